@@ -4,6 +4,7 @@
 // patient's guardians and contracts, and the editor's small rules.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billtabs.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowmodel.h"
@@ -42,6 +43,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -1737,6 +1739,76 @@ private slots:
         }
     }
 
+    // A repaint of some tabs shows what the same repaint of a plain tab bar shows: the tabs it
+    // reaches, the base line and what the tabs beside them draw into them.
+    void tabsRepaintedAloneLookAsAPlainBar_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("repainted");
+        QTest::addColumn<int>("disabled");
+        QTest::newRow("the current tab") << 1 << 1 << -1;
+        QTest::newRow("left of the current") << 1 << 0 << -1;
+        QTest::newRow("right of the current") << 1 << 2 << -1;
+        QTest::newRow("first tab current, last repainted") << 0 << 2 << -1;
+        QTest::newRow("first tab current") << 0 << 0 << -1;
+        QTest::newRow("last tab current") << 2 << 2 << -1;
+        QTest::newRow("beside a disabled tab") << 1 << 1 << 0;
+        QTest::newRow("a disabled tab") << 1 << 2 << 2;
+    }
+
+    void tabsRepaintedAloneLookAsAPlainBar()
+    {
+        QFETCH(int, current);
+        QFETCH(int, repainted);
+        QFETCH(int, disabled);
+        // The bar's pixels after a repaint of the whole window, then after one of the tab alone.
+        const auto paint = [&](QTabWidget *tabs) {
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            tabs->setParent(&window);
+            layout->addWidget(tabs);
+            tabs->setIconSize(QSize(32, 32));
+            const QList<QColor> colours = {Qt::darkGreen, Qt::darkBlue, Qt::darkRed};
+            const QStringList names = {QStringLiteral("Tervisekassa (125.50)"), QStringLiteral("Müügiarve (31.35)"),
+                                       QStringLiteral("Kaubad (0.00)")};
+            for (int tab = 0; tab < 3; ++tab) {
+                QPixmap icon(32, 32);
+                icon.fill(colours.at(tab));
+                tabs->addTab(new QWidget, QIcon(icon), names.at(tab));
+            }
+            tabs->setCurrentIndex(current);
+            if (disabled >= 0)
+                tabs->setTabEnabled(disabled, false);
+            window.resize(700, 300);
+            window.show();
+            QList<QImage> images;
+            // Both bars drawn in the colours of an active window.
+            QApplication::setActiveWindow(&window);
+            if (!QTest::qWaitForWindowActive(&window))
+                return images;
+            QTabBar *bar = tabs->tabBar();
+            const auto shown = [&] {
+                QApplication::processEvents();
+                const QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+                return image.copy(QRect(bar->mapTo(&window, QPoint()), bar->size()));
+            };
+            window.repaint();
+            images << shown();
+            bar->update(bar->tabRect(repainted));
+            images << shown();
+            return images;
+        };
+        auto *ours = new BillTabs;
+        QVERIFY(qobject_cast<BillTabBar *>(ours->tabBar()));
+        const QList<QImage> drawn = paint(ours);
+        const QList<QImage> plain = paint(new QTabWidget);
+        QCOMPARE(drawn.size(), 2);
+        QCOMPARE(plain.size(), 2);
+        QVERIFY(!plain.first().isNull());
+        QCOMPARE(drawn.first(), plain.first());
+        QCOMPARE(drawn.last(), plain.last());
+    }
+
     void fundTotal()
     {
         EditorSetup s;
@@ -2842,6 +2914,10 @@ private slots:
         QTest::newRow("Katkesta muutmine, stored, Muuda alone") << "Katkesta muutmine" << "stored" << false;
         QTest::newRow("X, stored, a line after Muuda") << "X" << "stored line" << true;
         QTest::newRow("Esc, discount typed and erased") << "Esc" << "erased" << false;
+        QTest::newRow("Esc, a new line removed again") << "Esc" << "line removed" << false;
+        QTest::newRow("X, stored, a quantity after Muuda") << "X" << "stored quantity" << true;
+        QTest::newRow("X, stored, a quantity set back after Muuda") << "X" << "stored quantity back" << false;
+        QTest::newRow("Ctrl+W, stored, a row's discount after Muuda") << "Ctrl+W" << "stored discount" << true;
     }
 
     void closingAsksWhenChanged()
@@ -2875,6 +2951,22 @@ private slots:
         } else if (change == QLatin1String("erased")) {
             QTest::keyClicks(ui.patientDiscount, QStringLiteral("5"));
             QTest::keyClick(ui.patientDiscount, Qt::Key_Backspace);
+        } else if (change == QLatin1String("line removed")) {
+            QTest::mouseClick(ui.addRow2, Qt::LeftButton);
+            QCOMPARE(editor->patientRows()->rowCount(), rows + 1);
+            editor->patientRows()->removeRowAt(rows);
+        } else if (change.startsWith(QLatin1String("stored quantity"))) {
+            // As the row's delegate sets what the user typed.
+            BillsRowModel *model = editor->patientRows();
+            const QModelIndex quantity = model->index(0, BillsRowModel::Quantity);
+            const QVariant before = quantity.data(Qt::EditRole);
+            QVERIFY(model->setData(quantity, 3, Qt::EditRole));
+            QCOMPARE(quantity.data().toString(), QStringLiteral("3"));
+            if (change.endsWith(QLatin1String("back")))
+                QVERIFY(model->setData(quantity, before, Qt::EditRole));
+        } else if (change == QLatin1String("stored discount")) {
+            BillsRowModel *model = editor->patientRows();
+            QVERIFY(model->setData(model->index(0, BillsRowModel::Multiplier2), QStringLiteral("10%"), Qt::EditRole));
         }
         const auto closeOnce = [&] {
             if (way == QLatin1String("Katkesta muutmine")) {

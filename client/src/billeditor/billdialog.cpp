@@ -1978,13 +1978,33 @@ void BillDialog::loadVisitFee()
     onPage(PatientPage, [this, patient = m_visitFeePatient] { ui.visitFeeLabel->load(patient); });
 }
 
+namespace {
+
+// The test whether a page's rows read otherwise than they do now. They are kept as the shared
+// list they are: a list never touched since is that list still, one touched is compared as the
+// user reads it.
+FormEdits::ChangedSince billRowsChangedSince(const BillsRowModel *model)
+{
+    const Data::BillRowList before = model->rows();
+    return [model, before] {
+        if (model->rows().isSharedWith(before))
+            return false;
+        const BillsRowModel earlier(Data::Appoint(), 0, model->kind(), before, model->isSales());
+        return FormEdits::rowsText(model) != FormEdits::rowsText(&earlier);
+    };
+}
+
+} // namespace
+
 void BillDialog::showEvent(QShowEvent *event)
 {
     PersistentDialog::showEvent(event);
     loadVisitFee();
     // The rows as the opening (and the window that opened the editor) left them.
-    for (BillsRowModel *rows : {fundRows(), patientRows(), goodsRows()})
-        m_edits->watchModel(rows);
+    for (BillsRowModel *rows : {fundRows(), patientRows(), goodsRows()}) {
+        if (rows)
+            m_edits->watchKept(rows, [rows] { return billRowsChangedSince(rows); });
+    }
 }
 
 void BillDialog::closeEvent(QCloseEvent *event)

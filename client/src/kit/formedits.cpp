@@ -39,17 +39,6 @@ QString editValue(const QWidget *input)
     return QString();
 }
 
-QString modelRows(const QAbstractItemModel *model)
-{
-    QString rows;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        for (int column = 0; column < model->columnCount(); ++column)
-            rows += model->index(row, column).data().toString() + QLatin1Char('\t');
-        rows += QLatin1Char('\n');
-    }
-    return rows;
-}
-
 bool startsAnEdit(QEvent::Type type)
 {
     switch (type) {
@@ -89,7 +78,29 @@ void FormEdits::watchModel(const QAbstractItemModel *model)
         if (rows.model == model)
             return;
     }
-    m_models.append({model, modelRows(model)});
+    m_models.append({model, rowsText(model)});
+}
+
+void FormEdits::watchKept(const QObject *list, const std::function<ChangedSince()> &keep)
+{
+    if (!list)
+        return;
+    for (const Kept &kept : qAsConst(m_kept)) {
+        if (kept.list == list)
+            return;
+    }
+    m_kept.append({list, keep, keep()});
+}
+
+QString FormEdits::rowsText(const QAbstractItemModel *model)
+{
+    QString rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column)
+            rows += model->index(row, column).data().toString() + QLatin1Char('\t');
+        rows += QLatin1Char('\n');
+    }
+    return rows;
 }
 
 QWidget *FormEdits::inputOf(QWidget *widget) const
@@ -124,7 +135,11 @@ bool FormEdits::changed() const
             return true;
     }
     for (const Rows &rows : m_models) {
-        if (rows.model && modelRows(rows.model) != rows.before)
+        if (rows.model && rowsText(rows.model) != rows.before)
+            return true;
+    }
+    for (const Kept &kept : m_kept) {
+        if (kept.list && kept.changed())
             return true;
     }
     return false;
@@ -135,7 +150,11 @@ void FormEdits::reset()
     m_touched.clear();
     for (Rows &rows : m_models) {
         if (rows.model)
-            rows.before = modelRows(rows.model);
+            rows.before = rowsText(rows.model);
+    }
+    for (Kept &kept : m_kept) {
+        if (kept.list)
+            kept.changed = kept.keep();
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QWidget;
 
@@ -26,6 +28,13 @@ public:
     void watch(QWidget *root);
     // Watches the rows of a list from what it holds now.
     void watchModel(const QAbstractItemModel *model);
+    // Watches what a list holds through a copy that costs nothing to keep (reading a long list
+    // whole at every opening would cost more than the opening): `keep` keeps it now and at
+    // reset(), and gives the test whether the list reads otherwise since. Asked while `list` lives.
+    using ChangedSince = std::function<bool()>;
+    void watchKept(const QObject *list, const std::function<ChangedSince()> &keep);
+    // The rows of a list as the user reads them, cell by cell: what watching a list compares.
+    static QString rowsText(const QAbstractItemModel *model);
 
     bool changed() const;
     // What the inputs and lists hold now counts as unchanged (after saving).
@@ -49,9 +58,16 @@ private:
         QPointer<const QAbstractItemModel> model;
         QString before;
     };
+    struct Kept
+    {
+        QPointer<const QObject> list;
+        std::function<ChangedSince()> keep;
+        ChangedSince changed;
+    };
     QWidget *inputOf(QWidget *widget) const;
 
     QWidget *m_window;
     QVector<Touched> m_touched;
     QVector<Rows> m_models;
+    QVector<Kept> m_kept;
 };
