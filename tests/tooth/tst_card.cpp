@@ -378,6 +378,8 @@ private slots:
     {
         Linked f;
         auto *card = new ToothDialog(appointOf(1, 777, 2, true));
+        // A window tall enough for the whole demo history: the diary makes the visits it shows.
+        card->resize(1200, 6000);
         QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
         QVERIFY(card->editModeEnabled());
 
@@ -751,13 +753,15 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(card.form()->toothMenuStack->findChild<QLabel *>(sum)->text(), QStringLiteral("12"));
     }
 
-    void diaryInBatches()
+    // A long history's visits are made as they come into view: before the card is shown as many
+    // as its window could show, more as the diary is scrolled to its end or the window grows.
+    void diaryFillsItsView()
     {
         CacheDatabase cache;
         initChartResources();
         Model model;
         Data::ToothVisitList history;
-        for (int visit = 0; visit < 25; ++visit) {
+        for (int visit = 0; visit < 40; ++visit) {
             Data::ToothVisit entry;
             Data::Appoint appoint = appointOf(1, quint32(600 + visit));
             appoint.setAppDate(Today.addDays(-visit));
@@ -769,18 +773,47 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
             history << entry; // two entries of one visit share a block
         }
         ToothDialog card(appointOf(1, 777, 9));
+        card.resize(1200, 800);
         card.form()->toothToolBox->setCurrentIndex(2);
         card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
-        QCOMPARE(card.visitWidgets().size(), 10);
-        QCOMPARE(card.pendingBlocks(), 15);
+        // The height of the listed visits' frames in the diary's list.
+        const auto listedHeight = [&card] {
+            int height = 0;
+            QSet<QWidget *> frames;
+            for (ToothVisitWidget *block : card.visitWidgets())
+                if (!frames.contains(block->parentWidget())) {
+                    frames.insert(block->parentWidget());
+                    height += block->parentWidget()->sizeHint().height() + card.form()->visitListLayout->spacing();
+                }
+            return height;
+        };
+        const int made = card.visitWidgets().size();
+        QVERIFY(made > 0);
+        QVERIFY2(made < 40, qPrintable(QString::number(made)));
+        QCOMPARE(card.pendingBlocks(), 40 - made);
+        // The visits made reach the window's bottom; one fewer would not.
+        QVERIFY(listedHeight() >= 800);
+        QVERIFY(listedHeight() - card.visitWidgets().last()->parentWidget()->sizeHint().height()
+                    - card.form()->visitListLayout->spacing() <= 800);
         QCOMPARE(card.visitWidgets().first()->entries().size(), 2);
         QCOMPARE(card.visitWidgets().first()->entries().first().appoint().appId(), 600u);
-        card.resize(1200, 800);
+        QCOMPARE(card.visitWidgets().last()->entries().first().appoint().appId(), quint32(600 + made - 1));
+
         card.show();
         QScrollBar *bar = card.form()->visitScroll->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        // Shown in a diary lower than the window, nothing more is made until it is scrolled.
+        QCOMPARE(card.visitWidgets().size(), made);
         bar->setValue(bar->maximum());
-        QTRY_COMPARE(card.visitWidgets().size(), 20);
+        QTRY_VERIFY(card.visitWidgets().size() > made);
+        const int scrolled = card.visitWidgets().size();
+        QVERIFY(card.pendingBlocks() > 0);
+
+        // A taller window shows more: its diary is filled without scrolling.
+        bar->setValue(0);
+        card.resize(1200, 800 + 40 * listedHeight());
+        QTRY_VERIFY(card.visitWidgets().size() > scrolled);
+        QTRY_VERIFY(card.pendingBlocks() == 0 || listedHeight() >= card.form()->visitScroll->viewport()->height());
     }
 
     // A visit's stored prescription and referral open from its buttons, fetched from the stand-in

@@ -230,12 +230,18 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadPatient();
     void fillVisitList();
-    void showMoreBlocks(int count);
     void showAllBlocks();
+    // Makes the diary's next visits until the listed ones reach below what the diary shows.
+    void fillDiaryView();
+    int diaryViewHeight() const;
+    // Makes the frame of the first visit not listed yet, with its blocks.
+    QWidget *showNextVisit();
+    bool m_filling = false;
     void fitChart();
     void openStatus(int button);
     void closeStatus();
@@ -260,7 +266,6 @@ private:
     // The documents panel reloads one of its lists (request type, the panel's slot) after an
     // editor changed a document.
     void reloadDocuments(int type, const char *slot);
-    static constexpr int BlockBatch = 10;
     void answered(int type);
     void loadTimedOut();
     QLabel *headerLabel(const char *name) const;
