@@ -577,7 +577,14 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, shown);
         VisitFixture f;
-        QSqlQuery sql;
+        // A column the fixture's entries leave at its default.
+        const auto setColumn = [](int tmpId, const char *column, const QString &value) {
+            QSqlQuery sql;
+            sql.prepare(QStringLiteral("UPDATE toothVisitMasterData SET %1 = ? WHERE tmpID = ?").arg(QLatin1String(column)));
+            sql.addBindValue(value);
+            sql.addBindValue(tmpId);
+            return sql.exec();
+        };
         Entry entry;
         entry.rhk = "K02.1";
         entry.rhkDesc = QStringLiteral("Kaaries");
@@ -597,7 +604,7 @@ private slots:
             entry.rhk = "K05.1";
             entry.rhkDesc = QStringLiteral("Gingiviit");
             const int id = f.addEntry(entry);
-            QVERIFY(sql.exec(QStringLiteral("UPDATE toothVisitMasterData SET commentC = '<b>Igemed</b> korras' WHERE tmpID = %1").arg(id)));
+            QVERIFY(setColumn(id, "commentC", QStringLiteral("<b>Igemed</b> korras")));
             widget = f.block(id);
         } else if (kind == QLatin1String("grouped")) {
             entry.tooth = 21;
@@ -614,7 +621,7 @@ private slots:
             entry.tooth = 14;
             entry.params = QStringLiteral("xtee=1&hjn=H77");
             const int id = f.addEntry(entry);
-            QVERIFY(sql.exec(QStringLiteral("UPDATE toothVisitMasterData SET well = 1 WHERE tmpID = %1").arg(id)));
+            QVERIFY(setColumn(id, "well", QStringLiteral("1")));
             widget = f.block(id);
         } else if (kind == QLatin1String("endo")) {
             entry.tooth = 46;

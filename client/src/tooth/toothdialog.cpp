@@ -860,18 +860,8 @@ void ToothDialog::filterVisitsByTooth(int index)
 {
     const QString text = ui->visitFilterToothComboBox->itemText(index);
     m_filterTooth = index < 1 ? -1 : text.mid(1, 2).toInt();
-    for (QWidget *frame : visitFrames()) {
-        bool any = false;
-        for (ToothVisitWidget *block : frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            applyFilter(block);
-            if (block->isHidden())
-                continue;
-            // Below the first shown block a block of the same diagnosis goes without its header.
-            block->form()->header->setVisible(m_filterTooth >= 0 || !any || !block->sameDiagnosis());
-            any = true;
-        }
-        frame->setVisible(any);
-    }
+    for (QWidget *frame : visitFrames())
+        filterFrame(frame);
     // Visits the filter hid leave room for the next ones.
     fillDiaryView();
 }
@@ -885,6 +875,20 @@ void ToothDialog::showOnlyMyVisits(bool show)
     }
     ui->visitFilterToothComboBox->setEnabled(!show);
     filterVisitsByTooth(0);
+}
+
+void ToothDialog::filterFrame(QWidget *frame)
+{
+    bool any = false;
+    for (ToothVisitWidget *block : frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        applyFilter(block);
+        if (block->isHidden())
+            continue;
+        // Below the first shown block a block of the same diagnosis goes without its header.
+        block->form()->header->setVisible(m_filterTooth >= 0 || !any || !block->sameDiagnosis());
+        any = true;
+    }
+    frame->setVisible(any);
 }
 
 void ToothDialog::applyFilter(ToothVisitWidget *block)
@@ -965,15 +969,7 @@ QWidget *ToothDialog::showNextVisit()
         codes = entryCodes;
     }
     ui->visitListLayout->insertWidget(at, frame);
-    bool any = false;
-    for (ToothVisitWidget *block : frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        applyFilter(block);
-        if (block->isHidden())
-            continue;
-        block->form()->header->setVisible(m_filterTooth >= 0 || !any || !block->sameDiagnosis());
-        any = true;
-    }
-    frame->setVisible(any);
+    filterFrame(frame);
     return frame;
 }
 

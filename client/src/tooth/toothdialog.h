@@ -249,6 +249,9 @@ private:
     void saveStatus();
     void refreshStatusDates();
     void applyFilter(ToothVisitWidget *block);
+    // The filter over a visit's frame: its blocks shown or hidden, their headers, the frame hidden
+    // when none is shown.
+    void filterFrame(QWidget *frame);
     void wireBlock(ToothVisitWidget *block, const Data::Appoint &visit);
 
     // A visit of one doctor not listed yet: its entries in tooth order, each with its diagnosis,
