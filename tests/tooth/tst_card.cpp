@@ -816,6 +816,62 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QTRY_VERIFY(card.pendingBlocks() == 0 || listedHeight() >= card.form()->visitScroll->viewport()->height());
     }
 
+    // The filter over a long history finds the visits further down that were not made yet, and
+    // makes only those it shows; unfiltered again, the diary lists its visits in their order.
+    void diaryFilterOverUnmadeVisits()
+    {
+        CacheDatabase cache;
+        initChartResources();
+        Model model;
+        Data::ToothVisitList history;
+        for (int visit = 0; visit < 60; ++visit) {
+            Data::ToothVisit entry;
+            Data::Appoint appoint = appointOf(1, quint32(600 + visit));
+            appoint.setAppDate(Today.addDays(-visit));
+            entry.setAppoint(appoint);
+            entry.setId(visit + 1);
+            entry.addTooth(visit == 50 ? 36 : 16); // one old visit of another tooth
+            history << entry;
+        }
+        ToothDialog card(appointOf(1, 777, 9));
+        card.resize(1200, 800);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+        const auto visitsListed = [&card] {
+            QList<quint32> visits;
+            for (ToothVisitWidget *block : card.visitWidgets())
+                visits << block->entries().first().appoint().appId();
+            return visits;
+        };
+        const QList<quint32> unfiltered = visitsListed();
+        QVERIFY(!unfiltered.contains(650));
+        QComboBox *filter = card.form()->visitFilterToothComboBox;
+        QCOMPARE(filter->itemText(2), QStringLiteral("d36 (1)"));
+        filter->setCurrentIndex(2);
+        // The one visit of tooth 36 is made and shown; the visits of tooth 16 after it stay unmade.
+        QList<quint32> shown;
+        for (ToothVisitWidget *block : card.visitWidgets())
+            if (!block->isHidden() && !block->parentWidget()->isHidden())
+                shown << block->entries().first().appoint().appId();
+        QCOMPARE(shown, QList<quint32>{650});
+        QCOMPARE(visitsListed().size(), unfiltered.size() + 1);
+        QVERIFY(card.pendingBlocks() > 0);
+        filter->setCurrentIndex(0);
+        // In the diary's order, the old visit below those made before it, and the visits made as
+        // the diary is scrolled above it.
+        QList<quint32> listed = visitsListed();
+        QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+        QCOMPARE(listed.last(), 650u);
+        card.show();
+        QScrollBar *bar = card.form()->visitScroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(visitsListed().size() > listed.size());
+        listed = visitsListed();
+        QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+        QCOMPARE(listed.count(650u), 1);
+    }
+
     // A visit's stored prescription and referral open from its buttons, fetched from the stand-in
     // by the id the button carries; another patient's document opens nothing; a visit without
     // a document has no button.

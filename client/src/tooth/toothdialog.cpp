@@ -813,6 +813,7 @@ void ToothDialog::fillVisitList()
             PendingBlock block;
             block.appoint = Data::Appoint(appId, query.value(3).toDate(), m_appoint.appPat(), doctor);
             at = m_pendingBlocks.size();
+            block.order = at;
             visitAt.insert(qMakePair(appId, doctor), at);
             m_pendingBlocks << block;
             // The visit's first entry names its author.
@@ -821,6 +822,7 @@ void ToothDialog::fillVisitList()
         PendingBlock &block = m_pendingBlocks[at];
         block.tmpIds << tmpId;
         block.diagnoses << query.value(6).toString();
+        block.teeth << query.value(4).toInt();
     }
     const int visits = m_pendingBlocks.size();
 
@@ -930,19 +932,35 @@ void ToothDialog::fillDiaryView()
     for (QWidget *frame : visitFrames())
         if (!frame->isHidden())
             listed += frame->sizeHint().height() + ui->visitListLayout->spacing();
-    while (!m_pendingBlocks.isEmpty() && listed <= bottom) {
-        QWidget *frame = showNextVisit();
+    // Visits the filter hides stay unmade until it shows them.
+    for (int pending = 0; pending < m_pendingBlocks.size() && listed <= bottom;) {
+        if (!filterShows(m_pendingBlocks.at(pending))) {
+            ++pending;
+            continue;
+        }
+        QWidget *frame = showVisit(pending);
         if (!frame->isHidden())
             listed += frame->sizeHint().height() + ui->visitListLayout->spacing();
     }
 }
 
-QWidget *ToothDialog::showNextVisit()
+bool ToothDialog::filterShows(const PendingBlock &visit) const
 {
-    const int at = visitFrames().size();
-    const PendingBlock visit = m_pendingBlocks.takeFirst();
+    // As applyFilter decides for the blocks: a block's first entry is one of the visit's.
+    if (m_filterTooth >= 0)
+        return visit.teeth.contains(m_filterTooth);
+    return !ui->filterMyVisits->isChecked() || visit.appoint.appDoc() == Socket::user().id();
+}
+
+QWidget *ToothDialog::showVisit(int pending)
+{
+    const PendingBlock visit = m_pendingBlocks.takeAt(pending);
+    int at = 0;
+    for (QWidget *listed : visitFrames())
+        at += listed->property("visitOrder").toInt() < visit.order;
     auto *frame = new QFrame(ui->visitListLayout->parentWidget());
     frame->setObjectName(QStringLiteral("frame"));
+    frame->setProperty("visitOrder", visit.order);
     // Only the frame itself: a bare rule would draw a border around every label inside.
     frame->setStyleSheet(QStringLiteral("#frame { border: 1px solid gray; background: white; }"));
     auto *layout = new QVBoxLayout(frame);
@@ -1156,7 +1174,7 @@ void ToothDialog::reloadDocuments(int type, const char *slot)
 void ToothDialog::showAllBlocks()
 {
     while (!m_pendingBlocks.isEmpty())
-        showNextVisit();
+        showVisit(0);
 }
 
 bool ToothDialog::statusChangeable(const QDate &date, const QDate &today)

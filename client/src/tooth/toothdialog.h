@@ -239,8 +239,9 @@ private:
     // Makes the diary's next visits until the listed ones reach below what the diary shows.
     void fillDiaryView();
     int diaryViewHeight() const;
-    // Makes the frame of the first visit not listed yet, with its blocks.
-    QWidget *showNextVisit();
+    // Makes the frame of a visit not listed yet (by its index among them), with its blocks, at
+    // its place in the diary.
+    QWidget *showVisit(int pending);
     bool m_filling = false;
     void fitChart();
     void openStatus(int button);
@@ -261,7 +262,12 @@ private:
         Data::Appoint appoint;
         QList<int> tmpIds;
         QStringList diagnoses;
+        // The entries' first teeth, for the filter; the visit's place in the diary.
+        QList<int> teeth;
+        int order = 0;
     };
+    // Whether the diary's filter would show any block of the visit.
+    bool filterShows(const PendingBlock &visit) const;
     // The frames of the listed visits, in order.
     QList<QWidget *> visitFrames() const;
     // The visit's certificate from the server, opened when it is the card's patient's.
