@@ -80,6 +80,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // Points the process's temporary folder into a folder of its own while it lives.
@@ -112,6 +114,27 @@ Data::Appoint appointOf(quint32 patientId, quint32 appId, quint8 status = 2, boo
     appoint.setAppStart(QTime(10, 30));
     appoint.setAppStatusId(status);
     return appoint;
+}
+
+// Patient 1's history of one visit a day back from today (appointments 600, 601, ...), an entry
+// per visit of the tooth `toothOf` gives for it; `pairs`: two entries per visit.
+Data::ToothVisitList dailyHistory(int visits, const std::function<quint8(int visit)> &toothOf, bool pairs = false)
+{
+    Data::ToothVisitList history;
+    for (int visit = 0; visit < visits; ++visit) {
+        Data::ToothVisit entry;
+        Data::Appoint appoint = appointOf(1, quint32(600 + visit));
+        appoint.setAppDate(Today.addDays(-visit));
+        entry.setAppoint(appoint);
+        entry.setId(visit + 1);
+        entry.addTooth(toothOf(visit));
+        history << entry;
+        if (pairs) {
+            entry.setId(visit + 10000);
+            history << entry;
+        }
+    }
+    return history;
 }
 
 int count(const QString &sql, quint32 patientId)
@@ -760,18 +783,8 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         CacheDatabase cache;
         initChartResources();
         Model model;
-        Data::ToothVisitList history;
-        for (int visit = 0; visit < 40; ++visit) {
-            Data::ToothVisit entry;
-            Data::Appoint appoint = appointOf(1, quint32(600 + visit));
-            appoint.setAppDate(Today.addDays(-visit));
-            entry.setAppoint(appoint);
-            entry.setId(visit + 1);
-            entry.addTooth(16);
-            history << entry;
-            entry.setId(visit + 100);
-            history << entry; // two entries of one visit share a block
-        }
+        // Two entries of one visit share a block.
+        const Data::ToothVisitList history = dailyHistory(40, [](int) { return quint8(16); }, true);
         ToothDialog card(appointOf(1, 777, 9));
         card.resize(1200, 800);
         card.form()->toothToolBox->setCurrentIndex(2);
@@ -823,16 +836,8 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         CacheDatabase cache;
         initChartResources();
         Model model;
-        Data::ToothVisitList history;
-        for (int visit = 0; visit < 60; ++visit) {
-            Data::ToothVisit entry;
-            Data::Appoint appoint = appointOf(1, quint32(600 + visit));
-            appoint.setAppDate(Today.addDays(-visit));
-            entry.setAppoint(appoint);
-            entry.setId(visit + 1);
-            entry.addTooth(visit == 50 ? 36 : 16); // one old visit of another tooth
-            history << entry;
-        }
+        // One old visit of another tooth.
+        const Data::ToothVisitList history = dailyHistory(60, [](int visit) { return quint8(visit == 50 ? 36 : 16); });
         ToothDialog card(appointOf(1, 777, 9));
         card.resize(1200, 800);
         card.form()->toothToolBox->setCurrentIndex(2);
