@@ -150,6 +150,19 @@ int main(int argc, char **argv)
         int changes = 0;
         for (int run = 0; run < 5; ++run) {
             Chart chart;
+            std::unique_ptr<ToothMenu> side;
+            if (withMenu) {
+                side = std::make_unique<ToothMenu>();
+                side->init(chart.teeth, chart.renderer);
+                side->setActiveView(0);
+                ToothMenu *indices = side.get();
+                // As the card's status view passes the chart's changes on to the menu. The card builds
+                // its menu before the chart first paints, and so does this: made between the paints
+                // and the action, the menu's set-up would leave the action's repaint to run from
+                // caches that the card's never are.
+                QObject::connect(chart.scene, &AbstractToothScene::changesRecorded,
+                                 [indices](const ToothChanges &changes) { indices->calcIndices(changedGroups(changes)); });
+            }
             paintScene(chart.scene, image);
             chart.teeth.value(position)->setGroupAction(3, 0);
             for (quint8 g : {1, 2, 4, 6, 9, 10, 13, 16, 18, 19, 60, 81})
@@ -163,16 +176,6 @@ int main(int argc, char **argv)
                 ++count;
                 changed = changes.size();
             });
-            std::unique_ptr<ToothMenu> side;
-            if (withMenu) {
-                side = std::make_unique<ToothMenu>();
-                side->init(chart.teeth, chart.renderer);
-                side->setActiveView(0);
-                ToothMenu *indices = side.get();
-                // As the card's status view passes the chart's changes on to the menu.
-                QObject::connect(chart.scene, &AbstractToothScene::changesRecorded,
-                                 [indices](const ToothChanges &changes) { indices->calcIndices(changedGroups(changes)); });
-            }
             QElapsedTimer timer;
             timer.start();
             menu.applyAction(SharedToothData::instance()->action(group, id), chart.teeth.value(position), false);
@@ -182,7 +185,7 @@ int main(int argc, char **argv)
             changes = changed;
         }
         const double ms = total / 5;
-        out << QStringLiteral("%1%2: %3 ms with its repaint, %4 emissions of %5 changes, ratio %6 warm repaints (goal <= 2)\n")
+        out << QStringLiteral("%1%2: %3 ms with its repaint, %4 emissions of %5 changes, ratio %6 (goal <= 2) to a warm repaint\n")
                    .arg(QLatin1String(title), withMenu ? QStringLiteral(", tooth menu's indices per change") : QString()).arg(ms, 0, 'f', 2).arg(emissions).arg(changes).arg(ms / chartWarm, 0, 'f', 2);
     };
     heavyAction("prosthesis on the whole lower row", 6, 7, 4, false);

@@ -3,7 +3,10 @@
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/chart/toothrenderer.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QtTest>
 
 typedef QList<QList<qreal>> Elements; // type, x, y
@@ -29,6 +32,36 @@ QImage canvas(int w = 60, int h = 130)
 {
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
+    return image;
+}
+
+// The tooth document with every path inside the group of that id filled in fill: what the SVG
+// renderer itself draws of the recoloured group.
+QByteArray recolouredDocument(const QString &groupId, const QString &fill)
+{
+    initChartResources();
+    QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QString document = QString::fromUtf8(file.readAll());
+    const int start = document.indexOf(QStringLiteral("<g id=\"%1\">").arg(groupId));
+    const int end = document.indexOf(QStringLiteral("</g>"), start);
+    if (start < 0 || end < 0)
+        return QByteArray();
+    QString group = document.mid(start, end - start);
+    static const QRegularExpression pathFill(QStringLiteral("(<path[^>]*\\bfill=\")[^\"]*\""));
+    group.replace(pathFill, QStringLiteral("\\1%1\"").arg(fill));
+    document.replace(start, end - start, group);
+    return document.toUtf8();
+}
+
+// A picture drawn onto a clear canvas as the chart's items draw the renderer's pictures.
+QImage drawnOnCanvas(const QPixmap &picture, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawPixmap(QRect(QPoint(0, 0), size), picture);
     return image;
 }
 
@@ -114,6 +147,62 @@ private slots:
         }
         QCOMPARE(renderer.documentScans(), scans + 2);
         QCOMPARE(image.pixelColor(2, 99), QColor(Qt::blue));
+    }
+
+    // The groups the chart draws in a colour of its own (prostheses, bridges, pontics, locks,
+    // links), at their own size, scaled, and narrower than drawn, pixel for pixel as the SVG
+    // renderer draws the same group recoloured in the document.
+    void recolouredGroupsAsTheSvgRendererDrawsThem_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QSize>("size");
+        const QList<QPair<QString, QString>> groups = {
+            {QStringLiteral("prostheses_bottom_wide"), QStringLiteral("#c0c0c0")},
+            {QStringLiteral("prostheses_bottom_narrow"), QStringLiteral("#fff68f")},
+            {QStringLiteral("prostheses_top_wide"), QStringLiteral("#8a2be2")},
+            {QStringLiteral("prostheses_top_narrow"), QStringLiteral("#B0B0B0")},
+            {QStringLiteral("16_bridge_left"), QStringLiteral("#fff68f")},
+            {QStringLiteral("46_bridge_right"), QStringLiteral("#b0b0b0")},
+            {QStringLiteral("11_m"), QStringLiteral("#b0b0b0")},
+            {QStringLiteral("85_m"), QStringLiteral("#fff68f")},
+            {QStringLiteral("lock_top_wide_94"), QStringLiteral("#404040")},
+            {QStringLiteral("lock_bottom_narrow_95"), QStringLiteral("#00a000")}};
+        for (const auto &group : groups) {
+            QSvgRenderer document;
+            document.load(recolouredDocument(group.first, group.second));
+            const QSize own = document.boundsOnElement(group.first).size().toSize();
+            for (const QSize &size : {own, own * 2, QSize(own.width() + 7, own.height() - 3)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3x%4").arg(group.first, group.second).arg(size.width()).arg(size.height())))
+                    << group.first << group.second << size;
+        }
+    }
+    void recolouredGroupsAsTheSvgRendererDrawsThem()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, fill);
+        QFETCH(QSize, size);
+        QSvgRenderer document;
+        QVERIFY(document.load(recolouredDocument(id, fill)));
+        QVERIFY(document.elementExists(id));
+        QPixmap expected(size);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            document.render(&painter, id, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        ToothRenderer renderer;
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            renderer.render(&painter, id, QRectF(QPointF(0, 0), QSizeF(size)), fill);
+        }
+        const QImage reference = drawnOnCanvas(expected, size);
+        QImage clear(size, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        QVERIFY(reference != clear);
+        QCOMPARE(drawn, reference);
     }
 
     void pathIdKeepsItsOwnFill()

@@ -1,6 +1,7 @@
 // The Kodak folder poller on a temporary folder: the processed-entries file, tabs of new files
-// and "VOL_" folders, locks of one and of two workstations, the previews of the imaging program,
-// and the panel of the pollers with its rows.
+// and "VOL_" folders, locks of one and of two workstations (also two processes, the other one
+// being xray_pollerpeer), the previews of the imaging program, and the panel of the pollers with
+// its rows.
 
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
@@ -20,9 +21,11 @@
 #include "tests/patients/patientsfixture.h"
 #include "tests/support/fakehost.h"
 #include "tests/support/recordingnotifier.h"
+#include "tests/xray/picturetaker.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -30,6 +33,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -68,6 +74,13 @@ void savePng(const QString &path, const QColor &colour)
     image.fill(colour);
     QVERIFY(image.save(path, "PNG"));
 }
+
+// A test signed in through a fixture of its own gives the link back to the one of the class.
+struct RestoreSocket
+{
+    Socket *socket;
+    ~RestoreSocket() { Socket::makeInstance(socket); }
+};
 
 LoadingOverlay *lockOverlay(XRayPoller &poller, const QString &path)
 {
@@ -338,11 +351,7 @@ private slots:
     // refuses to send it again; every picture sent reaches the stand-in once.
     void twoWorkstationsTakeEachPictureOnce()
     {
-        struct RestoreSocket
-        {
-            Socket *socket;
-            ~RestoreSocket() { Socket::makeInstance(socket); }
-        } restore{m_socket.get()};
+        RestoreSocket restore{m_socket.get()};
         PatientsFixture f(true);
         f.link->server->run([](DevServer &server, Store &) { installImages(server); });
         QTemporaryDir dir;
@@ -417,6 +426,205 @@ private slots:
         QCOMPARE(received.size(), sent.size());
         QCOMPARE(QSet<QString>(received.begin(), received.end()), sent);
         QCOMPARE(sent.size(), count / 2);
+    }
+
+    // The tab of a page whose upload waits for its answer may go meanwhile: the file vanished,
+    // changed, or another workstation dealt with it. The page lives until its answer came.
+    void pageOutlivesItsTabWhileUploading_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("newTab"); // the file gets a tab again
+        QTest::newRow("file removed") << "remove" << false;
+        QTest::newRow("file changed") << "change" << true;
+        QTest::newRow("done elsewhere") << "processed" << false;
+    }
+    void pageOutlivesItsTabWhileUploading()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, newTab);
+        RestoreSocket restore{m_socket.get()};
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { server.hold(Data::ImageType); });
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        const QString path = folder + "/busy.dcm";
+        XRayPoller poller(folder, 1000, 1, 0, 0, {});
+        poller.poll();
+        touch(path);
+        poller.poll();
+        QPointer<PicturesFileDialog> page = qobject_cast<PicturesFileDialog *>(poller.tabPage(path));
+        QVERIFY(page);
+
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            QVERIFY(page && page->isUploading());
+            if (meanwhile == "remove") {
+                QFile::remove(path);
+            } else if (meanwhile == "change") {
+                touch(path, "a longer picture");
+            } else {
+                QFile list(folder + "/.zxpproc");
+                QVERIFY(list.open(QIODevice::Append));
+                list.write("busy.dcm\n");
+            }
+            poller.poll();
+            QVERIFY(poller.tabPage(path) != page.data());
+            QCOMPARE(bool(poller.tabPage(path)), newTab);
+            // A round of the event loop under the upload: the page is still there.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(page);
+            QCOMPARE(Socket::instance()->expireWaiting(Data::ImageType).size(), 1);
+        });
+        page->accept();
+        QVERIFY(ran);
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Failide üleslaadimine ebaõnnestus"));
+        QTRY_VERIFY(!page);
+        QCOMPARE(poller.tabWidget()->count(), newTab ? 1 : 0);
+    }
+
+    // Two workstations as two processes on one folder: 200 pictures dropped one by one while both
+    // poll, each taken by the workstation whose lock it got first, while the other tries to send
+    // what it sees too. Every picture to send reaches the stand-in once, none dismissed does, and
+    // one more poll leaves neither workstation a tab.
+    void twoProcessesTakeEachPictureOnce()
+    {
+        RestoreSocket restore{m_socket.get()};
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        f.link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"));
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller here(folder, 2, 1, 0, 0, {});
+        here.poll();
+
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer.start(QStringLiteral(ZUVELO_XRAYPEER_PROGRAM),
+                   {folder, QString::number(f.link->server->port()), DevServerThread::caFile(), "kati", "zuvelo"});
+        QByteArray said;
+        auto waitForLine = [&](const QByteArray &start) {
+            QByteArray line;
+            LinkFixture::waitFor([&] {
+                said += peer.readAllStandardOutput();
+                for (const QByteArray &candidate : said.split('\n'))
+                    if (candidate.startsWith(start) && said.contains(candidate + '\n'))
+                        line = candidate.mid(start.size());
+                return !line.isNull() || peer.state() == QProcess::NotRunning;
+            }, 60000);
+            return line;
+        };
+        const QString theirs = QString::fromLocal8Bit(waitForLine("ready "));
+        QVERIFY2(!theirs.isEmpty(), "the other workstation signed in and polls");
+        QVERIFY(theirs != XRayPoller::ownerToken());
+
+        PictureTaker taker(here, XRayPoller::ownerToken());
+        QTimer turns;
+        connect(&turns, &QTimer::timeout, [&] { taker.takeTurn(); });
+        turns.start(1);
+        here.startPolling();
+
+        const int count = 200;
+        QStringList order;
+        QStringList toSend;
+        QStringList toDismiss;
+        for (int i = 0; i < count; ++i) {
+            order << QStringLiteral("%1%2.dcm").arg(i % 3 == 2 ? "dismiss" : "send").arg(i, 3, 10, QLatin1Char('0'));
+            (i % 3 == 2 ? toDismiss : toSend) << order.last();
+        }
+        // The imaging program saves under a hidden name and renames: a poller sees whole files.
+        // The next file comes once a workstation holds the last one, so that both race for each.
+        std::atomic<bool> dropped{false};
+        std::atomic<bool> stop{false};
+        QThread *dropper = QThread::create([&] {
+            for (const QString &name : order) {
+                const QString hidden = folder + "/.saving";
+                QFile file(hidden);
+                if (!file.open(QIODevice::WriteOnly) || file.write("picture " + name.toLatin1()) <= 0)
+                    return;
+                file.close();
+                if (!QFile::rename(hidden, folder + "/" + name))
+                    return;
+                QElapsedTimer waited;
+                waited.start();
+                while (!QFileInfo::exists(folder + "/" + name + ".zxplock") && !processedLines(folder).contains(name)) {
+                    if (stop || waited.elapsed() > 30000)
+                        return;
+                    QThread::yieldCurrentThread();
+                }
+            }
+            dropped = true;
+        });
+        struct EndDropper
+        {
+            QThread *thread;
+            std::atomic<bool> &stop;
+            ~EndDropper()
+            {
+                stop = true;
+                thread->wait();
+                delete thread;
+            }
+        } endDropper{dropper, stop};
+        dropper->start();
+        QVERIFY(LinkFixture::waitFor([&] { return dropper->isFinished(); }, 120000));
+        QVERIFY2(dropped, "every picture was taken into a tab");
+        QStringList waiting;
+        const bool processedAll = LinkFixture::waitFor([&] {
+            const QStringList lines = processedLines(folder);
+            waiting.clear();
+            for (const QString &name : order)
+                if (!lines.contains(name))
+                    waiting << name + " held by " + PictureTaker::holder(folder + "/" + name);
+            return waiting.isEmpty() || peer.state() == QProcess::NotRunning;
+        }, 60000);
+        QVERIFY2(peer.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("the other workstation ended: %1 %2").arg(peer.exitStatus()).arg(peer.exitCode())));
+        QVERIFY2(processedAll, qPrintable(waiting.join(", ")));
+
+        turns.stop();
+        here.stopPolling();
+        here.poll();
+        QCOMPARE(here.tabPaths(), QStringList());
+        peer.write("finish\n");
+        QCOMPARE(waitForLine("tabs "), QByteArray("0"));
+        auto names = [](const QByteArray &line) {
+            QStringList list = QString::fromLocal8Bit(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            return QSet<QString>(list.begin(), list.end());
+        };
+        const QSet<QString> theySent = names(waitForLine("sent "));
+        const QSet<QString> theyDismissed = names(waitForLine("dismissed "));
+        const int theyTried = waitForLine("tried ").toInt();
+        QVERIFY(LinkFixture::waitFor([&] { return peer.state() == QProcess::NotRunning; }));
+        QCOMPARE(peer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(peer.exitCode(), 0);
+
+        const QSet<QString> weSent(taker.sent.begin(), taker.sent.end());
+        const QSet<QString> weDismissed(taker.dismissed.begin(), taker.dismissed.end());
+        qInfo("here sent %d dismissed %d tried %d; there sent %d dismissed %d tried %d; both dismissed %d",
+              int(weSent.size()), int(weDismissed.size()), taker.tried, int(theySent.size()), int(theyDismissed.size()),
+              theyTried, int((weDismissed & theyDismissed).size()));
+        QCOMPARE(taker.sent.size(), weSent.size());
+        QVERIFY2(!weSent.intersects(theySent), qPrintable(QStringList((weSent & theySent).values()).join(' ')));
+        QCOMPARE(weSent + theySent, QSet<QString>(toSend.begin(), toSend.end()));
+        QVERIFY2(!weDismissed.intersects(theyDismissed),
+                 qPrintable(QStringList((weDismissed & theyDismissed).values()).join(' ')));
+        QCOMPARE(weDismissed + theyDismissed, QSet<QString>(toDismiss.begin(), toDismiss.end()));
+        // Both took pictures, and pages of the other's were tried.
+        QVERIFY(!weSent.isEmpty() && !theySent.isEmpty());
+        QVERIFY(taker.tried + theyTried > 0);
+
+        QMap<QString, int> received;
+        f.link->server->run([&](DevServer &server, Store &) {
+            for (const Data::Image &image : ImageBank::of(server)->imagesOf(1))
+                ++received[QString::fromUtf8(image.param("fName"))];
+        });
+        for (const QString &name : toSend)
+            QVERIFY2(received.value(name) == 1,
+                     qPrintable(QStringLiteral("%1 reached the stand-in %2 times").arg(name).arg(received.value(name))));
+        for (const QString &name : toDismiss)
+            QVERIFY2(!received.contains(name), qPrintable(name));
     }
 
     void volumeFolderOpensTheUpload()

@@ -3,9 +3,11 @@
 #include "client/src/chart/sharedtoothdata.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -336,12 +338,130 @@ QRect snapped(const QRectF &bounds)
 
 } // namespace
 
+// A group of plain paths, beside rectangles that draw nothing and only give it its size, is
+// filled here as the SVG renderer fills it from a document of its own: writing such a document
+// and reading it again, for every element and colour a chart draws first, cost a changed row of
+// teeth more than drawing all the rest of their pictures. Any other group is left to that
+// document.
+bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill, const QSize &size, QPixmap &pixmap)
+{
+    static const QRegularExpression colour(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    static const QRegularExpression pathData(QStringLiteral("^[MmLlHhVvCcSsQqTtZzEe0-9.,+\\-\\s]*$"));
+    if (size.isEmpty() || !colour.match(fill).hasMatch())
+        return false;
+    QXmlStreamReader reader;
+    if (!findElement(reader, elementId) || reader.name() != m_groupTag || reader.attributes().size() != 1)
+        return false;
+    struct Shape
+    {
+        QPainterPath path;
+        QColor stroke;
+        qreal width = 1;
+    };
+    QVector<Shape> shapes;
+    const auto only = [](const QXmlStreamAttributes &attributes, std::initializer_list<const char *> names) {
+        for (const QXmlStreamAttribute &attribute : attributes)
+            if (std::none_of(names.begin(), names.end(),
+                             [&attribute](const char *name) { return attribute.qualifiedName() == QLatin1String(name); }))
+                return false;
+        return true;
+    };
+    for (int depth = 1; depth > 0;) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (depth++ > 1)
+                return false;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (reader.name() == QLatin1String("rect")) {
+                if (attributes.value(QLatin1String("fill")) != QLatin1String("none") ||
+                    attributes.value(QLatin1String("stroke")) != QLatin1String("none") ||
+                    !only(attributes, {"x", "y", "width", "height", "fill", "stroke"}))
+                    return false;
+                break;
+            }
+            if (reader.name() != m_pathTag || !only(attributes, {"d", "fill", "stroke", "stroke-width"}))
+                return false;
+            Shape shape;
+            const QString data = attributes.value(QLatin1String("d")).toString();
+            if (!pathData.match(data).hasMatch())
+                return false;
+            parsePathData(data, shape.path);
+            shape.path.setFillRule(Qt::WindingFill);
+            const QString stroke = attributes.value(QLatin1String("stroke")).toString();
+            if (!stroke.isEmpty() && stroke != QLatin1String("none")) {
+                if (!colour.match(stroke).hasMatch())
+                    return false;
+                shape.stroke = QColor(stroke);
+                if (attributes.hasAttribute(QLatin1String("stroke-width"))) {
+                    bool ok = false;
+                    shape.width = attributes.value(QLatin1String("stroke-width")).toDouble(&ok);
+                    if (!ok || shape.width < 0)
+                        return false;
+                }
+            }
+            shapes << shape;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                return false;
+            break;
+        case QXmlStreamReader::Comment:
+            break;
+        default:
+            return false;
+        }
+    }
+
+    // The SVG renderer's start: a pen that strokes nothing until a stroke is given, antialiased,
+    // and the group's bounds (its own, strokes included) brought onto the picture.
+    const QRectF source = boundsOnElement(elementId);
+    if (source.isEmpty())
+        return false;
+    pixmap = QPixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target(QPointF(0, 0), QSizeF(size));
+    if (source != target) {
+        const qreal sx = target.width() / source.width(), sy = target.height() / source.height();
+        const QRectF scaled = QTransform::fromScale(sx, sy).mapRect(source);
+        painter.translate(target.x() - scaled.x(), target.y() - scaled.y());
+        painter.scale(sx, sy);
+    }
+    const QColor fillColour(fill);
+    for (const Shape &shape : qAsConst(shapes)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillColour);
+        painter.drawPath(shape.path);
+        if (!shape.stroke.isValid() || shape.width == 0)
+            continue;
+        QPen pen(QBrush(shape.stroke), shape.width, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
+        pen.setMiterLimit(4);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape.path);
+    }
+    return true;
+}
+
 void ToothRenderer::render(QPainter *painter, const QString &elementId, const QRectF &bounds, const QString &fill)
 {
     const QString key = QStringLiteral("%1_%2").arg(elementId, fill);
     const QRect target = snapped(bounds);
     if (QPixmap *cached = m_pixmapCache.object(key)) {
         painter->drawPixmap(target, *cached);
+        return;
+    }
+    QPixmap plain;
+    if (drawPlainGroup(elementId, fill, target.size(), plain)) {
+        ++m_scans;
+        m_pixmapCache.insert(key, new QPixmap(plain), 1);
+        painter->drawPixmap(target, plain);
         return;
     }
 

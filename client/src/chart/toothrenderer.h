@@ -34,13 +34,14 @@ public:
     // picture costs, and a changed tooth is drawn again from the same few elements.
     QPainterPath outline(const QString &elementId, qreal width, qreal scale);
 
-    // How often the document was read from its start (each cache miss reads it once).
+    // How often the document was looked into for what was not cached (once per cache miss).
     int documentScans() const { return m_scans; }
 
 private:
     // Positions the reader on the start tag of the group or path with that id.
     bool findElement(QXmlStreamReader &reader, const QString &elementId, int from = 0);
     void rewind(QXmlStreamReader &reader);
+    bool drawPlainGroup(const QString &elementId, const QString &fill, const QSize &size, QPixmap &pixmap);
     int elementEnd(int tag) const;
 
     QFile m_file;

@@ -1,6 +1,8 @@
 #include "client/src/kit/wholefile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace WholeFile {
 
@@ -22,6 +24,30 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         file.cancelWriting();
     return commit(file, error);
+}
+
+bool create(const QString &path, const QByteArray &bytes, QString *error, bool *exists)
+{
+    if (exists)
+        *exists = false;
+    // Written under a hidden name beside it, then renamed: a rename never replaces a file that is
+    // there (renameat2 with RENAME_NOREPLACE, or link and unlink).
+    const QFileInfo info(path);
+    QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.rename(path)) {
+        file.setAutoRemove(false);
+        return true;
+    }
+    if (exists)
+        *exists = QFileInfo::exists(path);
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 } // namespace WholeFile

@@ -352,9 +352,12 @@ void PicturesFileDialog::accept()
     overlay.setTitle(tr("Palun oodake. Salvestan faili serverisse..."));
     overlay.show();
     Data::Response answer(request);
+    m_uploading = true;
     if (Socket *socket = Socket::instance())
         answer = socket->call(this, request, 300000);
+    m_uploading = false;
     overlay.hide();
+    emit uploadEnded();
     if (answer.status() == Data::StatusSuccess) {
         if (record.param("bridgeOnly") != "true")
             emit newItem(answer.data().value<Data::Image>());

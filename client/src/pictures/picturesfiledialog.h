@@ -46,10 +46,14 @@ public:
     // Asked before every upload: a text refuses it (shown to the user), empty lets it go. The
     // folder poller's pages ask whether another workstation took the file meanwhile.
     void setSaveCheck(std::function<QString()> check) { m_saveCheck = std::move(check); }
+    // The upload waits for the server's answer (in an event loop of its own).
+    bool isUploading() const { return m_uploading; }
 
 signals:
     void newItem(const Data::Image &item);
     void nextFile(QStringList *files);
+    // An upload came back (answered, refused or timed out); before the dialog ends on success.
+    void uploadEnded();
 
 public slots:
     void accept() override;
@@ -91,5 +95,6 @@ private:
     QString m_patientCode;
     SaveActions *m_saveActions = nullptr;
     bool m_closed = false;
+    bool m_uploading = false;
     std::function<QString()> m_saveCheck;
 };

@@ -2,6 +2,7 @@
 
 #include "client/src/cache/model.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/wholefile.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/pictures/picturesfiledialog.h"
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QSysInfo>
-#include <QTextStream>
 #include <QVBoxLayout>
 #include <qplatformdefs.h>
 
@@ -428,45 +428,46 @@ void XRayPoller::reloadProcessed()
 // yet processed when its page was made (a page of "Kuva kõik pildid" may send a processed one again).
 QString XRayPoller::saveRefusal(const QString &name, const QString &path, bool offered)
 {
-    reloadProcessed();
-    if (offered && m_processed.contains(name))
-        return tr("Pilt on juba edastatud või tühistatud.");
+    // The lock first, then the list: the workstation that holds an entry appends it to the list
+    // before it drops its lock, so a lock found gone means the list already tells.
     QFile file(path + LockSuffix);
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         const QString owner = QString::fromLocal8Bit(file.readLine()).trimmed();
         if (!owner.isEmpty() && owner != m_ownerToken)
             return tr("Pilt on teise kasutaja poolt lukustatud");
     }
+    reloadProcessed();
+    if (offered && m_processed.contains(name))
+        return tr("Pilt on juba edastatud või tühistatud.");
     return QString();
 }
 
 void XRayPoller::initProcessedFile(const Listing &listing)
 {
-    QFile file(m_processedFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    QStringList names = listing.images;
+    for (const QFileInfo &volume : listing.volumes)
+        names << volume.fileName();
+    QByteArray lines;
+    for (const QString &name : names)
+        lines += name.toLocal8Bit() + '\n';
+    // Another workstation may set the folder up at the same moment, or append what it took
+    // meanwhile: the list comes into being whole and never replaces one that is there.
+    bool exists = false;
+    if (!WholeFile::create(m_processedFile, lines, nullptr, &exists)) {
+        if (exists)
+            reloadProcessed();
         return;
-    QTextStream out(&file);
-    out.setCodec("System");
-    for (const QString &image : listing.images) {
-        m_processed.insert(image);
-        out << image << '\n';
     }
-    for (const QFileInfo &volume : listing.volumes) {
-        m_processed.insert(volume.fileName());
-        out << volume.fileName() << '\n';
-    }
-    out.flush();
+    m_processed.unite(QSet<QString>(names.begin(), names.end()));
     debugLine(QStringLiteral("First-time setup complete. Marked existing entries as processed."));
 }
 
 void XRayPoller::appendProcessed(const QString &name)
 {
+    // One write at the end of the file: lines of several workstations never mix.
     QFile file(m_processedFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    out.setCodec("System");
-    out << name << '\n';
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+        file.write(name.toLocal8Bit() + '\n');
 }
 
 void XRayPoller::markProcessed(const QString &name, const QString &path)
@@ -634,6 +635,23 @@ void XRayPoller::addTabForPath(const QString &path, bool is3d)
     }
     const QFileInfo info(path);
     const QString name = info.fileName();
+    // Of workstations offering the entry at once, the one whose lock came into being first holds
+    // it; a lock is never seen empty or half written. A lock comes free when its holder is done
+    // with the entry, and the holder lists the entry as done before: the list read at the start
+    // of this poll may be behind a lock found free.
+    const QString lock = path + LockSuffix;
+    if (WholeFile::create(lock, m_ownerToken.toLocal8Bit()) && unprocessedOnly()) {
+        reloadProcessed();
+        if (m_processed.contains(name)) {
+            QFile::remove(lock);
+            // Not known: "Kuva kõik pildid" offers it as any other processed entry.
+            if (is3d)
+                m_known3dFolders.remove(name);
+            else
+                m_knownFiles.remove(name);
+            return;
+        }
+    }
     QString caption = name;
     QImage picture;
     QWidget *page = nullptr;
@@ -703,12 +721,6 @@ void XRayPoller::addTabForPath(const QString &path, bool is3d)
             known->page = page;
     }
 
-    const QString lock = path + LockSuffix;
-    if (!QFileInfo::exists(lock)) {
-        QFile file(lock);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text))
-            file.write(m_ownerToken.toLocal8Bit());
-    }
     if (m_pollerWidget && !m_processed.contains(name))
         m_pollerWidget->notifyNewImage();
     debugLine(QStringLiteral("Added tab for:"), m_path);
@@ -723,7 +735,13 @@ void XRayPoller::removeTabForPath(const QString &path)
     if (index >= 0)
         m_tabWidget->removeTab(index);
     page->hide();
-    page->deleteLater();
+    // A page whose upload waits for its answer goes once the answer came: the file may vanish,
+    // change or be taken elsewhere meanwhile.
+    auto *upload = qobject_cast<PicturesFileDialog *>(page);
+    if (upload && upload->isUploading())
+        connect(upload, &PicturesFileDialog::uploadEnded, upload, &QObject::deleteLater);
+    else
+        page->deleteLater();
     m_tabs.remove(path);
     m_overlays.remove(path);
     debugLine(QStringLiteral("Removed tab for:"), m_path);
@@ -788,10 +806,8 @@ void XRayPoller::refreshLockOverlay(const QString &path, const QString &name)
         overlay->setGeometry(page->rect());
         connect(overlay, &LoadingOverlay::cancelled, this, [this, lock, overlay, path] {
             m_overlays.remove(path);
-            QFile::remove(lock);
-            QFile file(lock);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Text))
-                file.write(m_ownerToken.toLocal8Bit());
+            // Replaced in one step: there is no moment without a lock for a third to take.
+            WholeFile::write(lock, m_ownerToken.toLocal8Bit());
             m_locks.remove(lock);
             overlay->hide();
             overlay->setObjectName(QString());
