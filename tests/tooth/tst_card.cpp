@@ -80,6 +80,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // Points the process's temporary folder into a folder of its own while it lives.
@@ -112,6 +114,27 @@ Data::Appoint appointOf(quint32 patientId, quint32 appId, quint8 status = 2, boo
     appoint.setAppStart(QTime(10, 30));
     appoint.setAppStatusId(status);
     return appoint;
+}
+
+// Patient 1's history of one visit a day back from today (appointments 600, 601, ...), an entry
+// per visit of the tooth `toothOf` gives for it; `pairs`: two entries per visit.
+Data::ToothVisitList dailyHistory(int visits, const std::function<quint8(int visit)> &toothOf, bool pairs = false)
+{
+    Data::ToothVisitList history;
+    for (int visit = 0; visit < visits; ++visit) {
+        Data::ToothVisit entry;
+        Data::Appoint appoint = appointOf(1, quint32(600 + visit));
+        appoint.setAppDate(Today.addDays(-visit));
+        entry.setAppoint(appoint);
+        entry.setId(visit + 1);
+        entry.addTooth(toothOf(visit));
+        history << entry;
+        if (pairs) {
+            entry.setId(visit + 10000);
+            history << entry;
+        }
+    }
+    return history;
 }
 
 int count(const QString &sql, quint32 patientId)
@@ -378,6 +401,8 @@ private slots:
     {
         Linked f;
         auto *card = new ToothDialog(appointOf(1, 777, 2, true));
+        // A window tall enough for the whole demo history: the diary makes the visits it shows.
+        card->resize(1200, 6000);
         QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
         QVERIFY(card->editModeEnabled());
 
@@ -751,36 +776,105 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(card.form()->toothMenuStack->findChild<QLabel *>(sum)->text(), QStringLiteral("12"));
     }
 
-    void diaryInBatches()
+    // A long history's visits are made as they come into view: before the card is shown as many
+    // as its window could show, more as the diary is scrolled to its end or the window grows.
+    void diaryFillsItsView()
     {
         CacheDatabase cache;
         initChartResources();
         Model model;
-        Data::ToothVisitList history;
-        for (int visit = 0; visit < 25; ++visit) {
-            Data::ToothVisit entry;
-            Data::Appoint appoint = appointOf(1, quint32(600 + visit));
-            appoint.setAppDate(Today.addDays(-visit));
-            entry.setAppoint(appoint);
-            entry.setId(visit + 1);
-            entry.addTooth(16);
-            history << entry;
-            entry.setId(visit + 100);
-            history << entry; // two entries of one visit share a block
-        }
+        // Two entries of one visit share a block.
+        const Data::ToothVisitList history = dailyHistory(40, [](int) { return quint8(16); }, true);
         ToothDialog card(appointOf(1, 777, 9));
+        card.resize(1200, 800);
         card.form()->toothToolBox->setCurrentIndex(2);
         card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
-        QCOMPARE(card.visitWidgets().size(), 10);
-        QCOMPARE(card.pendingBlocks(), 15);
+        // The height of the listed visits' frames in the diary's list.
+        const auto listedHeight = [&card] {
+            int height = 0;
+            QSet<QWidget *> frames;
+            for (ToothVisitWidget *block : card.visitWidgets())
+                if (!frames.contains(block->parentWidget())) {
+                    frames.insert(block->parentWidget());
+                    height += block->parentWidget()->sizeHint().height() + card.form()->visitListLayout->spacing();
+                }
+            return height;
+        };
+        const int made = card.visitWidgets().size();
+        QVERIFY(made > 0);
+        QVERIFY2(made < 40, qPrintable(QString::number(made)));
+        QCOMPARE(card.pendingBlocks(), 40 - made);
+        // The visits made reach the window's bottom; one fewer would not.
+        QVERIFY(listedHeight() >= 800);
+        QVERIFY(listedHeight() - card.visitWidgets().last()->parentWidget()->sizeHint().height()
+                    - card.form()->visitListLayout->spacing() <= 800);
         QCOMPARE(card.visitWidgets().first()->entries().size(), 2);
         QCOMPARE(card.visitWidgets().first()->entries().first().appoint().appId(), 600u);
+        QCOMPARE(card.visitWidgets().last()->entries().first().appoint().appId(), quint32(600 + made - 1));
+
+        card.show();
+        QScrollBar *bar = card.form()->visitScroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        // Shown in a diary lower than the window, nothing more is made until it is scrolled.
+        QCOMPARE(card.visitWidgets().size(), made);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(card.visitWidgets().size() > made);
+        const int scrolled = card.visitWidgets().size();
+        QVERIFY(card.pendingBlocks() > 0);
+
+        // A taller window shows more: its diary is filled without scrolling.
+        bar->setValue(0);
+        card.resize(1200, 800 + 40 * listedHeight());
+        QTRY_VERIFY(card.visitWidgets().size() > scrolled);
+        QTRY_VERIFY(card.pendingBlocks() == 0 || listedHeight() >= card.form()->visitScroll->viewport()->height());
+    }
+
+    // The filter over a long history finds the visits further down that were not made yet, and
+    // makes only those it shows; unfiltered again, the diary lists its visits in their order.
+    void diaryFilterOverUnmadeVisits()
+    {
+        CacheDatabase cache;
+        initChartResources();
+        Model model;
+        // One old visit of another tooth.
+        const Data::ToothVisitList history = dailyHistory(60, [](int visit) { return quint8(visit == 50 ? 36 : 16); });
+        ToothDialog card(appointOf(1, 777, 9));
         card.resize(1200, 800);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+        const auto visitsListed = [&card] {
+            QList<quint32> visits;
+            for (ToothVisitWidget *block : card.visitWidgets())
+                visits << block->entries().first().appoint().appId();
+            return visits;
+        };
+        const QList<quint32> unfiltered = visitsListed();
+        QVERIFY(!unfiltered.contains(650));
+        QComboBox *filter = card.form()->visitFilterToothComboBox;
+        QCOMPARE(filter->itemText(2), QStringLiteral("d36 (1)"));
+        filter->setCurrentIndex(2);
+        // The one visit of tooth 36 is made and shown; the visits of tooth 16 after it stay unmade.
+        QList<quint32> shown;
+        for (ToothVisitWidget *block : card.visitWidgets())
+            if (!block->isHidden() && !block->parentWidget()->isHidden())
+                shown << block->entries().first().appoint().appId();
+        QCOMPARE(shown, QList<quint32>{650});
+        QCOMPARE(visitsListed().size(), unfiltered.size() + 1);
+        QVERIFY(card.pendingBlocks() > 0);
+        filter->setCurrentIndex(0);
+        // In the diary's order, the old visit below those made before it, and the visits made as
+        // the diary is scrolled above it.
+        QList<quint32> listed = visitsListed();
+        QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+        QCOMPARE(listed.last(), 650u);
         card.show();
         QScrollBar *bar = card.form()->visitScroll->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        QTRY_COMPARE(card.visitWidgets().size(), 20);
+        QTRY_VERIFY(visitsListed().size() > listed.size());
+        listed = visitsListed();
+        QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+        QCOMPARE(listed.count(650u), 1);
     }
 
     // A visit's stored prescription and referral open from its buttons, fetched from the stand-in

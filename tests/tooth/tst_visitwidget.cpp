@@ -37,6 +37,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsView>
 #include <QtTest>
 
 namespace {
@@ -534,6 +537,175 @@ private slots:
         QVERIFY(widget->form()->visitAddBill->isHidden());
         QVERIFY(widget->form()->billsWidget->isHidden());
         QVERIFY(!widget->form()->btn_referral->isHidden());
+    }
+
+    // What a block of each kind of entry shows: its texts and the buttons in sight, and its pixels
+    // as the references data/visitblock-<kind>.png show them (ZUVELO_WRITE_GOLDEN=1 writes a
+    // missing reference; a changed look is a new reference, looked at and committed).
+    void blockShowsAsBefore_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("shown");
+        const QString visitButtons = QStringLiteral("visitAddTooth,visitAddBill,visitRecipe,visitDirective,visitProof,visitPrint");
+        QTest::newRow("tooth") << "tooth"
+                               << QStringList{"toothLabel=36", "sidesLabel=pinnad: 1",
+                                              "diagnosesLabel=K02.1 - Kaaries\nK04.0 - Pulpiit",
+                                              "hk=2 x D01         Plomb\n1 x E02         Röntgen\n",
+                                              "materials=Komposiit\n", "edit=Plomb pandud",
+                                              "buttons=" + visitButtons + ",btnChange,btnDelete",
+                                              "pictures=toothView,sideView"};
+        QTest::newRow("general") << "general"
+                                 << QStringList{"toothLabel=Üldine", "diagnosesLabel=K05.1 - Gingiviit", "edit=Igemed korras",
+                                                "buttons=" + visitButtons + ",btnChange,btnDelete", "pictures="};
+        QTest::newRow("grouped") << "grouped"
+                                 << QStringList{"toothLabel=21, 11, 12", "diagnosesLabel=K02.1 - Kaaries",
+                                                "hk=1 x D01         Plomb\n",
+                                                "buttons=" + visitButtons + ",btnChange,btnDelete", "pictures="};
+        QTest::newRow("e-health") << "e-health"
+                                  << QStringList{"customText=HJ#: H77", "toothLabel=14", "visitWell=Saneeritud",
+                                                 "diagnosesLabel=K02.1 - Kaaries", "buttons=" + visitButtons + ",btnEtervis",
+                                                 "pictures="};
+        QTest::newRow("root canals") << "endo"
+                                     << QStringList{"toothLabel=46", "diagnosesLabel=K04.0 - Pulpiit",
+                                                    "buttons=" + visitButtons + ",btnChange,btnDelete", "pictures=endoView"};
+        QTest::newRow("following") << "following"
+                                   << QStringList{"toothLabel=25", "diagnosesLabel=K02.1 - Kaaries",
+                                                  "buttons=btnChange,btnDelete", "pictures="};
+    }
+    void blockShowsAsBefore()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, shown);
+        VisitFixture f;
+        // A column the fixture's entries leave at its default.
+        const auto setColumn = [](int tmpId, const char *column, const QString &value) {
+            QSqlQuery sql;
+            sql.prepare(QStringLiteral("UPDATE toothVisitMasterData SET %1 = ? WHERE tmpID = ?").arg(QLatin1String(column)));
+            sql.addBindValue(value);
+            sql.addBindValue(tmpId);
+            return sql.exec();
+        };
+        Entry entry;
+        entry.rhk = "K02.1";
+        entry.rhkDesc = QStringLiteral("Kaaries");
+        ToothVisitWidget *widget = nullptr;
+        if (kind == QLatin1String("tooth")) {
+            entry.tooth = 36;
+            entry.params = QStringLiteral("diag2=K04.0&desc2=Pulpiit");
+            entry.comment = QStringLiteral("Plomb pandud");
+            f.addChartAction(36, 0, 1);
+            f.addChartAction(36, 5, 1);
+            const int id = f.addEntry(entry);
+            f.addRow(id, "D01", 0, QStringLiteral("Plomb"), 2);
+            f.addRow(id, "E02", 0, QStringLiteral("Röntgen"), 1);
+            f.addRow(id, "M1", 1, QStringLiteral("Komposiit"));
+            widget = f.block(id);
+        } else if (kind == QLatin1String("general")) {
+            entry.rhk = "K05.1";
+            entry.rhkDesc = QStringLiteral("Gingiviit");
+            const int id = f.addEntry(entry);
+            QVERIFY(setColumn(id, "commentC", QStringLiteral("<b>Igemed</b> korras")));
+            widget = f.block(id);
+        } else if (kind == QLatin1String("grouped")) {
+            entry.tooth = 21;
+            const int first = f.addEntry(entry);
+            f.addRow(first, "D01", 0, QStringLiteral("Plomb"));
+            widget = f.block(first);
+            for (quint8 tooth : {quint8(11), quint8(12)}) {
+                entry.tooth = tooth;
+                const int id = f.addEntry(entry);
+                f.addRow(id, "D01", 0, QStringLiteral("Plomb"));
+                widget->addEntry(id);
+            }
+        } else if (kind == QLatin1String("e-health")) {
+            entry.tooth = 14;
+            entry.params = QStringLiteral("xtee=1&hjn=H77");
+            const int id = f.addEntry(entry);
+            QVERIFY(setColumn(id, "well", QStringLiteral("1")));
+            widget = f.block(id);
+        } else if (kind == QLatin1String("endo")) {
+            entry.tooth = 46;
+            entry.rhk = "K04.0";
+            entry.rhkDesc = QStringLiteral("Pulpiit");
+            f.addChartAction(46, 64, 1);
+            widget = f.block(f.addEntry(entry));
+        } else {
+            entry.tooth = 25;
+            widget = f.block(f.addEntry(entry));
+            widget->setFollowingEntry(true);
+        }
+        widget->resize(900, widget->sizeHint().height());
+        f.host.resize(widget->size());
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+
+        QStringList texts;
+        const auto inSight = [widget](const QWidget *child) { return child->isVisibleTo(widget); };
+        const Ui::ToothVisitWidget *form = widget->form();
+        for (const QLabel *label : {form->visitDate, form->customText, form->toothLabel, form->visitWell, form->sidesLabel,
+                                    form->diagnosesLabel})
+            if (inSight(label) && !label->text().isEmpty())
+                texts << label->objectName() + QLatin1Char('=') + label->text();
+        for (const QTextEdit *edit : {form->hk, form->materials})
+            if (inSight(edit))
+                texts << edit->objectName() + QLatin1Char('=') + edit->toPlainText();
+        if (inSight(form->edit)) {
+            QTextDocument note;
+            note.setHtml(form->edit->text());
+            texts << QStringLiteral("edit=") + note.toPlainText().trimmed();
+        }
+        QStringList buttons, pictures;
+        for (const QAbstractButton *button : {static_cast<QAbstractButton *>(form->visitAddTooth),
+                                              static_cast<QAbstractButton *>(form->visitAddBill),
+                                              static_cast<QAbstractButton *>(form->visitRecipe),
+                                              static_cast<QAbstractButton *>(form->visitDirective),
+                                              static_cast<QAbstractButton *>(form->visitProof),
+                                              static_cast<QAbstractButton *>(form->visitPrint),
+                                              static_cast<QAbstractButton *>(form->btnEtervis),
+                                              static_cast<QAbstractButton *>(form->btnChange),
+                                              static_cast<QAbstractButton *>(form->btnDelete)})
+            if (inSight(button))
+                buttons << button->objectName();
+        texts << QStringLiteral("buttons=") + buttons.join(QLatin1Char(','));
+        for (const QGraphicsView *view : {form->toothView, form->sideView, form->endoView})
+            if (inSight(view) && view->scene())
+                pictures << view->objectName();
+        texts << QStringLiteral("pictures=") + pictures.join(QLatin1Char(','));
+        QCOMPARE(texts, shown);
+
+        const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString name = QStringLiteral("data/visitblock-%1.png").arg(kind);
+        const QString path = QFINDTESTDATA(name);
+        if (path.isEmpty() && qEnvironmentVariableIsSet("ZUVELO_WRITE_GOLDEN")) {
+            QVERIFY(drawn.save(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QLatin1Char('/') + name));
+            QSKIP("reference written");
+        }
+        QVERIFY2(!path.isEmpty(), qPrintable(name));
+        const QImage before = QImage(path).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), before.size());
+        // Every pixel outside the chart pictures is the same. The tooth renderer smooths a picture's
+        // edges after the scale it drew at last, so a picture may differ in a few edge pixels.
+        QList<QRect> pictureAreas;
+        for (const QGraphicsView *view : {form->toothView, form->sideView, form->endoView})
+            if (inSight(view))
+                pictureAreas << QRect(view->mapTo(widget, QPoint(0, 0)), view->size());
+        int outside = 0, inPictures = 0, pictureArea = 0;
+        for (const QRect &area : qAsConst(pictureAreas))
+            pictureArea += area.width() * area.height();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) == before.pixel(x, y))
+                    continue;
+                const bool picture = std::any_of(pictureAreas.cbegin(), pictureAreas.cend(),
+                                                  [x, y](const QRect &area) { return area.contains(x, y); });
+                ++(picture ? inPictures : outside);
+            }
+        if (outside || inPictures)
+            drawn.save(QDir::temp().filePath(QStringLiteral("visitblock-%1-now.png").arg(kind)));
+        QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 pixels drawn differently; see visitblock-%2-now.png in the "
+                                                         "temporary folder").arg(outside).arg(kind)));
+        QVERIFY2(inPictures * 200 <= pictureArea, qPrintable(QStringLiteral("%1 of %2 picture pixels differ")
+                                                                 .arg(inPictures).arg(pictureArea)));
     }
 
     void commentLinksOpenOnlyOnTheWeb()

@@ -69,6 +69,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTableWidgetItem>
 
@@ -218,10 +219,10 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     connect(ui->visitFilterToothComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ToothDialog::filterVisitsByTooth);
     connect(ui->filterMyVisits, &QCheckBox::toggled, this, &ToothDialog::showOnlyMyVisits);
-    connect(ui->visitScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (!m_pendingBlocks.isEmpty() && value >= ui->visitScroll->verticalScrollBar()->maximum() - 40)
-            showMoreBlocks(BlockBatch);
-    });
+    // The diary's visits are made as they come into view: scrolled to, or uncovered by a larger
+    // window.
+    connect(ui->visitScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillDiaryView(); });
+    ui->visitScroll->viewport()->installEventFilter(this);
     m_loadTimeout.setSingleShot(true);
     connect(&m_loadTimeout, &QTimer::timeout, this, &ToothDialog::loadTimedOut);
 
@@ -812,6 +813,7 @@ void ToothDialog::fillVisitList()
             PendingBlock block;
             block.appoint = Data::Appoint(appId, query.value(3).toDate(), m_appoint.appPat(), doctor);
             at = m_pendingBlocks.size();
+            block.order = at;
             visitAt.insert(qMakePair(appId, doctor), at);
             m_pendingBlocks << block;
             // The visit's first entry names its author.
@@ -820,9 +822,9 @@ void ToothDialog::fillVisitList()
         PendingBlock &block = m_pendingBlocks[at];
         block.tmpIds << tmpId;
         block.diagnoses << query.value(6).toString();
+        block.teeth << query.value(4).toInt();
     }
     const int visits = m_pendingBlocks.size();
-    showMoreBlocks(BlockBatch);
 
     int total = 0;
     for (int n : qAsConst(perTooth))
@@ -860,18 +862,10 @@ void ToothDialog::filterVisitsByTooth(int index)
 {
     const QString text = ui->visitFilterToothComboBox->itemText(index);
     m_filterTooth = index < 1 ? -1 : text.mid(1, 2).toInt();
-    for (QWidget *frame : visitFrames()) {
-        bool any = false;
-        for (ToothVisitWidget *block : frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            applyFilter(block);
-            if (block->isHidden())
-                continue;
-            // Below the first shown block a block of the same diagnosis goes without its header.
-            block->form()->header->setVisible(m_filterTooth >= 0 || !any || !block->sameDiagnosis());
-            any = true;
-        }
-        frame->setVisible(any);
-    }
+    for (QWidget *frame : visitFrames())
+        filterFrame(frame);
+    // Visits the filter hid leave room for the next ones.
+    fillDiaryView();
 }
 
 void ToothDialog::showOnlyMyVisits(bool show)
@@ -885,6 +879,20 @@ void ToothDialog::showOnlyMyVisits(bool show)
     filterVisitsByTooth(0);
 }
 
+void ToothDialog::filterFrame(QWidget *frame)
+{
+    bool any = false;
+    for (ToothVisitWidget *block : frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        applyFilter(block);
+        if (block->isHidden())
+            continue;
+        // Below the first shown block a block of the same diagnosis goes without its header.
+        block->form()->header->setVisible(m_filterTooth >= 0 || !any || !block->sameDiagnosis());
+        any = true;
+    }
+    frame->setVisible(any);
+}
+
 void ToothDialog::applyFilter(ToothVisitWidget *block)
 {
     const QList<Data::ToothVisit> entries = block->entries();
@@ -896,52 +904,91 @@ void ToothDialog::applyFilter(ToothVisitWidget *block)
     block->setVisible(shown);
 }
 
-void ToothDialog::showMoreBlocks(int count)
+bool ToothDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    // A long history's visits are listed as the diary is scrolled to its end.
-    int at = visitFrames().size();
-    // Whole visits, until about `count` blocks were made.
-    for (int made = 0; made < count && !m_pendingBlocks.isEmpty();) {
-        const PendingBlock visit = m_pendingBlocks.takeFirst();
-        auto *frame = new QFrame(ui->visitListLayout->parentWidget());
-        frame->setObjectName(QStringLiteral("frame"));
-        // Only the frame itself: a bare rule would draw a border around every label inside.
-        frame->setStyleSheet(QStringLiteral("#frame { border: 1px solid gray; background: white; }"));
-        auto *layout = new QVBoxLayout(frame);
-        layout->setSpacing(0);
-        layout->setContentsMargins(0, 0, 0, 0);
-        ToothVisitWidget *previous = nullptr;
-        QString diagnosis, codes;
-        const QHash<int, QString> codesOf = VisitDiary::codesByEntry(visit.tmpIds, quint32(m_appoint.patientId()));
-        for (int n = 0; n < visit.tmpIds.size(); ++n) {
-            const QString entryDiagnosis = visit.diagnoses.value(n);
-            const QString entryCodes = codesOf.value(visit.tmpIds.at(n));
-            // Entries of one diagnosis and the same codes without chart marks share a block.
-            if (previous && entryDiagnosis == diagnosis && !previous->hasChartMarks() && entryCodes == codes) {
-                previous->addEntry(visit.tmpIds.at(n));
-                continue;
-            }
-            auto *widget = new ToothVisitWidget(visit.appoint, visit.tmpIds.at(n), m_teeth, m_renderer, this, frame);
-            if (previous)
-                widget->setFollowingEntry(entryDiagnosis == diagnosis);
-            wireBlock(widget, visit.appoint);
-            layout->addWidget(widget);
-            ++made;
-            previous = widget;
-            diagnosis = entryDiagnosis;
-            codes = entryCodes;
+    if (watched == ui->visitScroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fillDiaryView();
+    return PersistentDialog::eventFilter(watched, event);
+}
+
+int ToothDialog::diaryViewHeight() const
+{
+    // Before the card was first laid out its window's height is the most the diary can show.
+    const QWidget *viewport = ui->visitScroll->viewport();
+    return viewport->testAttribute(Qt::WA_WState_Visible) || isVisible() ? viewport->height() : height();
+}
+
+void ToothDialog::fillDiaryView()
+{
+    if (m_pendingBlocks.isEmpty() || m_filling)
+        return;
+    // A visit is made only once the listed ones end above the diary's visible bottom; while the
+    // diary is scrolled near its end, one screen more is made ahead of it.
+    const QScrollBar *bar = ui->visitScroll->verticalScrollBar();
+    const int view = diaryViewHeight();
+    const int bottom = bar->value() + view + (bar->maximum() > 0 && bar->value() >= bar->maximum() - 40 ? view : 0);
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    int listed = 0;
+    for (QWidget *frame : visitFrames())
+        if (!frame->isHidden())
+            listed += frame->sizeHint().height() + ui->visitListLayout->spacing();
+    // Visits the filter hides stay unmade until it shows them.
+    for (int pending = 0; pending < m_pendingBlocks.size() && listed <= bottom;) {
+        if (!filterShows(m_pendingBlocks.at(pending))) {
+            ++pending;
+            continue;
         }
-        ui->visitListLayout->insertWidget(at++, frame);
-        bool any = false;
-        for (ToothVisitWidget *block : frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            applyFilter(block);
-            if (block->isHidden())
-                continue;
-            block->form()->header->setVisible(m_filterTooth >= 0 || !any || !block->sameDiagnosis());
-            any = true;
-        }
-        frame->setVisible(any);
+        QWidget *frame = showVisit(pending);
+        if (!frame->isHidden())
+            listed += frame->sizeHint().height() + ui->visitListLayout->spacing();
     }
+}
+
+bool ToothDialog::filterShows(const PendingBlock &visit) const
+{
+    // As applyFilter decides for the blocks: a block's first entry is one of the visit's.
+    if (m_filterTooth >= 0)
+        return visit.teeth.contains(m_filterTooth);
+    return !ui->filterMyVisits->isChecked() || visit.appoint.appDoc() == Socket::user().id();
+}
+
+QWidget *ToothDialog::showVisit(int pending)
+{
+    const PendingBlock visit = m_pendingBlocks.takeAt(pending);
+    int at = 0;
+    for (QWidget *listed : visitFrames())
+        at += listed->property("visitOrder").toInt() < visit.order;
+    auto *frame = new QFrame(ui->visitListLayout->parentWidget());
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setProperty("visitOrder", visit.order);
+    // Only the frame itself: a bare rule would draw a border around every label inside.
+    frame->setStyleSheet(QStringLiteral("#frame { border: 1px solid gray; background: white; }"));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToothVisitWidget *previous = nullptr;
+    QString diagnosis, codes;
+    const QHash<int, QString> codesOf = VisitDiary::codesByEntry(visit.tmpIds, quint32(m_appoint.patientId()));
+    for (int n = 0; n < visit.tmpIds.size(); ++n) {
+        const QString entryDiagnosis = visit.diagnoses.value(n);
+        const QString entryCodes = codesOf.value(visit.tmpIds.at(n));
+        // Entries of one diagnosis and the same codes without chart marks share a block.
+        if (previous && entryDiagnosis == diagnosis && !previous->hasChartMarks() && entryCodes == codes) {
+            previous->addEntry(visit.tmpIds.at(n));
+            continue;
+        }
+        auto *widget = new ToothVisitWidget(visit.appoint, visit.tmpIds.at(n), m_teeth, m_renderer, this, frame);
+        if (previous)
+            widget->setFollowingEntry(entryDiagnosis == diagnosis);
+        wireBlock(widget, visit.appoint);
+        layout->addWidget(widget);
+        previous = widget;
+        diagnosis = entryDiagnosis;
+        codes = entryCodes;
+    }
+    ui->visitListLayout->insertWidget(at, frame);
+    filterFrame(frame);
+    return frame;
 }
 
 void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
@@ -1126,7 +1173,8 @@ void ToothDialog::reloadDocuments(int type, const char *slot)
 
 void ToothDialog::showAllBlocks()
 {
-    showMoreBlocks(m_pendingBlocks.size());
+    while (!m_pendingBlocks.isEmpty())
+        showVisit(0);
 }
 
 bool ToothDialog::statusChangeable(const QDate &date, const QDate &today)

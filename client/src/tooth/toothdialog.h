@@ -230,12 +230,19 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadPatient();
     void fillVisitList();
-    void showMoreBlocks(int count);
     void showAllBlocks();
+    // Makes the diary's next visits until the listed ones reach below what the diary shows.
+    void fillDiaryView();
+    int diaryViewHeight() const;
+    // Makes the frame of a visit not listed yet (by its index among them), with its blocks, at
+    // its place in the diary.
+    QWidget *showVisit(int pending);
+    bool m_filling = false;
     void fitChart();
     void openStatus(int button);
     void closeStatus();
@@ -243,6 +250,9 @@ private:
     void saveStatus();
     void refreshStatusDates();
     void applyFilter(ToothVisitWidget *block);
+    // The filter over a visit's frame: its blocks shown or hidden, their headers, the frame hidden
+    // when none is shown.
+    void filterFrame(QWidget *frame);
     void wireBlock(ToothVisitWidget *block, const Data::Appoint &visit);
 
     // A visit of one doctor not listed yet: its entries in tooth order, each with its diagnosis,
@@ -252,7 +262,12 @@ private:
         Data::Appoint appoint;
         QList<int> tmpIds;
         QStringList diagnoses;
+        // The entries' first teeth, for the filter; the visit's place in the diary.
+        QList<int> teeth;
+        int order = 0;
     };
+    // Whether the diary's filter would show any block of the visit.
+    bool filterShows(const PendingBlock &visit) const;
     // The frames of the listed visits, in order.
     QList<QWidget *> visitFrames() const;
     // The visit's certificate from the server, opened when it is the card's patient's.
@@ -260,7 +275,6 @@ private:
     // The documents panel reloads one of its lists (request type, the panel's slot) after an
     // editor changed a document.
     void reloadDocuments(int type, const char *slot);
-    static constexpr int BlockBatch = 10;
     void answered(int type);
     void loadTimedOut();
     QLabel *headerLabel(const char *name) const;
