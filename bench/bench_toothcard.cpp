@@ -214,20 +214,21 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         cards.back()->resize(1400, 900);
     }
     size_t next = 0;
-    const auto showDiary = [&] {
+    const auto showDiary = [&](const Data::ToothList &chartAnswer) {
         ToothDialog &card = *cards.at(next++);
-        card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(visitsChart), QString()));
+        card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(chartAnswer), QString()));
         card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
         card.show();
         QCoreApplication::processEvents();
     };
-    // Both answers' rows (entries and chart) beside the answers; the entries alone as a second figure.
-    const auto diary = Bench::medianInTurns(3, showDiary, [&] { plainInserts(history, visitsChart); });
+    // Both answers (entries and chart) beside both answers' rows; the entries' answer alone (a
+    // patient whose visits charted nothing) beside the entries' rows alone as a second figure.
+    const auto diary = Bench::medianInTurns(3, [&] { showDiary(visitsChart); }, [&] { plainInserts(history, visitsChart); });
     std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts of both answers' rows and 300 labels %.1f ms, "
                 "ratio %.2f (goal <= 3)\n",
                 diary.first, diary.second, diary.first / diary.second);
-    const auto entriesOnly = Bench::medianInTurns(3, showDiary, [&] { plainInserts(history, {}); });
-    std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts of the entries' rows and 300 labels %.1f ms, "
+    const auto entriesOnly = Bench::medianInTurns(3, [&] { showDiary({}); }, [&] { plainInserts(history, {}); });
+    std::printf("diary of 2,000 entries without a chart answer shown: %.1f ms, plain inserts of the entries' rows and 300 labels %.1f ms, "
                 "ratio %.2f (goal <= 3)\n",
                 entriesOnly.first, entriesOnly.second, entriesOnly.first / entriesOnly.second);
     qDeleteAll(teeth);
