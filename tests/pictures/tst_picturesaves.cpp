@@ -1,5 +1,7 @@
 // New pictures reach the stand-in's image bank through 46 action 8 with the visit documents
-// filed on the same request: a picture of any kind is stored and listed, and so is a PDF.
+// filed on the same request: a picture of any kind is stored and listed, and so is a PDF. A
+// stand-in restarted on its store takes the next picture as soon as the link is back, and a
+// picture refused tells the user why: no right to save, or a server that could not read its users.
 
 #include "data/records/image.h"
 #include "data/stream/request.h"
@@ -11,6 +13,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -23,6 +26,49 @@ QByteArray pictureBytes(const char *format)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, format);
     return bytes;
+}
+
+// A photo of the size a camera gives: its frame is far above what an anonymous connection may send.
+QByteArray largePhoto()
+{
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The stand-in as the program sets up the picture strip's requests, on a store in memory or in a file.
+std::unique_ptr<DevServerThread> pictureServer(const QString &storePath = QString())
+{
+    auto server = std::make_unique<DevServerThread>(QStringLiteral("server"), storePath);
+    // As the program installs them: the documents take over 46 after the image bank.
+    server->run([](DevServer &server, Store &store) {
+        installPatients(server);
+        seedDemoPatients(store);
+        installImages(server);
+        installDocuments(server);
+    });
+    return server;
+}
+
+// A new photo of demo patient 2 as the viewer sends it.
+Data::Request newPhoto(const QByteArray &file)
+{
+    Data::Image image;
+    image.setPatientId(2);
+    image.setTypeId(4);
+    image.setParam("clinicId", "1");
+    Data::Request save(Data::ImageType, Data::AddAction, QVariant::fromValue(image));
+    save.setParameter(QStringLiteral("image"), QVariant(file));
+    save.setParameter(QStringLiteral("thumbnail"), QVariant(pictureBytes("PNG")));
+    return save;
 }
 
 } // namespace
@@ -48,14 +94,9 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, format);
         LinkFixture link;
+        link.server = pictureServer();
+        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
         link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x02);
-        // As the program installs them: the documents take over 46 after the image bank.
-        link.server->run([](DevServer &server, Store &store) {
-            installPatients(server);
-            seedDemoPatients(store);
-            installImages(server);
-            installDocuments(server);
-        });
         QVERIFY(link.connect());
         link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
         QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
@@ -83,6 +124,54 @@ private slots:
         Data::Request read(Data::ImageType);
         read.setParameter(QStringLiteral("id"), quint32(stored.id()));
         QCOMPARE(ask(read).data().toByteArray(), file);
+    }
+
+    // The stand-in stopped and started again on its store (the next working day, or a restart
+    // after a fault) while the client runs: the client's link comes back by itself and signs in
+    // again with the kept credentials, and a save sent as soon as the link is up is the signed-in
+    // user's, small or large. Both days' pictures are listed afterwards.
+    void savesGoOnAfterTheStandInRestarts_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("device picture") << pictureBytes("PNG");
+        QTest::newRow("large photo") << largePhoto();
+    }
+
+    void savesGoOnAfterTheStandInRestarts()
+    {
+        QFETCH(QByteArray, file);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString storePath = data.filePath(QStringLiteral("devserver.sqlite"));
+        LinkFixture link;
+        link.server = pictureServer(storePath);
+        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
+        link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x02);
+        QVERIFY(link.connect(1));
+        link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        const auto ask = [&](const Data::Request &request) {
+            return link.socket->send(request, 10000).waitForResult(12000, Data::Response());
+        };
+        const Data::Response first = ask(newPhoto(file));
+        QCOMPARE(first.status(), int(Data::StatusSuccess));
+
+        link.server.reset();
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() != Socket::Connected; }));
+        link.server = pictureServer(storePath);
+        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; }));
+        const Data::Response next = ask(newPhoto(file));
+        QVERIFY2(next.status() == int(Data::StatusSuccess),
+                 qPrintable(QStringLiteral("refused: %1").arg(next.parameter(QStringLiteral("error")).toString())));
+
+        Data::Request list(Data::ImageListType);
+        list.setParameter(QStringLiteral("patientId"), 2u);
+        QList<int> ids;
+        for (const Data::Image &image : ask(list).data().value<Data::ImageList>())
+            ids << int(image.id());
+        QVERIFY(ids.contains(int(first.data().value<Data::Image>().id())));
+        QVERIFY(ids.contains(int(next.data().value<Data::Image>().id())));
     }
 };
 
