@@ -5,6 +5,7 @@
 #include "devserver/server.h"
 #include "devserver/appointments.h"
 #include "devserver/store.h"
+#include "devserver/writechecks.h"
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
 
@@ -404,7 +405,6 @@ void installImages(DevServer &server)
         const int action = request.action();
         if (action == 8 || action == 6 || action == 7) {
             const Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
-            const Data::User user = self->store()->user(session->user().id());
             auto fail = [&](const QString &exception, const QString &message) {
                 Data::Response response = answerTo(request, Data::StatusFailed);
                 response.setParameter(QStringLiteral("exception"), exception);
@@ -417,8 +417,13 @@ void installImages(DevServer &server)
                 response.setData(QVariant::fromValue(record));
                 self->answer(session, response);
             };
+            // A store that cannot be read is the server's failure, which the dialogs show as the
+            // failed upload; a user without rights is told so by name.
+            Data::User user;
+            if (!WriteChecks::storedWriter(*self, session, nullptr, &user))
+                return fail(QStringLiteral("Exception"), WriteChecks::storeFailure());
             if (user.level() == 0)
-                return fail(QStringLiteral("Exception"), QStringLiteral("Piltide salvestamise \u00f5igus puudub"));
+                return fail(QStringLiteral("AccessDeniedException"), QStringLiteral("Piltide salvestamise \u00f5igus puudub"));
             if (action == 7) {
                 ImageBank::Entry *entry = bank->find(quint32(image.id()), image.param("uuid"));
                 if (!entry || !mayDelete(user, entry->image, self->now(), bank->visitDays))

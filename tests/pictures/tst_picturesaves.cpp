@@ -9,10 +9,12 @@
 #include "devserver/documents.h"
 #include "devserver/images.h"
 #include "devserver/patients.h"
+#include "client/src/pictures/picturessave.h"
 #include "tests/support/linkfixture.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -124,6 +126,55 @@ private slots:
         Data::Request read(Data::ImageType);
         read.setParameter(QStringLiteral("id"), quint32(stored.id()));
         QCOMPARE(ask(read).data().toByteArray(), file);
+    }
+
+    // What the dialogs show for a refused save tells a user without rights from a server that
+    // could not read who he is: the second is the server's failure, and nothing is stored.
+    void refusalSaysWhy_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("usersUnreadable");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("doctor") << 0x02 << false << QString();
+        QTest::newRow("no rights") << 0 << false << QStringLiteral("Piltide salvestamise õigus puudub");
+        QTest::newRow("users unreadable") << 0x02 << true << QStringLiteral("Piltide üleslaadimine ebaõnnestus");
+    }
+
+    void refusalSaysWhy()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, usersUnreadable);
+        QFETCH(QString, shown);
+        LinkFixture link;
+        link.server = pictureServer();
+        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
+        link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), level);
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        const auto ask = [&](const Data::Request &request) {
+            return link.socket->send(request, 5000).waitForResult(6000, Data::Response());
+        };
+        Data::Request list(Data::ImageListType);
+        list.setParameter(QStringLiteral("patientId"), 2u);
+        const int before = ask(list).data().value<Data::ImageList>().size();
+        if (usersUnreadable) {
+            link.server->run([](DevServer &, Store &store) {
+                QVERIFY(QSqlQuery(store.database()).exec(QStringLiteral("ALTER TABLE users RENAME TO usersAway")));
+            });
+        }
+
+        const Data::Response saved = ask(newPhoto(pictureBytes("PNG")));
+        if (shown.isEmpty()) {
+            QCOMPARE(saved.status(), int(Data::StatusSuccess));
+            QCOMPARE(ask(list).data().value<Data::ImageList>().size(), before + 1);
+            return;
+        }
+        QCOMPARE(saved.status(), int(Data::StatusFailed));
+        QCOMPARE(PictureSaving::refusalText(saved), shown);
+        if (usersUnreadable)
+            QVERIFY(saved.parameter(QStringLiteral("message")).toString() != QStringLiteral("Piltide salvestamise õigus puudub"));
+        QCOMPARE(ask(list).data().value<Data::ImageList>().size(), before);
     }
 
     // The stand-in stopped and started again on its store (the next working day, or a restart
