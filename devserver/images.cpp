@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QRadialGradient>
 #include <QUuid>
 
@@ -55,12 +57,30 @@ QImage xray(const QSize &size, int teeth)
                                     w * 0.006);
         }
     }
-    painter.setPen(QColor(200, 200, 200));
-    QFont font = painter.font();
-    font.setPixelSize(int(h * 0.03));
-    painter.setFont(font);
-    painter.drawText(QRectF(w * 0.02, h * 0.9, w * 0.5, h * 0.08), Qt::AlignLeft, QStringLiteral("R"));
-    painter.drawText(QRectF(w * 0.48, h * 0.9, w * 0.5, h * 0.08), Qt::AlignRight, QStringLiteral("L"));
+    // The side markers are drawn as strokes, not text: the stand-in has no GUI and so no fonts,
+    // and text drawn without them brings the program down.
+    const double mark = h * 0.03;
+    const double top = h * 0.9;
+    QPen pen(QColor(200, 200, 200), qMax(1.0, mark * 0.12));
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath right;
+    const double left = w * 0.02;
+    right.moveTo(left, top + mark);
+    right.lineTo(left, top);
+    right.lineTo(left + mark * 0.3, top);
+    right.arcTo(QRectF(left + mark * 0.05, top, mark * 0.5, mark * 0.5), 90, -180);
+    right.lineTo(left, top + mark * 0.5);
+    right.moveTo(left + mark * 0.25, top + mark * 0.5);
+    right.lineTo(left + mark * 0.6, top + mark);
+    painter.drawPath(right);
+    const double end = w * 0.98;
+    QPainterPath leftSide;
+    leftSide.moveTo(end - mark * 0.6, top);
+    leftSide.lineTo(end - mark * 0.6, top + mark);
+    leftSide.lineTo(end, top + mark);
+    painter.drawPath(leftSide);
     return image;
 }
 
