@@ -132,6 +132,14 @@ ImageBank::ImageBank(DevServer &server)
         m_entries.insert(id, Entry{image, m_keptFiles.value(id), nullptr, m_keptThumbnails.value(id)});
         m_byPatient[quint32(image.patientId())].append(id);
     }
+    // A client that listed a patient's pictures before a restart opens and changes them after it
+    // without asking the list again: the demo pictures it was shown are there from the start
+    // (their files are still made when first asked).
+    for (auto it = m_demoPatients.cbegin(); it != m_demoPatients.cend(); ++it) {
+        m_demoMade.insert(it.key());
+        if (it.value())
+            addDemoImages(it.key());
+    }
 }
 
 void ImageBank::keep(const Entry &entry)

@@ -60,6 +60,18 @@ std::unique_ptr<DevServerThread> pictureServer(const QString &storePath = QStrin
     return server;
 }
 
+// Stops the stand-in and starts it again on its store; true once the client's link is back (the
+// client reconnects and signs in again by itself).
+bool restartStandIn(LinkFixture &link, const QString &storePath)
+{
+    link.server.reset();
+    if (!LinkFixture::waitFor([&] { return link.socket->linkState() != Socket::Connected; }))
+        return false;
+    link.server = pictureServer(storePath);
+    link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
+    return LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; });
+}
+
 // A new photo of demo patient 2 as the viewer sends it.
 Data::Request newPhoto(const QByteArray &file)
 {
@@ -207,11 +219,7 @@ private slots:
         const Data::Response first = ask(newPhoto(file));
         QCOMPARE(first.status(), int(Data::StatusSuccess));
 
-        link.server.reset();
-        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() != Socket::Connected; }));
-        link.server = pictureServer(storePath);
-        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
-        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; }));
+        QVERIFY(restartStandIn(link, storePath));
         const Data::Response next = ask(newPhoto(file));
         QVERIFY2(next.status() == int(Data::StatusSuccess),
                  qPrintable(QStringLiteral("refused: %1").arg(next.parameter(QStringLiteral("error")).toString())));
@@ -223,6 +231,58 @@ private slots:
             ids << int(image.id());
         QVERIFY(ids.contains(int(first.data().value<Data::Image>().id())));
         QVERIFY(ids.contains(int(next.data().value<Data::Image>().id())));
+    }
+
+    // The strip listed before the restart stays open: its demo pictures are opened and changed
+    // after it without the list being asked again.
+    void listedPicturesAnswerAfterARestart_data()
+    {
+        QTest::addColumn<QString>("ask");
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("thumbnail") << QStringLiteral("thumbnail");
+        QTest::newRow("change") << QStringLiteral("change");
+    }
+
+    void listedPicturesAnswerAfterARestart()
+    {
+        QFETCH(QString, ask);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString storePath = data.filePath(QStringLiteral("devserver.sqlite"));
+        LinkFixture link;
+        link.server = pictureServer(storePath);
+        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
+        link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x02);
+        QVERIFY(link.connect(1));
+        link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        const auto send = [&](const Data::Request &request) {
+            return link.socket->send(request, 10000).waitForResult(12000, Data::Response());
+        };
+        Data::Request list(Data::ImageListType);
+        list.setParameter(QStringLiteral("patientId"), 2u);
+        // The demo photo: its file is made without fonts, which a test without a GUI has none of.
+        const Data::Image shown = send(list).data().value<Data::ImageList>().value(2);
+        QCOMPARE(shown.typeId(), 4);
+
+        QVERIFY(restartStandIn(link, storePath));
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        Data::Request request(Data::ImageType);
+        if (ask == QLatin1String("change")) {
+            Data::Image changed = shown;
+            changed.setShortDesc(QStringLiteral("Kontroll"));
+            request = Data::Request(Data::ImageType, Data::ChangeAction, QVariant::fromValue(changed));
+        } else {
+            request.setParameter(QStringLiteral("id"), quint32(shown.id()));
+            request.setParameter(QStringLiteral("thumbnail"), ask == QLatin1String("thumbnail"));
+        }
+        const Data::Response answer = send(request);
+        QVERIFY2(answer.status() == int(Data::StatusSuccess),
+                 qPrintable(QStringLiteral("refused: %1").arg(answer.parameter(QStringLiteral("message")).toString())));
+        if (ask == QLatin1String("change"))
+            QCOMPARE(answer.data().value<Data::Image>().shortDesc(), QStringLiteral("Kontroll"));
+        else
+            QVERIFY(!QImage::fromData(answer.data().toByteArray()).isNull());
     }
 };
 
