@@ -46,31 +46,65 @@ QByteArray largePhoto()
     return bytes;
 }
 
-// The stand-in as the program sets up the picture strip's requests, on a store in memory or in a file.
-std::unique_ptr<DevServerThread> pictureServer(const QString &storePath = QString())
+// A doctor's workstation signed in to the stand-in as the program sets up the picture strip's
+// requests, on a store in memory or in a file (which a restart keeps).
+struct PictureDesk
 {
-    auto server = std::make_unique<DevServerThread>(QStringLiteral("server"), storePath);
-    // As the program installs them: the documents take over 46 after the image bank.
-    server->run([](DevServer &server, Store &store) {
-        installPatients(server);
-        seedDemoPatients(store);
-        installImages(server);
-        installDocuments(server);
-    });
-    return server;
-}
+    LinkFixture link;
+    QTemporaryDir folder;
+    QString storePath;
 
-// Stops the stand-in and starts it again on its store; true once the client's link is back (the
-// client reconnects and signs in again by itself).
-bool restartStandIn(LinkFixture &link, const QString &storePath)
-{
-    link.server.reset();
-    if (!LinkFixture::waitFor([&] { return link.socket->linkState() != Socket::Connected; }))
-        return false;
-    link.server = pictureServer(storePath);
-    link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
-    return LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; });
-}
+    void startStandIn()
+    {
+        link.server = std::make_unique<DevServerThread>(QStringLiteral("server"), storePath);
+        // As the program installs them: the documents take over 46 after the image bank.
+        link.server->run([](DevServer &server, Store &store) {
+            installPatients(server);
+            seedDemoPatients(store);
+            installImages(server);
+            installDocuments(server);
+        });
+        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
+    }
+
+    // `onFile`: the store is a file of the fixture's own folder.
+    bool signIn(qint32 level = 0x02, bool onFile = false)
+    {
+        if (onFile && !folder.isValid())
+            return false;
+        storePath = onFile ? folder.filePath(QStringLiteral("devserver.sqlite")) : QString();
+        startStandIn();
+        link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), level);
+        // A keep-alive of a second: after a restart the link is back at the next tick.
+        if (!link.connect(1))
+            return false;
+        link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
+        return LinkFixture::waitFor([&] { return link.socket->isAuthorized(); });
+    }
+
+    // Stops the stand-in and starts it again on its store; true once the client's link is back
+    // (the client reconnects and signs in again by itself).
+    bool restartStandIn()
+    {
+        link.server.reset();
+        if (!LinkFixture::waitFor([&] { return link.socket->linkState() != Socket::Connected; }))
+            return false;
+        startStandIn();
+        return LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; });
+    }
+
+    Data::Response ask(const Data::Request &request)
+    {
+        return link.socket->send(request, 10000).waitForResult(12000, Data::Response());
+    }
+
+    Data::ImageList picturesOf(quint32 patientId)
+    {
+        Data::Request list(Data::ImageListType);
+        list.setParameter(QStringLiteral("patientId"), patientId);
+        return ask(list).data().value<Data::ImageList>();
+    }
+};
 
 // A new photo of demo patient 2 as the viewer sends it.
 Data::Request newPhoto(const QByteArray &file)
@@ -107,19 +141,9 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, format);
-        LinkFixture link;
-        link.server = pictureServer();
-        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
-        link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x02);
-        QVERIFY(link.connect());
-        link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
-        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
-        const auto ask = [&](const Data::Request &request) {
-            return link.socket->send(request, 5000).waitForResult(6000, Data::Response());
-        };
-        Data::Request list(Data::ImageListType);
-        list.setParameter(QStringLiteral("patientId"), 2u);
-        const int before = ask(list).data().value<Data::ImageList>().size();
+        PictureDesk desk;
+        QVERIFY(desk.signIn());
+        const int before = desk.picturesOf(2).size();
 
         Data::Image image;
         image.setPatientId(2);
@@ -128,16 +152,15 @@ private slots:
         image.setParam("fName", "uus." + format.toLower());
         Data::Request save(Data::ImageType, Data::AddAction, QVariant::fromValue(image));
         save.setParameter(QStringLiteral("image"), QVariant(file));
-        const Data::Response saved = ask(save);
+        const Data::Response saved = desk.ask(save);
         QCOMPARE(saved.status(), int(Data::StatusSuccess));
         const Data::Image stored = saved.data().value<Data::Image>();
         QVERIFY(stored.id() != 0);
 
-        const Data::ImageList after = ask(list).data().value<Data::ImageList>();
-        QCOMPARE(after.size(), before + 1);
+        QCOMPARE(desk.picturesOf(2).size(), before + 1);
         Data::Request read(Data::ImageType);
         read.setParameter(QStringLiteral("id"), quint32(stored.id()));
-        QCOMPARE(ask(read).data().toByteArray(), file);
+        QCOMPARE(desk.ask(read).data().toByteArray(), file);
     }
 
     // What the dialogs show for a refused save tells a user without rights from a server that
@@ -157,36 +180,26 @@ private slots:
         QFETCH(int, level);
         QFETCH(bool, usersUnreadable);
         QFETCH(QString, shown);
-        LinkFixture link;
-        link.server = pictureServer();
-        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
-        link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), level);
-        QVERIFY(link.connect());
-        link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
-        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
-        const auto ask = [&](const Data::Request &request) {
-            return link.socket->send(request, 5000).waitForResult(6000, Data::Response());
-        };
-        Data::Request list(Data::ImageListType);
-        list.setParameter(QStringLiteral("patientId"), 2u);
-        const int before = ask(list).data().value<Data::ImageList>().size();
+        PictureDesk desk;
+        QVERIFY(desk.signIn(level));
+        const int before = desk.picturesOf(2).size();
         if (usersUnreadable) {
-            link.server->run([](DevServer &, Store &store) {
+            desk.link.server->run([](DevServer &, Store &store) {
                 QVERIFY(QSqlQuery(store.database()).exec(QStringLiteral("ALTER TABLE users RENAME TO usersAway")));
             });
         }
 
-        const Data::Response saved = ask(newPhoto(pictureBytes("PNG")));
+        const Data::Response saved = desk.ask(newPhoto(pictureBytes("PNG")));
         if (shown.isEmpty()) {
             QCOMPARE(saved.status(), int(Data::StatusSuccess));
-            QCOMPARE(ask(list).data().value<Data::ImageList>().size(), before + 1);
+            QCOMPARE(desk.picturesOf(2).size(), before + 1);
             return;
         }
         QCOMPARE(saved.status(), int(Data::StatusFailed));
         QCOMPARE(PictureSaving::refusalText(saved), shown);
         if (usersUnreadable)
             QVERIFY(saved.parameter(QStringLiteral("message")).toString() != QStringLiteral("Piltide salvestamise õigus puudub"));
-        QCOMPARE(ask(list).data().value<Data::ImageList>().size(), before);
+        QCOMPARE(desk.picturesOf(2).size(), before);
     }
 
     // The stand-in stopped and started again on its store (the next working day, or a restart
@@ -203,31 +216,18 @@ private slots:
     void savesGoOnAfterTheStandInRestarts()
     {
         QFETCH(QByteArray, file);
-        QTemporaryDir data;
-        QVERIFY(data.isValid());
-        const QString storePath = data.filePath(QStringLiteral("devserver.sqlite"));
-        LinkFixture link;
-        link.server = pictureServer(storePath);
-        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
-        link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x02);
-        QVERIFY(link.connect(1));
-        link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
-        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
-        const auto ask = [&](const Data::Request &request) {
-            return link.socket->send(request, 10000).waitForResult(12000, Data::Response());
-        };
-        const Data::Response first = ask(newPhoto(file));
+        PictureDesk desk;
+        QVERIFY(desk.signIn(0x02, true));
+        const Data::Response first = desk.ask(newPhoto(file));
         QCOMPARE(first.status(), int(Data::StatusSuccess));
 
-        QVERIFY(restartStandIn(link, storePath));
-        const Data::Response next = ask(newPhoto(file));
+        QVERIFY(desk.restartStandIn());
+        const Data::Response next = desk.ask(newPhoto(file));
         QVERIFY2(next.status() == int(Data::StatusSuccess),
                  qPrintable(QStringLiteral("refused: %1").arg(next.parameter(QStringLiteral("error")).toString())));
 
-        Data::Request list(Data::ImageListType);
-        list.setParameter(QStringLiteral("patientId"), 2u);
         QList<int> ids;
-        for (const Data::Image &image : ask(list).data().value<Data::ImageList>())
+        for (const Data::Image &image : desk.picturesOf(2))
             ids << int(image.id());
         QVERIFY(ids.contains(int(first.data().value<Data::Image>().id())));
         QVERIFY(ids.contains(int(next.data().value<Data::Image>().id())));
@@ -246,27 +246,14 @@ private slots:
     void listedPicturesAnswerAfterARestart()
     {
         QFETCH(QString, ask);
-        QTemporaryDir data;
-        QVERIFY(data.isValid());
-        const QString storePath = data.filePath(QStringLiteral("devserver.sqlite"));
-        LinkFixture link;
-        link.server = pictureServer(storePath);
-        link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
-        link.addUser(9, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x02);
-        QVERIFY(link.connect(1));
-        link.socket->loginWithPassword(QStringLiteral("arst"), "zuvelo");
-        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
-        const auto send = [&](const Data::Request &request) {
-            return link.socket->send(request, 10000).waitForResult(12000, Data::Response());
-        };
-        Data::Request list(Data::ImageListType);
-        list.setParameter(QStringLiteral("patientId"), 2u);
+        PictureDesk desk;
+        QVERIFY(desk.signIn(0x02, true));
         // The demo photo: its file is made without fonts, which a test without a GUI has none of.
-        const Data::Image shown = send(list).data().value<Data::ImageList>().value(2);
+        const Data::Image shown = desk.picturesOf(2).value(2);
         QCOMPARE(shown.typeId(), 4);
 
-        QVERIFY(restartStandIn(link, storePath));
-        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        QVERIFY(desk.restartStandIn());
+        QVERIFY(LinkFixture::waitFor([&] { return desk.link.socket->isAuthorized(); }));
         Data::Request request(Data::ImageType);
         if (ask == QLatin1String("change")) {
             Data::Image changed = shown;
@@ -276,7 +263,7 @@ private slots:
             request.setParameter(QStringLiteral("id"), quint32(shown.id()));
             request.setParameter(QStringLiteral("thumbnail"), ask == QLatin1String("thumbnail"));
         }
-        const Data::Response answer = send(request);
+        const Data::Response answer = desk.ask(request);
         QVERIFY2(answer.status() == int(Data::StatusSuccess),
                  qPrintable(QStringLiteral("refused: %1").arg(answer.parameter(QStringLiteral("message")).toString())));
         if (ask == QLatin1String("change"))
