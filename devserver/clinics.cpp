@@ -243,7 +243,10 @@ Data::Clinic takeSecrets(Store &store, Data::Clinic clinic)
 void saveClinic(DevServer *server, ServerSession *session, const Data::Request &request)
 {
     Store &store = *server->store();
-    if (!writesClinics(*server, store.user(session->user().id())))
+    Data::User writer;
+    if (!WriteChecks::storedWriter(*server, session, &request, &writer))
+        return;
+    if (!writesClinics(*server, writer))
         return refuseClinic(server, session, request, QStringLiteral("no right to clinics"));
     Data::Clinic clinic = request.parameter(QStringLiteral("data")).value<Data::Clinic>();
     clinic.setName(clinic.name().trimmed());
@@ -298,7 +301,10 @@ void saveClinic(DevServer *server, ServerSession *session, const Data::Request &
 void clinicVisits(DevServer *server, ServerSession *session, const Data::Request &request)
 {
     Store &store = *server->store();
-    if (!writesClinics(*server, store.user(session->user().id())))
+    Data::User writer;
+    if (!WriteChecks::storedWriter(*server, session, &request, &writer))
+        return;
+    if (!writesClinics(*server, writer))
         return refuseClinic(server, session, request, QStringLiteral("visit list"));
     const uint clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
     const QDate from = request.parameter(QStringLiteral("date[from]")).toDate();
@@ -385,7 +391,10 @@ void installClinics(DevServer &server)
             return;
         }
         Store &store = *self->store();
-        if (!writesClinics(*self, store.user(session->user().id()))) {
+        Data::User writer;
+        if (!WriteChecks::storedWriter(*self, session, nullptr, &writer))
+            return;
+        if (!writesClinics(*self, writer)) {
             qInfo().noquote() << QStringLiteral("clinics: removal from a clinic refused from user %1").arg(session->user().id());
             return;
         }
@@ -422,7 +431,10 @@ void installClinics(DevServer &server)
             return;
         }
         Store &store = *self->store();
-        if (!writesClinics(*self, store.user(session->user().id())))
+        Data::User writer;
+        if (!WriteChecks::storedWriter(*self, session, &request, &writer))
+            return;
+        if (!writesClinics(*self, writer))
             return refuseClinic(self, session, request, QStringLiteral("sport-benefit key"));
         putSecret(store, match.captured(1).toUInt(), QStringLiteral("stebbyApiKey"), setting.value().toString());
         self->answer(session, answerTo(request));

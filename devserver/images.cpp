@@ -5,6 +5,7 @@
 #include "devserver/server.h"
 #include "devserver/appointments.h"
 #include "devserver/store.h"
+#include "devserver/writechecks.h"
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
 
@@ -18,6 +19,8 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QRadialGradient>
 #include <QUuid>
 
@@ -54,12 +57,30 @@ QImage xray(const QSize &size, int teeth)
                                     w * 0.006);
         }
     }
-    painter.setPen(QColor(200, 200, 200));
-    QFont font = painter.font();
-    font.setPixelSize(int(h * 0.03));
-    painter.setFont(font);
-    painter.drawText(QRectF(w * 0.02, h * 0.9, w * 0.5, h * 0.08), Qt::AlignLeft, QStringLiteral("R"));
-    painter.drawText(QRectF(w * 0.48, h * 0.9, w * 0.5, h * 0.08), Qt::AlignRight, QStringLiteral("L"));
+    // The side markers are drawn as strokes, not text: the stand-in has no GUI and so no fonts,
+    // and text drawn without them brings the program down.
+    const double mark = h * 0.03;
+    const double top = h * 0.9;
+    QPen pen(QColor(200, 200, 200), qMax(1.0, mark * 0.12));
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath right;
+    const double left = w * 0.02;
+    right.moveTo(left, top + mark);
+    right.lineTo(left, top);
+    right.lineTo(left + mark * 0.3, top);
+    right.arcTo(QRectF(left + mark * 0.05, top, mark * 0.5, mark * 0.5), 90, -180);
+    right.lineTo(left, top + mark * 0.5);
+    right.moveTo(left + mark * 0.25, top + mark * 0.5);
+    right.lineTo(left + mark * 0.6, top + mark);
+    painter.drawPath(right);
+    const double end = w * 0.98;
+    QPainterPath leftSide;
+    leftSide.moveTo(end - mark * 0.6, top);
+    leftSide.lineTo(end - mark * 0.6, top + mark);
+    leftSide.lineTo(end, top + mark);
+    painter.drawPath(leftSide);
     return image;
 }
 
@@ -110,6 +131,14 @@ ImageBank::ImageBank(DevServer &server)
         const quint32 id = quint32(image.id());
         m_entries.insert(id, Entry{image, m_keptFiles.value(id), nullptr, m_keptThumbnails.value(id)});
         m_byPatient[quint32(image.patientId())].append(id);
+    }
+    // A client that listed a patient's pictures before a restart opens and changes them after it
+    // without asking the list again: the demo pictures it was shown are there from the start
+    // (their files are still made when first asked).
+    for (auto it = m_demoPatients.cbegin(); it != m_demoPatients.cend(); ++it) {
+        m_demoMade.insert(it.key());
+        if (it.value())
+            addDemoImages(it.key());
     }
 }
 
@@ -404,7 +433,6 @@ void installImages(DevServer &server)
         const int action = request.action();
         if (action == 8 || action == 6 || action == 7) {
             const Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
-            const Data::User user = self->store()->user(session->user().id());
             auto fail = [&](const QString &exception, const QString &message) {
                 Data::Response response = answerTo(request, Data::StatusFailed);
                 response.setParameter(QStringLiteral("exception"), exception);
@@ -417,8 +445,13 @@ void installImages(DevServer &server)
                 response.setData(QVariant::fromValue(record));
                 self->answer(session, response);
             };
+            // A store that cannot be read is the server's failure, which the dialogs show as the
+            // failed upload; a user without rights is told so by name.
+            Data::User user;
+            if (!WriteChecks::storedWriter(*self, session, nullptr, &user))
+                return fail(QStringLiteral("Exception"), WriteChecks::storeFailure());
             if (user.level() == 0)
-                return fail(QStringLiteral("Exception"), QStringLiteral("Piltide salvestamise \u00f5igus puudub"));
+                return fail(QStringLiteral("AccessDeniedException"), QStringLiteral("Piltide salvestamise \u00f5igus puudub"));
             if (action == 7) {
                 ImageBank::Entry *entry = bank->find(quint32(image.id()), image.param("uuid"));
                 if (!entry || !mayDelete(user, entry->image, self->now(), bank->visitDays))

@@ -82,10 +82,25 @@ DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit)
 constexpr quint32 DecodedOnWorkerBytes = 1024 * 1024;
 } // namespace
 
+void ServerSession::holdFrames()
+{
+    m_held = true;
+    m_stall.stop(); // the wait is the stand-in's, not the peer's
+}
+
+void ServerSession::releaseFrames()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    read(); // what arrived meanwhile
+}
+
 void ServerSession::read()
 {
-    // The frames after one being decoded wait for it, so that they are handled in order.
-    if (m_decoding)
+    // The frames after one being decoded, or after a login being checked, wait for it, so that
+    // they are handled in order.
+    if (m_decoding || m_held)
         return;
     m_decoder.feed(m_socket->readAll());
     QByteArray payload;
@@ -107,7 +122,7 @@ void ServerSession::read()
             return;
         }
         const DecodedFrame decoded = decodeFrame(payload, imageLimit);
-        if (!take(decoded.value, decoded.refused))
+        if (!take(decoded.value, decoded.refused) || m_held)
             return;
     }
     if (m_decoder.failed()) {
@@ -665,10 +680,15 @@ void DevServer::checkPassword(ServerSession *session, const Data::Request &reque
     }
     const QByteArray password = request.parameter(QStringLiteral("pass")).toByteArray();
     ++m_passwordChecks;
+    // A client that lost its link signs in again and sends its waiting work at once, behind the
+    // login: read before the check ends, that work would be refused as not signed in, and a large
+    // save would break the anonymous limits and close the connection.
+    session->holdFrames();
     auto *watcher = new QFutureWatcher<Data::User>(session);
     connect(watcher, &QFutureWatcher<Data::User>::finished, session, [this, watcher, session, request] {
         watcher->deleteLater();
         answerPasswordLogin(session, request, watcher->result());
+        session->releaseFrames();
     });
     watcher->setFuture(QtConcurrent::run(&Store::verify, credentials, password));
 }

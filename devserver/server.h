@@ -52,6 +52,10 @@ public:
     void setLoginParameters(const QVariantMap &parameters) { m_loginParameters = parameters; }
     int id() const { return m_id; }
     QHostAddress peerAddress() const { return m_socket->peerAddress(); }
+    // A login being checked holds the connection's later frames back: they were sent after it and
+    // are read once it is decided, as its user (or nobody) and under the limits that follow from it.
+    void holdFrames();
+    void releaseFrames();
 
 private slots:
     void read();
@@ -69,6 +73,8 @@ private:
     Data::Stream::QtSerializer m_serializer;
     // A large frame is being expanded and read on a worker; the next waits for it.
     bool m_decoding = false;
+    // A login of this connection is being checked; the next frame waits for it.
+    bool m_held = false;
     Data::User m_user;
     QVariantMap m_loginParameters;
     int m_id;

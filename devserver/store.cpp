@@ -206,12 +206,19 @@ QByteArray Store::rememberedAnswer(quint32 user, const QByteArray &requestId) co
     return query.value(0).toByteArray();
 }
 
-Data::User Store::user(quint32 id) const
+Data::User Store::user(quint32 id, bool *failed) const
 {
     QSqlQuery query(database());
     query.prepare(QStringLiteral("SELECT record FROM users WHERE id = ?"));
     query.addBindValue(id);
-    if (!query.exec() || !query.next())
+    const bool read = query.exec();
+    if (failed)
+        *failed = !read;
+    if (!read) {
+        qWarning() << "Cannot read user" << id << query.lastError().text();
+        return Data::User();
+    }
+    if (!query.next())
         return Data::User();
     return readUser(query.value(0).toByteArray());
 }

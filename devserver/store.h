@@ -59,7 +59,9 @@ public:
     // False when it could not be written.
     bool rememberAnswer(quint32 user, const QByteArray &requestId, const QByteArray &answer);
     QByteArray rememberedAnswer(quint32 user, const QByteArray &requestId) const;
-    Data::User user(quint32 id) const;
+    // The user of `id`; a user with id 0 when there is none. `failed`, when given, tells that
+    // answer from a store that could not be read: a server error, never a user without rights.
+    Data::User user(quint32 id, bool *failed = nullptr) const;
     // Stores a user's record as an administrator saves it. An empty password text keeps the
     // stored hash (a new user without one cannot log in); false when the name is another user's.
     bool saveUser(const Data::User &user, const QByteArray &passwordText);

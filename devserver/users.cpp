@@ -9,6 +9,7 @@
 #include "devserver/codetables.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
+#include "devserver/writechecks.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -418,7 +419,9 @@ void installUsers(DevServer &server)
     // re-read of the list shows it did not arrive.
     server.setHandler(Data::IpAccessType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
-        const Data::User writer = store.user(session->user().id());
+        Data::User writer;
+        if (!WriteChecks::storedWriter(*self, session, nullptr, &writer))
+            return;
         const Data::IpAccess rule = request.parameter(QStringLiteral("data")).value<Data::IpAccess>();
         if (!writesUsers(writer)) {
             qInfo().noquote() << QStringLiteral("users: IP rule refused from user %1").arg(writer.id());
@@ -446,7 +449,10 @@ void installUsers(DevServer &server)
     });
 
     server.setHandler(Data::IpAccessListType, [self](ServerSession *session, const Data::Request &request) {
-        if (!writesUsers(self->store()->user(session->user().id())))
+        Data::User writer;
+        if (!WriteChecks::storedWriter(*self, session, &request, &writer))
+            return;
+        if (!writesUsers(writer))
             return refuseUser(self, session, request, QStringLiteral("IP rules"));
         Data::Response answer = answerTo(request);
         answer.setData(QVariant::fromValue(storedIpRules(*self->store())));
@@ -463,7 +469,9 @@ void installUsers(DevServer &server)
     });
 
     server.setHandler(Data::AssistantType, [self](ServerSession *session, const Data::Request &request) {
-        const Data::User writer = self->store()->user(session->user().id());
+        Data::User writer;
+        if (!WriteChecks::storedWriter(*self, session, &request, &writer))
+            return;
         if (!writesUsers(writer))
             return refuseUser(self, session, request, QStringLiteral("no right to write assistants"));
         saveAssistant(self, session, request);
@@ -471,7 +479,9 @@ void installUsers(DevServer &server)
 
     server.setHandler(Data::UserType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
-        const Data::User writer = store.user(session->user().id());
+        Data::User writer;
+        if (!WriteChecks::storedWriter(*self, session, &request, &writer))
+            return;
         if (writer.id() == 0)
             return refuseUser(self, session, request, QStringLiteral("not signed in"));
         if (request.action() == Data::NoAction) {
@@ -503,7 +513,10 @@ void installUsers(DevServer &server)
         const QVariant doctor = request.parameter(QStringLiteral("doctorId"));
         if (!doctor.isValid() && earlierVisits)
             return earlierVisits(session, request);
-        if (!writesUsers(self->store()->user(session->user().id())))
+        Data::User writer;
+        if (!WriteChecks::storedWriter(*self, session, &request, &writer))
+            return;
+        if (!writesUsers(writer))
             return refuseUser(self, session, request, QStringLiteral("visit list"));
         if (!doctor.isValid())
             return refuseUser(self, session, request, QStringLiteral("visit list without a doctor"));
@@ -543,7 +556,9 @@ void installUsers(DevServer &server)
 
     server.setHandler(Data::AuthFailCountResetType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
-        const Data::User writer = store.user(session->user().id());
+        Data::User writer;
+        if (!WriteChecks::storedWriter(*self, session, nullptr, &writer))
+            return;
         if (!writesUsers(writer)) {
             qInfo().noquote() << QStringLiteral("users: counter reset refused from user %1").arg(writer.id());
             return;

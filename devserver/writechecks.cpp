@@ -17,6 +17,23 @@ Data::Rights::Writer writer(const ServerSession *session)
     return Data::Rights::writerOf(session->user());
 }
 
+bool storedWriter(DevServer &server, ServerSession *session, const Data::Request *request, Data::User *writer)
+{
+    bool failed = false;
+    *writer = server.store()->user(session->user().id(), &failed);
+    if (!failed)
+        return true;
+    qWarning().noquote() << QStringLiteral("the store could not read user %1; the request is not served").arg(session->user().id());
+    if (request)
+        server.answer(session, refusal(*request, storeFailure()));
+    return false;
+}
+
+QString storeFailure()
+{
+    return QStringLiteral("Andmebaasi lugemine ebaõnnestus");
+}
+
 QVariant firmSetting(DevServer &server, const QByteArray &key, const QVariant &defaultValue)
 {
     const QVariant value = SettingBook::of(server)->firmValue(key);

@@ -13,10 +13,21 @@
 class DevServer;
 class ServerSession;
 
+namespace Data {
+class Request;
+class User;
+} // namespace Data
+
 namespace WriteChecks {
 
 // The session's signed-in user.
 Data::Rights::Writer writer(const ServerSession *session);
+// The session's user as the store keeps him now (what an administrator changed of him since his
+// login rules his next write). False when the store could not be read: then `request`, when
+// given, is answered as a server error, never as a user without rights.
+bool storedWriter(DevServer &server, ServerSession *session, const Data::Request *request, Data::User *writer);
+// The reason given for a request the store could not serve.
+QString storeFailure();
 // A firm-wide setting as the firm has it now: what an administrator stored, else the demo value,
 // else `defaultValue`. Every rule of the stand-in that reads the firm's settings reads them here.
 QVariant firmSetting(DevServer &server, const QByteArray &key, const QVariant &defaultValue = QVariant());

@@ -1,8 +1,11 @@
 // The stand-in server as ./run starts it: the program with its demo data, reached by the link.
 
+#include "data/records/image.h"
+#include "tests/support/devserverprogram.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -50,6 +53,61 @@ private slots:
             QCOMPARE(authorized.at(0).at(0).toBool(), true);
             QVERIFY(LinkFixture::waitFor([&] { return host.user().userName() == QLatin1String("mari"); }));
             QCOMPARE(socket.database(), QByteArray("demo"));
+        }
+        server.terminate();
+        QVERIFY(server.waitForFinished(5000));
+    }
+
+    // A patient's picture strip asks the files and thumbnails of the demo pictures, which the
+    // program (no GUI of its own, so no fonts) draws when first asked: every one is answered, and
+    // the program is still there to take the next save.
+    void demoPicturesAreServed_data()
+    {
+        QTest::addColumn<bool>("thumbnail");
+        QTest::newRow("files") << false;
+        QTest::newRow("thumbnails") << true;
+    }
+
+    void demoPicturesAreServed()
+    {
+        QFETCH(bool, thumbnail);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QProcess server;
+        const quint16 port = startProgram(server, data);
+        QVERIFY(port != 0);
+        FakeHost host;
+        host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+        host.settings.insert(QStringLiteral("Server/port"), port);
+        host.settings.insert(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+        {
+            Socket socket(&host);
+            socket.start();
+            QVERIFY(LinkFixture::waitFor([&] { return socket.linkState() == Socket::Connected; }));
+            socket.loginWithPassword(QStringLiteral("mari"), "zuvelo");
+            QVERIFY(LinkFixture::waitFor([&] { return socket.isAuthorized(); }));
+            const auto ask = [&](const Data::Request &request) {
+                return socket.send(request, 30000).waitForResult(32000, Data::Response());
+            };
+            Data::Request list(Data::ImageListType);
+            list.setParameter(QStringLiteral("patientId"), 1u);
+            const Data::ImageList pictures = ask(list).data().value<Data::ImageList>();
+            QCOMPARE(pictures.size(), 5);
+            for (const Data::Image &picture : pictures) {
+                Data::Request request(Data::ImageType);
+                request.setParameter(QStringLiteral("id"), quint32(picture.id()));
+                request.setParameter(QStringLiteral("thumbnail"), thumbnail);
+                const Data::Response answer = ask(request);
+                const QByteArray bytes = answer.data().toByteArray();
+                if (picture.typeId() == 5) { // the document: a PDF, of which no thumbnail is made
+                    QCOMPARE(answer.status(), int(thumbnail ? Data::StatusFailed : Data::StatusSuccess));
+                    QVERIFY(thumbnail || bytes.startsWith("%PDF"));
+                    continue;
+                }
+                QVERIFY2(answer.status() == int(Data::StatusSuccess), qPrintable(QStringLiteral("picture %1").arg(picture.id())));
+                QVERIFY(!QImage::fromData(bytes).isNull());
+            }
+            QCOMPARE(server.state(), QProcess::Running);
         }
         server.terminate();
         QVERIFY(server.waitForFinished(5000));
