@@ -84,47 +84,54 @@ int JsonText::compareKeys(const Member &a, const Member &b)
     return sizeA == sizeB ? 0 : (sizeA < sizeB ? -1 : 1);
 }
 
-void JsonText::beforeKey()
-{
-    Frame &frame = m_frames.last();
-    Q_ASSERT(frame.object);
-    if (frame.count > 0) {
-        m_members.last().end = m_out.size();
-        m_out.append(',');
-    }
-    ++frame.count;
-}
-
 void JsonText::key(QLatin1String key)
 {
-    beforeKey();
-    m_members.append(Member{key, QString(), m_out.size(), 0});
-    Frame &frame = m_frames.last();
-    if (frame.count > 1 && compareKeys(m_members.at(m_members.size() - 2), m_members.last()) >= 0)
-        frame.sorted = false;
-    m_out.append('"');
+    startMember(Member{key, QString(), 0, 0});
     writeEscaped(key);
     m_out.append("\":", 2);
 }
 
 void JsonText::key(const QString &key)
 {
-    beforeKey();
-    m_members.append(Member{QLatin1String(), key, m_out.size(), 0});
-    Frame &frame = m_frames.last();
-    if (frame.count > 1 && compareKeys(m_members.at(m_members.size() - 2), m_members.last()) >= 0)
-        frame.sorted = false;
-    m_out.append('"');
+    startMember(Member{QLatin1String(), key, 0, 0});
     writeEscaped(key);
     m_out.append("\":", 2);
 }
 
+// Closes the member before (a comma after it), notes whether the keys are still in order and
+// opens the key's quote.
+void JsonText::startMember(Member member)
+{
+    Frame &frame = m_frames.last();
+    Q_ASSERT(frame.object);
+    if (frame.count > 0) {
+        m_members.last().end = m_out.size();
+        m_out.append(',');
+        if (compareKeys(m_members.last(), member) >= 0)
+            frame.sorted = false;
+    }
+    ++frame.count;
+    member.start = m_out.size();
+    m_members.append(member);
+    m_out.append('"');
+}
+
 void JsonText::beginObject()
 {
+    begin(true, '{');
+}
+
+void JsonText::beginArray()
+{
+    begin(false, '[');
+}
+
+void JsonText::begin(bool object, char bracket)
+{
     beforeValue();
-    m_out.append('{');
+    m_out.append(bracket);
     Frame frame;
-    frame.object = true;
+    frame.object = object;
     frame.first = m_members.size();
     m_frames.append(frame);
 }
@@ -163,16 +170,6 @@ void JsonText::putInKeyOrder(const Frame &frame)
         firstOut = false;
         m_out.append(written.constData() + (member.start - from), member.end - member.start);
     }
-}
-
-void JsonText::beginArray()
-{
-    beforeValue();
-    m_out.append('[');
-    Frame frame;
-    frame.object = false;
-    frame.first = m_members.size();
-    m_frames.append(frame);
 }
 
 void JsonText::endArray()
@@ -276,7 +273,6 @@ void JsonText::writeEscaped(const QString &text)
 void JsonText::writeEscaped(QLatin1String text)
 {
     const int size = text.size();
-    const int start = m_out.size();
     char *at = room(6 * size);
     for (int i = 0; i < size; ++i) {
         const uint u = uchar(text.data()[i]);
@@ -290,7 +286,6 @@ void JsonText::writeEscaped(QLatin1String text)
             at = escapeAscii(at, u);
         }
     }
-    Q_UNUSED(start);
     m_out.resize(int(at - m_out.constData()));
 }
 

@@ -59,7 +59,8 @@ private:
     };
 
     void beforeValue();
-    void beforeKey();
+    void startMember(Member member);
+    void begin(bool object, char bracket);
     void writeEscaped(const QString &text);
     void writeEscaped(QLatin1String text);
     char *room(int extra);
