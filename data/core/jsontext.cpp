@@ -229,6 +229,15 @@ void JsonText::string(const QString &text)
 
 void JsonText::value(const QJsonValue &value)
 {
+    // An undefined value takes its key out of an object, as a tree's insert does.
+    if (value.isUndefined() && !m_frames.isEmpty() && m_frames.last().object) {
+        Frame &frame = m_frames.last();
+        const Member dropped = m_members.takeLast();
+        --frame.count;
+        // The comma before it goes too.
+        m_out.truncate(frame.count > 0 ? dropped.start - 1 : dropped.start);
+        return;
+    }
     beforeValue();
     m_out.append(documentText(value));
 }

@@ -234,6 +234,36 @@ private slots:
         QTest::newRow("none") << QStringList{};
     }
 
+    // A member whose value is undefined is left out, as a tree's insert leaves it out.
+    void undefinedMembers_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QList<bool>>("undefined");
+        QTest::newRow("first") << QStringList{"a", "b", "c"} << QList<bool>{true, false, false};
+        QTest::newRow("middle") << QStringList{"a", "b", "c"} << QList<bool>{false, true, false};
+        QTest::newRow("last") << QStringList{"a", "b", "c"} << QList<bool>{false, false, true};
+        QTest::newRow("only") << QStringList{"a"} << QList<bool>{true};
+        QTest::newRow("out of order") << QStringList{"c", "b", "a"} << QList<bool>{false, true, false};
+    }
+
+    void undefinedMembers()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QList<bool>, undefined);
+        QByteArray written;
+        JsonText out(written);
+        QJsonObject tree;
+        out.beginObject();
+        for (int i = 0; i < keys.size(); ++i) {
+            const QJsonValue value = undefined.at(i) ? QJsonValue(QJsonValue::Undefined) : QJsonValue(i);
+            out.key(keys.at(i));
+            out.value(value);
+            tree.insert(keys.at(i), value);
+        }
+        out.endObject();
+        QCOMPARE(written, treeText(tree));
+    }
+
     void keyOrder()
     {
         QFETCH(QStringList, keys);
