@@ -1,6 +1,7 @@
 // The bills administration list over 10,000 cached bills: a switch of the status filter until
 // the view has been repainted, then page scrolls, beside a bare QSqlQueryModel in a QTableView
-// over the same rows and filters, measured in the same run.
+// over the same rows and filters, measured in the same run. The bare view shows what the list
+// shows: the same columns, as wide, and rows as high, so both paint the same cells.
 
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
@@ -12,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <cstdio>
@@ -59,6 +61,36 @@ QString bareFilter(int status)
     }
 }
 
+// A bare table laid out as the list is: its hidden columns hidden, the others as wide, rows as
+// high, no grid and no row numbers, which the list does not paint either.
+class BareView : public QTableView
+{
+public:
+    explicit BareView(const BillsAdminView &list)
+    {
+        setShowGrid(false);
+        verticalHeader()->hide();
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setDefaultSectionSize(list.sizeHintForRow(0));
+        const int columns = list.model()->columnCount();
+        for (int column = 0; column < columns; ++column)
+            m_widths.append(list.isColumnHidden(column) ? -1 : list.columnWidth(column));
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        QTableView::setModel(model);
+        for (int column = 0; column < m_widths.size(); ++column) {
+            setColumnHidden(column, m_widths.at(column) < 0);
+            if (m_widths.at(column) >= 0)
+                setColumnWidth(column, m_widths.at(column));
+        }
+    }
+
+private:
+    QVector<int> m_widths;
+};
+
 // Switches through the filters and scrolls three pages after each; milliseconds in all.
 double run(QAbstractItemView &view, const std::function<QAbstractItemModel *(int status)> &make)
 {
@@ -97,16 +129,20 @@ int main(int argc, char **argv)
     db.setDatabaseName(QStringLiteral(":memory:"));
     db.open();
     fill();
-    // The list's model makes the view; warm up both paths once.
-    delete new BillsAdminModel(Data::Bill::PatientPayor, 2);
+    // The list's model makes the view; warm up both paths once. The list laid out over one of
+    // its filters gives the bare view its columns and rows.
+    BillsAdminView listView;
+    listView.resize(1200, 700);
+    listView.setModel(new BillsAdminModel(Data::Bill::PatientPayor, 2));
+    listView.show();
+    QApplication::processEvents();
 
-    QTableView bareView;
+    BareView bareView(listView);
     const double bare = run(bareView, [](int status) {
         auto *model = new QSqlQueryModel;
         model->setQuery(QStringLiteral("SELECT * FROM billsAdminView WHERE ") + bareFilter(status));
         return model;
     });
-    BillsAdminView listView;
     const double list = run(listView, [](int status) { return new BillsAdminModel(Data::Bill::PatientPayor, status); });
 
     std::printf("%-56s %9.1f ms\n", "bills list: filter switch and 3 page scrolls, x50", list);

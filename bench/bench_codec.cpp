@@ -3,6 +3,7 @@
 
 #include "bench/benchtiming.h"
 #include "data/core/blob.h"
+#include "data/core/jsontext.h"
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/stream/frame.h"
@@ -95,10 +96,14 @@ int main(int argc, char **argv)
     });
     report("frame encode+decode", frameMs, "raw QDataStream+qCompress", rawMs, image.size(), "no goal set");
 
-    // Typed JSON: write with flags 1, to text, parse, read back through the registry.
+    // Typed JSON: write with flags 1 to text, parse, read back through the registry.
     QByteArray jsonText;
     const double jsonMs = timeIt([&] {
-        jsonText = QJsonDocument(QJsonArray{toJson(value, TypedJson)}).toJson(QJsonDocument::Compact);
+        jsonText.clear();
+        JsonText out(jsonText);
+        out.beginArray();
+        writeJson(out, value, TypedJson);
+        out.endArray();
         QVariant back;
         jsonToVariant(QJsonDocument::fromJson(jsonText).array().at(0), back);
         decoded = back;
@@ -107,8 +112,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "typed JSON round trip lost records\n");
         return 1;
     }
-    // Baseline: the same JSON tree through QJsonDocument only.
+    // Baseline: the same JSON tree through QJsonDocument only; its text is the one written above.
     const QJsonArray tree{toJson(value, TypedJson)};
+    if (QJsonDocument(tree).toJson(QJsonDocument::Compact) != jsonText) {
+        std::fprintf(stderr, "typed JSON text differs from the tree's\n");
+        return 1;
+    }
     const double docMs = timeIt([&] {
         const QByteArray text = QJsonDocument(tree).toJson(QJsonDocument::Compact);
         const QJsonDocument back = QJsonDocument::fromJson(text);

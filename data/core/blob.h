@@ -10,6 +10,8 @@
 
 namespace Data {
 
+class JsonText;
+
 class BlobData;
 
 // A text document kept on the server: a patient's notes, the texts of a treatment visit.
@@ -24,6 +26,8 @@ public:
 
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
+    // The same JSON as text (JsonText), without building it first.
+    void writeJson(JsonText &out, int flags = PlainJson) const;
     int id() const override;
 
     void setId(qint32 id);

@@ -12,6 +12,8 @@
 
 namespace Data {
 
+class JsonText;
+
 template <class Id>
 class CommonExData;
 
@@ -29,6 +31,8 @@ public:
 
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
+    // The same JSON as text (JsonText), without building it first.
+    void writeJson(JsonText &out, int flags = PlainJson) const;
 
     Id commonId() const;
     void setCommonId(Id id);
@@ -65,6 +69,8 @@ public:
 
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
+    // The same JSON as text (JsonText), without building it first.
+    void writeJson(JsonText &out, int flags = PlainJson) const;
 
     quint16 createdBy() const;
     void setCreatedBy(quint16 user);

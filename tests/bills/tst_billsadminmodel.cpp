@@ -249,6 +249,24 @@ private slots:
         }
     }
 
+    // A list read again paints the rows as they are now, not as they were.
+    void overdueRedAfterSelect()
+    {
+        auto m = model(1, 10);
+        const int row = rowOfBill(*m, 1);
+        const auto red = [&m](int row) {
+            return m->index(row, 7).data(Qt::BackgroundRole).value<QColor>() == QColor(252, 42, 67, 150);
+        };
+        QVERIFY(red(row));
+        QVERIFY(!red(rowOfBill(*m, 2)));
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("UPDATE bills SET status = 5 WHERE id = 1")));
+        QVERIFY(query.exec(QStringLiteral("UPDATE bills SET payDate = '%1' WHERE id = 2").arg(today.addDays(-3).toString(Qt::ISODate))));
+        QVERIFY(m->select());
+        QVERIFY(!red(rowOfBill(*m, 1)));
+        QVERIFY(red(rowOfBill(*m, 2)));
+    }
+
     // Three clinics beside three own columns: the firm first, then the others by name.
     void vatPricesColumns()
     {

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 const char *const ViewStatement =
     "CREATE TEMPORARY VIEW IF NOT EXISTS billsAdminView AS SELECT id, billSerialno, billNo, ehkCode, appProfileCode, "
@@ -76,6 +78,11 @@ BillsAdminModel::BillsAdminModel(Data::Bill::Payors payor, int statusFilter, QOb
         filter += QStringLiteral(" AND billClosed >= '%1'").arg(from.toString(QStringLiteral("yyyy-MM-dd")));
     }
     m_today = Socket::dateTime().date();
+    const auto forget = [this] { m_overdue.clear(); };
+    connect(this, &QAbstractItemModel::modelReset, this, forget);
+    connect(this, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(this, &QAbstractItemModel::dataChanged, this, forget);
     setFilter(filter);
     select();
 
@@ -106,6 +113,22 @@ double BillsAdminModel::shownPaid(int row) const
     return stored(row, PatientSum).toDouble() < 0 ? -paid : paid;
 }
 
+bool BillsAdminModel::overdue(int row) const
+{
+    if (row >= m_overdue.size()) {
+        const int known = m_overdue.size();
+        m_overdue.resize(std::max(row + 1, rowCount()));
+        std::fill(m_overdue.begin() + known, m_overdue.end(), qint8(-1));
+    }
+    qint8 &known = m_overdue[row];
+    if (known < 0) {
+        const QDate payDate = QDate::fromString(stored(row, PayDate).toString().left(10), Qt::ISODate);
+        const int status = stored(row, Status).toInt();
+        known = payDate.isValid() && payDate < m_today && status >= 2 && status <= 4 && stored(row, Payor).toInt() == 1;
+    }
+    return known;
+}
+
 Data::User BillsAdminModel::user(int id) const
 {
     auto found = m_users.constFind(id);
@@ -120,10 +143,7 @@ QVariant BillsAdminModel::data(const QModelIndex &index, int role) const
         return QSqlTableModel::data(index, role);
     const int row = index.row();
     if (role == Qt::BackgroundRole) {
-        const QDate payDate = QDate::fromString(stored(row, PayDate).toString().left(10), Qt::ISODate);
-        const int status = stored(row, Status).toInt();
-        if (payDate.isValid() && payDate < m_today && status >= 2 && status <= 4
-            && stored(row, Payor).toInt() == 1)
+        if (overdue(row))
             return QColor(252, 42, 67, 150);
         return QSqlTableModel::data(index, role);
     }

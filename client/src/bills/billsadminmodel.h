@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSqlTableModel>
+#include <QVector>
 
 class BillsAdminModel : public QSqlTableModel
 {
@@ -35,6 +36,7 @@ public:
 
 private:
     QVariant stored(int row, int column) const;
+    bool overdue(int row) const;
     double shownPaid(int row) const;
     Data::User user(int id) const;
 
@@ -45,4 +47,7 @@ private:
     QDate m_today;
     // Users by id, looked up once per model: a list repaints often.
     mutable QHash<int, Data::User> m_users;
+    // Whether each row is painted red (-1 not yet known): every cell of a row asks for its
+    // background on every paint; rows read again or changed forget it.
+    mutable QVector<qint8> m_overdue;
 };
