@@ -61,15 +61,6 @@ QJsonValue Blob::toJson(int flags) const
     return object;
 }
 
-void Blob::writeJson(JsonText &out, int flags) const
-{
-    out.beginObject();
-    Fields::writeJson(out, *d, BlobData::json(), flags);
-    out.key(QLatin1String("Common"));
-    Common::writeJson(out, flags);
-    out.endObject();
-}
-
 int Blob::id() const { return d->id; }
 void Blob::setId(qint32 id) { d->id = id; }
 qint32 Blob::dataId() const { return d->dataId; }

@@ -10,8 +10,6 @@
 
 namespace Data {
 
-class JsonText;
-
 class BlobData;
 
 // A text document kept on the server: a patient's notes, the texts of a treatment visit.
@@ -26,8 +24,6 @@ public:
 
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
-    // The same JSON as text (JsonText), without building it first.
-    void writeJson(JsonText &out, int flags = PlainJson) const;
     int id() const override;
 
     void setId(qint32 id);

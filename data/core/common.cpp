@@ -60,14 +60,6 @@ QJsonValue CommonEx<Id>::toJson(int) const
 }
 
 template <class Id>
-void CommonEx<Id>::writeJson(JsonText &out, int) const
-{
-    out.beginObject();
-    Fields::writeJson(out, *c, CommonExData<Id>::json(), PlainJson);
-    out.endObject();
-}
-
-template <class Id>
 Id CommonEx<Id>::commonId() const { return c->id; }
 template <class Id>
 void CommonEx<Id>::setCommonId(Id id) { c->id = id; }
@@ -157,13 +149,6 @@ bool Common::fromJson(const QJsonValue &value)
 QJsonValue Common::toJson(int flags) const
 {
     return Fields::writeJson(*c, CommonData::json(), flags);
-}
-
-void Common::writeJson(JsonText &out, int flags) const
-{
-    out.beginObject();
-    Fields::writeJson(out, *c, CommonData::json(), flags);
-    out.endObject();
 }
 
 quint16 Common::createdBy() const { return c->createdBy; }

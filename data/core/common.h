@@ -12,8 +12,6 @@
 
 namespace Data {
 
-class JsonText;
-
 template <class Id>
 class CommonExData;
 
@@ -31,8 +29,6 @@ public:
 
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
-    // The same JSON as text (JsonText), without building it first.
-    void writeJson(JsonText &out, int flags = PlainJson) const;
 
     Id commonId() const;
     void setCommonId(Id id);
@@ -69,8 +65,6 @@ public:
 
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
-    // The same JSON as text (JsonText), without building it first.
-    void writeJson(JsonText &out, int flags = PlainJson) const;
 
     quint16 createdBy() const;
     void setCreatedBy(quint16 user);

@@ -6,7 +6,6 @@
 // part by hand next to the table.
 
 #include "data/core/jsonfields.h"
-#include "data/core/jsontext.h"
 #include "data/core/listjson.h"
 #include "data/core/tojson.h"
 #include "data/core/variantjson.h"
@@ -23,28 +22,12 @@
 
 namespace Data::Fields {
 
-// Kinds whose text the text writer makes itself; any other kind goes through its tree value.
-template <class M, class = void>
-struct HasTextValue : std::false_type
-{};
-template <class M>
-struct HasTextValue<M, std::void_t<decltype(writeValue(std::declval<JsonText &>(), std::declval<const M &>()))>>
-    : std::true_type
-{};
-
-// How one kind of member is written to and read from JSON; `text` writes what `write` builds.
+// How one kind of member is written to and read from JSON.
 template <class M, class = void>
 struct JsonCodec
 {
     static QJsonValue write(const M &m, int) { return toJsonValue(m); }
     static bool read(const QJsonValue &v, M &m) { return fromJson(v, m); }
-    static void text(JsonText &out, const M &m, int flags)
-    {
-        if constexpr (HasTextValue<M>::value)
-            writeValue(out, m);
-        else
-            out.value(write(m, flags));
-    }
 };
 // Nested records (and string maps) write themselves, with the same flags.
 template <class M>
@@ -52,34 +35,24 @@ struct JsonCodec<M, std::enable_if_t<std::is_base_of<ToJson, M>::value>>
 {
     static QJsonValue write(const M &m, int flags) { return m.toJson(flags); }
     static bool read(const QJsonValue &v, M &m) { return m.fromJson(v); }
-    static void text(JsonText &out, const M &m, int flags)
-    {
-        if constexpr (HasJsonText<M>::value)
-            m.writeJson(out, flags);
-        else
-            out.value(m.toJson(flags));
-    }
 };
 template <>
 struct JsonCodec<QVariant>
 {
     static QJsonValue write(const QVariant &m, int flags) { return toJson(m, flags); }
     static bool read(const QJsonValue &v, QVariant &m) { return jsonToVariant(v, m); }
-    static void text(JsonText &out, const QVariant &m, int flags) { writeJson(out, m, flags); }
 };
 template <>
 struct JsonCodec<QVariantMap>
 {
     static QJsonValue write(const QVariantMap &m, int flags) { return toJsonObject(m, flags); }
     static bool read(const QJsonValue &v, QVariantMap &m) { return fromJsonObject(v, m); }
-    static void text(JsonText &out, const QVariantMap &m, int flags) { out.value(write(m, flags)); }
 };
 template <>
 struct JsonCodec<QVariantHash>
 {
     static QJsonValue write(const QVariantHash &m, int flags) { return toJson(m, flags); }
     static bool read(const QJsonValue &v, QVariantHash &m) { return fromJsonHash(v, m); }
-    static void text(JsonText &out, const QVariantHash &m, int flags) { out.value(write(m, flags)); }
 };
 
 template <class D>
@@ -87,25 +60,18 @@ struct JsonField
 {
     using Writer = std::function<QJsonValue(const D &, int)>;
     using Reader = std::function<bool(const QJsonValue &, D &)>;
-    using TextWriter = std::function<void(JsonText &, const D &, int)>;
 
     QLatin1String key;
     Writer write;
     Reader read;
-    TextWriter writeText;
 
-    // A field written by hand: its text is that of the value it builds.
-    JsonField(const char *k, Writer w, Reader r)
-        : key(k), write(std::move(w)), read(std::move(r)),
-          writeText([w = write](JsonText &out, const D &d, int flags) { out.value(w(d, flags)); })
-    {}
+    JsonField(const char *k, Writer w, Reader r) : key(k), write(std::move(w)), read(std::move(r)) {}
 
     template <class M>
     JsonField(const char *k, M D::*m)
         : key(k),
           write([m](const D &d, int flags) { return JsonCodec<M>::write(d.*m, flags); }),
-          read([m](const QJsonValue &v, D &d) { return JsonCodec<M>::read(v, d.*m); }),
-          writeText([m](JsonText &out, const D &d, int flags) { JsonCodec<M>::text(out, d.*m, flags); })
+          read([m](const QJsonValue &v, D &d) { return JsonCodec<M>::read(v, d.*m); })
     {}
 };
 
@@ -155,16 +121,6 @@ QJsonObject writeJson(const D &d, const JsonFields<D> &fields, int flags)
     QJsonObject object;
     writeJson(object, d, fields, flags);
     return object;
-}
-
-// The same members as text, into an object the caller has begun.
-template <class D>
-void writeJson(JsonText &out, const D &d, const JsonFields<D> &fields, int flags)
-{
-    for (const JsonField<D> &f : fields) {
-        out.key(f.key);
-        f.writeText(out, d, flags);
-    }
 }
 
 // Reads every key, whatever the earlier ones gave; true only when all were read.

@@ -13,8 +13,6 @@
 
 namespace Data {
 
-class JsonText;
-
 // Registers every data type under its name, with its stream operators, in the fixed order.
 // Called once at start-up, before anything puts a data value into a variant, a stream or a
 // queued connection. Running it again changes nothing.
@@ -29,7 +27,6 @@ namespace Registry {
 
 using WriteFn = QJsonValue (*)(const QVariant &value, int flags);
 using ReadFn = bool (*)(const QJsonValue &data, QVariant &out);
-using WriteTextFn = void (*)(JsonText &out, const QVariant &value, int flags);
 
 // One data type known to the library.
 struct Entry
@@ -39,7 +36,6 @@ struct Entry
     void (*registerType)() = nullptr;    // name + stream operators; null: not done by registerTypes()
     WriteFn write = nullptr;             // null: written as the unhandled-type object
     ReadFn read = nullptr;               // null: not read back by name
-    WriteTextFn writeText = nullptr;     // null: written as text through the tree of `write`
 };
 
 // Every type the library knows (defined next to the record headers, so a new record is added

@@ -3,7 +3,6 @@
 #include "data/stream/boundedread.h"
 
 #include "data/core/jsonfields.h"
-#include "data/core/jsontext.h"
 
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -61,16 +60,6 @@ QJsonValue StringMap::toJson(int) const
     for (auto it = constBegin(); it != constEnd(); ++it)
         object.insert(it.key(), toJsonValue(it.value()));
     return object;
-}
-
-void StringMap::writeJson(JsonText &out, int) const
-{
-    out.beginObject();
-    for (auto it = constBegin(); it != constEnd(); ++it) {
-        out.key(it.key());
-        writeValue(out, it.value());
-    }
-    out.endObject();
 }
 
 QDataStream &operator<<(QDataStream &stream, const StringMap &map)

@@ -11,8 +11,6 @@
 
 namespace Data {
 
-class JsonText;
-
 // A map of text keys to text values that is itself a record: free-form parameters of records,
 // filters and counters of windows, and, as URL-query text, values kept in the local cache.
 class StringMap : public ToJson, public QMap<QString, QString>
@@ -28,8 +26,6 @@ public:
 
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
-    // The same JSON as text (JsonText), without building it first.
-    void writeJson(JsonText &out, int flags = PlainJson) const;
 };
 
 QDataStream &operator<<(QDataStream &stream, const StringMap &map);

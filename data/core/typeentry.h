@@ -2,7 +2,6 @@
 
 // Building blocks of the type table: how each kind of type is registered, written and read.
 
-#include "data/core/jsontext.h"
 #include "data/core/listjson.h"
 #include "data/core/registry.h"
 #include "data/stream/boundedread.h"
@@ -58,8 +57,6 @@ Entry record(const char *name)
         e.registerType = &registerWithStream<T>;
     e.write = +[](const QVariant &v, int flags) -> QJsonValue { return qvariant_cast<T>(v).toJson(flags); };
     e.read = &recordVariantFromJson<T>;
-    if constexpr (HasJsonText<T>::value)
-        e.writeText = +[](JsonText &out, const QVariant &v, int flags) { qvariant_cast<T>(v).writeJson(out, flags); };
     return e;
 }
 
@@ -80,15 +77,6 @@ Entry list(const char *name)
         return listVariantFromJson<L>(data, out,
                                       static_cast<bool (*)(const QJsonValue &, QList<Element> &)>(&Data::fromJson<Element>));
     };
-    if constexpr (HasJsonText<Element>::value) {
-        e.writeText = +[](JsonText &out, const QVariant &v, int flags) {
-            const L list = qvariant_cast<L>(v);
-            out.beginArray();
-            for (const Element &element : list)
-                element.writeJson(out, flags);
-            out.endArray();
-        };
-    }
     return e;
 }
 

@@ -115,29 +115,6 @@ QJsonValue Response::toJson(int flags) const
     };
 }
 
-// Members in key order, so that the text is written once and never reordered.
-void Response::writeJson(JsonText &out, int flags) const
-{
-    out.beginObject();
-    out.key(QLatin1String("action"));
-    out.integer(d->action);
-    out.key(QLatin1String("additionalObjects"));
-    Data::writeJson(out, QVariant(d->additionalObjects), flags);
-    out.key(QLatin1String("data"));
-    Data::writeJson(out, d->data, flags);
-    out.key(QLatin1String("hash"));
-    out.value(toJsonBase64(d->hash));
-    out.key(QLatin1String("parameters"));
-    out.value(toJsonObject(d->parameters, flags));
-    out.key(QLatin1String("status"));
-    out.integer(d->status);
-    out.key(QLatin1String("timestamp"));
-    writeValue(out, d->timestamp);
-    out.key(QLatin1String("type"));
-    out.integer(d->type);
-    out.endObject();
-}
-
 bool Response::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())

@@ -6,8 +6,6 @@
 
 namespace Data {
 
-class JsonText;
-
 // The values of Response::status.
 enum RequestStatus {
     StatusNotSet = 0,
@@ -37,8 +35,6 @@ public:
 
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
-    // The same JSON as text (JsonText), without building it first.
-    void writeJson(JsonText &out, int flags = PlainJson) const;
 
     int type() const;
     void setType(int type);
