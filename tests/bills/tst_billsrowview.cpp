@@ -279,6 +279,45 @@ private slots:
             shown << (view.isColumnHidden(column) ? QStringLiteral("-") : QString::number(view.columnWidth(column)));
         QCOMPARE(shown.join(QLatin1Char(' ')), columns);
     }
+
+    // The rows are laid out at the first row's height: a view that measures every row draws the
+    // same pixels over rows of every kind the bill holds.
+    void rowHeights_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Fund") << 0;
+        QTest::newRow("cash") << 1;
+    }
+    void rowHeights()
+    {
+        QFETCH(int, kind);
+        fixture->host.firmSettings.insert("Bills/cashTooth", true);
+        fixture->host.firmSettings.insert("Bills/rowDoctor", true);
+        Data::BillRowList rows;
+        for (int i = 0; i < 30; ++i) {
+            Data::BillRow row = coded(i % 7 == 3 ? QByteArray() : QByteArray::number(7001 + i), i % 5 == 4 ? -12.5 : 10 + i);
+            row.setServiceDesc(i % 4 == 1 ? QStringLiteral("Hamba ekstraktsioon koos luu eemaldamise ja õmblemisega, "
+                                                           "lõualuu alumine tagumine piirkond")
+                                          : QStringLiteral("Kontroll %1").arg(i));
+            row.setMultiplier2(i % 3 == 0 ? "10%" : "");
+            row.setToothFormula(i % 2 ? "36" : "");
+            row.setVisitDate(QDate(2024, 3, 1 + i % 9));
+            rows << row;
+        }
+        auto m = model(kind, rows);
+        const auto grab = [&](bool measured) {
+            BillsRowView view;
+            view.setRowModel(m.get());
+            if (measured)
+                view.setUniformRowHeights(false);
+            view.resize(700, 400);
+            view.show();
+            view.setCurrentIndex(m->index(2, 3));
+            return view.grab().toImage();
+        };
+        const QImage measured = grab(true);
+        QCOMPARE(grab(false), measured);
+    }
 };
 
 QTEST_MAIN(TestBillsRowView)

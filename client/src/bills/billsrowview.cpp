@@ -94,6 +94,9 @@ BillsRowView::BillsRowView(QWidget *parent) : QTreeView(parent)
     setRootIsDecorated(false);
     setEditTriggers(CurrentChanged | SelectedClicked);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row is one line of plain text: measuring each row's cells again on every resize of
+    // the editor cost more than painting them.
+    setUniformRowHeights(true);
 }
 
 BillsRowView::~BillsRowView() = default;
