@@ -154,6 +154,17 @@ private slots:
         QTest::newRow("precision 0") << 1 << 0 << Data::BillRowList{row(10.50, 1), row(1.2, 1)} << "12" << true;
         QTest::newRow("Fund rows by their factor") << 0 << 2 << Data::BillRowList{row(10, 3, "0.5"), row(10.01, 1, "0.333")}
                                                    << "18.33" << true;
+        // A Fund row adds up as its rounded factor times the price, not as its shown unit price
+        // times the amount: 0.999 x 10.01 is 10.00, where 3.33 x 3 would be 9.99.
+        QTest::newRow("Fund factor rounded before the price")
+            << 0 << 2 << Data::BillRowList{row(10.01, 3, "0.333"), row(0.05, 1, "0.5")} << "10.03" << true;
+        QTest::newRow("Fund rows at precision 3")
+            << 0 << 3 << Data::BillRowList{row(10.01, 3, "0.333"), row(7.25, 2)} << "24.500" << true;
+        // A cash row adds up as its shown unit price, after the row's discount, times the amount.
+        QTest::newRow("cash discounts rounded per unit")
+            << 1 << 2 << Data::BillRowList{row(2.675, 3), row(100, 2, "10%"), row(100, 1, "15"), row(100, 1, "120")}
+            << "273.04" << true;
+        QTest::newRow("cash precision 3") << 1 << 3 << Data::BillRowList{row(12.3456, 2), row(0.0005, 1)} << "24.693" << true;
     }
     void total()
     {

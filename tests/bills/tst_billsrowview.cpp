@@ -244,6 +244,80 @@ private slots:
         QVERIFY(!fundView.isColumnHidden(9));
         QCOMPARE(fundView.columnWidth(0), 90);
     }
+
+    // Every column's width, or "-" when hidden, of a view shown 700 pixels wide: how the view sets
+    // its columns up may change, what the user sees may not.
+    void shownColumns_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<bool>("rowDoctor");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("Fund") << 0 << false << false << "90 36 50 272 - 40 50 40 50 70";
+        QTest::newRow("Fund, row doctors") << 0 << false << true << "90 36 50 172 100 40 50 40 50 70";
+        QTest::newRow("cash") << 1 << false << false << "100 - 50 308 - 100 50 40 50 -";
+        QTest::newRow("cash, row doctors") << 1 << false << true << "100 - 50 208 100 100 50 40 50 -";
+        QTest::newRow("goods") << 1 << true << false << "- - 50 408 - 100 50 40 50 -";
+    }
+    void shownColumns()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, sales);
+        QFETCH(bool, rowDoctor);
+        QFETCH(QString, columns);
+        fixture->host.firmSettings.insert("Bills/cashTooth", true);
+        fixture->host.firmSettings.insert("Bills/rowDoctor", rowDoctor);
+        Data::Appoint appoint;
+        BillsRowModel rows(appoint, 2, kind, {coded("7001")}, sales);
+        BillsRowView view;
+        view.setRowModel(&rows);
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QStringList shown;
+        for (int column = 0; column < rows.columnCount(); ++column)
+            shown << (view.isColumnHidden(column) ? QStringLiteral("-") : QString::number(view.columnWidth(column)));
+        QCOMPARE(shown.join(QLatin1Char(' ')), columns);
+    }
+
+    // The rows are laid out at the first row's height: a view that measures every row draws the
+    // same pixels over rows of every kind the bill holds.
+    void rowHeights_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Fund") << 0;
+        QTest::newRow("cash") << 1;
+    }
+    void rowHeights()
+    {
+        QFETCH(int, kind);
+        fixture->host.firmSettings.insert("Bills/cashTooth", true);
+        fixture->host.firmSettings.insert("Bills/rowDoctor", true);
+        Data::BillRowList rows;
+        for (int i = 0; i < 30; ++i) {
+            Data::BillRow row = coded(i % 7 == 3 ? QByteArray() : QByteArray::number(7001 + i), i % 5 == 4 ? -12.5 : 10 + i);
+            row.setServiceDesc(i % 4 == 1 ? QStringLiteral("Hamba ekstraktsioon koos luu eemaldamise ja õmblemisega, "
+                                                           "lõualuu alumine tagumine piirkond")
+                                          : QStringLiteral("Kontroll %1").arg(i));
+            row.setMultiplier2(i % 3 == 0 ? "10%" : "");
+            row.setToothFormula(i % 2 ? "36" : "");
+            row.setVisitDate(QDate(2024, 3, 1 + i % 9));
+            rows << row;
+        }
+        auto m = model(kind, rows);
+        const auto grab = [&](bool measured) {
+            BillsRowView view;
+            view.setRowModel(m.get());
+            if (measured)
+                view.setUniformRowHeights(false);
+            view.resize(700, 400);
+            view.show();
+            view.setCurrentIndex(m->index(2, 3));
+            return view.grab().toImage();
+        };
+        const QImage measured = grab(true);
+        QCOMPARE(grab(false), measured);
+    }
 };
 
 QTEST_MAIN(TestBillsRowView)

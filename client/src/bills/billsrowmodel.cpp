@@ -301,12 +301,15 @@ void BillsRowModel::recalcTotal()
     }
     double euros = 0;
     double kroons = 0;
+    // The rows add up as shown, from the rounded figures themselves: a shown figure read back is
+    // the same rounded amount, and no row is turned into text to be added.
+    const QString currency = QStringLiteral("cur");
+    const int unitDecimals = m_kind == FundBill ? 2 : m_precision;
     for (const Data::BillRow &row : m_rows) {
-        const double p = Money::round(display(row, Price).toDouble(), m_precision);
-        double v = Money::round(row.amount() * p, m_precision);
-        if (m_kind == FundBill)
-            v = Money::round(display(row, Sum).toDouble(), m_precision);
-        (parameter(row, QStringLiteral("cur")) == Eek ? kroons : euros) += v;
+        const double v = m_kind == FundBill
+                             ? Money::round(rowSum(row, true), m_precision)
+                             : Money::round(row.amount() * Money::round(unitPrice(row), unitDecimals), m_precision);
+        (parameter(row, currency) == Eek ? kroons : euros) += v;
     }
     const bool eur = !Prices::isZero(euros);
     const double total = eur ? Money::round(kroons / Money::KroonsPerEuro, m_precision) + euros : kroons;

@@ -94,6 +94,9 @@ BillsRowView::BillsRowView(QWidget *parent) : QTreeView(parent)
     setRootIsDecorated(false);
     setEditTriggers(CurrentChanged | SelectedClicked);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row is one line of plain text: measuring each row's cells again on every resize of
+    // the editor cost more than painting them.
+    setUniformRowHeights(true);
 }
 
 BillsRowView::~BillsRowView() = default;
@@ -104,26 +107,27 @@ void BillsRowView::setRowModel(BillsRowModel *model)
     m_model = model;
     m_editedRow = m_editedColumn = -1;
     const bool fund = model->kind() == BillsRowModel::FundBill;
+    const bool rowDoctor = firmFlag("Bills/rowDoctor");
+    // The columns are hidden and sized first and the description made to stretch last: a stretched
+    // column makes the header lay every section out again after each change of a width.
+    QHeaderView *columns = header();
+    columns->setStretchLastSection(false);
+    const std::pair<int, int> widths[] = {{0, 90}, {1, 30}, {2, 50}, {3, fund ? 165 : 240}, {5, fund ? 40 : 100},
+                                          {6, 50}, {7, 40}, {8, 50}, {9, 70}};
+    for (const auto &[column, width] : widths) {
+        // The tooth and the date columns take a width of their own on a Fund bill only.
+        if (fund || (column != 0 && column != 9))
+            columns->resizeSection(column, width);
+    }
     if (fund) {
-        setColumnWidth(0, 90);
-        setColumnHidden(9, false);
-        setColumnWidth(9, 70);
+        columns->setSectionHidden(9, false);
     } else {
-        setColumnHidden(0, !firmFlag("Bills/cashTooth") || model->isSales());
+        columns->setSectionHidden(0, !firmFlag("Bills/cashTooth") || model->isSales());
         for (int column : {1, 9, 10})
             setColumnHidden(column, true);
     }
-    setColumnWidth(1, 30);
-    setColumnWidth(2, 50);
-    setColumnWidth(3, fund ? 165 : 240);
-    header()->setSectionResizeMode(3, QHeaderView::Stretch);
-    header()->setStretchLastSection(false);
-    setColumnWidth(5, fund ? 40 : 100);
-    setColumnWidth(6, 50);
-    setColumnWidth(7, 40);
-    setColumnWidth(8, 50);
-    const bool rowDoctor = firmFlag("Bills/rowDoctor");
-    setColumnHidden(4, !rowDoctor);
+    columns->setSectionHidden(4, !rowDoctor);
+    columns->setSectionResizeMode(3, QHeaderView::Stretch);
     if (rowDoctor)
         setItemDelegateForColumn(4, new DoctorItemDelegate(this));
     setItemDelegateForColumn(0, new BillsRowEdit(this));
