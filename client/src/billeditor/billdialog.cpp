@@ -344,6 +344,12 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     restoreForm(*m_builtForm);
     m_appoint = appoint;
     m_bill = bill;
+    // The rows of the bill before go with it now: the opening's choices (profile, visit type)
+    // would work them out again and show their total on the new bill.
+    for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3}) {
+        if (BillsRowModel *rows = view->rowModel())
+            rows->reset(m_appoint, Socket::clinic().id(), {});
+    }
     m_fundIssuer = Data::Clinic();
     m_patientIssuer = Data::Clinic();
     m_hkUnknown = m_cashUnknown = m_goodsUnknown = false;
@@ -424,6 +430,8 @@ BillDialog::FormState BillDialog::snapshotForm() const
         }
     }
     state.title = windowTitle();
+    for (int page = 0; page < ui.billTab->count(); ++page)
+        state.pageTitles.append({ui.billTab->widget(page), ui.billTab->tabText(page)});
     return state;
 }
 
@@ -481,6 +489,11 @@ void BillDialog::restoreForm(const FormState &state)
             widget->setHidden(kept.hidden);
     }
     setWindowTitle(state.title);
+    for (const auto &page : state.pageTitles) {
+        const int index = ui.billTab->indexOf(page.first);
+        if (index >= 0 && ui.billTab->tabText(index) != page.second)
+            ui.billTab->setTabText(index, page.second);
+    }
 }
 
 void BillDialog::openBill(bool lockKind, bool useNewRTA)

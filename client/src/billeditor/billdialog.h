@@ -349,6 +349,8 @@ private:
         };
         QList<Widget> widgets;
         QString title;
+        // The pages' titles, which carry their totals.
+        QList<QPair<QWidget *, QString>> pageTitles;
     };
     FormState snapshotForm() const;
     void restoreForm(const FormState &state);
