@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -318,6 +319,11 @@ private:
     void fillVisitTypes();
     void fillTableList(QComboBox *box, const QString &sql);
     void fillFundList(QComboBox *box, const QString &group, bool codeOnly);
+    // The items (text, data) the opening puts into a choice list after those the form holds,
+    // added in one step.
+    using Choices = QList<QPair<QString, QVariant>>;
+    void setChoices(QComboBox *box, const Choices &items);
+    void dropChoices(QComboBox *box, int from);
     void setUpFundPage();
     void setUpFundRules();
     void makeRowModels();
@@ -337,7 +343,10 @@ private:
     {
         struct Widget
         {
+            // What the widget is, read once: a reopening sets back hundreds of them.
+            enum Kind { Other, OwnedEdit, LineEdit, Radio, Button, Date, Choice, Label, Text, Tabs };
             QPointer<QWidget> widget;
+            Kind kind = Other;
             bool hidden = false;
             bool disabled = false;
             bool checked = false;
@@ -358,6 +367,11 @@ private:
 
     Ui::billDialog ui{};
     std::unique_ptr<FormState> m_builtForm;
+    // The choice lists the opening fills (setChoices), and those a reopening left filled with
+    // the bill before's items, by the number of items the form holds: the opening keeps them
+    // when it fills in the same, and what it does not fill again is emptied once it is done.
+    QSet<QComboBox *> m_choiceLists;
+    QHash<QComboBox *, int> m_leftChoices;
     bool m_reopenLockKind = false;
     bool m_reopenNewRTA = false;
     bool m_built[3] = {false, false, false};
