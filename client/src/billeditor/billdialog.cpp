@@ -341,7 +341,12 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     // Only a form built whole for a new bill, and never shown, can be set back to how it was built.
     if (!m_builtForm || bill.billId() != 0 || isVisible())
         return false;
-    restoreForm(*m_builtForm);
+    // A patient or goods bill, or one of a firm without the Fund, opens on a page of its kind
+    // whatever page showed: going back to the first page only to leave it costs each page's
+    // layout twice.
+    const bool choosesPage = bill.payor() != Data::Bill::HealthInsuranceFundPayor || bill.type() == 2
+                             || !BillSettings::flag("Company/HK", true);
+    restoreForm(*m_builtForm, choosesPage);
     m_appoint = appoint;
     m_bill = bill;
     // The rows of the bill before go with it now: the opening's choices (profile, visit type)
@@ -381,6 +386,9 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
         dropChoices(left.key(), left.value());
     }
     m_leftChoices.clear();
+    // An opening that ended early did not get to choose.
+    if (choosesPage && !m_constructed)
+        ui.billTab->setCurrentIndex(m_builtForm->page);
     for (QAbstractItemModel *model : oldModels) {
         if (model != ui.billView->model() && model != ui.billView_2->model() && model != ui.billView_3->model())
             delete model;
@@ -412,6 +420,8 @@ BillDialog::FormState BillDialog::snapshotForm() const
         FormState::Widget &kept = state.widgets.last();
         kept.widget = widget;
         kept.hidden = explicitlyHidden(widget);
+        // The pages show as their tabs go and a scroll area's bars as its content needs.
+        kept.shownByQt = widget->objectName().startsWith(QLatin1String("qt_")) || widget->parentWidget() == ui.tab_tk->parentWidget();
         kept.disabled = widget->testAttribute(Qt::WA_ForceDisabled);
         using Kind = FormState::Widget::Kind;
         if (ownedEdit(widget)) {
@@ -445,12 +455,13 @@ BillDialog::FormState BillDialog::snapshotForm() const
         }
     }
     state.title = windowTitle();
+    state.page = ui.billTab->currentIndex();
     for (int page = 0; page < ui.billTab->count(); ++page)
         state.pageTitles.append({ui.billTab->widget(page), ui.billTab->tabText(page)});
     return state;
 }
 
-void BillDialog::restoreForm(const FormState &state)
+void BillDialog::restoreForm(const FormState &state, bool keepPage)
 {
     // Only what the last bill changed is set back: setting a text or a date lays the field out
     // again even when it holds that already, and most of the form never changes.
@@ -521,13 +532,14 @@ void BillDialog::restoreForm(const FormState &state)
             break;
         }
         case Kind::Tabs:
-            static_cast<QTabWidget *>(widget)->setCurrentIndex(kept.index);
+            if (!(keepPage && widget == ui.billTab))
+                static_cast<QTabWidget *>(widget)->setCurrentIndex(kept.index);
             break;
         }
         // Only what the opening changed: a child shown or hidden by hand stays so once the window shows.
         if (widget->testAttribute(Qt::WA_ForceDisabled) != kept.disabled)
             widget->setEnabled(!kept.disabled);
-        if (explicitlyHidden(widget) != kept.hidden)
+        if (!kept.shownByQt && explicitlyHidden(widget) != kept.hidden)
             widget->setHidden(kept.hidden);
     }
     setWindowTitle(state.title);
@@ -2118,17 +2130,19 @@ void BillDialog::reject()
 void BillDialog::setContractData(const Data::Response &response)
 {
     WorkingTables::createContractsList(m_appoint, response);
-    // One list for the editor's life, read again for each bill it is opened on.
+    // One list for the editor's life, read again for each bill it is opened on by one statement.
     if (!m_contracts)
         m_contracts = new QSqlQueryModel(this);
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT 0 AS contractID, '' AS label UNION ALL SELECT contractID, contractID || ' ' || "
-                                 "coalesce(doctorName, '') FROM contracts WHERE patientID=? AND coalesce(cancel, '') <> 'true' "
-                                 "ORDER BY 1"));
-    query.addBindValue(uint(m_appoint.appPat().id()));
-    if (!query.exec())
-        logFailure(Q_FUNC_INFO, query);
-    m_contracts->setQuery(query);
+    if (!m_contractRows) {
+        m_contractRows = std::make_unique<QSqlQuery>();
+        m_contractRows->prepare(QStringLiteral(
+            "SELECT 0 AS contractID, '' AS label UNION ALL SELECT contractID, contractID || ' ' || "
+            "coalesce(doctorName, '') FROM contracts WHERE patientID=? AND coalesce(cancel, '') <> 'true' ORDER BY 1"));
+    }
+    m_contractRows->bindValue(0, uint(m_appoint.appPat().id()));
+    if (!m_contractRows->exec())
+        logFailure(Q_FUNC_INFO, *m_contractRows);
+    m_contracts->setQuery(*m_contractRows);
     onPage(PatientPage, [this, contracts = m_contracts, contractId = billParameter(QStringLiteral("contractId"))] {
         {
             QSignalBlocker quiet(ui.contractCombo);

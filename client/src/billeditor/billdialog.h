@@ -36,6 +36,7 @@ class QAbstractItemModel;
 class QComboBox;
 class QDomNode;
 class QLineEdit;
+class QSqlQuery;
 class QSqlQueryModel;
 
 // The class of an ID card's answer status bytes: 0 success (exactly 90 00), 1 a wrong PIN with
@@ -348,6 +349,8 @@ private:
             QPointer<QWidget> widget;
             Kind kind = Other;
             bool hidden = false;
+            // Shown and hidden by Qt itself, not by the opening.
+            bool shownByQt = false;
             bool disabled = false;
             bool checked = false;
             bool readOnly = false;
@@ -358,11 +361,13 @@ private:
         };
         QList<Widget> widgets;
         QString title;
+        int page = -1;
         // The pages' titles, which carry their totals.
         QList<QPair<QWidget *, QString>> pageTitles;
     };
     FormState snapshotForm() const;
-    void restoreForm(const FormState &state);
+    // `keepPage`: the opening chooses the page itself, so the one shown stays.
+    void restoreForm(const FormState &state, bool keepPage);
     void openBill(bool lockKind, bool useNewRTA);
 
     Ui::billDialog ui{};
@@ -404,6 +409,7 @@ private:
     QStringList m_a66Types;
     QMap<int, QString> m_regions;
     QSqlQueryModel *m_contracts = nullptr;
+    std::unique_ptr<QSqlQuery> m_contractRows;
     ContractLists m_contractLists;
     // The context of the answers one opening waits for without blocking (guardians, insured
     // status): an editor opened again drops the answers meant for the bill before.
