@@ -393,9 +393,10 @@ bool tabEnabled(BillDialog &editor, QWidget *page)
     return index >= 0 && editor.form().billTab->isTabEnabled(index);
 }
 
-// What the user could see of every named widget on the pages, one line each, sorted; without
-// `answered`, of those the server's answers to the opening do not change.
-QStringList pageStates(BillDialog &editor, bool answered = true)
+// What the user could see of every named widget on the pages (with `wholeWindow`, of the window's
+// too), one line each, sorted; without `answered`, of those the server's answers to the opening do
+// not change.
+QStringList pageStates(BillDialog &editor, bool answered = true, bool wholeWindow = false)
 {
     static const QStringList byAnswers = {QStringLiteral("billGuardianBox"), QStringLiteral("billGuardianSelect"),
                                           QStringLiteral("billGuardianBox_2"), QStringLiteral("billGuardianSelect_2"),
@@ -406,7 +407,10 @@ QStringList pageStates(BillDialog &editor, bool answered = true)
     QStringList states;
     for (int i = 0; i < tabs->count(); ++i)
         states << QStringLiteral("tab %1 %2 %3").arg(i).arg(tabs->tabText(i)).arg(tabs->isTabEnabled(i));
-    for (QWidget *widget : tabs->findChildren<QWidget *>()) {
+    QWidget *root = wholeWindow ? static_cast<QWidget *>(&editor) : tabs;
+    if (wholeWindow)
+        states << QStringLiteral("title %1 page %2").arg(editor.windowTitle()).arg(tabs->currentIndex());
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
         const QString name = widget->objectName();
         // The visit-fee label shows how its own question to the server is getting on.
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name == QLatin1String("label_visitFee")
@@ -1309,6 +1313,63 @@ private slots:
         // A stored bill's editor has only part of its form: it is not reused.
         auto stored = s.open(Data::Appoint(), storedBill(11, 1, Data::Bill::PatientPayor), false);
         QVERIFY(!stored->reopen(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor)));
+    }
+
+    // An editor opened again, after a bill of another kind, payer or patient was composed and
+    // stored in it, shows what a new editor opened on the bill shows, widget by widget.
+    void reopenedFormIsANewEditors_data()
+    {
+        QTest::addColumn<int>("firstKind");
+        QTest::addColumn<int>("firstPayor");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("payor");
+        QTest::addColumn<bool>("newRules");
+        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false;
+        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false;
+        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false;
+        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false;
+        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true;
+        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true;
+    }
+
+    void reopenedFormIsANewEditors()
+    {
+        QFETCH(int, firstKind);
+        QFETCH(int, firstPayor);
+        QFETCH(int, kind);
+        QFETCH(int, payor);
+        QFETCH(bool, newRules);
+        EditorSetup s(0x4);
+        s.setFirm("Bills/discountText", true);
+        const Data::Bill bill = newBill(kind, Data::Bill::Payors(payor));
+        auto fresh = s.open(visit(patientAged(40)), bill, false, newRules);
+
+        Data::Patient child;
+        child.setCommonId(33);
+        child.setFetchType(Data::Patient::FetchType(1));
+        auto reused = s.open(visit(child, 1, "A36"), newBill(firstKind, Data::Bill::Payors(firstPayor)), false, newRules);
+        BillsRowModel *rows = firstKind == 0 ? reused->fundRows() : firstKind == 1 ? reused->patientRows() : reused->goodsRows();
+        addRows(rows, {cashRow("1001", 10, 2)});
+        reused->form().patientDiscount->setText(QStringLiteral("5"));
+        reused->form().editBillComment2->setText(QStringLiteral("Märkus"));
+        reused->on_billApprove_clicked();
+
+        QVERIFY(reused->reopen(visit(patientAged(40)), bill));
+        QVERIFY(reused->isConstructed());
+        // A page's edits are styled when it first shows: as opened, without the styles; then
+        // with them, once each page was looked at in both.
+        const QString sheet = QStringLiteral("css=") + fresh->property("lineEditStyleSheet").toString();
+        QVERIFY(sheet.size() > 4);
+        const auto unstyled = [sheet](QStringList states) { return states.replaceInStrings(sheet, QStringLiteral("css=")); };
+        compareStates(unstyled(pageStates(*fresh, false, true)), unstyled(pageStates(*reused, false, true)));
+        for (BillDialog *editor : {fresh.get(), reused.get()}) {
+            QTabWidget *tabs = editor->form().billTab;
+            const int shown = tabs->currentIndex();
+            for (int page = 0; page < tabs->count(); ++page)
+                tabs->setCurrentIndex(page);
+            tabs->setCurrentIndex(shown);
+        }
+        compareStates(pageStates(*fresh, false, true), pageStates(*reused, false, true));
     }
 
     // The guardians of the bill before, answered only after the editor was opened again on

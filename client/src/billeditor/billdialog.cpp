@@ -341,9 +341,20 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     // Only a form built whole for a new bill, and never shown, can be set back to how it was built.
     if (!m_builtForm || bill.billId() != 0 || isVisible())
         return false;
-    restoreForm(*m_builtForm);
+    // A patient or goods bill, or one of a firm without the Fund, opens on a page of its kind
+    // whatever page showed: going back to the first page only to leave it costs each page's
+    // layout twice.
+    const bool choosesPage = bill.payor() != Data::Bill::HealthInsuranceFundPayor || bill.type() == 2
+                             || !BillSettings::flag("Company/HK", true);
+    restoreForm(*m_builtForm, choosesPage);
     m_appoint = appoint;
     m_bill = bill;
+    // The rows of the bill before go with it now: the opening's choices (profile, visit type)
+    // would work them out again and show their total on the new bill.
+    for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3}) {
+        if (BillsRowModel *rows = view->rowModel())
+            rows->reset(m_appoint, Socket::clinic().id(), {});
+    }
     m_fundIssuer = Data::Clinic();
     m_patientIssuer = Data::Clinic();
     m_hkUnknown = m_cashUnknown = m_goodsUnknown = false;
@@ -369,6 +380,15 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
             oldModels << view->model();
     }
     openBill(m_reopenLockKind, m_reopenNewRTA);
+    // The lists this opening did not fill again hold what a new editor's hold.
+    for (auto left = m_leftChoices.constBegin(); left != m_leftChoices.constEnd(); ++left) {
+        const QSignalBlocker quiet(left.key());
+        dropChoices(left.key(), left.value());
+    }
+    m_leftChoices.clear();
+    // An opening that ended early did not get to choose.
+    if (choosesPage && !m_constructed)
+        ui.billTab->setCurrentIndex(m_builtForm->page);
     for (QAbstractItemModel *model : oldModels) {
         if (model != ui.billView->model() && model != ui.billView_2->model() && model != ui.billView_3->model())
             delete model;
@@ -400,48 +420,70 @@ BillDialog::FormState BillDialog::snapshotForm() const
         FormState::Widget &kept = state.widgets.last();
         kept.widget = widget;
         kept.hidden = explicitlyHidden(widget);
+        // The pages show as their tabs go and a scroll area's bars as its content needs.
+        kept.shownByQt = widget->objectName().startsWith(QLatin1String("qt_")) || widget->parentWidget() == ui.tab_tk->parentWidget();
         kept.disabled = widget->testAttribute(Qt::WA_ForceDisabled);
+        using Kind = FormState::Widget::Kind;
         if (ownedEdit(widget)) {
             // Drawn and set by its date field or choice list.
+            kept.kind = Kind::OwnedEdit;
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            kept.kind = Kind::LineEdit;
             kept.text = edit->text();
             kept.readOnly = edit->isReadOnly();
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            kept.kind = qobject_cast<QRadioButton *>(widget) ? Kind::Radio : Kind::Button;
             kept.checked = button->isChecked();
             kept.text = button->text();
         } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+            kept.kind = Kind::Date;
             kept.date = date->date();
             kept.readOnly = date->isReadOnly();
         } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
+            kept.kind = Kind::Choice;
             kept.count = box->count();
             kept.index = box->currentIndex();
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            kept.kind = Kind::Label;
             kept.text = label->text();
         } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+            kept.kind = Kind::Text;
             kept.text = text->toPlainText();
         } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            kept.kind = Kind::Tabs;
             kept.index = tabs->currentIndex();
         }
     }
     state.title = windowTitle();
+    state.page = ui.billTab->currentIndex();
+    for (int page = 0; page < ui.billTab->count(); ++page)
+        state.pageTitles.append({ui.billTab->widget(page), ui.billTab->tabText(page)});
     return state;
 }
 
-void BillDialog::restoreForm(const FormState &state)
+void BillDialog::restoreForm(const FormState &state, bool keepPage)
 {
     // Only what the last bill changed is set back: setting a text or a date lays the field out
     // again even when it holds that already, and most of the form never changes.
+    using Kind = FormState::Widget::Kind;
     for (const FormState::Widget &kept : state.widgets) {
         QWidget *widget = kept.widget;
         if (!widget)
             continue;
         const QSignalBlocker quiet(widget);
-        if (ownedEdit(widget)) {
-        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        switch (kept.kind) {
+        case Kind::Other:
+        case Kind::OwnedEdit:
+            break;
+        case Kind::LineEdit: {
+            auto *edit = static_cast<QLineEdit *>(widget);
             if (edit->text() != kept.text)
                 edit->setText(kept.text);
             edit->setReadOnly(kept.readOnly);
-        } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+            break;
+        }
+        case Kind::Radio: {
+            auto *radio = static_cast<QRadioButton *>(widget);
             if (radio->isChecked() != kept.checked) {
                 const bool exclusive = radio->autoExclusive();
                 radio->setAutoExclusive(false);
@@ -450,37 +492,104 @@ void BillDialog::restoreForm(const FormState &state)
             }
             if (radio->text() != kept.text)
                 radio->setText(kept.text);
-        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            break;
+        }
+        case Kind::Button: {
+            auto *button = static_cast<QAbstractButton *>(widget);
             button->setChecked(kept.checked);
             if (button->text() != kept.text)
                 button->setText(kept.text);
-        } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+            break;
+        }
+        case Kind::Date: {
+            auto *date = static_cast<QDateEdit *>(widget);
             if (date->date() != kept.date)
                 date->setDate(kept.date);
             date->setReadOnly(kept.readOnly);
-        } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
-            // What the opening filled in goes; what the form holds stays.
+            break;
+        }
+        case Kind::Choice: {
+            auto *box = static_cast<QComboBox *>(widget);
+            // What the opening filled in goes; what the form holds stays. A list the opening
+            // fills is left for it: it keeps the same items rather than adding them again.
             // A list over a model of its own (contracts, companies) is filled by that model.
-            if (qobject_cast<QStandardItemModel *>(box->model())) {
-                while (box->count() > kept.count)
-                    box->removeItem(box->count() - 1);
+            if (qobject_cast<QStandardItemModel *>(box->model()) && box->count() > kept.count) {
+                if (m_choiceLists.contains(box))
+                    m_leftChoices.insert(box, kept.count);
+                else
+                    dropChoices(box, kept.count);
             }
             box->setCurrentIndex(kept.index);
-        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
-            label->setText(kept.text);
-        } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+            break;
+        }
+        case Kind::Label:
+            static_cast<QLabel *>(widget)->setText(kept.text);
+            break;
+        case Kind::Text: {
+            auto *text = static_cast<QTextEdit *>(widget);
             if (text->toPlainText() != kept.text)
                 text->setPlainText(kept.text);
-        } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
-            tabs->setCurrentIndex(kept.index);
+            break;
+        }
+        case Kind::Tabs:
+            if (!(keepPage && widget == ui.billTab))
+                static_cast<QTabWidget *>(widget)->setCurrentIndex(kept.index);
+            break;
         }
         // Only what the opening changed: a child shown or hidden by hand stays so once the window shows.
         if (widget->testAttribute(Qt::WA_ForceDisabled) != kept.disabled)
             widget->setEnabled(!kept.disabled);
-        if (explicitlyHidden(widget) != kept.hidden)
+        if (!kept.shownByQt && explicitlyHidden(widget) != kept.hidden)
             widget->setHidden(kept.hidden);
     }
     setWindowTitle(state.title);
+    for (const auto &page : state.pageTitles) {
+        const int index = ui.billTab->indexOf(page.first);
+        if (index >= 0 && ui.billTab->tabText(index) != page.second)
+            ui.billTab->setTabText(index, page.second);
+    }
+}
+
+void BillDialog::setChoices(QComboBox *box, const Choices &items)
+{
+    m_choiceLists.insert(box);
+    const auto left = m_leftChoices.constFind(box);
+    if (left != m_leftChoices.constEnd()) {
+        const int from = left.value();
+        m_leftChoices.erase(left);
+        bool same = box->count() - from == items.size();
+        for (int i = 0; same && i < items.size(); ++i)
+            same = box->itemText(from + i) == items.at(i).first && box->itemData(from + i) == items.at(i).second;
+        if (same) {
+            // As the first item put into an empty list makes itself the current one.
+            if (from == 0 && !items.isEmpty() && box->currentIndex() < 0)
+                box->setCurrentIndex(0);
+            return;
+        }
+        dropChoices(box, from);
+    }
+    auto *model = qobject_cast<QStandardItemModel *>(box->model());
+    if (!model || box->modelColumn() != 0 || box->rootModelIndex().isValid()) {
+        for (const auto &item : items)
+            box->addItem(item.first, item.second);
+        return;
+    }
+    // Each item added alone lays the list out again.
+    QList<QStandardItem *> rows;
+    rows.reserve(items.size());
+    for (const auto &item : items) {
+        auto *row = new QStandardItem(item.first);
+        if (item.second.isValid())
+            row->setData(item.second, Qt::UserRole);
+        rows << row;
+    }
+    model->invisibleRootItem()->appendRows(rows);
+}
+
+void BillDialog::dropChoices(QComboBox *box, int from)
+{
+    if (box->count() > from)
+        box->model()->removeRows(from, box->count() - from, box->rootModelIndex());
 }
 
 void BillDialog::openBill(bool lockKind, bool useNewRTA)
@@ -531,9 +640,10 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     onPage(FundPage, [this] {
         fillTableList(ui.reason, QStringLiteral("SELECT * FROM billEndReason"));
         fillTableList(ui.referredByType, QStringLiteral("SELECT * FROM referredTypes"));
-        ui.diagVal1->addItem(QString());
+        Choices marks{{QString(), QVariant()}};
         for (int dmf = 0; dmf <= 32; ++dmf)
-            ui.diagVal1->addItem(QString::number(dmf));
+            marks.append({QString::number(dmf), QVariant()});
+        setChoices(ui.diagVal1, marks);
     });
 
     const bool discountText = BillSettings::flag("Bills/discountText");
@@ -1202,22 +1312,20 @@ void BillDialog::fillDiscountReasons()
 {
     const auto rows = codeRows(Q_FUNC_INFO, QStringLiteral("SELECT desc1,desc2 FROM billDiscounts ORDER BY desc3"));
     const bool read = rows.has_value();
-    QList<QPair<QString, QString>> reasons;
+    Choices reasons{{QString(), 0}};
     for (const QVariantList &row : rows.value_or(QList<QVariantList>()))
-        reasons << qMakePair(row.value(1).toString(), row.value(0).toString());
+        reasons.append({row.value(1).toString(), row.value(0).toString()});
     if (read && !billParameter(QStringLiteral("dText")).trimmed().isEmpty()
         && billParameter(QStringLiteral("dCode")).trimmed().isEmpty())
         setBillParameter(QStringLiteral("dCode"), QStringLiteral("muu"));
     const bool storedCode = read && m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("dCode"));
     const QString code = billParameter(QStringLiteral("dCode"));
     const bool patientBill = m_bill.type() == 1;
-    const auto fill = [read, reasons, storedCode, code](QComboBox *box, QWidget *text, bool own) {
+    const auto fill = [this, read, reasons, storedCode, code](QComboBox *box, QWidget *text, bool own) {
         box->hide();
         if (!read)
             return;
-        box->addItem(QString(), 0);
-        for (const auto &reason : reasons)
-            box->addItem(reason.first, reason.second);
+        setChoices(box, reasons);
         box->show();
         text->hide();
         if (storedCode && own) {
@@ -1238,15 +1346,12 @@ void BillDialog::fillMobileRegions()
             logFailure(Q_FUNC_INFO, query);
             return;
         }
-        QList<QPair<QString, int>> regions;
+        Choices regions;
         while (query.next()) {
-            regions << qMakePair(query.value(1).toString(), query.value(0).toInt());
+            regions.append({query.value(1).toString(), query.value(0).toInt()});
             m_regions.insert(query.value(0).toInt(), query.value(1).toString());
         }
-        onPage(FundPage, [this, regions] {
-            for (const auto &region : regions)
-                ui.cb_billEHAK->addItem(region.first, region.second);
-        });
+        onPage(FundPage, [this, regions] { setChoices(ui.cb_billEHAK, regions); });
         return;
     }
     onPage(FundPage, [this] {
@@ -1274,18 +1379,14 @@ void BillDialog::fillVisitTypes()
     const auto rows = codeRows(Q_FUNC_INFO, sql);
     if (!rows)
         return;
-    QList<QPair<QString, QString>> types;
+    Choices types;
     for (const QVariantList &row : *rows) {
         const QString code = row.value(0).toString();
         if (!leftOut.contains(code))
-            types << qMakePair(QStringLiteral("%1 - %2").arg(code, row.value(1).toString()), code);
+            types.append({QStringLiteral("%1 - %2").arg(code, row.value(1).toString()), code});
     }
-    const auto fill = [types](QComboBox *box) {
-        for (const auto &type : types)
-            box->addItem(type.first, type.second);
-    };
-    onPage(FundPage, [this, fill] { fill(ui.type); });
-    onPage(PatientPage, [this, fill] { fill(ui.type_2); });
+    onPage(FundPage, [this, types] { setChoices(ui.type, types); });
+    onPage(PatientPage, [this, types] { setChoices(ui.type_2, types); });
 }
 
 void BillDialog::fillTableList(QComboBox *box, const QString &sql)
@@ -1293,8 +1394,10 @@ void BillDialog::fillTableList(QComboBox *box, const QString &sql)
     const auto rows = codeRows(Q_FUNC_INFO, sql);
     if (!rows)
         return;
+    Choices items;
     for (const QVariantList &row : *rows)
-        box->addItem(QStringLiteral("%1 - %2").arg(row.value(0).toString(), row.value(1).toString()), row.value(0).toString());
+        items.append({QStringLiteral("%1 - %2").arg(row.value(0).toString(), row.value(1).toString()), row.value(0).toString()});
+    setChoices(box, items);
 }
 
 void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnly)
@@ -1347,9 +1450,10 @@ void BillDialog::showCommentPresets(int page, bool read, const QStringList &pres
     {
         QComboBox *choice = choices[page];
         QLineEdit *field = fields[page];
-        choice->addItem(QString(), 0);
+        Choices items{{QString(), 0}};
         for (const QString &preset : presets)
-            choice->addItem(preset);
+            items.append({preset, QVariant()});
+        setChoices(choice, items);
         choice->show();
         field->hide();
         const auto follow = [choice, field](const QString &text) {
@@ -1665,15 +1769,16 @@ void BillDialog::setProfile(uint userId)
     } else {
         rows = codeRows(Q_FUNC_INFO, QStringLiteral("SELECT code, desc1 FROM appProfiles ORDER BY desc1"));
     }
-    QList<QPair<QString, QString>> profiles;
+    Choices profiles;
     for (const QVariantList &row : rows.value_or(QList<QVariantList>()))
-        profiles << qMakePair(QStringLiteral("%1 - %2").arg(row.value(0).toString(), row.value(1).toString()), row.value(0).toString());
+        profiles.append({QStringLiteral("%1 - %2").arg(row.value(0).toString(), row.value(1).toString()), row.value(0).toString()});
     onPage(FundPage, [this, profiles] {
-        QSignalBlocker keep(ui.profile);
-        ui.profile->clear();
-        keep.unblock();
-        for (const auto &profile : profiles)
-            ui.profile->addItem(profile.first, profile.second);
+        // A reopening finds the list of the bill before, and keeps it when it is the same.
+        if (!m_leftChoices.contains(ui.profile)) {
+            QSignalBlocker keep(ui.profile);
+            ui.profile->clear();
+        }
+        setChoices(ui.profile, profiles);
     });
 }
 
@@ -2025,17 +2130,19 @@ void BillDialog::reject()
 void BillDialog::setContractData(const Data::Response &response)
 {
     WorkingTables::createContractsList(m_appoint, response);
-    // One list for the editor's life, read again for each bill it is opened on.
+    // One list for the editor's life, read again for each bill it is opened on by one statement.
     if (!m_contracts)
         m_contracts = new QSqlQueryModel(this);
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT 0 AS contractID, '' AS label UNION ALL SELECT contractID, contractID || ' ' || "
-                                 "coalesce(doctorName, '') FROM contracts WHERE patientID=? AND coalesce(cancel, '') <> 'true' "
-                                 "ORDER BY 1"));
-    query.addBindValue(uint(m_appoint.appPat().id()));
-    if (!query.exec())
-        logFailure(Q_FUNC_INFO, query);
-    m_contracts->setQuery(query);
+    if (!m_contractRows) {
+        m_contractRows = std::make_unique<QSqlQuery>();
+        m_contractRows->prepare(QStringLiteral(
+            "SELECT 0 AS contractID, '' AS label UNION ALL SELECT contractID, contractID || ' ' || "
+            "coalesce(doctorName, '') FROM contracts WHERE patientID=? AND coalesce(cancel, '') <> 'true' ORDER BY 1"));
+    }
+    m_contractRows->bindValue(0, uint(m_appoint.appPat().id()));
+    if (!m_contractRows->exec())
+        logFailure(Q_FUNC_INFO, *m_contractRows);
+    m_contracts->setQuery(*m_contractRows);
     onPage(PatientPage, [this, contracts = m_contracts, contractId = billParameter(QStringLiteral("contractId"))] {
         {
             QSignalBlocker quiet(ui.contractCombo);

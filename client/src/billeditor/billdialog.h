@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -35,6 +36,7 @@ class QAbstractItemModel;
 class QComboBox;
 class QDomNode;
 class QLineEdit;
+class QSqlQuery;
 class QSqlQueryModel;
 
 // The class of an ID card's answer status bytes: 0 success (exactly 90 00), 1 a wrong PIN with
@@ -318,6 +320,11 @@ private:
     void fillVisitTypes();
     void fillTableList(QComboBox *box, const QString &sql);
     void fillFundList(QComboBox *box, const QString &group, bool codeOnly);
+    // The items (text, data) the opening puts into a choice list after those the form holds,
+    // added in one step.
+    using Choices = QList<QPair<QString, QVariant>>;
+    void setChoices(QComboBox *box, const Choices &items);
+    void dropChoices(QComboBox *box, int from);
     void setUpFundPage();
     void setUpFundRules();
     void makeRowModels();
@@ -337,8 +344,13 @@ private:
     {
         struct Widget
         {
+            // What the widget is, read once: a reopening sets back hundreds of them.
+            enum Kind { Other, OwnedEdit, LineEdit, Radio, Button, Date, Choice, Label, Text, Tabs };
             QPointer<QWidget> widget;
+            Kind kind = Other;
             bool hidden = false;
+            // Shown and hidden by Qt itself, not by the opening.
+            bool shownByQt = false;
             bool disabled = false;
             bool checked = false;
             bool readOnly = false;
@@ -349,13 +361,22 @@ private:
         };
         QList<Widget> widgets;
         QString title;
+        int page = -1;
+        // The pages' titles, which carry their totals.
+        QList<QPair<QWidget *, QString>> pageTitles;
     };
     FormState snapshotForm() const;
-    void restoreForm(const FormState &state);
+    // `keepPage`: the opening chooses the page itself, so the one shown stays.
+    void restoreForm(const FormState &state, bool keepPage);
     void openBill(bool lockKind, bool useNewRTA);
 
     Ui::billDialog ui{};
     std::unique_ptr<FormState> m_builtForm;
+    // The choice lists the opening fills (setChoices), and those a reopening left filled with
+    // the bill before's items, by the number of items the form holds: the opening keeps them
+    // when it fills in the same, and what it does not fill again is emptied once it is done.
+    QSet<QComboBox *> m_choiceLists;
+    QHash<QComboBox *, int> m_leftChoices;
     bool m_reopenLockKind = false;
     bool m_reopenNewRTA = false;
     bool m_built[3] = {false, false, false};
@@ -388,6 +409,7 @@ private:
     QStringList m_a66Types;
     QMap<int, QString> m_regions;
     QSqlQueryModel *m_contracts = nullptr;
+    std::unique_ptr<QSqlQuery> m_contractRows;
     ContractLists m_contractLists;
     // The context of the answers one opening waits for without blocking (guardians, insured
     // status): an editor opened again drops the answers meant for the bill before.
