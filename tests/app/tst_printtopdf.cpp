@@ -120,8 +120,8 @@ void TestPrintToPdf::cleanupTestCase()
     ModalDialogs::install(ModalDialogs::Handlers());
     BillPayDialog::setChoiceRun({});
     ToothDialog::setPrintChooserRun({});
-    m_run.reset();
     m_server.reset();
+    m_run.reset();
     m_home.reset();
 }
 
