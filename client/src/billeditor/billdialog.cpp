@@ -695,7 +695,13 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         setInjuredStatus(*std::exchange(m_injuredWhileOpening, std::nullopt));
 }
 
-BillDialog::~BillDialog() = default;
+BillDialog::~BillDialog()
+{
+    // The row models are the window's children and go only once it has stopped being an editor:
+    // their last signals must not reach it then.
+    for (BillsRowModel *rows : findChildren<BillsRowModel *>())
+        disconnect(rows, nullptr, this, nullptr);
+}
 
 // ---- opening ----
 
