@@ -117,6 +117,9 @@ struct AppRun
 
     ~AppRun()
     {
+        // A test that failed may have left before it stopped its stand-in.
+        if (DevServerThread::running() > 0 && !QTest::currentTestFailed())
+            qFatal("a stand-in still runs while the application goes: stop it first");
         app.reset();
         Notifier::setInstance(nullptr);
         Questions::setAsk(Questions::Ask());
