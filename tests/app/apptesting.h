@@ -75,6 +75,9 @@ struct TestHome
 };
 
 // One application from a command line; the link points at a port where nobody listens.
+// A stand-in the application talks to is stopped before the application goes: the end of the
+// application closes every database connection of the process, the stand-in's store among them,
+// while the stand-in's thread may still be using it (the link's last log line reaches it then).
 struct AppRun
 {
     QList<QByteArray> storage;
@@ -114,6 +117,9 @@ struct AppRun
 
     ~AppRun()
     {
+        // A test that failed may have left before it stopped its stand-in.
+        if (DevServerThread::running() > 0 && !QTest::currentTestFailed())
+            qFatal("a stand-in still runs while the application goes: stop it first");
         app.reset();
         Notifier::setInstance(nullptr);
         Questions::setAsk(Questions::Ask());

@@ -119,8 +119,8 @@ void TestCardEntryTools::cleanupTestCase()
     ToothDialog::setCloseQuestionRun(nullptr);
     VisitBilling::setQuestionRuns(nullptr);
     VisitBilling::setEditorRun(nullptr);
-    m_run.reset();
     m_server.reset();
+    m_run.reset();
     m_home.reset();
 }
 

@@ -72,8 +72,8 @@ void TestCloseQuestions::initTestCase()
 
 void TestCloseQuestions::cleanupTestCase()
 {
-    m_run.reset();
     m_server.reset();
+    m_run.reset();
     m_home.reset();
 }
 

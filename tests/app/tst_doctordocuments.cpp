@@ -304,6 +304,7 @@ void TestDoctorDocuments::savedAsShownAndSaidWhenNot()
     QVERIFY(!QFile::exists(handed.first().toLocalFile()));
     delete record.data();
     UrlHandler::setDesktopOpener(nullptr);
+    server.reset();
 }
 
 // The test makes the one application object itself.

@@ -111,8 +111,8 @@ struct Session
     ~Session()
     {
         ModalDialogs::install(ModalDialogs::Handlers());
-        run.reset();
         server.reset();
+        run.reset();
     }
 
     Calendar *calendar() const { return run->app->sessionWindow()->form()->calendar; }

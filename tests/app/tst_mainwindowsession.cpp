@@ -532,6 +532,7 @@ void TestMainWindowSession::sessionPanels()
         form->clientSearch->currentWidget()->grab().save(folder + QStringLiteral("/reminders.png"));
     }
     communication->close();
+    server.reset();
 }
 
 void TestMainWindowSession::adminToolBarAt1600()
@@ -736,6 +737,7 @@ void TestMainWindowSession::doctorReadsTheOrganisationsEConsultations()
     const QList<Data::Request> queries = server->requests(Data::MedicalRecordManagerRequest);
     QVERIFY(!queries.isEmpty());
     QVERIFY(queries.first().parameter(QStringLiteral("requestBody")).toByteArray().contains("\"inquirerOrganizationCode\":\"12345678\""));
+    server.reset();
 }
 
 // The demo manager opens "Logi" (action 17): today's rows of the firm's log; the reports widget
@@ -788,6 +790,7 @@ void TestMainWindowSession::managerReadsTheActionLog()
         log->grab().save(folder + QStringLiteral("/action-log.png"));
         reports.grab().save(folder + QStringLiteral("/reports.png"));
     }
+    server.reset();
 }
 
 QTEST_APPLESS_MAIN(TestMainWindowSession)
@@ -1022,6 +1025,7 @@ void TestMainWindowSession::waitingListBesideTheCalendar()
     }
     form->hideWaitingList->setChecked(true);
     QVERIFY(!panel->isVisible());
+    server.reset();
 }
 
 // "Lisa visiit" of the waiting list for a demo patient: the visit window asks the demo Fund for the

@@ -16,6 +16,7 @@
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/records/bill.h"
+#include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
 #include "devserver/demodata.h"
@@ -85,6 +86,20 @@ void TestPrintToPdf::initTestCase()
     });
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
     QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
+    // Once its clinic is set the session asks for the settings list again, and that list replaces
+    // every value changed before it came: the tests change the print settings only after it.
+    const auto settled = [this] {
+        const int clinics = m_server->requests(Data::SetClinicType).size();
+        return clinics > 0 && m_server->requests(Data::SettingListType).size() > clinics;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+    // The stand-in answers a connection's requests in order (pings go ahead of any waiting), and
+    // the link hands the list to the application before it reads a later answer: once the answer
+    // to a later request is here, the list waits among the posted events, if not applied yet.
+    Data::Request later(Data::ServerSettingType);
+    later.setParameter(QStringLiteral("key"), QStringLiteral("JIRA/enabled"));
+    QCOMPARE(m_run->app->socket()->call(nullptr, later, 15000).status(), int(Data::StatusSuccess));
+    QCoreApplication::processEvents();
 
     m_visit = demoVisitOf(m_server.get(), [](const Data::Patient &patient) { return !patient.lastName().isEmpty(); });
     QVERIFY(m_visit.id() != 0);
@@ -105,8 +120,8 @@ void TestPrintToPdf::cleanupTestCase()
     ModalDialogs::install(ModalDialogs::Handlers());
     BillPayDialog::setChoiceRun({});
     ToothDialog::setPrintChooserRun({});
-    m_run.reset();
     m_server.reset();
+    m_run.reset();
     m_home.reset();
 }
 

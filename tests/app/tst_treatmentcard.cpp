@@ -111,8 +111,8 @@ void TestTreatmentCard::initTestCase()
 void TestTreatmentCard::cleanupTestCase()
 {
     ToothDialog::setCloseQuestionRun(nullptr);
-    m_run.reset();
     m_server.reset();
+    m_run.reset();
     m_home.reset();
 }
 

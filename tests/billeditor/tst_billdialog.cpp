@@ -12,6 +12,7 @@
 #include "client/src/cache/model.h"
 #include "data/records/region.h"
 #include "client/src/cache/regionmodel.h"
+#include "client/src/ehealth/xtee.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
 #include "data/core/money.h"
@@ -452,6 +453,28 @@ void compareStates(const QStringList &built, const QStringList &late)
         QCOMPARE(late.at(i), built.at(i));
 }
 
+// Calls `answered` when an insured-status query of an editor has its answer. A query asks from
+// the event loop, so the first event it gets comes before its answer can.
+class InsuredQueryWatch : public QObject
+{
+public:
+    explicit InsuredQueryWatch(std::function<void()> answered) : m_answered(std::move(answered)) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *query = qobject_cast<Xtee::Injured *>(watched);
+        if (query && !m_seen.contains(query)) {
+            m_seen << query;
+            connect(query, &Xtee::Injured::receivedResponse, this, [this] { m_answered(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_answered;
+    QSet<QObject *> m_seen;
+};
+
 } // namespace
 
 class TestBillDialog : public QObject
@@ -561,6 +584,48 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return !built->injured().ssid().isEmpty() && !answered->injured().ssid().isEmpty(); }));
         QCOMPARE(answered->findChildren<BillsRowView *>().size(), 1);
         compareStates(pageStates(*built), pageStates(*answered));
+    }
+
+    // The insured status may answer while the opening still waits for the patient's record; the
+    // stored bill's financing source, set later in the opening, must not hide that answer.
+    void insuredAnswerWhileOpening_data()
+    {
+        QTest::addColumn<bool>("duringOpening");
+        QTest::newRow("after the opening") << false;
+        QTest::newRow("while the opening waits for the patient") << true;
+    }
+
+    void insuredAnswerWhileOpening()
+    {
+        QFETCH(bool, duringOpening);
+        EditorSetup s(0x4);
+        s.installPrintouts();
+        Data::Bill bill = storedBill(70 + quint32(duringOpening), 0, Data::Bill::HealthInsuranceFundPayor);
+        // A patient the patient list has not met yet, so that the opening asks the stand-in.
+        Data::Patient patient = bill.patient();
+        patient.setCommonId(4700 + quint32(duringOpening));
+        bill.setPatient(patient);
+        bill = with(with(bill, "newRTA", "true"), "RTASource", "MK");
+        bill.setRows({cashRow("1001", 20, 1)});
+
+        // The patient's record is held back until the insured status has been answered.
+        bool answeredWhileOpening = false;
+        InsuredQueryWatch watch([&] {
+            answeredWhileOpening = true;
+            s.link.socket->expireWaiting(Data::PatientDataType);
+        });
+        if (duringOpening) {
+            s.link.server->run([](DevServer &server, Store &) { server.hold(Data::PatientDataType); });
+            qApp->installEventFilter(&watch);
+        }
+        auto editor = s.open(Data::Appoint(), bill, false, true);
+        qApp->removeEventFilter(&watch);
+        s.link.server->run([](DevServer &server, Store &) { server.release(Data::PatientDataType); });
+        QCOMPARE(answeredWhileOpening, duringOpening);
+
+        QVERIFY(LinkFixture::waitFor([&] { return !editor->injured().ssid().isEmpty(); }));
+        QCOMPARE(editor->injured().status(), QStringLiteral("Kehtib"));
+        QCOMPARE(editor->form().RTASource->currentData().toString(), QStringLiteral("RA"));
     }
 
     void rightsOfAStoredBill_data()

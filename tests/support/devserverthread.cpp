@@ -6,8 +6,22 @@
 
 #include <QDir>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int> runningStandIns{0};
+
+} // namespace
+
+int DevServerThread::running()
+{
+    return runningStandIns.load();
+}
+
 DevServerThread::DevServerThread(const QString &certificate, const QString &storePath)
 {
+    ++runningStandIns;
     m_thread.setObjectName(QStringLiteral("DevServer"));
     m_thread.start();
     // Everything of the server lives on its thread.
@@ -42,6 +56,7 @@ DevServerThread::~DevServerThread()
     });
     m_thread.quit();
     m_thread.wait();
+    --runningStandIns;
 }
 
 void DevServerThread::run(const std::function<void(DevServer &, Store &)> &work)

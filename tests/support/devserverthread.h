@@ -36,6 +36,9 @@ public:
     // The records the client pushed (as responses), of one type.
     QList<Data::Response> pushedRecords(int type = -1);
 
+    // How many stand-ins run in this process now.
+    static int running();
+
     static QString certificateFolder();
     static QString caFile();
 

@@ -44,6 +44,8 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 
 const QDate FirstNewRulesDay(2020, 1, 1);
@@ -373,6 +375,7 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     m_regions.clear();
     delete m_opening;
     m_opening = nullptr;
+    m_injuredWhileOpening.reset();
     // The models the opening does not set over the new rows go, with the rows of the bill before.
     QList<QAbstractItemModel *> oldModels;
     for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3}) {
@@ -798,9 +801,17 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     updateActionButtons();
     styleShownPages();
     m_constructed = true;
+    if (m_injuredWhileOpening)
+        setInjuredStatus(*std::exchange(m_injuredWhileOpening, std::nullopt));
 }
 
-BillDialog::~BillDialog() = default;
+BillDialog::~BillDialog()
+{
+    // The row models are the window's children and go only once it has stopped being an editor:
+    // their last signals must not reach it then.
+    for (BillsRowModel *rows : findChildren<BillsRowModel *>())
+        disconnect(rows, nullptr, this, nullptr);
+}
 
 // ---- opening ----
 
@@ -1670,6 +1681,10 @@ void BillDialog::setUpFundRules()
 
 void BillDialog::setInjuredStatus(const Data::Response &response)
 {
+    if (!m_constructed) {
+        m_injuredWhileOpening = response;
+        return;
+    }
     m_injured = response.data().canConvert<Data::Injured>() ? response.data().value<Data::Injured>() : Data::Injured();
     const bool insured = m_injured.status() == QLatin1String("Kehtib");
     const Data::Patient visitPatient = m_appoint.appPat();

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BillsRowView;
 class FormEdits;
@@ -414,6 +415,9 @@ private:
     // The context of the answers one opening waits for without blocking (guardians, insured
     // status): an editor opened again drops the answers meant for the bill before.
     QObject *m_opening = nullptr;
+    // An insured-status answer that came while the opening still waited (for the patient's
+    // record): shown once the opening is done, or the stored bill's fields would be set over it.
+    std::optional<Data::Response> m_injuredWhileOpening;
     // The patient whose visit fee the label is to show once the editor shows.
     Data::Patient m_visitFeePatient;
     bool m_visitFeeAsked = true;
