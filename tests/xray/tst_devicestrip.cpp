@@ -143,13 +143,8 @@ private slots:
             settings.setValue(QStringLiteral("Driver0/type"), 1);
             settings.setValue(QStringLiteral("Driver1/name"), QStringLiteral("Tühi"));
         }
-        const QString socket = QStringLiteral("zuvelo-xraydrop-strip-%1").arg(QCoreApplication::applicationPid());
-        SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), socket);
         QProcess device;
-        device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
-                     {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
-                      QStringLiteral("--delay"), QStringLiteral("100")});
-        QVERIFY(device.waitForStarted(5000) && device.waitForReadyRead(5000));
+        QVERIFY(startReader(device, QStringLiteral("strip")));
 
         QList<QPointer<QDialog>> dialogs;
         PicturesWidget::setDialogRun([&](QDialog *dialog, bool modal) {
@@ -195,6 +190,68 @@ private slots:
 
         for (const QPointer<QDialog> &dialog : dialogs)
             delete dialog.data();
+        PicturesWidget::setDialogRun({});
+        device.kill();
+        device.waitForFinished(5000);
+    }
+
+    void eachClickGetsItsOwnPicture()
+    {
+        // A picture closed unsaved leaves its bridge with the strip until the next click. That click
+        // must end it before the progress box's modal loop starts: a bridge left to a later deletion
+        // lives through that loop, polls the reader beside the new one and may take the new picture,
+        // and the progress box then waits with nothing to close it.
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Driver0/name"), QStringLiteral("Röntgen (demo)"));
+            settings.setValue(QStringLiteral("Driver0/driver"), QStringLiteral("Fimet"));
+            settings.setValue(QStringLiteral("Driver0/ver"), 2);
+        }
+        QProcess device;
+        QVERIFY(startReader(device, QStringLiteral("again")));
+
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        QList<QPointer<QProgressDialog>> boxes;
+        QList<int> bridgesWhileWaiting;
+        PicturesWidget::setDialogRun([&](QDialog *dialog, bool modal) {
+            auto *progress = qobject_cast<QProgressDialog *>(dialog);
+            if (!modal || !progress) {
+                dialog->show();
+                return 0;
+            }
+            boxes << progress;
+            bridgesWhileWaiting << strip.findChildren<XRay *>().size();
+            // Modal as in the program; a box nobody closes is ended here, so the test reports it.
+            QTimer::singleShot(20000, progress, &QProgressDialog::cancel);
+            return progress->exec();
+        });
+        strip.show();
+        auto *button = strip.findChild<QAbstractButton *>(QStringLiteral("device0"));
+        QVERIFY(button);
+        const auto viewerWithPicture = [&strip]() -> PicturesDialog * {
+            for (PicturesDialog *viewer : strip.findChildren<PicturesDialog *>()) {
+                if (viewer->isVisible() && !viewer->d()->m_image.isNull())
+                    return viewer;
+            }
+            return nullptr;
+        };
+        for (int click = 1; click <= 3; ++click) {
+            // From the event loop, as a user's click comes.
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+            QTRY_VERIFY2_WITH_TIMEOUT(boxes.size() == click && viewerWithPicture(),
+                                      qPrintable(QStringLiteral("click %1: no picture shown").arg(click)), 30000);
+            QVERIFY2(!boxes.last(), qPrintable(QStringLiteral("click %1: the progress box stayed").arg(click)));
+            QCOMPARE(bridgesWhileWaiting.last(), 1);
+            // "Tühista" with nothing changed closes without a question and stores nothing.
+            viewerWithPicture()->d()->ui.buttonCancel->click();
+            QVERIFY(!viewerWithPicture());
+        }
+        QVERIFY(strip.images().isEmpty());
+
         PicturesWidget::setDialogRun({});
         device.kill();
         device.waitForFinished(5000);
@@ -426,6 +483,18 @@ private slots:
     }
 
 private:
+    // The reader program played by the stand-in device on a socket of its own, as the machine's setting
+    // names it; false when the device did not come up.
+    bool startReader(QProcess &device, const QString &name)
+    {
+        const QString socket = QStringLiteral("zuvelo-xraydrop-%1-%2").arg(name).arg(QCoreApplication::applicationPid());
+        SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), socket);
+        device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
+                     {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
+                      QStringLiteral("--delay"), QStringLiteral("100")});
+        return device.waitForStarted(5000) && device.waitForReadyRead(5000);
+    }
+
     QTemporaryDir m_temp;
 };
 

@@ -1219,10 +1219,16 @@ void PicturesWidget::addDriverImage(int action)
     if (action < 0 || action >= devices.size())
         return;
     const QVariantMap device = devices.at(action).settings;
+    // Ended at once: a later deletion would wait out the progress box's modal loop below, and an
+    // earlier bridge, still polling its device there, could take this acquisition's picture and leave
+    // the box with nothing to close it.
+    QList<QPointer<QObject>> earlier;
     for (XRay *bridge : findChildren<XRay *>())
-        bridge->deleteLater();
+        earlier << bridge;
     for (PicturesDialog *viewer : findChildren<PicturesDialog *>())
-        viewer->deleteLater();
+        earlier << viewer;
+    for (const QPointer<QObject> &object : qAsConst(earlier))
+        delete object.data();
     XRay *bridge = sources.bridge(device, this);
     if (!bridge)
         return;
