@@ -13,6 +13,8 @@
 
 #include <QDataStream>
 #include <QJsonObject>
+#include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <cstddef>
@@ -118,6 +120,7 @@ public:
     {
         for (const JsonField<D> &f : *this)
             m_keys.insert(f.key, QJsonValue(QJsonValue::Null));
+        m_sortedKeys = m_keys.keys();
         for (const JsonField<D> &f : *this) {
             int place = 0;
             for (auto it = m_keys.constBegin(); it != m_keys.constEnd() && it.key() != f.key; ++it)
@@ -130,9 +133,28 @@ public:
     const QJsonObject &keys() const { return m_keys; }
     // Where the key of field `field` stands in keys().
     int place(std::size_t field) const { return m_places[field]; }
+    // Where each of keys() stands in `object` (by the place a field's key has in keys()); false
+    // when a key is missing, or when the object holds more than the few keys that records write
+    // by hand beside their table.
+    template <class Places>
+    bool placesIn(const QJsonObject &object, Places &at) const
+    {
+        const int extra = object.size() - m_sortedKeys.size();
+        if (extra < 0 || extra > 4)
+            return false;
+        at.resize(m_sortedKeys.size());
+        int found = 0;
+        int place = 0;
+        for (auto it = object.constBegin(); it != object.constEnd() && found < m_sortedKeys.size(); ++it, ++place) {
+            if (it.key() == m_sortedKeys.at(found))
+                at[found++] = place;
+        }
+        return found == m_sortedKeys.size();
+    }
 
 private:
     QJsonObject m_keys;
+    QStringList m_sortedKeys;
     std::vector<int> m_places;
 };
 
@@ -163,10 +185,19 @@ QJsonObject writeJson(const D &d, const JsonFields<D> &fields, int flags)
 }
 
 // Reads every key, whatever the earlier ones gave; true only when all were read.
+// An object that holds the table's keys, as records come from the server, is read by place:
+// looking every key up cost a large answer's reading more than any field's value.
 template <class D>
 bool readJson(const QJsonObject &object, D &d, const JsonFields<D> &fields)
 {
     bool ok = true;
+    QVarLengthArray<int, 64> at;
+    if (fields.placesIn(object, at)) {
+        const QJsonObject::const_iterator first = object.constBegin();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            ok &= fields[i].read((first + at[fields.place(i)]).value(), d);
+        return ok;
+    }
     for (const JsonField<D> &f : fields)
         ok &= f.read(object.value(f.key), d);
     return ok;
