@@ -13,6 +13,7 @@
 #include "data/core/variantjson.h"
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
+#include "tests/support/samplenotes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -46,14 +47,7 @@ QString awkwardText()
 
 Blob sampleBlob(int i)
 {
-    Blob blob(QByteArray("note-") + QByteArray::number(i), QByteArrayLiteral("txt"),
-              QStringLiteral("Patsiendi märkus %1: ").arg(i) + QString(40, QLatin1Char('a' + i % 26)));
-    blob.setId(i);
-    blob.setDataId(i * 7);
-    blob.setTitle(QStringLiteral("Märkmed %1").arg(i));
-    blob.setCreatedDateTime(QDateTime(QDate(2026, 1, 1).addDays(i % 365), QTime(9, i % 60)));
-    blob.setSMapValue(QStringLiteral("visit"), QString::number(i));
-    return blob;
+    return SampleNotes::note(i, 40);
 }
 
 Blob awkwardBlob()
