@@ -20,6 +20,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace Data;
 
 namespace {
@@ -187,6 +189,9 @@ class TestJsonGolden : public QObject
 private slots:
     void initTestCase()
     {
+        // Local date-times (a skipped hour among them) are pinned as the clinics' clock shows them.
+        qputenv("TZ", "Europe/Tallinn");
+        ::tzset();
         registerTypes();
         const QByteArray out = qgetenv("ZUVELO_GOLDEN_WRITE");
         if (!out.isEmpty()) {
