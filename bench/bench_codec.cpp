@@ -8,6 +8,7 @@
 #include "data/stream/frame.h"
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
+#include "tests/support/samplenotes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,16 +37,8 @@ BlobList samplePayload(int count)
 {
     BlobList blobs;
     blobs.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Blob blob(QByteArray("note-") + QByteArray::number(i), QByteArrayLiteral("txt"),
-                  QStringLiteral("Patsiendi märkus %1: ").arg(i) + QString(960, QLatin1Char('a' + i % 26)));
-        blob.setId(i);
-        blob.setDataId(i * 7);
-        blob.setTitle(QStringLiteral("Märkmed %1").arg(i));
-        blob.setCreatedDateTime(QDateTime(QDate(2026, 1, 1).addDays(i % 365), QTime(9, i % 60)));
-        blob.setSMapValue(QStringLiteral("visit"), QString::number(i));
-        blobs.append(blob);
-    }
+    for (int i = 0; i < count; ++i)
+        blobs.append(SampleNotes::note(i, 960));
     return blobs;
 }
 

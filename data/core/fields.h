@@ -13,8 +13,11 @@
 
 #include <QDataStream>
 #include <QJsonObject>
+#include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
@@ -105,8 +108,55 @@ JsonField<D> numbers(const char *key, C D::*m)
             [m](const QJsonValue &v, D &d) { return addJsonNumbers(v, d.*m); }};
 }
 
+// A record's field table. It also keeps, made once, an object holding every key of the table
+// and the place of each field's key in it: a record's object starts as a copy of that and gets
+// its values set in place. Inserting key by key made and sorted in a new key for every field of
+// every record, which cost more than the values themselves on a large answer.
 template <class D>
-using JsonFields = std::vector<JsonField<D>>;
+class JsonFields : public std::vector<JsonField<D>>
+{
+public:
+    JsonFields(std::initializer_list<JsonField<D>> fields) : std::vector<JsonField<D>>(fields)
+    {
+        for (const JsonField<D> &f : *this)
+            m_keys.insert(f.key, QJsonValue(QJsonValue::Null));
+        m_sortedKeys = m_keys.keys();
+        for (const JsonField<D> &f : *this) {
+            int place = 0;
+            for (auto it = m_keys.constBegin(); it != m_keys.constEnd() && it.key() != f.key; ++it)
+                ++place;
+            m_places.push_back(place);
+        }
+    }
+
+    // Every key of the table, each with a null value, in the object's own order.
+    const QJsonObject &keys() const { return m_keys; }
+    // Where the key of field `field` stands in keys().
+    int place(std::size_t field) const { return m_places[field]; }
+    // Where each of keys() stands in `object` (by the place a field's key has in keys()); false
+    // when a key is missing, or when the object holds more than the few keys that records write
+    // by hand beside their table.
+    template <class Places>
+    bool placesIn(const QJsonObject &object, Places &at) const
+    {
+        const int extra = object.size() - m_sortedKeys.size();
+        if (extra < 0 || extra > 4)
+            return false;
+        at.resize(m_sortedKeys.size());
+        int found = 0;
+        int place = 0;
+        for (auto it = object.constBegin(); it != object.constEnd() && found < m_sortedKeys.size(); ++it, ++place) {
+            if (it.key() == m_sortedKeys.at(found))
+                at[found++] = place;
+        }
+        return found == m_sortedKeys.size();
+    }
+
+private:
+    QJsonObject m_keys;
+    QStringList m_sortedKeys;
+    std::vector<int> m_places;
+};
 
 template <class D>
 void writeJson(QJsonObject &object, const D &d, const JsonFields<D> &fields, int flags)
@@ -118,16 +168,36 @@ void writeJson(QJsonObject &object, const D &d, const JsonFields<D> &fields, int
 template <class D>
 QJsonObject writeJson(const D &d, const JsonFields<D> &fields, int flags)
 {
-    QJsonObject object;
-    writeJson(object, d, fields, flags);
+    QJsonObject object = fields.keys();
+    const QJsonObject::iterator first = object.begin(); // the one copy of the shared keys
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QJsonValue value = fields[i].write(d, flags);
+        if (value.isUndefined()) {
+            // An undefined value removes its key, which moves the places of the rest: the rare
+            // record that writes one is built key by key.
+            QJsonObject keyByKey;
+            writeJson(keyByKey, d, fields, flags);
+            return keyByKey;
+        }
+        (first + fields.place(i)).value() = value;
+    }
     return object;
 }
 
 // Reads every key, whatever the earlier ones gave; true only when all were read.
+// An object that holds the table's keys, as records come from the server, is read by place:
+// looking every key up cost a large answer's reading more than any field's value.
 template <class D>
 bool readJson(const QJsonObject &object, D &d, const JsonFields<D> &fields)
 {
     bool ok = true;
+    QVarLengthArray<int, 64> at;
+    if (fields.placesIn(object, at)) {
+        const QJsonObject::const_iterator first = object.constBegin();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            ok &= fields[i].read((first + at[fields.place(i)]).value(), d);
+        return ok;
+    }
     for (const JsonField<D> &f : fields)
         ok &= f.read(object.value(f.key), d);
     return ok;
