@@ -304,11 +304,10 @@ void BillsRowModel::recalcTotal()
     // The rows add up as shown, from the rounded figures themselves: a shown figure read back is
     // the same rounded amount, and no row is turned into text to be added.
     const QString currency = QStringLiteral("cur");
-    const int unitDecimals = m_kind == FundBill ? 2 : m_precision;
     for (const Data::BillRow &row : m_rows) {
         const double v = m_kind == FundBill
                              ? Money::round(rowSum(row, true), m_precision)
-                             : Money::round(row.amount() * Money::round(unitPrice(row), unitDecimals), m_precision);
+                             : Money::round(row.amount() * Money::round(unitPrice(row), m_precision), m_precision);
         (parameter(row, currency) == Eek ? kroons : euros) += v;
     }
     const bool eur = !Prices::isZero(euros);
