@@ -281,7 +281,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         if (!editor || !editor->reopen(visit, bill)) {
             if (editor)
                 editor->deleteLater();
-            editor = new BillDialog(visit, bill, false, false, this);
+            editor = new BillDialog(visit, bill, false, false);
             editor->setContractLists(askedLists);
         }
         if (!editor->isConstructed() || !editor->patientRows()) {
