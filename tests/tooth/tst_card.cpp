@@ -439,11 +439,14 @@ private slots:
         };
         QTRY_VERIFY(logLines().contains(QStringLiteral("Create ToothDialog")));
 
-        // The demo history: nine visits, the diary is current and shows their blocks.
+        // The demo history: nine visits, the diary is current and, shown, shows their blocks. A
+        // card not shown yet may have made only what its first height held (its history read from
+        // the cache before the window was sized).
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 1), 9);
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 1) >= 18);
         QCOMPARE(card->form()->toothToolBox->currentIndex(), 2);
-        QCOMPARE(card->visitWidgets().size(), 9);
+        card->show();
+        QTRY_COMPARE(card->visitWidgets().size(), 9);
 
         // The cached rows stay until the patient's last card closes.
         auto *second = new ToothDialog(appointOf(1, 778));
