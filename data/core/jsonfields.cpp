@@ -52,6 +52,36 @@ bool clockChangesOn(const QDate &date)
     return changes;
 }
 
+struct Moments
+{
+    int depth = 0;
+    QHash<qint64, QDateTime> made;
+};
+
+Moments &keptMoments()
+{
+    thread_local Moments kept;
+    return kept;
+}
+
+// A local date-time of a day on which the clock does not change; within one read a moment made
+// before is copied (see RepeatedMoments).
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    Moments &kept = keptMoments();
+    if (kept.depth == 0)
+        return QDateTime(date, time);
+    const qint64 key = date.toJulianDay() * 86400000 + time.msecsSinceStartOfDay();
+    const auto found = kept.made.constFind(key);
+    if (found != kept.made.constEnd())
+        return *found;
+    if (kept.made.size() >= 16384)
+        kept.made.clear();
+    const QDateTime read(date, time);
+    kept.made.insert(key, read);
+    return read;
+}
+
 // A date-time in the wire's own form ("dd.MM.yyyy hh:mm:ss", milliseconds optional). The exact
 // form is read by hand: QDateTime's format parser costs most of a large answer's reading. Any
 // other text, and a time the local clock skips, goes to that parser as before.
@@ -72,7 +102,7 @@ QDateTime dateTimeFromText(const QString &text)
         const QTime time(hour, minute, second, ms);
         if (day >= 0 && month >= 0 && year >= 0 && hour >= 0 && minute >= 0 && second >= 0 && ms >= 0 && date.isValid()
             && time.isValid() && !clockChangesOn(date)) {
-            const QDateTime read(date, time);
+            const QDateTime read = localDateTime(date, time);
             if (read.isValid() && read.date() == date && read.time() == time)
                 return read;
         }
@@ -92,22 +122,34 @@ bool isBase64Object(const QJsonValue &value)
 }
 } // namespace
 
+RepeatedMoments::RepeatedMoments()
+{
+    ++keptMoments().depth;
+}
+
+RepeatedMoments::~RepeatedMoments()
+{
+    Moments &kept = keptMoments();
+    if (--kept.depth == 0 && !kept.made.isEmpty())
+        kept.made.clear();
+}
+
 QString dateText(const QDate &date)
 {
     return date.isValid() ? date.toString(DateFormat) : QString(QLatin1String(""));
 }
 
-QString dateTimeText(const QDateTime &dateTime)
+namespace {
+// The wire's form of a date-time of the years 1000 to 9999, written by hand into `text` (room for
+// 23): the locale's format writer costs more than the rest of a record. Gives the length, or 0
+// for a year the format writer must write.
+int dateTimeChars(const QDateTime &dateTime, char *text)
 {
-    if (!dateTime.isValid())
-        return QString(QLatin1String(""));
-    // Written by hand: the locale's format writer costs more than the rest of a record.
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
     if (date.year() < 1000 || date.year() > 9999)
-        return dateTime.toString(time.msec() != 0 ? DateTimeMsFormat : DateTimeFormat);
-    char text[24];
-    const auto put = [&text](int at, int value, int width) {
+        return 0;
+    const auto put = [text](int at, int value, int width) {
         for (int i = at + width - 1; i >= at; --i, value /= 10)
             text[i] = char('0' + value % 10);
     };
@@ -122,13 +164,34 @@ QString dateTimeText(const QDateTime &dateTime)
     put(14, time.minute(), 2);
     text[16] = ':';
     put(17, time.second(), 2);
-    int size = 19;
-    if (time.msec() != 0) {
-        text[19] = '.';
-        put(20, time.msec(), 3);
-        size = 23;
-    }
-    return QString::fromLatin1(text, size);
+    if (time.msec() == 0)
+        return 19;
+    text[19] = '.';
+    put(20, time.msec(), 3);
+    return 23;
+}
+
+QString dateTimeByFormat(const QDateTime &dateTime)
+{
+    return dateTime.toString(dateTime.time().msec() != 0 ? DateTimeMsFormat : DateTimeFormat);
+}
+
+// The empty text, made once: every invalid date, time and date-time is written as it, and a
+// JSON text made anew costs an allocation of its own.
+const QJsonValue &emptyJsonText()
+{
+    static const QJsonValue empty{QLatin1String("")};
+    return empty;
+}
+} // namespace
+
+QString dateTimeText(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return QString(QLatin1String(""));
+    char text[24];
+    const int size = dateTimeChars(dateTime, text);
+    return size == 0 ? dateTimeByFormat(dateTime) : QString::fromLatin1(text, size);
 }
 
 QString timeText(const QTime &time)
@@ -145,7 +208,16 @@ QJsonValue toJsonValue(const QString &text)
 
 QJsonValue toJsonValue(const QByteArray &bytes)
 {
-    return bytes.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(utf8UpToNul(bytes));
+    if (bytes.isNull())
+        return QJsonValue(QJsonValue::Null);
+    // ASCII reads the same as UTF-8 and goes into the JSON text without a QString between.
+    const char *const data = bytes.constData();
+    int size = 0;
+    while (size < bytes.size() && data[size] != '\0' && static_cast<unsigned char>(data[size]) < 0x80)
+        ++size;
+    if (size == bytes.size() || data[size] == '\0')
+        return QJsonValue(QLatin1String(data, size));
+    return QJsonValue(utf8UpToNul(bytes));
 }
 
 QJsonValue toJsonBase64(const QByteArray &bytes)
@@ -176,17 +248,21 @@ QJsonValue toJsonTextOrBase64(const QByteArray &bytes)
 
 QJsonValue toJsonValue(const QDate &date)
 {
-    return dateText(date);
+    return date.isValid() ? QJsonValue(dateText(date)) : emptyJsonText();
 }
 
 QJsonValue toJsonValue(const QDateTime &dateTime)
 {
-    return dateTimeText(dateTime);
+    if (!dateTime.isValid())
+        return emptyJsonText();
+    char text[24];
+    const int size = dateTimeChars(dateTime, text);
+    return size == 0 ? QJsonValue(dateTimeByFormat(dateTime)) : QJsonValue(QLatin1String(text, size));
 }
 
 QJsonValue toJsonValue(const QTime &time)
 {
-    return timeText(time);
+    return time.isValid() ? QJsonValue(timeText(time)) : emptyJsonText();
 }
 
 QJsonValue toJsonValue(const QRect &rect)

@@ -62,6 +62,20 @@ QString dateTimeText(const QDateTime &dateTime);
 QString timeText(const QTime &time);
 
 // ---- readers ----
+// While one lives on a thread, a date-time read there that was read before is copied: making a
+// local date-time asks the system's time zone, which checks the zone file on disk every time, and
+// a large answer repeats its moments (a day's visit slots, the times of one save). The outermost
+// one forgets them, so that nothing is kept from one read to the next.
+class RepeatedMoments
+{
+public:
+    RepeatedMoments();
+    ~RepeatedMoments();
+    RepeatedMoments(const RepeatedMoments &) = delete;
+    RepeatedMoments &operator=(const RepeatedMoments &) = delete;
+};
+
+
 bool fromJson(const QJsonValue &value, QString &out);
 bool fromJson(const QJsonValue &value, QByteArray &out);
 bool fromJsonBase64(const QJsonValue &value, QByteArray &out);

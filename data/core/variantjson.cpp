@@ -178,11 +178,11 @@ QJsonValue toPlainJson(const QVariant &value, int flags)
         return QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul));
     }
     case QMetaType::QDate:
-        return dateText(value.toDate());
+        return toJsonValue(value.toDate());
     case QMetaType::QTime:
-        return timeText(value.toTime());
+        return toJsonValue(value.toTime());
     case QMetaType::QDateTime:
-        return dateTimeText(value.toDateTime());
+        return toJsonValue(value.toDateTime());
     case QVariant::UserType:
         return plainUserType(value, flags);
     default:
@@ -253,6 +253,7 @@ bool fromTypedNull(const QJsonValue &value, QVariant &out)
 
 bool jsonToVariant(const QJsonValue &value, QVariant &out)
 {
+    const RepeatedMoments moments;
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
         if (object.contains(JsonMetaKey)) {

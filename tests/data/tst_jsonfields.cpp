@@ -154,14 +154,75 @@ private slots:
         QCOMPARE(field, bytes);
     }
 
+    void byteWriters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII up to a zero byte") << QByteArray("ab\0cd", 5) << QStringLiteral("ab");
+        QTest::newRow("ASCII, then a zero byte and more") << QByteArray("ab\0\xff", 4) << QStringLiteral("ab");
+        QTest::newRow("UTF-8") << QByteArray("\xC3\xB5") << QStringLiteral("õ");
+        QTest::newRow("UTF-8 after ASCII, up to a zero byte") << QByteArray("a\xC3\xB5\0b", 5) << QStringLiteral("aõ");
+        QTest::newRow("not UTF-8") << QByteArray("a\xff") << QString::fromUtf8("a\xff");
+        QTest::newRow("control characters") << QByteArray("\x01\x7f") << QStringLiteral("\x01\x7f");
+    }
+
     void byteWriters()
     {
-        QCOMPARE(toJsonValue(QByteArray("ab\0cd", 5)), QJsonValue(QStringLiteral("ab")));
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(toJsonValue(bytes), QJsonValue(text));
+    }
+
+    void byteWritersNullAndBase64()
+    {
         QVERIFY(toJsonValue(QByteArray()).isNull());
         QCOMPARE(toJsonValue(QByteArray("")), QJsonValue(QString()));
         QCOMPARE(toJsonBase64(QByteArray("\x00\x01", 2)), parseValue(R"({"base64":"AAE="})"));
         QCOMPARE(toBase64JsonValue(QByteArray("\x00\x01", 2)), QJsonValue(QStringLiteral("AAE=")));
         QVERIFY(toJsonValue(QString()).isNull());
+    }
+
+    // A record is read the same whether its object holds exactly its table's keys (read by their
+    // places) or other keys beside them, in place of one, or too many to look at by place.
+    void recordReadWithOtherKeys_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("dataId");
+        const QByteArray common(R"("Common":{"changedBy":0,"changedDateTime":"","createdBy":0,"createdDateTime":"",)"
+                                R"("deletedBy":0,"deletedDateTime":"","sMap":{}},)");
+        QTest::newRow("the table's keys")
+            << common + R"("dataId":7,"id":1,"key":"k","text":"t","title":"T","type":"x"})" << true << "T" << "t" << 7;
+        QTest::newRow("keys beside them")
+            << common + R"("dataId":7,"dataIdx":8,"id":1,"ie":0,"key":"k","text":"t","title":"T","type":"x","zz":1})" << true
+            << "T" << "t" << 7;
+        QTest::newRow("one missing, another in its place")
+            << common + R"("dataId":7,"id":1,"key":"k","text":"t","titlf":"T","type":"x"})" << false << "" << "t" << 7;
+        QTest::newRow("keys in a case of their own")
+            << common + R"("DataId":7,"id":1,"key":"k","text":"t","title":"T","type":"x"})" << false << "T" << "t" << 0;
+        QTest::newRow("more keys than looked at by place")
+            << common + R"("a":1,"b":1,"c":1,"d":1,"dataId":7,"e":1,"id":1,"key":"k","text":"t","title":"T","type":"x"})"
+            << true << "T" << "t" << 7;
+        QTest::newRow("a key of text beyond Latin-1")
+            << common + R"("dataId":7,"id":1,"key":"k","text":"t","tõtle":"T","type":"x"})" << false << "" << "t" << 7;
+    }
+
+    void recordReadWithOtherKeys()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(int, dataId);
+        Blob blob;
+        QCOMPARE(blob.fromJson(parseValue("{" + json)), ok);
+        QCOMPARE(blob.titleText(), title);
+        QCOMPARE(blob.text(), text);
+        QCOMPARE(blob.dataId(), dataId);
+        QCOMPARE(blob.id(), 1);
+        QCOMPARE(blob.key(), QByteArray("k"));
     }
 
     void base64TextReader()

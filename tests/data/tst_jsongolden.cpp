@@ -85,6 +85,17 @@ QList<Case> cases()
     map.insert(QStringLiteral("a"), QStringLiteral("1"));
     map.insert(awkwardText(), awkwardText());
     map.insert(QStringLiteral("null"), QString());
+    // One moment several times in one answer, beside a moment of a day whose clock goes back.
+    const QDateTime moment(QDate(2026, 4, 7), QTime(9, 30));
+    BlobList repeated;
+    for (const QDateTime &at : {moment, moment, moment.addSecs(60), moment,
+                                QDateTime(QDate(2026, 10, 25), QTime(3, 30)), QDateTime(QDate(2026, 10, 25), QTime(3, 30))}) {
+        Blob blob = sampleBlob(repeated.size());
+        blob.setCreatedDateTime(at);
+        blob.setChangedDateTime(moment);
+        repeated.append(blob);
+    }
+    add("blob list, repeated moments", QVariant::fromValue(repeated));
     add("string map", QVariant::fromValue(map));
     add("common", QVariant::fromValue(static_cast<const Common &>(awkwardBlob())));
     Response answer(42, QVariant::fromValue(BlobList{sampleBlob(5), awkwardBlob()}));
