@@ -86,9 +86,25 @@ class TestPatientTables : public QObject
 private slots:
     void initTestCase() { Data::registerTypes(); }
 
+    // A writer kept for many answers (a run of bills) writes what one writer per answer writes.
+    void contractsOfThePatient_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a writer per answer") << false;
+        QTest::newRow("one writer kept") << true;
+    }
+
     void contractsOfThePatient()
     {
+        QFETCH(bool, kept);
         ModelFixture f;
+        WorkingTables::ContractsTable keptTable;
+        const auto write = [&](const Data::Appoint &appoint, const Data::Response &response) {
+            if (kept)
+                keptTable.write(appoint, response);
+            else
+                WorkingTables::createContractsList(appoint, response);
+        };
         Data::User doctor;
         doctor.setId(3);
         doctor.setFirstName(QStringLiteral("Mari"));
@@ -97,8 +113,8 @@ private slots:
         Data::Contract first = contract(1, 7, 3);
         first.setSMapValue(QStringLiteral("bCPref"), QStringLiteral("LE"));
         first.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
-        WorkingTables::createContractsList(appointOf(7), answer(107, QVariant::fromValue(Data::ContractList{first, contract(2, 8, 42)})));
-        WorkingTables::createContractsList(appointOf(5), answer(107, QVariant::fromValue(Data::ContractList{contract(3, 5, 3)})));
+        write(appointOf(7), answer(107, QVariant::fromValue(Data::ContractList{first, contract(2, 8, 42)})));
+        write(appointOf(5), answer(107, QVariant::fromValue(Data::ContractList{contract(3, 5, 3)})));
         // The patient's rows go with any contract answer; a later contract of another patient
         // in the list is stored too.
         QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT contractID, patientID, created, cBPref, doctorName, cancel "
@@ -109,11 +125,11 @@ private slots:
         QVERIFY(CacheDatabase::scalar(QStringLiteral("SELECT cBPref FROM contracts WHERE contractID=2")).isNull());
 
         // Contracts of patient 5 arriving while the appointment's patient is 7.
-        WorkingTables::createContractsList(appointOf(7), answer(107, QVariant::fromValue(Data::ContractList{contract(4, 5, 3)})));
+        write(appointOf(7), answer(107, QVariant::fromValue(Data::ContractList{contract(4, 5, 3)})));
         QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT contractID FROM contracts ORDER BY contractID")),
                  (QList<QVariantList>{{2}, {3}}));
         // An answer of another type changes nothing.
-        WorkingTables::createContractsList(appointOf(5), answer(3, QVariant()));
+        write(appointOf(5), answer(3, QVariant()));
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM contracts")).toInt(), 2);
     }
 

@@ -460,26 +460,47 @@ void WorkingTables::createBillsPayment20022List(const Data::Response &response)
 
 void WorkingTables::createContractsList(const Data::Appoint &appoint, const Data::Response &response)
 {
+    ContractsTable().write(appoint, response);
+}
+
+WorkingTables::ContractsTable::ContractsTable() = default;
+WorkingTables::ContractsTable::~ContractsTable() = default;
+
+void WorkingTables::ContractsTable::write(const Data::Appoint &appoint, const Data::Response &response)
+{
     if (response.type() != 107)
         return;
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
-    QSqlQuery query;
-    query.exec(QStringLiteral(
-        "CREATE TEMPORARY TABLE IF NOT EXISTS contracts (`contractID` INTEGER PRIMARY KEY NOT NULL, `patientID` UINT(8) NOT NULL, "
-        "`doctorID` UINT(8), `created` INT UNSIGNED, `amount` DOUBLE, `payorName` CHAR(64), `cBPref` CHAR(16), "
-        "`doctorName` CHAR(64), `cancel` CHAR(6))"));
+    if (!m_remove) {
+        QSqlQuery create;
+        create.exec(QStringLiteral(
+            "CREATE TEMPORARY TABLE IF NOT EXISTS contracts (`contractID` INTEGER PRIMARY KEY NOT NULL, `patientID` UINT(8) NOT NULL, "
+            "`doctorID` UINT(8), `created` INT UNSIGNED, `amount` DOUBLE, `payorName` CHAR(64), `cBPref` CHAR(16), "
+            "`doctorName` CHAR(64), `cancel` CHAR(6))"));
+        m_remove = std::make_unique<QSqlQuery>();
+        m_insert = std::make_unique<QSqlQuery>();
+        // Statements that could not be prepared are made again by the next write.
+        const bool prepared =
+            m_remove->prepare(QStringLiteral("DELETE FROM contracts WHERE patientID=?"))
+            && m_insert->prepare(QStringLiteral("INSERT INTO contracts VALUES(:contractID,:patientID,:doctorID,:created,:amount,"
+                                                ":payorName,:cBPref,:doctorName,:cancel)"));
+        if (!prepared) {
+            m_remove.reset();
+            m_insert.reset();
+            db.commit();
+            return;
+        }
+    }
     const uint patientId = uint(appoint.appPat().id());
-    query.prepare(QStringLiteral("DELETE FROM contracts WHERE patientID=?"));
-    query.bindValue(0, patientId);
-    query.exec();
+    m_remove->bindValue(0, patientId);
+    m_remove->exec();
     const Data::ContractList list = response.data().value<Data::ContractList>();
     if (list.isEmpty() || uint(list.first().patientId()) != patientId) {
         db.commit();
         return;
     }
-    query.prepare(QStringLiteral("INSERT INTO contracts VALUES(:contractID,:patientID,:doctorID,:created,:amount,:payorName,"
-                                 ":cBPref,:doctorName,:cancel)"));
+    QSqlQuery &query = *m_insert;
     for (const Data::Contract &contract : list) {
         const QString cancel = contract.sMapValue(QStringLiteral("cancel"));
         query.bindValue(QStringLiteral(":contractID"), contract.contractId());

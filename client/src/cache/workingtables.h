@@ -9,6 +9,10 @@
 #include "data/records/appoint.h"
 #include "data/stream/response.h"
 
+#include <memory>
+
+class QSqlQuery;
+
 struct WorkingTables
 {
     // ---- bills ----
@@ -27,6 +31,21 @@ struct WorkingTables
     // ---- contracts, the fund's limits and packages, cash desks ----
     // Replaces the contracts of the appointment's patient from an answer of type 107.
     static void createContractsList(const Data::Appoint &appoint, const Data::Response &response);
+    // The same writer kept for many answers (a run of bills, one patient after another): its
+    // statements are made and prepared once, on the cache's connection of its first write.
+    class ContractsTable
+    {
+    public:
+        ContractsTable();
+        ~ContractsTable();
+        ContractsTable(const ContractsTable &) = delete;
+        ContractsTable &operator=(const ContractsTable &) = delete;
+        void write(const Data::Appoint &appoint, const Data::Response &response);
+
+    private:
+        std::unique_ptr<QSqlQuery> m_remove;
+        std::unique_ptr<QSqlQuery> m_insert;
+    };
     static void createHKStructure();
     static void createHKLimitsTable(const Data::Response &response);
     static void createHKPackageList(const Data::Response &response);
