@@ -5,6 +5,7 @@
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/billeditor/billtabs.h"
+#include "client/src/billeditor/billtotalsbox.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowmodel.h"
@@ -37,10 +38,15 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTreeView>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
+#include <QSet>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QScreen>
@@ -388,6 +394,16 @@ struct EditorSetup
     }
 };
 
+// The editor of the current row of `openingCases`, not shown yet.
+std::unique_ptr<BillDialog> openCase(EditorSetup &s)
+{
+    QFETCH(bool, stored);
+    QFETCH(int, kind);
+    QFETCH(int, payor);
+    const auto bill = stored ? storedBill(40, kind, Data::Bill::Payors(payor)) : newBill(kind, Data::Bill::Payors(payor));
+    return s.open(stored ? Data::Appoint() : visit(patientAged(40)), bill, true);
+}
+
 bool tabEnabled(BillDialog &editor, QWidget *page)
 {
     const int index = editor.form().billTab->indexOf(page);
@@ -423,7 +439,12 @@ QStringList pageStates(BillDialog &editor, bool answered = true, bool wholeWindo
                             .arg(widget->isHidden())
                             .arg(widget->toolTip(), widget->styleSheet());
         if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-            state += QStringLiteral(" text=%1 readOnly=%2").arg(edit->text()).arg(edit->isReadOnly());
+            state += QStringLiteral(" text=%1 readOnly=%2 modified=%3 undo=%4 cursor=%5")
+                         .arg(edit->text())
+                         .arg(edit->isReadOnly())
+                         .arg(edit->isModified())
+                         .arg(edit->isUndoAvailable())
+                         .arg(edit->cursorPosition());
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
             state += QStringLiteral(" text=") + label->text();
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
@@ -444,6 +465,45 @@ QStringList pageStates(BillDialog &editor, bool answered = true, bool wholeWindo
     }
     states.sort();
     return states;
+}
+
+// The openings whose looks the styling and layout tests compare: new and stored bills of each
+// kind.
+void openingCases()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("payor");
+    QTest::newRow("new patient bill") << false << 1 << int(Data::Bill::PatientPayor);
+    QTest::newRow("new goods bill") << false << 2 << int(Data::Bill::PatientPayor);
+    QTest::newRow("new Fund bill") << false << 0 << int(Data::Bill::HealthInsuranceFundPayor);
+    QTest::newRow("stored patient bill") << true << 1 << int(Data::Bill::PatientPayor);
+    QTest::newRow("stored goods bill") << true << 2 << int(Data::Bill::PatientPayor);
+    QTest::newRow("stored Fund bill") << true << 0 << int(Data::Bill::HealthInsuranceFundPayor);
+}
+
+// A steady cursor while it lives: a blink between two pictures is no difference of look.
+class SteadyCursor
+{
+public:
+    SteadyCursor() : m_flash(QApplication::cursorFlashTime()) { QApplication::setCursorFlashTime(0); }
+    ~SteadyCursor() { QApplication::setCursorFlashTime(m_flash); }
+
+private:
+    const int m_flash;
+};
+
+// The edits of a page that the form's sheet is for, as the editor finds them: not those inside
+// date fields and choice lists; shown ones only.
+QList<QLineEdit *> styledEdits(QWidget *page)
+{
+    QList<QLineEdit *> edits;
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+        QObject *owner = edit->parent();
+        if (edit->isVisibleTo(page) && !qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
+            edits << edit;
+    }
+    return edits;
 }
 
 void compareStates(const QStringList &built, const QStringList &late)
@@ -473,6 +533,48 @@ public:
 private:
     std::function<void()> m_answered;
     QSet<QObject *> m_seen;
+};
+
+// Shows a window at a size, active (both of two windows compared are drawn in an active
+// window's colours).
+bool showActive(QWidget &window, const QSize &size)
+{
+    window.resize(size);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// What a window shows once its posted repaints are done.
+QImage shownWindow(QWidget &window)
+{
+    QApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+}
+
+// What the widgets of one window repaint while it is installed on the application: the union
+// of their paint events' regions, in the window's coordinates, and the widgets painted.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == m_window) {
+            region += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(m_window, QPoint()));
+            widgets << widget;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    QRegion region;
+    QSet<QWidget *> widgets;
+
+private:
+    QWidget *m_window;
 };
 
 } // namespace
@@ -1389,12 +1491,17 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("payor");
         QTest::addColumn<bool>("newRules");
-        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false;
-        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false;
-        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false;
-        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false;
-        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true;
-        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true;
+        // Whether the form was handed out before the reopening: a run of bills never asks for it.
+        QTest::addColumn<bool>("handedOut");
+        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false << true;
+        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true;
+        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false << true;
+        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false << true;
+        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true << true;
+        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true << true;
+        QTest::newRow("patient bill after a child's, form never handed out") << 1 << 1 << 1 << 1 << false << false;
+        QTest::newRow("Fund bill after a patient bill, form never handed out") << 1 << 1 << 0 << 0 << false << false;
+        QTest::newRow("goods bill after a Fund bill, form never handed out") << 0 << 0 << 2 << 1 << true << false;
     }
 
     void reopenedFormIsANewEditors()
@@ -1404,6 +1511,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, payor);
         QFETCH(bool, newRules);
+        QFETCH(bool, handedOut);
         EditorSetup s(0x4);
         s.setFirm("Bills/discountText", true);
         const Data::Bill bill = newBill(kind, Data::Bill::Payors(payor));
@@ -1415,8 +1523,14 @@ private slots:
         auto reused = s.open(visit(child, 1, "A36"), newBill(firstKind, Data::Bill::Payors(firstPayor)), false, newRules);
         BillsRowModel *rows = firstKind == 0 ? reused->fundRows() : firstKind == 1 ? reused->patientRows() : reused->goodsRows();
         addRows(rows, {cashRow("1001", 10, 2)});
-        reused->form().patientDiscount->setText(QStringLiteral("5"));
-        reused->form().editBillComment2->setText(QStringLiteral("Märkus"));
+        if (handedOut) {
+            reused->form().patientDiscount->setText(QStringLiteral("5"));
+            reused->form().editBillComment2->setText(QStringLiteral("Märkus"));
+            // Typed and taken back: the text is the form's again, its undo step and mark are not.
+            QTest::keyClicks(reused->form().editBillComment3, QStringLiteral("x"));
+            QTest::keyClick(reused->form().editBillComment3, Qt::Key_Backspace);
+            QVERIFY(reused->form().editBillComment3->isModified());
+        }
         reused->on_billApprove_clicked();
 
         QVERIFY(reused->reopen(visit(patientAged(40)), bill));
@@ -1435,6 +1549,45 @@ private slots:
             tabs->setCurrentIndex(shown);
         }
         compareStates(pageStates(*fresh, false, true), pageStates(*reused, false, true));
+    }
+
+    // The insured status of the bill before, shown in red for a patient without insurance, is
+    // gone when the editor is opened again on another patient's bill.
+    void reopenedInsuredStatusIsTheNewPatients_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("insured after an uninsured patient") << "Ei kehti" << "Kehtib";
+        QTest::newRow("uninsured after an uninsured patient") << "Ei kehti" << "Ei kehti";
+        QTest::newRow("uninsured after an insured patient") << "Kehtib" << "Ei kehti";
+    }
+
+    void reopenedInsuredStatusIsTheNewPatients()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, status);
+        EditorSetup s(0x4);
+        const auto answer = [](const QString &given) {
+            Data::Injured injured;
+            injured.setStatus(given);
+            injured.setSsid("38001085718");
+            injured.setHk("01");
+            return Data::Response(Data::XteeType, QVariant::fromValue(injured));
+        };
+        // Each label is read right after its answer: an opening waits for the server, and the
+        // stand-in's own answer to another editor's question may come meanwhile.
+        const Data::Bill bill = newBill(0, Data::Bill::HealthInsuranceFundPayor);
+        auto reused = s.open(visit(patientAged(50)), bill, false, true);
+        reused->setInjuredStatus(answer(before));
+        QVERIFY(reused->reopen(visit(patientAged(40)), bill));
+        reused->setInjuredStatus(answer(status));
+        const QString sheet = reused->form().labelInjured->styleSheet();
+        const QString text = reused->form().labelInjured->text();
+        auto fresh = s.open(visit(patientAged(40)), bill, false, true);
+        fresh->setInjuredStatus(answer(status));
+        QCOMPARE(sheet, fresh->form().labelInjured->styleSheet());
+        QCOMPARE(text, fresh->form().labelInjured->text());
+        QCOMPARE(sheet.contains(QLatin1String("red")), status != QLatin1String("Kehtib"));
     }
 
     // The guardians of the bill before, answered only after the editor was opened again on
@@ -1727,6 +1880,105 @@ private slots:
             fund->grab().save(qEnvironmentVariable("ZUVELO_SHOT") + QStringLiteral(".fund.png"));
     }
 
+    // The form's sheet styles read-only edits alone, so an edit is under it only while read-only.
+    // Every edit of the page shown, editable or read-only, with text, focused, disabled and with
+    // its read-only state switched, looks the same as when each of them is under the sheet.
+    void editsLookAsUnderTheFormSheet_data() { openingCases(); }
+
+    void editsLookAsUnderTheFormSheet()
+    {
+        const SteadyCursor steady;
+        EditorSetup s;
+        auto editor = openCase(s);
+        editor->resize(900, 900);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        const QList<QLineEdit *> edits = styledEdits(editor->form().billTab->currentWidget());
+        int readOnly = 0;
+        for (QLineEdit *edit : edits) {
+            if (edit->text().isEmpty())
+                edit->setText(QStringLiteral("A1"));
+            readOnly += edit->isReadOnly();
+        }
+        QVERIFY(readOnly > 0);
+        QFETCH(bool, stored);
+        QVERIFY(stored || readOnly < edits.size());
+        const char *states[] = {"as opened", "focused", "enabled switched", "read-only switched"};
+        const auto pictures = [&edits] {
+            QList<QImage> shots;
+            for (QLineEdit *edit : edits) {
+                const bool enabled = edit->isEnabled();
+                shots << edit->grab().toImage();
+                edit->setFocus();
+                shots << edit->grab().toImage();
+                edit->clearFocus();
+                edit->setEnabled(!enabled);
+                shots << edit->grab().toImage();
+                edit->setEnabled(enabled);
+                edit->setReadOnly(!edit->isReadOnly());
+                shots << edit->grab().toImage();
+                edit->setReadOnly(!edit->isReadOnly());
+            }
+            return shots;
+        };
+        // A first round lets the page's own rules act on the changes (a code checked when left).
+        pictures();
+        const QList<QImage> now = pictures();
+        const QString sheet = editor->property("lineEditStyleSheet").toString();
+        for (QLineEdit *edit : edits)
+            edit->setStyleSheet(sheet);
+        const QList<QImage> underSheet = pictures();
+        QCOMPARE(now.size(), edits.size() * 4);
+        for (int i = 0; i < now.size(); ++i) {
+            QVERIFY2(now.at(i) == underSheet.at(i),
+                     qPrintable(edits.at(i / 4)->objectName() + QLatin1Char(' ') + QLatin1String(states[i % 4])));
+        }
+    }
+
+    // A page's scroll area takes its contents when first shown, not while the form is built:
+    // the editor shown looks and is laid out as one whose areas took them at once.
+    void scrollAreasTakeTheirContentsWhenShown_data() { openingCases(); }
+
+    void scrollAreasTakeTheirContentsWhenShown()
+    {
+        const SteadyCursor steady;
+        EditorSetup s;
+        auto late = openCase(s);
+        auto early = openCase(s);
+        const QList<BillScrollArea *> areas = early->findChildren<BillScrollArea *>();
+        QVERIFY(!areas.isEmpty());
+        for (BillScrollArea *area : areas) {
+            QVERIFY(!area->widget());
+            area->takeContents();
+            QVERIFY(area->widget());
+        }
+        for (BillDialog *editor : {late.get(), early.get()}) {
+            editor->resize(900, 900);
+            editor->show();
+            QVERIFY(QTest::qWaitForWindowExposed(editor));
+        }
+        for (BillScrollArea *area : late->findChildren<BillScrollArea *>())
+            QCOMPARE(bool(area->widget()), area->isVisible());
+        const auto geometries = [](BillDialog &editor) {
+            QStringList all;
+            for (QWidget *widget : editor.findChildren<QWidget *>()) {
+                if (!widget->isVisible())
+                    continue;
+                const QRect r = widget->geometry();
+                all << QStringLiteral("%1 %2 %3,%4 %5x%6 %7")
+                           .arg(widget->metaObject()->className(), widget->objectName())
+                           .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                           .arg(widget->isVisible());
+            }
+            return all;
+        };
+        QCOMPARE(geometries(*late), geometries(*early));
+        // Once both have their answers (the visit fee comes from the stand-in).
+        QVERIFY(LinkFixture::waitFor([&] { return late->grab().toImage() == early->grab().toImage(); }));
+    }
+
     // ---- amounts ----
 
     void amountRules_data()
@@ -1833,6 +2085,59 @@ private slots:
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("109.80"));
     }
 
+    // The totals' box draws what a plain group box draws, beneath a field repainted alone and
+    // after each change of its size and looks, and under a style sheet.
+    void totalsBoxLooksAsAPlainGroupBox()
+    {
+        const QString sheet = BillDialog(Data::Appoint(), newBill(1, Data::Bill::PatientPayor), false, false)
+                                  .property("lineEditStyleSheet")
+                                  .toString();
+        QVERIFY(!sheet.isEmpty());
+        const auto paint = [&](QGroupBox *box) {
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            box->setParent(&window);
+            layout->addWidget(box);
+            auto *fields = new QGridLayout(box);
+            auto *sum = new QLineEdit(QStringLiteral("36.60"));
+            sum->setReadOnly(true);
+            sum->setStyleSheet(sheet);
+            fields->addWidget(sum, 0, 1);
+            fields->addWidget(new QLineEdit(QStringLiteral("5")), 1, 1);
+            fields->addWidget(new QLabel(QStringLiteral("Lõppsumma (EUR)")), 0, 0);
+            QList<QImage> images;
+            if (!showActive(window, QSize(500, 160)))
+                return images;
+            const auto shown = [&] { images << shownWindow(window); };
+            window.repaint();
+            shown();
+            sum->setText(QStringLiteral("30.50"));
+            shown();
+            window.resize(520, 200);
+            shown();
+            box->setTitle(QStringLiteral("Summad"));
+            shown();
+            box->setEnabled(false);
+            shown();
+            box->setEnabled(true);
+            box->setCheckable(true);
+            shown();
+            box->setCheckable(false);
+            box->setTitle(QString());
+            window.setStyleSheet(QStringLiteral("QGroupBox { background: #eef; border: 1px solid #a66; border-radius: 3px; }"));
+            shown();
+            return images;
+        };
+        const QList<QImage> ours = paint(new BillTotalsBox);
+        const QList<QImage> plain = paint(new QGroupBox);
+        QCOMPARE(ours.size(), 7);
+        QCOMPARE(plain.size(), 7);
+        for (int step = 0; step < ours.size(); ++step) {
+            QVERIFY(!plain.at(step).isNull());
+            QVERIFY2(ours.at(step) == plain.at(step), qPrintable(QString::number(step)));
+        }
+    }
+
     // A keystroke repaints only the typed page's tab while no tab moves; what the window then
     // shows is what a repaint of the whole bar draws.
     void typedTitleRepaintsItsTab()
@@ -1846,11 +2151,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
         addRows(editor->patientRows(), {cashRow("1001", 10, 3, QByteArray(), 0.22)});
         QTabBar *bar = ui.billTab->tabBar();
-        const auto shown = [&] {
-            QApplication::processEvents();
-            const QImage window = QGuiApplication::primaryScreen()->grabWindow(editor->winId()).toImage();
-            return window.copy(QRect(bar->mapTo(editor.get(), QPoint()), bar->size()));
-        };
+        const auto shown = [&] { return shownWindow(*editor).copy(QRect(bar->mapTo(editor.get(), QPoint()), bar->size())); };
         shown();
         // "31.35", "31.02" and "36.30" are as wide; "3.30" is not.
         for (const char *typed : {"5", "6", "-", "90"}) {
@@ -1863,6 +2164,45 @@ private slots:
             QVERIFY(!whole.isNull());
             QVERIFY2(quick == whole, typed);
         }
+    }
+
+    // A keystroke in the bill discount repaints the typed field, the VAT, the final sum and the
+    // line of the page's title: not the rest of its tab, the pane beneath the bar or the rows.
+    void discountKeystrokeRepaintsWhatChanged()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        addRows(editor->patientRows(), {cashRow("1001", 10, 3, QByteArray(), 0.22)});
+        editor->resize(900, 900);
+        ui.billTab->setCurrentWidget(ui.tab_bill);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        // The visit fee's answer is painted before the keystroke.
+        QTRY_VERIFY_WITH_TIMEOUT(ui.visitFeeLabel->text() != QStringLiteral("Laadimine..."), 5000);
+        QApplication::processEvents();
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("36.60"));
+        auto *bar = qobject_cast<BillTabBar *>(ui.billTab->tabBar());
+        QVERIFY(bar);
+        const int tab = ui.billTab->indexOf(ui.tab_bill);
+        const QRect before = bar->tabRect(tab);
+        const auto inWindow = [&](QWidget *widget, const QRect &rect) {
+            return rect.translated(widget->mapTo(editor.get(), QPoint()));
+        };
+        QRegion changed = inWindow(bar, bar->titleRect(tab));
+        for (QLineEdit *field : {static_cast<QLineEdit *>(ui.patientDiscount), ui.billTotal_vat, ui.billTotal_3})
+            changed += inWindow(field, field->rect());
+        PaintRecorder painted(editor.get());
+        QTest::keyClick(ui.patientDiscount, Qt::Key_5);
+        QApplication::processEvents();
+        // "30.50" is as wide as "36.60": the tab stays where it was.
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("30.50"));
+        QCOMPARE(bar->tabRect(tab), before);
+        for (QWidget *shown : {static_cast<QWidget *>(bar), static_cast<QWidget *>(ui.billTotal_vat),
+                               static_cast<QWidget *>(ui.billTotal_3)})
+            QVERIFY2(painted.widgets.contains(shown), qPrintable(shown->objectName()));
+        const QRect beyond = painted.region.subtracted(changed).boundingRect();
+        QVERIFY2(beyond.isEmpty(), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(beyond.x()).arg(beyond.y()).arg(beyond.width()).arg(beyond.height())));
     }
 
     // A repaint of some tabs shows what the same repaint of a plain tab bar shows: the tabs it
@@ -1905,19 +2245,11 @@ private slots:
             tabs->setCurrentIndex(current);
             if (disabled >= 0)
                 tabs->setTabEnabled(disabled, false);
-            window.resize(700, 300);
-            window.show();
             QList<QImage> images;
-            // Both bars drawn in the colours of an active window.
-            QApplication::setActiveWindow(&window);
-            if (!QTest::qWaitForWindowActive(&window))
+            if (!showActive(window, QSize(700, 300)))
                 return images;
             QTabBar *bar = tabs->tabBar();
-            const auto shown = [&] {
-                QApplication::processEvents();
-                const QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-                return image.copy(QRect(bar->mapTo(&window, QPoint()), bar->size()));
-            };
+            const auto shown = [&] { return shownWindow(window).copy(QRect(bar->mapTo(&window, QPoint()), bar->size())); };
             window.repaint();
             images << shown();
             bar->update(bar->tabRect(repainted));

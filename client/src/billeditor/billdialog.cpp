@@ -223,7 +223,118 @@ void BillDialog::onPage(Page page, const std::function<void()> &work)
 Ui::billDialog &BillDialog::form()
 {
     buildAllPages();
+    // Whoever holds the form may read any field at any time.
+    m_formHandedOut = true;
+    putShownTexts();
     return ui;
+}
+
+namespace {
+
+// Setting a text lays it out again even when the field holds it already. Setting it also puts the
+// cursor at the end, forgets the undo steps and the modified mark and ends a composition, so a
+// field keeps its text only when it is in that state already.
+void putText(QLineEdit *field, const QString &text)
+{
+    if (field->text() == text && !field->isModified() && !field->isUndoAvailable() && !field->isRedoAvailable()
+        && field->cursorPosition() == text.size() && !field->hasSelectedText() && !field->hasFocus())
+        return;
+    field->setText(text);
+}
+
+// A slot "on_<name>_<signal>(...)" of the window, with each way of reading its name (the name may
+// hold underscores of its own), first cut first.
+struct AutoSlot
+{
+    int index;
+    QList<QPair<QByteArray, QByteArray>> readings; // object name, signal signature
+};
+
+// A window's slots by name, read from its meta-object once a run: the editor connects them page
+// by page, opening after opening.
+const QVector<AutoSlot> &autoSlots(const QMetaObject *own)
+{
+    static QHash<const QMetaObject *, QVector<AutoSlot>> known;
+    auto found = known.find(own);
+    if (found != known.end())
+        return found.value();
+    QVector<AutoSlot> table;
+    for (int i = 0; i < own->methodCount(); ++i) {
+        const QMetaMethod slot = own->method(i);
+        if (slot.methodType() != QMetaMethod::Slot || (slot.attributes() & QMetaMethod::Cloned))
+            continue;
+        const QByteArray signature = slot.methodSignature();
+        if (!signature.startsWith("on_"))
+            continue;
+        AutoSlot autoSlot{i, {}};
+        const int arguments = signature.indexOf('(');
+        for (int cut = signature.indexOf('_', 3); cut > 3 && cut < arguments; cut = signature.indexOf('_', cut + 1))
+            autoSlot.readings.append({signature.mid(3, cut - 3), signature.mid(cut + 1)});
+        table.append(autoSlot);
+    }
+    return known.insert(own, table).value();
+}
+
+} // namespace
+
+QList<QLineEdit *> BillDialog::shownOnlyFields() const
+{
+    QList<QLineEdit *> fields = {ui.serial, ui.number, ui.HK, ui.number_2, ui.number_3,
+                                 ui.dateBegin_2, ui.dateEnd_2, ui.dateBegin_3, ui.dateEnd_3,
+                                 ui.doctorCode, ui.doctorSpeciality, ui.doctorName,
+                                 ui.doctorCode_2, ui.doctorSpeciality_2, ui.doctorName_2,
+                                 ui.doctorCode_3, ui.doctorSpeciality_3, ui.doctorName_3,
+                                 ui.patientFirst, ui.patientLast, ui.patientSS, ui.patientAddressCode, ui.patientAddress,
+                                 ui.patientFirst_2, ui.patientLast_2, ui.patientSS_2, ui.patientAddressCode_2, ui.patientAddress_2,
+                                 ui.patientFirst_3, ui.patientLast_3, ui.patientSS_3, ui.patientAddressCode_3, ui.patientAddress_3};
+    fields.removeAll(nullptr);
+    return fields;
+}
+
+void BillDialog::showText(QLineEdit *field, const QString &text)
+{
+    if (isVisible() || m_formHandedOut) {
+        m_shownTexts.remove(field);
+        putText(field, text);
+        return;
+    }
+    m_shownTexts.insert(field, text);
+}
+
+void BillDialog::showStyleSheet(QWidget *widget, const QString &sheet)
+{
+    if (isVisible() || m_formHandedOut) {
+        m_shownStyleSheets.remove(widget);
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
+        return;
+    }
+    m_shownStyleSheets.insert(widget, sheet);
+}
+
+void BillDialog::putShownTexts()
+{
+    const QHash<QLineEdit *, QString> texts = std::exchange(m_shownTexts, {});
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        putText(it.key(), it.value());
+    const QHash<QWidget *, QString> sheets = std::exchange(m_shownStyleSheets, {});
+    for (auto it = sheets.constBegin(); it != sheets.constEnd(); ++it) {
+        if (it.key()->styleSheet() != it.value())
+            it.key()->setStyleSheet(it.value());
+    }
+}
+
+void BillDialog::putDate(QDateEdit *field, const QDate &date)
+{
+    // As setDate, an invalid date changes nothing: the field keeps what it holds or is to hold.
+    if (!date.isValid())
+        return;
+    m_unrestoredDates.remove(field);
+    // Setting a date draws its text again even when the field holds that date; in a field never
+    // shown the text cannot have been typed over.
+    if (!m_everShown && field->date() == date)
+        return;
+    field->setDate(date);
 }
 
 void BillDialog::connectSlotsOf(const QList<QObject *> &objects)
@@ -237,24 +348,17 @@ void BillDialog::connectSlotsOf(const QList<QObject *> &objects)
             named.insert(name, object);
     }
     const QMetaObject *own = metaObject();
-    for (int i = 0; i < own->methodCount(); ++i) {
-        const QMetaMethod slot = own->method(i);
-        if (slot.methodType() != QMetaMethod::Slot || (slot.attributes() & QMetaMethod::Cloned))
-            continue;
-        const QByteArray signature = slot.methodSignature();
-        if (!signature.startsWith("on_"))
-            continue;
-        const int arguments = signature.indexOf('(');
-        // "on_<name>_<signal>(...)": the name may hold underscores of its own.
-        for (int cut = signature.indexOf('_', 3); cut > 3 && cut < arguments; cut = signature.indexOf('_', cut + 1)) {
-            QObject *object = named.value(signature.mid(3, cut - 3));
+    for (const AutoSlot &autoSlot : autoSlots(own)) {
+        for (const auto &reading : autoSlot.readings) {
+            QObject *object = named.value(reading.first);
             if (!object)
                 continue;
-            const QByteArray signal = signature.mid(cut + 1);
+            const QByteArray &signal = reading.second;
             const QMetaObject *theirs = object->metaObject();
             int index = theirs->indexOfSignal(signal.constData());
             if (index < 0) {
                 // A signal of that name whose arguments begin with the slot's.
+                const QMetaMethod slot = own->method(autoSlot.index);
                 const QByteArray signalName = signal.left(signal.indexOf('('));
                 for (int k = theirs->methodCount() - 1; k >= 0 && index < 0; --k) {
                     const QMetaMethod candidate = theirs->method(k);
@@ -263,7 +367,7 @@ void BillDialog::connectSlotsOf(const QList<QObject *> &objects)
                         index = k;
                 }
             }
-            if (index >= 0 && QMetaObject::connect(object, index, this, i))
+            if (index >= 0 && QMetaObject::connect(object, index, this, autoSlot.index))
                 break;
         }
     }
@@ -383,6 +487,12 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
             oldModels << view->model();
     }
     openBill(m_reopenLockKind, m_reopenNewRTA);
+    // The dates this opening did not set hold what a new editor's hold.
+    for (auto it = m_unrestoredDates.constBegin(); it != m_unrestoredDates.constEnd(); ++it) {
+        const QSignalBlocker quiet(it.key());
+        it.key()->setDate(it.value());
+    }
+    m_unrestoredDates.clear();
     // The lists this opening did not fill again hold what a new editor's hold.
     for (auto left = m_leftChoices.constBegin(); left != m_leftChoices.constEnd(); ++left) {
         const QSignalBlocker quiet(left.key());
@@ -418,6 +528,9 @@ bool ownedEdit(const QWidget *widget)
 BillDialog::FormState BillDialog::snapshotForm() const
 {
     FormState state;
+    QSet<QWidget *> shownOnly;
+    for (QLineEdit *field : shownOnlyFields())
+        shownOnly.insert(field);
     for (QWidget *widget : findChildren<QWidget *>()) {
         state.widgets.append(FormState::Widget());
         FormState::Widget &kept = state.widgets.last();
@@ -430,6 +543,11 @@ BillDialog::FormState BillDialog::snapshotForm() const
         if (ownedEdit(widget)) {
             // Drawn and set by its date field or choice list.
             kept.kind = Kind::OwnedEdit;
+        } else if (shownOnly.contains(widget)) {
+            auto *edit = static_cast<QLineEdit *>(widget);
+            kept.kind = Kind::ShownText;
+            kept.text = edit->text();
+            kept.readOnly = edit->isReadOnly();
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             kept.kind = Kind::LineEdit;
             kept.text = edit->text();
@@ -449,6 +567,7 @@ BillDialog::FormState BillDialog::snapshotForm() const
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
             kept.kind = Kind::Label;
             kept.text = label->text();
+            kept.styleSheet = label->styleSheet();
         } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
             kept.kind = Kind::Text;
             kept.text = text->toPlainText();
@@ -480,8 +599,14 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
             break;
         case Kind::LineEdit: {
             auto *edit = static_cast<QLineEdit *>(widget);
-            if (edit->text() != kept.text)
-                edit->setText(kept.text);
+            putText(edit, kept.text);
+            edit->setReadOnly(kept.readOnly);
+            break;
+        }
+        case Kind::ShownText: {
+            // Most are given the next bill's text by the opening: only the last one counts.
+            auto *edit = static_cast<QLineEdit *>(widget);
+            showText(edit, kept.text);
             edit->setReadOnly(kept.readOnly);
             break;
         }
@@ -505,9 +630,10 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
             break;
         }
         case Kind::Date: {
+            // Set back after the opening, unless it sets the date itself (as it sets most).
             auto *date = static_cast<QDateEdit *>(widget);
             if (date->date() != kept.date)
-                date->setDate(kept.date);
+                m_unrestoredDates.insert(date, kept.date);
             date->setReadOnly(kept.readOnly);
             break;
         }
@@ -527,6 +653,8 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
         }
         case Kind::Label:
             static_cast<QLabel *>(widget)->setText(kept.text);
+            // The insured status of the bill before may have turned it red.
+            showStyleSheet(widget, kept.styleSheet);
             break;
         case Kind::Text: {
             auto *text = static_cast<QTextEdit *>(widget);
@@ -821,10 +949,14 @@ void BillDialog::styleLineEdits(QWidget *root)
     // it would put all its hundreds of widgets under the style sheet's slower style (and make
     // every choice list build its pop-up when restyled). The edits inside date fields and choice
     // lists are drawn as part of their owner, which no rule names.
+    // Its one rule is for read-only edits, so an editable edit, which looks the same without it,
+    // is not put under it: every edit under a sheet gets a style of its own, built and polished
+    // for it. A sheet's rules are read for an edit when it is polished, and kept: an edit switched
+    // to or from read-only after that keeps the look it had, with the sheet or without.
     const QString sheet = property("lineEditStyleSheet").toString();
     for (QLineEdit *edit : root->findChildren<QLineEdit *>()) {
         QObject *owner = edit->parent();
-        if (!qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
+        if (edit->isReadOnly() && !qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
             edit->setStyleSheet(sheet);
     }
 }
@@ -918,11 +1050,11 @@ bool BillDialog::applyNewBillDefaults()
             }
         }
         if (!checked)
-            ui.payDate->setDate(today.addDays(due.toInt()));
+            putDate(ui.payDate, today.addDays(due.toInt()));
     } else {
-        ui.payDate->setDate(m_bill.payDate());
+        putDate(ui.payDate, m_bill.payDate());
     }
-    ui.payDate_2->setDate(ui.payDate->date());
+    putDate(ui.payDate_2, ui.payDate->date());
     const bool changeable = BillSettings::flag("Bills/changePayDate");
     ui.payDate->setReadOnly(!changeable);
     ui.payDate_2->setReadOnly(!changeable);
@@ -948,11 +1080,11 @@ void BillDialog::showStoredHeader()
     onPage(FundPage, [this, changes] { ui.labelChanges->setText(changes); });
     onPage(PatientPage, [this, changes, payDate] {
         ui.labelChanges_2->setText(changes);
-        ui.payDate->setDate(payDate);
+        putDate(ui.payDate, payDate);
     });
     onPage(GoodsPage, [this, changes, payDate] {
         ui.labelChanges_3->setText(changes);
-        ui.payDate_2->setDate(payDate);
+        putDate(ui.payDate_2, payDate);
     });
     if (Socket::user().level() & 0x40)
         setWindowTitle(QStringLiteral("%1 - ID: %2").arg(windowTitle()).arg(m_bill.billId()));
@@ -1002,13 +1134,13 @@ void BillDialog::showBillFields()
     const QByteArray hkCode = m_bill.patientHKCode();
 
     onPage(FundPage, [=] {
-        ui.serial->setText(serial);
+        showText(ui.serial, serial);
         if (!number.isEmpty())
-            ui.number->setText(number);
-        ui.dateBegin->setDate(started);
-        ui.dateEnd->setDate(closed);
+            showText(ui.number, number);
+        putDate(ui.dateBegin, started);
+        putDate(ui.dateEnd, closed);
         if (ui.dateEnd->date() == QDate(2000, 1, 1) && stored)
-            ui.dateEnd->setDate(Socket::dateTime().date());
+            putDate(ui.dateEnd, Socket::dateTime().date());
         ui.urgent->setChecked(m_bill.urgent());
         ui.disability->setChecked(m_bill.noWorkSheet());
 
@@ -1021,21 +1153,21 @@ void BillDialog::showBillFields()
                     hk = QStringLiteral("%1 %2").arg(hk, regions->index(found.first().row(), 2).data().toString());
             }
         }
-        ui.HK->setText(hk);
+        showText(ui.HK, hk);
         selectByData(ui.type, appType);
     });
     onPage(PatientPage, [=] {
         if (!number.isEmpty())
-            ui.number_2->setText(full);
-        ui.dateBegin_2->setText(shortDate(started));
-        ui.dateEnd_2->setText(shortDate(closed));
+            showText(ui.number_2, full);
+        showText(ui.dateBegin_2, shortDate(started));
+        showText(ui.dateEnd_2, shortDate(closed));
         selectByData(ui.type_2, appType);
     });
     onPage(GoodsPage, [=] {
         if (!number.isEmpty())
-            ui.number_3->setText(full);
-        ui.dateBegin_3->setText(shortDate(started));
-        ui.dateEnd_3->setText(shortDate(closed));
+            showText(ui.number_3, full);
+        showText(ui.dateBegin_3, shortDate(started));
+        showText(ui.dateEnd_3, shortDate(closed));
     });
 
     onPage(FundPage, [=] {
@@ -1043,19 +1175,19 @@ void BillDialog::showBillFields()
             on_profile_currentIndexChanged(ui.profile->currentIndex());
         selectByData(ui.reason, QString::fromUtf8(m_bill.referredTo()));
         selectByData(ui.referredByType, QString::fromUtf8(m_bill.referredByType()));
-        ui.doctorCode->setText(code);
-        ui.doctorSpeciality->setText(speciality);
-        ui.doctorName->setText(name);
+        showText(ui.doctorCode, code);
+        showText(ui.doctorSpeciality, speciality);
+        showText(ui.doctorName, name);
     });
     onPage(PatientPage, [=] {
-        ui.doctorCode_2->setText(code);
-        ui.doctorSpeciality_2->setText(speciality);
-        ui.doctorName_2->setText(name);
+        showText(ui.doctorCode_2, code);
+        showText(ui.doctorSpeciality_2, speciality);
+        showText(ui.doctorName_2, name);
     });
     onPage(GoodsPage, [=] {
-        ui.doctorCode_3->setText(code);
-        ui.doctorSpeciality_3->setText(speciality);
-        ui.doctorName_3->setText(name);
+        showText(ui.doctorCode_3, code);
+        showText(ui.doctorSpeciality_3, speciality);
+        showText(ui.doctorName_3, name);
     });
 
     onPage(FundPage, [this] {
@@ -1547,7 +1679,7 @@ void BillDialog::updateTabsForProfile()
 void BillDialog::setDueDate(bool goods, int days, int months)
 {
     const QDate today = Socket::dateTime().date();
-    (goods ? ui.payDate_2 : ui.payDate)->setDate(months != 0 ? today.addMonths(months) : today.addDays(days));
+    putDate(goods ? ui.payDate_2 : ui.payDate, months != 0 ? today.addMonths(months) : today.addDays(days));
 }
 
 // ---- the Fund page ----
@@ -1703,7 +1835,7 @@ void BillDialog::setInjuredStatus(const Data::Response &response)
                 regions->match(regions->index(0, 3), Qt::EditRole, QString::fromUtf8(code), 1, Qt::MatchExactly);
             if (found.size() == 1) {
                 const QString text = QStringLiteral("%1 %2").arg(QString::fromUtf8(code), regions->index(found.first().row(), 2).data().toString());
-                onPage(FundPage, [this, text] { ui.HK->setText(text); });
+                onPage(FundPage, [this, text] { showText(ui.HK, text); });
             }
         }
     }
@@ -1737,7 +1869,8 @@ void BillDialog::showInjuredStatus(const Data::Injured &injured, bool insured, b
             ui.labelInjured->setText(tr("Kindlustatus: %1").arg(injured.status()));
         }
         if (injured.ssid().isEmpty() || !insured) {
-            ui.labelInjured->setStyleSheet(ui.labelInjured->styleSheet() + QLatin1String(";color: red;"));
+            const QString sheet = m_shownStyleSheets.value(ui.labelInjured, ui.labelInjured->styleSheet());
+            showStyleSheet(ui.labelInjured, sheet + QLatin1String(";color: red;"));
             const int fundPage = ui.billTab->indexOf(ui.tab_tk);
             if (BillSettings::flag("Company/HK") && BillSettings::flag("Bills/HKInjuredPopup") && fundPage >= 0
                 && ui.billTab->isTabEnabled(fundPage) && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true"))
@@ -2025,17 +2158,17 @@ void BillDialog::loadPatient()
     onPage(FundPage, [this, texts] {
         QLineEdit *fields[5] = {ui.patientFirst, ui.patientLast, ui.patientSS, ui.patientAddressCode, ui.patientAddress};
         for (int i = 0; i < 5; ++i)
-            fields[i]->setText(texts.at(i));
+            showText(fields[i], texts.at(i));
     });
     onPage(PatientPage, [this, texts] {
         QLineEdit *fields[5] = {ui.patientFirst_2, ui.patientLast_2, ui.patientSS_2, ui.patientAddressCode_2, ui.patientAddress_2};
         for (int i = 0; i < 5; ++i)
-            fields[i]->setText(texts.at(i));
+            showText(fields[i], texts.at(i));
     });
     onPage(GoodsPage, [this, texts] {
         QLineEdit *fields[5] = {ui.patientFirst_3, ui.patientLast_3, ui.patientSS_3, ui.patientAddressCode_3, ui.patientAddress_3};
         for (int i = 0; i < 5; ++i)
-            fields[i]->setText(texts.at(i));
+            showText(fields[i], texts.at(i));
     });
     if (m_appoint.appPat().id() == 0)
         m_appoint.setAppPat(patient);
@@ -2118,6 +2251,8 @@ FormEdits::ChangedSince billRowsChangedSince(const BillsRowModel *model)
 
 void BillDialog::showEvent(QShowEvent *event)
 {
+    m_everShown = true;
+    putShownTexts();
     PersistentDialog::showEvent(event);
     loadVisitFee();
     // The rows as the opening (and the window that opened the editor) left them.
@@ -2144,7 +2279,9 @@ void BillDialog::reject()
 
 void BillDialog::setContractData(const Data::Response &response)
 {
-    WorkingTables::createContractsList(m_appoint, response);
+    if (!m_contractsTable)
+        m_contractsTable = std::make_unique<WorkingTables::ContractsTable>();
+    m_contractsTable->write(m_appoint, response);
     // One list for the editor's life, read again for each bill it is opened on by one statement.
     if (!m_contracts)
         m_contracts = new QSqlQueryModel(this);

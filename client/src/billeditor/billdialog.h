@@ -7,6 +7,7 @@
 // contracts and insured status are asked from the server.
 
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
@@ -35,6 +36,7 @@ class LoadingOverlay;
 class MispXteeDialog;
 class QAbstractItemModel;
 class QComboBox;
+class QDateEdit;
 class QDomNode;
 class QLineEdit;
 class QSqlQuery;
@@ -306,6 +308,16 @@ private:
 
     void loadPatient();
     void setDueDate(bool goods, int days, int months);
+    // The fields the editor only shows (the patient's, the doctor's, the bill's number and dates
+    // as text): nothing of the editor reads them, so one not shown takes their texts only when it
+    // shows or hands out its form. Laying out a text costs more than the rest of its opening.
+    void showText(QLineEdit *field, const QString &text);
+    // The same for a label's style sheet (the insured status in red): restyling costs more still.
+    void showStyleSheet(QWidget *widget, const QString &sheet);
+    void putShownTexts();
+    // A date field's new date; one that holds it already is left alone while the editor was never
+    // shown (nobody typed into it).
+    void putDate(QDateEdit *field, const QDate &date);
     // Gives the form's line-edit style sheet to the line edits under root.
     void styleLineEdits(QWidget *root);
     void styleShownPage();
@@ -346,7 +358,7 @@ private:
         struct Widget
         {
             // What the widget is, read once: a reopening sets back hundreds of them.
-            enum Kind { Other, OwnedEdit, LineEdit, Radio, Button, Date, Choice, Label, Text, Tabs };
+            enum Kind { Other, OwnedEdit, LineEdit, ShownText, Radio, Button, Date, Choice, Label, Text, Tabs };
             QPointer<QWidget> widget;
             Kind kind = Other;
             bool hidden = false;
@@ -358,6 +370,7 @@ private:
             int count = 0;
             int index = -1;
             QString text;
+            QString styleSheet;
             QDate date;
         };
         QList<Widget> widgets;
@@ -367,6 +380,7 @@ private:
         QList<QPair<QWidget *, QString>> pageTitles;
     };
     FormState snapshotForm() const;
+    QList<QLineEdit *> shownOnlyFields() const;
     // `keepPage`: the opening chooses the page itself, so the one shown stays.
     void restoreForm(const FormState &state, bool keepPage);
     void openBill(bool lockKind, bool useNewRTA);
@@ -378,6 +392,12 @@ private:
     // when it fills in the same, and what it does not fill again is emptied once it is done.
     QSet<QComboBox *> m_choiceLists;
     QHash<QComboBox *, int> m_leftChoices;
+    // The dates the reopening sets back only when the opening did not set them itself.
+    QHash<QDateEdit *, QDate> m_unrestoredDates;
+    QHash<QLineEdit *, QString> m_shownTexts;
+    QHash<QWidget *, QString> m_shownStyleSheets;
+    bool m_formHandedOut = false;
+    bool m_everShown = false;
     bool m_reopenLockKind = false;
     bool m_reopenNewRTA = false;
     bool m_built[3] = {false, false, false};
@@ -411,6 +431,8 @@ private:
     QMap<int, QString> m_regions;
     QSqlQueryModel *m_contracts = nullptr;
     std::unique_ptr<QSqlQuery> m_contractRows;
+    // Writes each opening's contract list, its statements prepared once for the editor's life.
+    std::unique_ptr<WorkingTables::ContractsTable> m_contractsTable;
     ContractLists m_contractLists;
     // The context of the answers one opening waits for without blocking (guardians, insured
     // status): an editor opened again drops the answers meant for the bill before.

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QStyleOptionTab>
+#include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QToolButton>
 
@@ -49,6 +50,18 @@ void BillTabBar::paintEvent(QPaintEvent *event)
         draw(current);
 }
 
+QRect BillTabBar::titleRect(int index) const
+{
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    // The style centres the title's one line in its text rectangle, fitted (elided) to its width;
+    // glyphs reach a little beyond the line's box (accents, antialiased edges).
+    const QRect text = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
+    const int height = option.fontMetrics.height() + 4;
+    const QRect line(text.left() - 2, text.center().y() - height / 2, text.width() + 4, height);
+    return line & tabRect(index);
+}
+
 BillTabs::BillTabs(QWidget *parent) : QTabWidget(parent)
 {
     // As the tab widget makes its own bar.
@@ -56,4 +69,40 @@ BillTabs::BillTabs(QWidget *parent) : QTabWidget(parent)
     bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
     bar->setDrawBase(false);
     setTabBar(bar);
+}
+
+void BillTabs::paintEvent(QPaintEvent *event)
+{
+    // The tab widget draws only the pane's frame, inside the pane: a repaint of the bar above it
+    // (a title) has nothing of it to draw.
+    if (!documentMode()) {
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        if (!event->region().intersects(style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this)))
+            return;
+    }
+    QTabWidget::paintEvent(event);
+}
+
+void BillScrollArea::setWidget(QWidget *contents)
+{
+    // Where QScrollArea::setWidget puts them. A child of a widget not yet shown is not hidden:
+    // it shows with its parent, and is not polished before it is needed.
+    contents->setParent(viewport());
+    m_contents = contents;
+}
+
+void BillScrollArea::takeContents()
+{
+    if (QWidget *contents = m_contents.data()) {
+        m_contents = nullptr;
+        QScrollArea::setWidget(contents);
+    }
+}
+
+void BillScrollArea::setVisible(bool visible)
+{
+    if (visible)
+        takeContents();
+    QScrollArea::setVisible(visible);
 }

@@ -5,6 +5,7 @@
 
 #include "client/src/billeditor/billdialog.h"
 
+#include "client/src/billeditor/billtabs.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowview.h"
@@ -186,7 +187,9 @@ void BillDialog::setTabTitle(QWidget *page, const QString &total)
     for (int tab = 0; tab < bar->count() && !moved; ++tab)
         moved = bar->tabRect(tab) != before.at(tab);
     if (!moved) {
-        bar->update(bar->tabRect(index));
+        // Within the tab, only the title's line changed.
+        auto *billBar = qobject_cast<BillTabBar *>(bar);
+        bar->update(billBar ? billBar->titleRect(index) : bar->tabRect(index));
         return;
     }
     bar->update();
