@@ -244,14 +244,8 @@ void TestBillActions::managerUndoesBills()
         return texts.join(QLatin1Char('\n'));
     };
 
-    // The diagnosis the Fund bills name, in the local catalogue the editor checks them against.
-    QSqlQuery catalogue;
-    catalogue.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RhkList (rhkID INT, rhkNumber TEXT, rhkCode TEXT, "
-                                  "rhkSectionCode TEXT, rhkSubSectionCode TEXT, rhkItem TEXT, rhkEst TEXT, rhkLat TEXT)"));
-    if (!RhkModel::codeExists(QStringLiteral("K02.1")))
-        QVERIFY(catalogue.exec(QStringLiteral("INSERT INTO RhkList (rhkID, rhkNumber, rhkCode, rhkSectionCode, "
-                                              "rhkSubSectionCode, rhkItem) VALUES (990001, '1', 'K00-K14', 'K00-K93', "
-                                              "'K02', 'K02.1')")));
+    // The diagnosis the Fund bills name, in the catalogue the stand-in sent, as the editor checks it.
+    QTRY_VERIFY_WITH_TIMEOUT(RhkModel::codeExists(QStringLiteral("K02.1")), 15000);
 
     // "Arved" from the main window.
     main->statusBarAction(main->actionByCode(0));

@@ -10,6 +10,7 @@
 #include "tests/cache/cachetesthost.h"
 
 #include <QJsonObject>
+#include <QSqlQuery>
 
 namespace {
 
@@ -23,6 +24,7 @@ Data::Rhk10 diagnosis(quint32 id, const QByteArray &code)
     rhk.setRhkCode(code);
     rhk.setRhkSectionCode("K00-K14");
     rhk.setRhkSubSectionCode(code.left(3));
+    rhk.setRhkItem(code);
     rhk.setRhkEst(QStringLiteral("Kaaries"));
     return rhk;
 }
@@ -189,7 +191,13 @@ private slots:
         broken.setRhkSectionCode(QByteArray()); // a NOT NULL column without a value
         QVERIFY(!tables.createRhkList(answer(19, QVariant::fromValue(Data::Rhk10List{diagnosis(1, "K02.1"), broken}), Stamp)));
         QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT rhkID, rhkCode, typeof(rhkCode) FROM RhkList")),
-                 (QList<QVariantList>{{1, QByteArray("K02.1"), QStringLiteral("blob")}}));
+                 (QList<QVariantList>{{1, QStringLiteral("K02.1"), QStringLiteral("text")}}));
+        // A typed code finds its row, as the bill's diagnosis check looks it up.
+        QSqlQuery typed;
+        QVERIFY(typed.prepare(QStringLiteral("SELECT rhkID FROM RhkList WHERE rhkItem = ?")));
+        typed.addBindValue(QStringLiteral("K02.1"));
+        QVERIFY(typed.exec() && typed.next());
+        QCOMPARE(typed.value(0).toInt(), 1);
         QVERIFY(CacheDatabase::hasTable(QStringLiteral("rhkItem")));
         QVERIFY(!tables.timeStamps().contains(QStringLiteral("RhkList")));
         QVERIFY(tables.createRhkList(answer(19, QVariant::fromValue(Data::Rhk10List{diagnosis(2, "K04.0")}), Stamp)));

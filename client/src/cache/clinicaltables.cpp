@@ -257,12 +257,14 @@ bool CreateTables::createRhkList(const Data::Response &response)
         },
         QStringLiteral("INSERT INTO RhkList VALUES(?,?,?,?,?,?,?,?)"),
         [](QSqlQuery &query, const Data::Rhk10 &rhk) {
+            // As text: the codes are looked up by equality with a typed code, and SQLite never
+            // finds text equal to a blob.
             query.bindValue(0, rhk.rhkId());
-            query.bindValue(1, rhk.rhkNumber());
-            query.bindValue(2, rhk.rhkCode());
-            query.bindValue(3, rhk.rhkSectionCode());
-            query.bindValue(4, rhk.rhkSubSectionCode());
-            query.bindValue(5, rhk.rhkItem());
+            query.bindValue(1, QString::fromUtf8(rhk.rhkNumber()));
+            query.bindValue(2, QString::fromUtf8(rhk.rhkCode()));
+            query.bindValue(3, QString::fromUtf8(rhk.rhkSectionCode()));
+            query.bindValue(4, QString::fromUtf8(rhk.rhkSubSectionCode()));
+            query.bindValue(5, QString::fromUtf8(rhk.rhkItem()));
             query.bindValue(6, rhk.rhkEst());
             query.bindValue(7, rhk.rhkLat());
         });
