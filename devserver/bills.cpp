@@ -499,6 +499,11 @@ struct BillPushes
         if (!Data::Rights::mayStoreBillChange(WriteChecks::writer(session), stored, pushed, settings(), today()))
             return QStringLiteral("bill %1 may not be changed by this user").arg(pushed.billId());
         pushed.setAction(0);
+        // Who made the bill and who changed it last are the server's to record, not the pusher's.
+        pushed.setCreatedBy(stored.createdBy());
+        pushed.setCreatedTime(stored.createdTime());
+        pushed.setChangedBy(quint16(session->user().id()));
+        pushed.setChangedTime(server->now());
         // The pushed bill's own lists stand unless it came without them.
         if (pushed.rows().isEmpty())
             pushed.setRows(stored.rows());

@@ -824,6 +824,12 @@ private slots:
                  QStringLiteral("Lisatud:\t\t01.03.2024 10:00:00, Kati Kasutaja\nMuudetud:\t02.03.2024 11:30:00, Tiina Arst"
                                 "\tKustuatud:\t03.03.2024 09:15:00, Tiina Arst"));
         QCOMPARE(editor->form().labelChanges_3->text(), editor->form().labelChanges->text());
+        // A bill never changed names no change, not a lone comma.
+        Data::Bill unchanged = storedBill(10, 1, Data::Bill::PatientPayor);
+        unchanged.setChangedBy(0);
+        unchanged.setChangedTime(QDateTime());
+        auto fresh = s.open(Data::Appoint(), unchanged, false);
+        QCOMPARE(fresh->form().labelChanges->text(), QStringLiteral("Lisatud:\t\t01.03.2024 10:00:00, Kati Kasutaja\nMuudetud:\t"));
 
         // A bill closed two months ago, with the billing lock on, is no longer changed or deleted.
         s.setFirm("Bills/lockBillingAt", 5);

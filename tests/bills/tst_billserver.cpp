@@ -459,8 +459,17 @@ private slots:
         parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
         b.setParameters(parameters);
         b.setAction(2);
+        // The pusher's own word on who changed or made the bill is not taken.
+        const Data::Bill before = s.bill(b.billId());
+        b.setChangedBy(1);
+        b.setChangedTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)));
+        b.setCreatedBy(1);
         s.push(Data::BillType, QVariant::fromValue(b));
         QCOMPARE(s.bill(b.billId()).parameter(QStringLiteral("bComm")), QStringLiteral("Helistada"));
+        QCOMPARE(s.bill(b.billId()).changedBy(), quint16(9));
+        QCOMPARE(s.bill(b.billId()).changedTime(), QDateTime(QDate(2024, 3, 9), QTime(12, 0)));
+        QCOMPARE(s.bill(b.billId()).createdBy(), before.createdBy());
+        QCOMPARE(s.bill(b.billId()).createdTime(), before.createdTime());
         parameters.remove(QStringLiteral("bComm"));
         b.setParameters(parameters);
         s.push(Data::BillType, QVariant::fromValue(b));

@@ -1070,12 +1070,16 @@ void BillDialog::showStoredHeader()
 {
     m_newRTA = billParameter(QStringLiteral("newRTA")) == QLatin1String("true")
                && m_bill.payor() == Data::Bill::HealthInsuranceFundPayor;
-    QString changes = tr("Lisatud:\t\t%1, %2\nMuudetud:\t%3, %4")
-                          .arg(m_bill.createdTime().toString(DateTimeFormat), userName(m_bill.createdBy()),
-                               m_bill.changedTime().toString(DateTimeFormat), userName(m_bill.changedBy()));
+    // A bill never changed shows no change: not a lone comma.
+    const auto when = [](const QDateTime &time, quint16 user) {
+        if (!time.isValid() && user == 0)
+            return QString();
+        return QStringLiteral("%1, %2").arg(time.toString(DateTimeFormat), userName(user));
+    };
+    QString changes = tr("Lisatud:\t\t%1\nMuudetud:\t%2")
+                          .arg(when(m_bill.createdTime(), m_bill.createdBy()), when(m_bill.changedTime(), m_bill.changedBy()));
     if (m_bill.deletedBy() != 0)
-        changes = tr("%1\tKustuatud:\t%2, %3")
-                      .arg(changes, m_bill.deletedTime().toString(DateTimeFormat), userName(m_bill.deletedBy()));
+        changes = tr("%1\tKustuatud:\t%2").arg(changes, when(m_bill.deletedTime(), m_bill.deletedBy()));
     const QDate payDate = m_bill.payDate();
     onPage(FundPage, [this, changes] { ui.labelChanges->setText(changes); });
     onPage(PatientPage, [this, changes, payDate] {
