@@ -1,5 +1,7 @@
 // A stored bill of 200 rows in the bill editor, from construction to its first paint, beside a
-// bare QTreeView over a QStandardItemModel of the same rows, shown and painted, in the same run.
+// bare QTreeView over a QStandardItemModel of the same rows, shown and painted, in the same run:
+// each window shown, its posted events delivered and painted by the event loop, as the
+// application's loop does, and destroyed.
 // And one keystroke in the bill discount of a 200-row patient page to every total repainted,
 // beside the bare view whose edit of one cell sums the rows into one label in a loop.
 
@@ -8,6 +10,7 @@
 #include "client/src/cache/model.h"
 #include "data/core/registry.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,6 +77,37 @@ Data::Bill bill()
     return bill;
 }
 
+// The window shown as the application shows it: its event loop delivers what showing posted (the
+// polish and layout requests, the window system's expose) and paints the window, until it has
+// nothing left to do. Offscreen, a repaint() before the expose paints nothing.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget *window) : window(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    QWidget *window;
+    int paints = 0;
+};
+
+void showAndPaint(QWidget *window)
+{
+    FirstPaint first(window);
+    window->show();
+    QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance();
+    for (int turn = 0; turn < 100; ++turn) {
+        const bool busy = loop->processEvents(QEventLoop::AllEvents);
+        if (first.paints > 0 && !busy)
+            break;
+    }
+    if (first.paints == 0)
+        std::fprintf(stderr, "the window was never painted\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,14 +133,12 @@ int main(int argc, char **argv)
     // Warm up both paths once (fonts, styles, the form's icons).
     {
         BillDialog warm(Data::Appoint(), stored, false, false);
-        warm.show();
-        warm.repaint();
+        showAndPaint(&warm);
     }
     const auto editor = [&] {
         BillDialog dialog(Data::Appoint(), stored, false, false);
         dialog.resize(900, 900);
-        dialog.show();
-        dialog.repaint();
+        showAndPaint(&dialog);
     };
     const auto bare = [&] {
         QStandardItemModel rows(0, 11);
@@ -123,8 +155,7 @@ int main(int argc, char **argv)
         QTreeView view;
         view.setModel(&rows);
         view.resize(900, 900);
-        view.show();
-        view.repaint();
+        showAndPaint(&view);
     };
     const QPair<double, double> times = Bench::medianInTurns(Runs, editor, bare);
     std::printf("%-60s %9.2f ms\n", "bill editor: stored 200-row bill, construction to first paint", times.first);
@@ -147,8 +178,7 @@ int main(int argc, char **argv)
     typing.patientRows()->recalcTotal();
     typing.resize(900, 900);
     typing.form().billTab->setCurrentWidget(typing.form().tab_bill);
-    typing.show();
-    typing.repaint();
+    showAndPaint(&typing);
     QLineEdit *discount = typing.form().patientDiscount;
     bool typed = false;
     const auto keystroke = [&] {
@@ -173,8 +203,7 @@ int main(int argc, char **argv)
     layout->addWidget(view);
     layout->addWidget(total);
     bareWindow.resize(900, 900);
-    bareWindow.show();
-    bareWindow.repaint();
+    showAndPaint(&bareWindow);
     int edits = 0;
     const auto bareEdit = [&] {
         rows.setData(rows.index(0, 1), QString::number(10 + (++edits % 2), 'f', 2));

@@ -5,7 +5,7 @@
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/billeditor/billtabs.h"
-#include "client/src/billeditor/billtotalsbox.h"
+#include "client/src/billeditor/billgroupbox.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowmodel.h"
@@ -2091,9 +2091,10 @@ private slots:
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("109.80"));
     }
 
-    // The totals' box draws what a plain group box draws, beneath a field repainted alone and
-    // after each change of its size and looks, and under a style sheet.
-    void totalsBoxLooksAsAPlainGroupBox()
+    // The pages' group boxes draw what a plain group box draws, beneath a field repainted alone
+    // and after each change of their size and looks, and under a style sheet; a box painted
+    // again through the same looks, with the frames an earlier box left, does as well.
+    void groupBoxLooksAsAPlainGroupBox()
     {
         const QString sheet = BillDialog(Data::Appoint(), newBill(1, Data::Bill::PatientPayor), false, false)
                                   .property("lineEditStyleSheet")
@@ -2134,13 +2135,16 @@ private slots:
             shown();
             return images;
         };
-        const QList<QImage> ours = paint(new BillTotalsBox);
+        const QList<QImage> ours = paint(new BillGroupBox);
+        const QList<QImage> again = paint(new BillGroupBox);
         const QList<QImage> plain = paint(new QGroupBox);
         QCOMPARE(ours.size(), 7);
+        QCOMPARE(again.size(), 7);
         QCOMPARE(plain.size(), 7);
         for (int step = 0; step < ours.size(); ++step) {
             QVERIFY(!plain.at(step).isNull());
             QVERIFY2(ours.at(step) == plain.at(step), qPrintable(QString::number(step)));
+            QVERIFY2(again.at(step) == plain.at(step), qPrintable(QString::number(step)));
         }
     }
 
