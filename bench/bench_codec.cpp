@@ -89,24 +89,40 @@ int main(int argc, char **argv)
     report("frame encode+decode", frameMs, "raw QDataStream+qCompress", rawMs, image.size(), "no goal set");
 
     // Typed JSON: write with flags 1, to text, parse, read back through the registry.
+    // The answer of a run is kept for the check below; it is let go before the next run starts, so
+    // that freeing the last run's records (and text) is not timed as this run's writing and reading.
     QByteArray jsonText;
-    const double jsonMs = timeIt([&] {
+    const auto forgetAnswer = [&] {
+        decoded = QVariant();
+        jsonText = QByteArray();
+    };
+    const double jsonMs = Bench::bestOf(forgetAnswer, [&] {
         jsonText = QJsonDocument(QJsonArray{toJson(value, TypedJson)}).toJson(QJsonDocument::Compact);
         QVariant back;
         jsonToVariant(QJsonDocument::fromJson(jsonText).array().at(0), back);
         decoded = back;
-    });
+    }, 3);
     if (Response(decoded).data().value<BlobList>().size() != count) {
         std::fprintf(stderr, "typed JSON round trip lost records\n");
         return 1;
     }
-    // Baseline: the same JSON tree through QJsonDocument only.
+    forgetAnswer();
+    // Baseline: the same JSON tree through QJsonDocument only. Its answer, the text and the document
+    // read from it, is let go between runs alike.
     const QJsonArray tree{toJson(value, TypedJson)};
-    const double docMs = timeIt([&] {
-        const QByteArray text = QJsonDocument(tree).toJson(QJsonDocument::Compact);
-        const QJsonDocument back = QJsonDocument::fromJson(text);
-        Q_UNUSED(back);
-    });
+    QByteArray docText;
+    QJsonDocument docBack;
+    const double docMs = Bench::bestOf([&] {
+        docText = QByteArray();
+        docBack = QJsonDocument();
+    }, [&] {
+        docText = QJsonDocument(tree).toJson(QJsonDocument::Compact);
+        docBack = QJsonDocument::fromJson(docText);
+    }, 3);
+    if (docBack.array().size() != 1) {
+        std::fprintf(stderr, "QJsonDocument round trip lost the tree\n");
+        return 1;
+    }
     report("typed JSON write+read", jsonMs, "QJsonDocument of the same tree", docMs, jsonText.size(), "goal <= 2");
     return 0;
 }

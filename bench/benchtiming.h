@@ -24,6 +24,21 @@ inline double bestOf(const std::function<void()> &work, int runs)
     return best;
 }
 
+// As above, with `prepare` run untimed before each run: for work that keeps its answer, so that
+// freeing the last run's answer is not counted in the next run.
+inline double bestOf(const std::function<void()> &prepare, const std::function<void()> &work, int runs)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 inline double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
