@@ -16,10 +16,10 @@ public:
 
     static const Fields::JsonFields<BlobData> &json()
     {
-        static const Fields::JsonFields<BlobData> fields{
+        static const Fields::JsonFields<BlobData> fields{{
             {"id", &BlobData::id},     {"dataId", &BlobData::dataId}, {"type", &BlobData::type},
             {"key", &BlobData::key},   {"title", &BlobData::title},   {"text", &BlobData::text},
-        };
+        }, {"Common"}};
         return fields;
     }
     static const Fields::StreamFields<BlobData> &stream()
@@ -48,17 +48,15 @@ bool Blob::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
         return false;
-    const QJsonObject object = value.toObject();
-    bool ok = Common::fromJson(object.value(QLatin1String("Common")));
-    ok &= Fields::readJson(object, *d, BlobData::json());
+    QJsonValue common;
+    bool ok = Fields::readJson(value.toObject(), *d, BlobData::json(), &common);
+    ok &= Common::fromJson(common);
     return ok;
 }
 
 QJsonValue Blob::toJson(int flags) const
 {
-    QJsonObject object = Fields::writeJson(*d, BlobData::json(), flags);
-    object.insert(QLatin1String("Common"), Common::toJson(flags));
-    return object;
+    return Fields::writeJson(*d, BlobData::json(), flags, {Common::toJson(flags)});
 }
 
 int Blob::id() const { return d->id; }

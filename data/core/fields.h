@@ -118,24 +118,41 @@ template <class D>
 class JsonFields : public std::vector<JsonField<D>>
 {
 public:
-    JsonFields(std::initializer_list<JsonField<D>> fields) : std::vector<JsonField<D>>(fields)
+    // `byHand` names the members that the record writes and reads itself beside the table (such
+    // as "Common", the member of its base): they are in keys() too, so that the record's object
+    // is made with them and they are set and found by place (see writeJson and readJson).
+    JsonFields(std::initializer_list<JsonField<D>> fields, std::initializer_list<const char *> byHand = {})
+        : std::vector<JsonField<D>>(fields)
     {
         for (const JsonField<D> &f : *this)
             m_keys.insert(f.key, QJsonValue(QJsonValue::Null));
+        for (const char *key : byHand) {
+            m_handKeys.push_back(QLatin1String(key));
+            m_keys.insert(QLatin1String(key), QJsonValue(QJsonValue::Null));
+        }
         for (const QString &key : m_keys.keys())
             m_sortedKeys.push_back(QCborValue(key));
-        for (const JsonField<D> &f : *this) {
+        const auto placeOf = [this](QLatin1String key) {
             int place = 0;
-            for (auto it = m_keys.constBegin(); it != m_keys.constEnd() && it.key() != f.key; ++it)
+            for (auto it = m_keys.constBegin(); it != m_keys.constEnd() && it.key() != key; ++it)
                 ++place;
-            m_places.push_back(place);
-        }
+            return place;
+        };
+        for (const JsonField<D> &f : *this)
+            m_places.push_back(placeOf(f.key));
+        for (QLatin1String key : m_handKeys)
+            m_handPlaces.push_back(placeOf(key));
     }
 
-    // Every key of the table, each with a null value, in the object's own order.
+    // Every key of the table and of the members by hand, each with a null value, in the object's
+    // own order.
     const QJsonObject &keys() const { return m_keys; }
     // Where the key of field `field` stands in keys().
     int place(std::size_t field) const { return m_places[field]; }
+    // The members written by hand, in the order given, and where each stands in keys().
+    std::size_t handCount() const { return m_handKeys.size(); }
+    QLatin1String handKey(std::size_t member) const { return m_handKeys[member]; }
+    int handPlace(std::size_t member) const { return m_handPlaces[member]; }
     // Where each of keys() stands in `object` (by the place a field's key has in keys()); false
     // when a key is missing, or when the object holds more than the few keys that records write
     // by hand beside their table.
@@ -164,6 +181,8 @@ private:
     QJsonObject m_keys;
     std::vector<QCborValue> m_sortedKeys; // the keys of m_keys in its order
     std::vector<int> m_places;
+    std::vector<QLatin1String> m_handKeys;
+    std::vector<int> m_handPlaces;
 };
 
 template <class D>
@@ -173,30 +192,47 @@ void writeJson(QJsonObject &object, const D &d, const JsonFields<D> &fields, int
         object.insert(f.key, f.write(d, flags));
 }
 
+// `byHand` holds the values of the table's members by hand, in their order: a table that names
+// such members is written with all of them.
 template <class D>
-QJsonObject writeJson(const D &d, const JsonFields<D> &fields, int flags)
+QJsonObject writeJson(const D &d, const JsonFields<D> &fields, int flags, std::initializer_list<QJsonValue> byHand = {})
 {
+    Q_ASSERT(byHand.size() == fields.handCount());
+    const auto keyByKey = [&] {
+        QJsonObject object;
+        writeJson(object, d, fields, flags);
+        std::size_t member = 0;
+        for (const QJsonValue &value : byHand)
+            object.insert(fields.handKey(member++), value);
+        return object;
+    };
+    // An undefined value removes its key, which moves the places of the rest: the rare record
+    // that writes one is built key by key.
+    for (const QJsonValue &value : byHand) {
+        if (value.isUndefined())
+            return keyByKey();
+    }
     QJsonObject object = fields.keys();
     const QJsonObject::iterator first = object.begin(); // the one copy of the shared keys
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const QJsonValue value = fields[i].write(d, flags);
-        if (value.isUndefined()) {
-            // An undefined value removes its key, which moves the places of the rest: the rare
-            // record that writes one is built key by key.
-            QJsonObject keyByKey;
-            writeJson(keyByKey, d, fields, flags);
-            return keyByKey;
-        }
+        if (value.isUndefined())
+            return keyByKey();
         (first + fields.place(i)).value() = value;
     }
+    std::size_t member = 0;
+    for (const QJsonValue &value : byHand)
+        (first + fields.handPlace(member++)).value() = value;
     return object;
 }
 
 // Reads every key, whatever the earlier ones gave; true only when all were read.
 // An object that holds the table's keys, as records come from the server, is read by place:
 // looking every key up cost a large answer's reading more than any field's value.
+// `byHand`, when given, gets the values of the table's members by hand (undefined when missing),
+// for the record to read them itself.
 template <class D>
-bool readJson(const QJsonObject &object, D &d, const JsonFields<D> &fields)
+bool readJson(const QJsonObject &object, D &d, const JsonFields<D> &fields, QJsonValue *byHand = nullptr)
 {
     bool ok = true;
     QVarLengthArray<int, 64> at;
@@ -204,10 +240,14 @@ bool readJson(const QJsonObject &object, D &d, const JsonFields<D> &fields)
         const QJsonObject::const_iterator first = object.constBegin();
         for (std::size_t i = 0; i < fields.size(); ++i)
             ok &= fields[i].read((first + at[fields.place(i)]).value(), d);
+        for (std::size_t member = 0; byHand && member < fields.handCount(); ++member)
+            byHand[member] = (first + at[fields.handPlace(member)]).value();
         return ok;
     }
     for (const JsonField<D> &f : fields)
         ok &= f.read(object.value(f.key), d);
+    for (std::size_t member = 0; byHand && member < fields.handCount(); ++member)
+        byHand[member] = object.value(fields.handKey(member));
     return ok;
 }
 

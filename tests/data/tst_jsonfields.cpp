@@ -1,6 +1,7 @@
 // Field readers and writers, and the generic list and map readers built on them.
 
 #include "data/core/blob.h"
+#include "data/core/fields.h"
 #include "data/core/jsonfields.h"
 #include "data/core/listjson.h"
 #include "data/core/registry.h"
@@ -18,6 +19,28 @@ using RecordTest::parseValue;
 
 class BlobRecordList : public RecordList<Blob>
 {};
+
+// A table with a field that may write nothing and two members written by hand.
+struct Shape
+{
+    int a = 0;
+    bool writesB = true;
+};
+
+const Fields::JsonFields<Shape> &shapeFields()
+{
+    static const Fields::JsonFields<Shape> fields{
+        {{"a", &Shape::a},
+         {"b", [](const Shape &s, int) { return s.writesB ? QJsonValue(2) : QJsonValue(QJsonValue::Undefined); },
+          [](const QJsonValue &v, Shape &) { return v.isDouble(); }}},
+        {"Base", "zz"}};
+    return fields;
+}
+
+QByteArray compact(const QJsonValue &value)
+{
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
 } // namespace
 
 class TestJsonFields : public QObject
@@ -191,22 +214,28 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("dataId");
-        const QByteArray common(R"("Common":{"changedBy":0,"changedDateTime":"","createdBy":0,"createdDateTime":"",)"
+        QTest::addColumn<int>("createdBy");
+        const QByteArray common(R"("Common":{"changedBy":0,"changedDateTime":"","createdBy":3,"createdDateTime":"",)"
                                 R"("deletedBy":0,"deletedDateTime":"","sMap":{}},)");
         QTest::newRow("the table's keys")
-            << common + R"("dataId":7,"id":1,"key":"k","text":"t","title":"T","type":"x"})" << true << "T" << "t" << 7;
+            << common + R"("dataId":7,"id":1,"key":"k","text":"t","title":"T","type":"x"})" << true << "T" << "t" << 7 << 3;
         QTest::newRow("keys beside them")
             << common + R"("dataId":7,"dataIdx":8,"id":1,"ie":0,"key":"k","text":"t","title":"T","type":"x","zz":1})" << true
-            << "T" << "t" << 7;
+            << "T" << "t" << 7 << 3;
         QTest::newRow("one missing, another in its place")
-            << common + R"("dataId":7,"id":1,"key":"k","text":"t","titlf":"T","type":"x"})" << false << "" << "t" << 7;
+            << common + R"("dataId":7,"id":1,"key":"k","text":"t","titlf":"T","type":"x"})" << false << "" << "t" << 7 << 3;
         QTest::newRow("keys in a case of their own")
-            << common + R"("DataId":7,"id":1,"key":"k","text":"t","title":"T","type":"x"})" << false << "T" << "t" << 0;
+            << common + R"("DataId":7,"id":1,"key":"k","text":"t","title":"T","type":"x"})" << false << "T" << "t" << 0 << 3;
         QTest::newRow("more keys than looked at by place")
             << common + R"("a":1,"b":1,"c":1,"d":1,"dataId":7,"e":1,"id":1,"key":"k","text":"t","title":"T","type":"x"})"
-            << true << "T" << "t" << 7;
+            << true << "T" << "t" << 7 << 3;
         QTest::newRow("a key of text beyond Latin-1")
-            << common + R"("dataId":7,"id":1,"key":"k","text":"t","tõtle":"T","type":"x"})" << false << "" << "t" << 7;
+            << common + R"("dataId":7,"id":1,"key":"k","text":"t","tõtle":"T","type":"x"})" << false << "" << "t" << 7 << 3;
+        QTest::newRow("no Common") << QByteArray(R"("dataId":7,"id":1,"key":"k","text":"t","title":"T","type":"x"})") << false
+                                   << "T" << "t" << 7 << 0;
+        QTest::newRow("Common in a case of its own")
+            << QByteArray(R"("common":{"createdBy":3},"dataId":7,"id":1,"key":"k","text":"t","title":"T","type":"x"})") << false
+            << "T" << "t" << 7 << 0;
     }
 
     void recordReadWithOtherKeys()
@@ -216,6 +245,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         QFETCH(int, dataId);
+        QFETCH(int, createdBy);
         Blob blob;
         QCOMPARE(blob.fromJson(parseValue("{" + json)), ok);
         QCOMPARE(blob.titleText(), title);
@@ -223,6 +253,39 @@ private slots:
         QCOMPARE(blob.dataId(), dataId);
         QCOMPARE(blob.id(), 1);
         QCOMPARE(blob.key(), QByteArray("k"));
+        QCOMPARE(int(blob.createdBy()), createdBy);
+    }
+
+    // Members written by hand beside a table are set by place, or by key when a value written
+    // as nothing removes a key (and so moves the places of the rest), and come back read.
+    void membersByHand_data()
+    {
+        QTest::addColumn<bool>("writesB");
+        QTest::addColumn<bool>("baseWritten");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("all written") << true << true << QByteArray(R"({"Base":{"c":3},"a":5,"b":2,"zz":"z"})");
+        QTest::newRow("a field written as nothing") << false << true << QByteArray(R"({"Base":{"c":3},"a":5,"zz":"z"})");
+        QTest::newRow("a member by hand written as nothing") << true << false << QByteArray(R"({"a":5,"b":2,"zz":"z"})");
+    }
+
+    void membersByHand()
+    {
+        QFETCH(bool, writesB);
+        QFETCH(bool, baseWritten);
+        QFETCH(QByteArray, json);
+        Shape shape;
+        shape.a = 5;
+        shape.writesB = writesB;
+        const QJsonValue base = baseWritten ? QJsonValue(QJsonObject{{QStringLiteral("c"), 3}}) : QJsonValue(QJsonValue::Undefined);
+        const QJsonObject written = Fields::writeJson(shape, shapeFields(), PlainJson, {base, QJsonValue(QStringLiteral("z"))});
+        QCOMPARE(compact(written), json);
+
+        Shape read;
+        QJsonValue byHand[2];
+        QCOMPARE(Fields::readJson(written, read, shapeFields(), byHand), writesB);
+        QCOMPARE(read.a, 5);
+        QCOMPARE(byHand[0], base);
+        QCOMPARE(byHand[1], QJsonValue(QStringLiteral("z")));
     }
 
     void base64TextReader()
