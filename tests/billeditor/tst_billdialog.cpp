@@ -34,7 +34,9 @@
 #include <QInputDialog>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QStyleOptionButton>
 #include <QDateEdit>
 #include <QLabel>
 #include <QTreeView>
@@ -945,6 +947,33 @@ private slots:
         const auto payor = type == 0 ? Data::Bill::HealthInsuranceFundPayor : Data::Bill::PatientPayor;
         auto editor = s.open(visit(patientAged(40)), newBill(type, payor));
         QCOMPARE(quint32(editor->bill().doctor().id()), doctor);
+    }
+
+    // The Fund page's check boxes show their box unticked, as every other check box does.
+    void fundCheckBoxesShowTheirBox()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40), 1), newBill(0, Data::Bill::HealthInsuranceFundPayor));
+        editor->form().billTab->setCurrentWidget(editor->form().tab_tk);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        for (QCheckBox *box : {editor->form().urgent, editor->form().disability}) {
+            box->setChecked(false);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            QVERIFY2(indicator.width() > 4 && indicator.height() > 4, qPrintable(box->objectName()));
+            const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            int drawn = 0;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+                for (int x = indicator.left(); x <= indicator.right(); ++x)
+                    drawn += qAlpha(shot.pixel(x, y)) > 128;
+            }
+            // Its frame at least: the whole outline of the box.
+            QVERIFY2(drawn >= 2 * (indicator.width() + indicator.height()) - 4,
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(box->objectName()).arg(drawn).arg(indicator.width() * indicator.height())));
+        }
     }
 
     void visitTypeAndUrgency()
