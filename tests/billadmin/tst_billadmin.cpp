@@ -38,6 +38,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QSqlQuery>
+#include <QDateEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -334,12 +335,22 @@ private slots:
         QCOMPARE(BillAdminDialog::billAppointment(Data::Bill()).appId(), Data::Appoint().appId());
         const int lists = setup.requestsOf(Data::BillListType);
         QStringList opened;
+        // The editor looks as wherever else it opens: the list window's sheet does not reach it.
+        QStringList styled;
         QTimer closer;
         closer.setInterval(5);
-        QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        QObject::connect(&closer, &QTimer::timeout, [&opened, &styled] {
             auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (editor && editor->isVisible() && editor->inherits("BillDialog")) {
                 opened << editor->windowTitle();
+                // A window under a sheet of its own or of a window below it draws through a
+                // style-sheet style; the editor sets none of its own.
+                if (!editor->styleSheet().isEmpty() || editor->style() != QApplication::style())
+                    styled << editor->style()->metaObject()->className();
+                if (QWidget *date = editor->findChild<QDateEdit *>()) {
+                    if (date->style() != QApplication::style())
+                        styled << date->objectName();
+                }
                 editor->reject();
             }
         });
@@ -347,6 +358,7 @@ private slots:
         emit window.billsView6->showBill(listed);
         closer.stop();
         QCOMPARE(opened.size(), 1);
+        QVERIFY2(styled.isEmpty(), qPrintable(styled.join(QLatin1Char(' '))));
         QCOMPARE(setup.requestsOf(Data::BillListType), lists);
     }
 

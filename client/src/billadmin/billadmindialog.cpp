@@ -107,11 +107,14 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     QSqlQuery(QStringLiteral("DELETE FROM HKPackages"));
     // A large list window: it may be minimised beside the calendar or filled over the screen.
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    setStyleSheet(QStringLiteral(
+    // The window's look is its contents' alone: a sheet on the window itself would reach every
+    // window it opens over it (a bill shown in the editor took the list's white fields, a locked
+    // bill's disabled ones among them) and put each of their widgets under a style-sheet style.
+    scrollArea->setStyleSheet(QStringLiteral(
         "QFrame#toolBar { background: white; border: 1px solid gray; }"
         "QToolButton { border: none; }"
         "QToolButton:checked { background: rgba(197,210,151,200); }"
-        "QDialog#billAdminDialog, QWidget#scrollAreaWidgetContents, QTabWidget::pane, QLineEdit { background: rgb(231,239,207); }"
+        "QWidget#scrollAreaWidgetContents, QTabWidget::pane, QLineEdit { background: rgb(231,239,207); }"
         "QGroupBox { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
         "stop:0 rgba(193,200,173,155), stop:1 rgba(231,239,207,255)); }"
         "QLabel { background: transparent; }"
