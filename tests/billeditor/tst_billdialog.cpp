@@ -1291,6 +1291,31 @@ private slots:
         QCOMPARE(editor->form().HK->text(), QStringLiteral("01 Harju osakond"));
     }
 
+    // The insured status reads whole in the width the page gives it at the editor's usual size
+    // on the desktop (about 600 px beside the benefit button): every line as the label lays it
+    // out lies within that width and the height the label asks for there.
+    void insuredStatusReadsWhole()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
+        Data::Injured injured;
+        injured.setStatus(QStringLiteral("Kehtib"));
+        injured.setSsid("38001085718");
+        injured.setPensioner("Ei");
+        injured.setTvlPensioner("Ei");
+        editor->setInjuredStatus(Data::Response(Data::XteeType, QVariant::fromValue(injured)));
+        QLabel *label = editor->form().labelInjured;
+        QCOMPARE(label->text(), QStringLiteral("Kindlustatus: Kehtib        Vanaduspensionär: Ei        Töövõimetuspensionär: Ei"));
+        const int width = 600;
+        const int frame = label->frameWidth() + label->margin();
+        const int height = label->hasHeightForWidth() ? label->heightForWidth(width) : label->sizeHint().height();
+        const QRect room(frame, frame, width - 2 * frame, height - 2 * frame);
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect needed = QFontMetrics(label->font()).boundingRect(room, flags, label->text());
+        QVERIFY2(room.contains(needed), qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(needed.width()).arg(needed.height())
+                                                        .arg(room.width()).arg(room.height())));
+    }
+
     void detaineeClinic()
     {
         EditorSetup s;

@@ -8,6 +8,7 @@
 #include "tests/patients/patientsfixture.h"
 #include "tests/support/signallog.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,6 +269,54 @@ private slots:
         QCOMPARE(dialog.choice(), int(SearchPatient::Chosen));
         QCOMPARE(dialog.result(), 2); // the callers read the dialog's result too
         QCOMPARE(dialog.patient().id(), 9u);
+    }
+
+    // Each column's title stands over its values, the last column's too: a title centred in a
+    // stretched last section sits far right of the numbers under it, beside an empty stretch
+    // that looks like a column of its own.
+    void titlesStandOverTheirValues()
+    {
+        PatientsFixture f(false);
+        f.patients()->insertPatients(localPatients());
+        SearchPatient dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClicks(dialog.searchLine(), QStringLiteral("tamm"));
+        fire(dialog.patientSearch()->timer());
+        QTableView *list = dialog.list();
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->headerData(PatientTableModel::Cell, Qt::Horizontal).toString(), QStringLiteral("Mobiil"));
+        const int mari = dialog.patientSearch()->results()->rowOf(7);
+        QCOMPARE(list->model()->index(mari, PatientTableModel::Cell).data().toString(), QStringLiteral("+372 5123 4567"));
+        QApplication::processEvents();
+        QHeaderView *header = list->horizontalHeader();
+        const QImage titles = header->grab().toImage();
+        const QImage cells = list->viewport()->grab().toImage();
+        // The first dark pixel from the left within a column's span: where its text begins.
+        const auto inkFrom = [](const QImage &image, int left, int width, int top, int height) {
+            for (int x = left; x < left + width && x < image.width(); ++x) {
+                for (int y = top; y < top + height && y < image.height(); ++y) {
+                    if (qGray(image.pixel(x, y)) < 100)
+                        return x;
+                }
+            }
+            return -1;
+        };
+        const int top = list->rowViewportPosition(mari);
+        const int rowHeight = list->rowHeight(mari);
+        const int slack = list->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+        for (int column = 0; column < PatientTableModel::ColumnCount; ++column) {
+            if (list->model()->index(mari, column).data().toString().isEmpty())
+                continue;
+            const int left = header->sectionViewportPosition(column);
+            const int width = header->sectionSize(column);
+            // Clear of the lines between sections.
+            const int title = inkFrom(titles, left + 2, width - 4, 2, titles.height() - 4);
+            const int value = inkFrom(cells, left + 2, width - 4, top + 1, rowHeight - 2);
+            QVERIFY2(title >= 0 && value >= 0, qPrintable(QString::number(column)));
+            QVERIFY2(qAbs(title - value) <= slack,
+                     qPrintable(QStringLiteral("column %1: title at %2, value at %3").arg(column).arg(title).arg(value)));
+        }
     }
 
     void searchDialogOutcomes()

@@ -1,5 +1,6 @@
 #include "client/src/patients/patienttablemodel.h"
 
+#include <QHeaderView>
 #include <QTableView>
 
 PatientTableModel::PatientTableModel(QObject *parent) : QAbstractTableModel(parent)
@@ -96,6 +97,9 @@ QVariant PatientTableModel::headerData(int section, Qt::Orientation orientation,
 void PatientTableModel::fitColumns(QTableView *view)
 {
     view->setTextElideMode(Qt::ElideRight);
+    // Titles begin where their values begin: a centred title of the stretched last column would
+    // stand far from its numbers, over what looks like an empty column.
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->resizeColumnsToContents();
     const int gap = view->fontMetrics().horizontalAdvance(QLatin1Char('M'));
     const int widest = 20 * gap;

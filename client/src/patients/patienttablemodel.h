@@ -35,7 +35,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Columns as wide as their texts with a gap between the headers, but none wider than a
-    // long name needs on screen: a longer text is elided in its own column.
+    // long name needs on screen: a longer text is elided in its own column. Titles stand left,
+    // over the start of their values.
     static void fitColumns(QTableView *view);
 
 private:
