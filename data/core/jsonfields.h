@@ -75,7 +75,6 @@ public:
     RepeatedMoments &operator=(const RepeatedMoments &) = delete;
 };
 
-
 bool fromJson(const QJsonValue &value, QString &out);
 bool fromJson(const QJsonValue &value, QByteArray &out);
 bool fromJsonBase64(const QJsonValue &value, QByteArray &out);

@@ -29,7 +29,7 @@ public:
     static const Fields::JsonFields<ContractData> &json()
     {
         using C = ContractData;
-        static const Fields::JsonFields<C> fields{
+        static const Fields::JsonFields<C> fields{{
             {"payor", &C::payor},
             {"payDate", &C::payDate},
             {"period", &C::period},
@@ -48,7 +48,7 @@ public:
             {"payorPhone", &C::payorPhone},
             {"payorBankAcc", &C::payorBankAcc},
             {"pList", &C::pList},
-        };
+        }, {"Common"}};
         return fields;
     }
     static const Fields::StreamFields<ContractData> &stream()
@@ -80,17 +80,15 @@ bool Contract::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
         return false;
-    const QJsonObject object = value.toObject();
-    bool ok = Common::fromJson(object.value(QLatin1String("Common")));
-    ok &= Fields::readJson(object, *d, ContractData::json());
+    QJsonValue common;
+    bool ok = Fields::readJson(value.toObject(), *d, ContractData::json(), &common);
+    ok &= Common::fromJson(common);
     return ok;
 }
 
 QJsonValue Contract::toJson(int flags) const
 {
-    QJsonObject object = Fields::writeJson(*d, ContractData::json(), flags);
-    object.insert(QLatin1String("Common"), Common::toJson(flags));
-    return object;
+    return Fields::writeJson(*d, ContractData::json(), flags, {Common::toJson(flags)});
 }
 
 int Contract::id() const { return int(d->contractId); }
