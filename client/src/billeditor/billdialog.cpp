@@ -234,12 +234,22 @@ namespace {
 // Setting a text lays it out again even when the field holds it already. Setting it also puts the
 // cursor at the end, forgets the undo steps and the modified mark and ends a composition, so a
 // field keeps its text only when it is in that state already.
+bool holdsText(const QLineEdit *field, const QString &text)
+{
+    return field->text() == text && !field->isModified() && !field->isUndoAvailable() && !field->isRedoAvailable()
+           && field->cursorPosition() == text.size() && !field->hasSelectedText() && !field->hasFocus();
+}
+
 void putText(QLineEdit *field, const QString &text)
 {
-    if (field->text() == text && !field->isModified() && !field->isUndoAvailable() && !field->isRedoAvailable()
-        && field->cursorPosition() == text.size() && !field->hasSelectedText() && !field->hasFocus())
-        return;
-    field->setText(text);
+    if (!holdsText(field, text))
+        field->setText(text);
+}
+
+void putStyleSheet(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 // A slot "on_<name>_<signal>(...)" of the window, with each way of reading its name (the name may
@@ -293,7 +303,8 @@ QList<QLineEdit *> BillDialog::shownOnlyFields() const
 
 void BillDialog::showText(QLineEdit *field, const QString &text)
 {
-    if (isVisible() || m_formHandedOut) {
+    // The last text given counts; one the field holds already leaves nothing to do later.
+    if (isVisible() || m_formHandedOut || holdsText(field, text)) {
         m_shownTexts.remove(field);
         putText(field, text);
         return;
@@ -303,10 +314,9 @@ void BillDialog::showText(QLineEdit *field, const QString &text)
 
 void BillDialog::showStyleSheet(QWidget *widget, const QString &sheet)
 {
-    if (isVisible() || m_formHandedOut) {
+    if (isVisible() || m_formHandedOut || widget->styleSheet() == sheet) {
         m_shownStyleSheets.remove(widget);
-        if (widget->styleSheet() != sheet)
-            widget->setStyleSheet(sheet);
+        putStyleSheet(widget, sheet);
         return;
     }
     m_shownStyleSheets.insert(widget, sheet);
@@ -318,10 +328,8 @@ void BillDialog::putShownTexts()
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
         putText(it.key(), it.value());
     const QHash<QWidget *, QString> sheets = std::exchange(m_shownStyleSheets, {});
-    for (auto it = sheets.constBegin(); it != sheets.constEnd(); ++it) {
-        if (it.key()->styleSheet() != it.value())
-            it.key()->setStyleSheet(it.value());
-    }
+    for (auto it = sheets.constBegin(); it != sheets.constEnd(); ++it)
+        putStyleSheet(it.key(), it.value());
 }
 
 void BillDialog::putDate(QDateEdit *field, const QDate &date)
