@@ -94,6 +94,9 @@ public:
     int paints = 0;
 };
 
+// Windows the loop never painted: a figure without its first paint measures something else.
+int unpainted = 0;
+
 void showAndPaint(QWidget *window)
 {
     FirstPaint first(window);
@@ -105,7 +108,7 @@ void showAndPaint(QWidget *window)
             break;
     }
     if (first.paints == 0)
-        std::fprintf(stderr, "the window was never painted\n");
+        ++unpainted;
 }
 
 } // namespace
@@ -218,5 +221,9 @@ int main(int argc, char **argv)
     std::printf("%-60s %9.2f ms\n", "bill editor: discount keystroke, 200 rows, totals repainted", keys.first);
     std::printf("%-60s %9.2f ms\n", "bare QTreeView: one cell edited, a label summed in a loop", keys.second);
     std::printf("ratio %.2f (goal <= 2)\n", keys.first / keys.second);
+    if (unpainted != 0) {
+        std::fprintf(stderr, "%d windows were never painted: the figures are not of a first paint\n", unpainted);
+        return 1;
+    }
     return 0;
 }
