@@ -223,6 +223,11 @@ private slots:
         window->resize(1000, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The last button shows once the user's record is read; until the bar is laid out with it,
+        // its place is a new widget's, over the first (checked) button.
+        QTRY_VERIFY(window->userRecordRead());
+        QVERIFY(window->buttonRep->isVisible());
+        window->toolBar->layout()->activate();
         const QImage shot = window->grab().toImage();
         // A spot of the bar beyond its last button, the bar's top edge above it, and the window
         // just below the bar.
