@@ -5,7 +5,10 @@
 #include "data/core/jsonfields.h"
 
 #include <QJsonObject>
+#include <QStringList>
 #include <QUrlQuery>
+
+#include <vector>
 
 namespace Data {
 
@@ -54,11 +57,55 @@ bool StringMap::fromJson(const QJsonValue &value)
     return ok;
 }
 
+namespace {
+// The keys of the last map written on this thread, as an object with null values, and where each
+// key (in the map's order) stands in it. The maps of an answer's records mostly hold the same few
+// keys: such a map's object starts as a copy of this one and gets its values set in place, where
+// inserting key by key made and placed every key anew.
+struct MapShape
+{
+    QStringList keys;
+    QJsonObject object;
+    std::vector<int> places;
+
+    bool fits(const StringMap &map) const
+    {
+        if (keys.size() != map.size())
+            return false;
+        auto key = keys.constBegin();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it, ++key) {
+            if (*key != it.key())
+                return false;
+        }
+        return true;
+    }
+
+    void take(const StringMap &map)
+    {
+        keys = map.keys();
+        object = QJsonObject();
+        for (const QString &key : keys)
+            object.insert(key, QJsonValue(QJsonValue::Null));
+        places.clear();
+        // The object's order of keys is its own: each key's place is looked up, not assumed.
+        for (const QString &key : keys)
+            places.push_back(int(object.find(key) - object.begin()));
+    }
+};
+} // namespace
+
 QJsonValue StringMap::toJson(int) const
 {
-    QJsonObject object;
-    for (auto it = constBegin(); it != constEnd(); ++it)
-        object.insert(it.key(), toJsonValue(it.value()));
+    if (isEmpty())
+        return QJsonObject();
+    thread_local MapShape shape;
+    if (!shape.fits(*this))
+        shape.take(*this);
+    QJsonObject object = shape.object;
+    const QJsonObject::iterator first = object.begin(); // the one copy of the shared keys
+    auto place = shape.places.cbegin();
+    for (auto it = constBegin(); it != constEnd(); ++it, ++place)
+        (first + *place).value() = toJsonValue(it.value());
     return object;
 }
 

@@ -5,6 +5,7 @@
 #include "data/core/jsonfields.h"
 #include "data/core/listjson.h"
 #include "data/core/registry.h"
+#include "data/core/stringmap.h"
 #include "data/core/tojson.h"
 #include "tests/data/recordtest.h"
 
@@ -286,6 +287,39 @@ private slots:
         QCOMPARE(read.a, 5);
         QCOMPARE(byHand[0], base);
         QCOMPARE(byHand[1], QJsonValue(QStringLiteral("z")));
+    }
+
+    // Text maps written one after another on one thread, of the same keys and of others, each as
+    // the object made key by key; keys whose order as text differs from their order as code
+    // points among them.
+    void textMapsWrittenInTurn()
+    {
+        const QList<QMap<QString, QString>> maps{
+            {{QStringLiteral("visit"), QStringLiteral("1")}},
+            {{QStringLiteral("visit"), QStringLiteral("2")}},
+            {{QStringLiteral("visit"), QString()}},
+            {{QStringLiteral("a"), QStringLiteral("x")}, {QStringLiteral("visit"), QStringLiteral("3")}},
+            {{QStringLiteral("b"), QStringLiteral("y")}, {QStringLiteral("visit"), QStringLiteral("4")}},
+            {},
+            {{QStringLiteral("b"), QStringLiteral("z")}},
+            {{QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("p")}, {QString(QChar(0xFFFD)), QStringLiteral("q")},
+             {QStringLiteral("z"), QStringLiteral("r")}},
+            {{QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("s")}, {QString(QChar(0xFFFD)), QStringLiteral("t")},
+             {QStringLiteral("z"), QStringLiteral("u")}},
+            {{QStringLiteral("visit"), QStringLiteral("5")}},
+        };
+        for (const auto &map : maps) {
+            QJsonObject keyByKey;
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+                keyByKey.insert(it.key(), it.value().isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(it.value()));
+            const QJsonObject written = StringMap(map).toJson().toObject();
+            QCOMPARE(written, keyByKey);
+            QCOMPARE(compact(written), compact(keyByKey));
+            StringMap back;
+            QVERIFY(back.fromJson(written));
+            const QMap<QString, QString> &read = back;
+            QCOMPARE(read, map);
+        }
     }
 
     void base64TextReader()
