@@ -60,15 +60,50 @@ struct JsonCodec<QVariantHash>
     static bool read(const QJsonValue &v, QVariantHash &m) { return fromJsonHash(v, m); }
 };
 
+// Members whose JSON is their value's alone, whatever the flags, and the values that all write
+// as their type's default does: every null text or bytes, every invalid date, time or date-time.
+template <class M, class = void>
+struct DefaultJson
+{
+    static constexpr bool known = false;
+    static bool holds(const M &) { return false; }
+};
+template <class M>
+struct DefaultJson<M, std::enable_if_t<std::is_integral<M>::value || std::is_enum<M>::value>>
+{
+    static constexpr bool known = true;
+    static bool holds(const M &m) { return m == M{}; }
+};
+template <class M>
+struct DefaultJson<M, std::enable_if_t<std::is_same<M, QString>::value || std::is_same<M, QByteArray>::value>>
+{
+    static constexpr bool known = true;
+    static bool holds(const M &m) { return m.isNull(); }
+};
+template <class M>
+struct DefaultJson<M, std::enable_if_t<std::is_same<M, QDate>::value || std::is_same<M, QTime>::value
+                                       || std::is_same<M, QDateTime>::value>>
+{
+    static constexpr bool known = true;
+    static bool holds(const M &m) { return !m.isValid(); }
+};
+
 template <class D>
 struct JsonField
 {
     using Writer = std::function<QJsonValue(const D &, int)>;
     using Reader = std::function<bool(const QJsonValue &, D &)>;
+    using Test = std::function<bool(const D &)>;
 
     QLatin1String key;
     Writer write;
     Reader read;
+    // For a member of a kind DefaultJson knows: its type's default JSON, and whether a record's
+    // member writes that. A record's object starts with that value in place, so such a member is
+    // set only when it differs: most of a record's dates and counts are empty, and setting a value
+    // copies it through three containers.
+    QJsonValue defaultJson{QJsonValue::Undefined};
+    Test writesDefault;
 
     JsonField(const char *k, Writer w, Reader r) : key(k), write(std::move(w)), read(std::move(r)) {}
 
@@ -77,7 +112,12 @@ struct JsonField
         : key(k),
           write([m](const D &d, int flags) { return JsonCodec<M>::write(d.*m, flags); }),
           read([m](const QJsonValue &v, D &d) { return JsonCodec<M>::read(v, d.*m); })
-    {}
+    {
+        if constexpr (DefaultJson<M>::known) {
+            defaultJson = JsonCodec<M>::write(M{}, 0);
+            writesDefault = [m](const D &d) { return DefaultJson<M>::holds(d.*m); };
+        }
+    }
 };
 
 // Binary bytes as {"base64": ...}.
@@ -125,7 +165,7 @@ public:
         : std::vector<JsonField<D>>(fields)
     {
         for (const JsonField<D> &f : *this)
-            m_keys.insert(f.key, QJsonValue(QJsonValue::Null));
+            m_keys.insert(f.key, f.writesDefault ? f.defaultJson : QJsonValue(QJsonValue::Null));
         for (const char *key : byHand) {
             m_handKeys.push_back(QLatin1String(key));
             m_keys.insert(QLatin1String(key), QJsonValue(QJsonValue::Null));
@@ -144,8 +184,8 @@ public:
             m_handPlaces.push_back(placeOf(key));
     }
 
-    // Every key of the table and of the members by hand, each with a null value, in the object's
-    // own order.
+    // Every key of the table and of the members by hand, in the object's own order: each with its
+    // field's default JSON where the field has one, else null.
     const QJsonObject &keys() const { return m_keys; }
     // Where the key of field `field` stands in keys().
     int place(std::size_t field) const { return m_places[field]; }
@@ -215,6 +255,8 @@ QJsonObject writeJson(const D &d, const JsonFields<D> &fields, int flags, std::i
     QJsonObject object = fields.keys();
     const QJsonObject::iterator first = object.begin(); // the one copy of the shared keys
     for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].writesDefault && fields[i].writesDefault(d))
+            continue; // the copied keys hold its JSON already
         const QJsonValue value = fields[i].write(d, flags);
         if (value.isUndefined())
             return keyByKey();

@@ -38,6 +38,29 @@ const Fields::JsonFields<Shape> &shapeFields()
     return fields;
 }
 
+// One member of each kind whose default JSON a table's object starts with; a member whose record
+// holds another value than its type's default when new.
+struct Kinds
+{
+    int count = 4;
+    quint16 by = 0;
+    bool flag = false;
+    QString text;
+    QByteArray bytes;
+    QDate day;
+    QTime at;
+    QDateTime moment;
+};
+
+const Fields::JsonFields<Kinds> &kindsFields()
+{
+    static const Fields::JsonFields<Kinds> fields{
+        {"count", &Kinds::count}, {"by", &Kinds::by}, {"flag", &Kinds::flag}, {"text", &Kinds::text},
+        {"bytes", &Kinds::bytes}, {"day", &Kinds::day}, {"at", &Kinds::at},  {"moment", &Kinds::moment},
+    };
+    return fields;
+}
+
 QByteArray compact(const QJsonValue &value)
 {
     return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
@@ -287,6 +310,43 @@ private slots:
         QCOMPARE(read.a, 5);
         QCOMPARE(byHand[0], base);
         QCOMPARE(byHand[1], QJsonValue(QStringLiteral("z")));
+    }
+
+    // Records written one after another through one table, members at their type's default and
+    // not, each as the object made key by key: empty but not null texts and bytes, and a date of
+    // no day, are not their type's default; a count of 0 is, though a new record holds 4.
+    void membersAtTheirDefaults()
+    {
+        Kinds fresh;
+        Kinds set;
+        set.count = 0;
+        set.by = 65535;
+        set.flag = true;
+        set.text = QStringLiteral("märkus");
+        set.bytes = QByteArray("k\x01", 2);
+        set.day = QDate(2026, 2, 28);
+        set.at = QTime(9, 30, 0, 5);
+        set.moment = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        Kinds empty;
+        empty.text = QLatin1String("");
+        empty.bytes = QByteArray("");
+        empty.day = QDate(2026, 2, 30);
+        empty.moment = QDateTime(QDate(2026, 2, 30), QTime(8, 0));
+        const QByteArray expected[] = {
+            R"({"at":"","by":0,"bytes":null,"count":4,"day":"","flag":false,"moment":"","text":null})",
+            R"({"at":"09:30:00.005","by":65535,"bytes":"k\u0001","count":0,"day":"28.02.2026","flag":true,)"
+            R"("moment":"01.03.2026 08:00:00","text":"märkus"})",
+            R"({"at":"","by":0,"bytes":"","count":4,"day":"","flag":false,"moment":"","text":""})",
+        };
+        int row = 0;
+        for (const Kinds &kinds : {fresh, set, empty, fresh}) {
+            QJsonObject keyByKey;
+            Fields::writeJson(keyByKey, kinds, kindsFields(), PlainJson);
+            const QJsonObject written = Fields::writeJson(kinds, kindsFields(), PlainJson);
+            QCOMPARE(written, keyByKey);
+            QCOMPARE(compact(written), QByteArray(expected[row == 3 ? 0 : row]));
+            ++row;
+        }
     }
 
     // Text maps written one after another on one thread, of the same keys and of others, each as
