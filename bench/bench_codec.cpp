@@ -106,23 +106,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "typed JSON round trip lost records\n");
         return 1;
     }
+    const qint64 jsonBytes = jsonText.size();
     forgetAnswer();
-    // Baseline: the same JSON tree through QJsonDocument only. Its answer, the text and the document
-    // read from it, is let go between runs alike.
+    // Baseline: the same JSON tree through QJsonDocument only, as far as the typed arm uses it: the
+    // tree written to text, the text parsed, and the parsed document let go once read, as the typed
+    // arm lets go of the one it reads its records from. Its text is let go between runs alike.
     const QJsonArray tree{toJson(value, TypedJson)};
     QByteArray docText;
-    QJsonDocument docBack;
-    const double docMs = Bench::bestOf([&] {
-        docText = QByteArray();
-        docBack = QJsonDocument();
-    }, [&] {
+    int docItems = 0;
+    const double docMs = Bench::bestOf([&] { docText = QByteArray(); }, [&] {
         docText = QJsonDocument(tree).toJson(QJsonDocument::Compact);
-        docBack = QJsonDocument::fromJson(docText);
+        docItems = QJsonDocument::fromJson(docText).array().size();
     }, 3);
-    if (docBack.array().size() != 1) {
+    if (docItems != 1) {
         std::fprintf(stderr, "QJsonDocument round trip lost the tree\n");
         return 1;
     }
-    report("typed JSON write+read", jsonMs, "QJsonDocument of the same tree", docMs, jsonText.size(), "goal <= 2");
+    report("typed JSON write+read", jsonMs, "QJsonDocument of the same tree", docMs, jsonBytes, "goal <= 2");
     return 0;
 }
