@@ -458,6 +458,32 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 1), 0);
     }
 
+    // The card opens on the diary of a patient with entries, whichever of the chart's and the
+    // entries' answers comes first, and the diary holds the entries' blocks.
+    void openingPageWhicheverAnswerComesFirst_data()
+    {
+        QTest::addColumn<int>("late");
+        QTest::addColumn<QString>("lateName");
+        QTest::newRow("entries after the chart") << int(Data::ToothVisitType) << "ravikanded";
+        QTest::newRow("chart after the entries") << int(Data::ToothListType) << "hambakaart";
+    }
+
+    void openingPageWhicheverAnswerComesFirst()
+    {
+        QFETCH(int, late);
+        QFETCH(QString, lateName);
+        Linked f;
+        f.link.server->run([late](DevServer &server, Store &) { server.delay(late, 300); });
+        std::unique_ptr<ToothDialog> card(new ToothDialog(appointOf(1, 777)));
+        card->resize(1200, 6000); // tall enough for every block of the demo history
+        // Every other answer is in while the late one is still on its way.
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing() == QStringList{lateName}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QCOMPARE(card->form()->toothToolBox->currentIndex(), 2);
+        card->show();
+        QTRY_COMPARE(card->visitWidgets().size(), 9);
+    }
+
     void reusedPerPatient()
     {
         Linked f;

@@ -425,6 +425,9 @@ void ToothDialog::loadTimedOut()
 {
     if (m_pending.isEmpty())
         return;
+    // Entries that never came leave the chart to be shown.
+    if (m_openingPageDue)
+        showOpeningPage();
     ui->loadStateLabel->setText(tr("Ei laadinud: %1").arg(missing().join(QStringLiteral(", "))));
     ui->reloadButton->show();
 }
@@ -446,7 +449,9 @@ void ToothDialog::setToothVisitList(Data::Response data)
     ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);
     m_visitsLoaded = true;
     m_reloadVisits = true;
-    if (ui->toothToolBox->currentIndex() == 2)
+    if (m_openingPageDue)
+        showOpeningPage();
+    else if (ui->toothToolBox->currentIndex() == 2)
         fillVisitList();
 }
 
@@ -456,6 +461,17 @@ void ToothDialog::setToothList(Data::Response data)
         return;
     answered(data.type());
     ToothCardCache::fillChart(quint32(m_appoint.patientId()), data.data().value<Data::ToothList>(), m_chartEnabled);
+    // The page depends on the patient's entries: before their answer the cache may hold none (or
+    // an earlier card's), and the card would open on the chart whichever answer came first.
+    m_openingPageDue = true;
+    if (!m_pending.contains(Data::ToothVisitType))
+        showOpeningPage();
+}
+
+// The diary when the patient has entries, else the chart (where the chart is kept).
+void ToothDialog::showOpeningPage()
+{
+    m_openingPageDue = false;
     QSqlQuery count;
     count.prepare(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0"));
     count.addBindValue(m_appoint.patientId());

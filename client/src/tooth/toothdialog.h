@@ -235,6 +235,7 @@ protected:
 private:
     void loadPatient();
     void fillVisitList();
+    void showOpeningPage();
     void showAllBlocks();
     // Makes the diary's next visits until the listed ones reach below what the diary shows.
     void fillDiaryView();
@@ -292,6 +293,8 @@ private:
     bool m_chartEnabled = true;
     bool m_reloadVisits = true;
     bool m_visitsLoaded = false;
+    // The chart came before the entries: the page the card opens on waits for them.
+    bool m_openingPageDue = false;
     QSet<int> m_lockedViews;
     QSet<int> m_pending;
     // Diary blocks not made yet, newest first.
