@@ -52,6 +52,7 @@ bool fromJson(const QJsonValue &value, QList<T> &list)
     if (!value.isArray())
         return false;
     const QJsonArray array = value.toArray();
+    list.reserve(list.size() + array.size());
     bool ok = true;
     for (int i = 0; i != array.size(); ++i) {
         T element;
