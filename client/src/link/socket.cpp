@@ -293,7 +293,8 @@ void Socket::connectToZuvelo()
     }
     if (m_keepAliveTimerId == 0) {
         const int seconds = m_host->setting(QStringLiteral("Server/timeout"), DefaultKeepAliveSeconds).toInt();
-        m_keepAliveTimerId = startTimer(qMax(1, seconds) * 1000, Qt::CoarseTimer);
+        m_keepAliveMs = qMax(1, seconds) * 1000;
+        m_keepAliveTimerId = startTimer(m_keepAliveMs, Qt::CoarseTimer);
     }
     if (m_livenessTimerId == 0)
         m_livenessTimerId = startTimer(LivenessTickMs);
@@ -388,6 +389,10 @@ void Socket::timerEvent(QTimerEvent *event)
         setState(Disconnected);
         connectToZuvelo();
     }
+    // A late tick would send its ping right beside the probe the quiet link has just sent.
+    if (m_lastPing.isValid() && m_lastPing.elapsed() < m_keepAliveMs / 2)
+        return;
+    m_lastPing.start();
     write(Data::Request(Data::PingType).toVariant());
 }
 
@@ -402,6 +407,7 @@ void Socket::checkLiveness()
         if (quiet >= QuietBeforeProbeMs) {
             m_probing = true;
             m_probeSent.start();
+            m_lastPing.start();
             writePrivate(Data::Request(Data::PingType).toVariant());
         }
         return;

@@ -208,6 +208,9 @@ private:
     // Since the server last sent anything, and since the sign of life was asked for.
     QElapsedTimer m_lastHeard;
     QElapsedTimer m_probeSent;
+    // When the last ping left: the quiet link's probe serves the keep-alive tick that follows it.
+    QElapsedTimer m_lastPing;
+    int m_keepAliveMs = 0;
     bool m_probing = false;
     QThread m_thread;
     QTimer m_collectTimer;
