@@ -66,7 +66,6 @@ template <class M, class = void>
 struct DefaultJson
 {
     static constexpr bool known = false;
-    static bool holds(const M &) { return false; }
 };
 template <class M>
 struct DefaultJson<M, std::enable_if_t<std::is_integral<M>::value || std::is_enum<M>::value>>
@@ -172,12 +171,7 @@ public:
         }
         for (const QString &key : m_keys.keys())
             m_sortedKeys.push_back(QCborValue(key));
-        const auto placeOf = [this](QLatin1String key) {
-            int place = 0;
-            for (auto it = m_keys.constBegin(); it != m_keys.constEnd() && it.key() != key; ++it)
-                ++place;
-            return place;
-        };
+        const auto placeOf = [this](QLatin1String key) { return int(m_keys.constFind(key) - m_keys.constBegin()); };
         for (const JsonField<D> &f : *this)
             m_places.push_back(placeOf(f.key));
         for (QLatin1String key : m_handKeys)

@@ -332,20 +332,19 @@ private slots:
         empty.bytes = QByteArray("");
         empty.day = QDate(2026, 2, 30);
         empty.moment = QDateTime(QDate(2026, 2, 30), QTime(8, 0));
-        const QByteArray expected[] = {
-            R"({"at":"","by":0,"bytes":null,"count":4,"day":"","flag":false,"moment":"","text":null})",
-            R"({"at":"09:30:00.005","by":65535,"bytes":"k\u0001","count":0,"day":"28.02.2026","flag":true,)"
-            R"("moment":"01.03.2026 08:00:00","text":"märkus"})",
-            R"({"at":"","by":0,"bytes":"","count":4,"day":"","flag":false,"moment":"","text":""})",
+        const QList<QPair<Kinds, QByteArray>> records{
+            {fresh, R"({"at":"","by":0,"bytes":null,"count":4,"day":"","flag":false,"moment":"","text":null})"},
+            {set, R"({"at":"09:30:00.005","by":65535,"bytes":"k\u0001","count":0,"day":"28.02.2026","flag":true,)"
+                  R"("moment":"01.03.2026 08:00:00","text":"märkus"})"},
+            {empty, R"({"at":"","by":0,"bytes":"","count":4,"day":"","flag":false,"moment":"","text":""})"},
+            {fresh, R"({"at":"","by":0,"bytes":null,"count":4,"day":"","flag":false,"moment":"","text":null})"},
         };
-        int row = 0;
-        for (const Kinds &kinds : {fresh, set, empty, fresh}) {
+        for (const auto &record : records) {
             QJsonObject keyByKey;
-            Fields::writeJson(keyByKey, kinds, kindsFields(), PlainJson);
-            const QJsonObject written = Fields::writeJson(kinds, kindsFields(), PlainJson);
+            Fields::writeJson(keyByKey, record.first, kindsFields(), PlainJson);
+            const QJsonObject written = Fields::writeJson(record.first, kindsFields(), PlainJson);
             QCOMPARE(written, keyByKey);
-            QCOMPARE(compact(written), QByteArray(expected[row == 3 ? 0 : row]));
-            ++row;
+            QCOMPARE(compact(written), record.second);
         }
     }
 
