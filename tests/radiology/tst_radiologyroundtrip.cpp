@@ -315,7 +315,12 @@ private slots:
         const int before = m_server->requests(Data::RadiologyDeviceType).size();
         move(QStringLiteral("KL-RTG2"), QStringLiteral("KL-RTG3"), QStringLiteral("E"));
         QVERIFY(boxShown(QStringLiteral("Seadme muutmine õnnestus"), boxes));
-        const QList<Data::Request> sent = m_server->requests(Data::RadiologyDeviceType).mid(before);
+        // The list's own reading may still be on its way from the last settling: only the changes count.
+        QList<Data::Request> sent;
+        for (const Data::Request &request : m_server->requests(Data::RadiologyDeviceType).mid(before)) {
+            if (request.parameter(QStringLiteral("task")).toString() != QLatin1String("getDevices"))
+                sent << request;
+        }
         QVERIFY(sent.size() >= 2);
         QCOMPARE(sent.at(0).parameter(QStringLiteral("task")).toString(), QStringLiteral("deleteDevice"));
         QCOMPARE(sent.at(0).parameter(QStringLiteral("roomId")).toString(), QStringLiteral("KL-RTG2"));
