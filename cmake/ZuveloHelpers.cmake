@@ -106,17 +106,45 @@ function(zuvelo_test name)
       if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
         target_compile_options(${objects} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/testmain.h)
       endif()
+      # Most of a test file's compile is the headers and templates it shares with its neighbours: the folder's
+      # test files compile in batches, so a file's anonymous-namespace names must be unique in its folder.
+      set_target_properties(${objects} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+      # Included into a batch, a test file counts as a header: its test class would be warned of for holding
+      # the file's own anonymous-namespace helpers.
+      target_compile_options(${objects} PRIVATE -Wno-subobject-linkage)
       add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
       target_link_libraries(${program} PRIVATE ${ZUVELO_TEST_QT} ${objects})
       target_compile_options(${program} PRIVATE ${ZUVELO_TEST_CXX_OPTIONS})
+      # The program's table of test names and the files that register them, written once every test of
+      # the folder has been added.
+      set(names_dir ${CMAKE_CURRENT_BINARY_DIR}/${program}_names)
+      file(GENERATE OUTPUT ${names_dir}/testnames.h
+           CONTENT "$<JOIN:$<TARGET_PROPERTY:${program},ZUVELO_TEST_NAMES>,\n>\n")
+      target_include_directories(${program} PRIVATE ${names_dir})
     endif()
     get_target_property(object_sources ${objects} SOURCES)
     foreach(source ${test_sources})
       if(NOT source IN_LIST object_sources)
         target_sources(${objects} PRIVATE ${source})
+        if(source MATCHES "\\.cpp$")
+          # A file-scope using-directive reaches every file after it in its batch: a batch holds files
+          # with the same directives only.
+          file(STRINGS ${source} directives REGEX "^using namespace [A-Za-z0-9_:]+;")
+          list(TRANSFORM directives REPLACE "^using namespace ([A-Za-z0-9_:]+);$" "_\\1")
+          string(MAKE_C_IDENTIFIER "tests${directives}" kind)
+          get_target_property(count ${objects} ZUVELO_BATCH_${kind})
+          if(NOT count)
+            set(count 0)
+          endif()
+          math(EXPR batch "${count} / 8")
+          math(EXPR count "${count} + 1")
+          set_target_properties(${objects} PROPERTIES ZUVELO_BATCH_${kind} ${count})
+          set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${kind}_${batch})
+        endif()
       endif()
       if(source MATCHES "\\.cpp$")
-        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ZUVELO_TEST_NAME="${name}")
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+        set_property(TARGET ${program} APPEND PROPERTY ZUVELO_TEST_NAMES "{\"${name}\", \"${relative}\"},")
       endif()
     endforeach()
     target_link_libraries(${objects} PRIVATE ${ZT_LIBS})

@@ -33,7 +33,7 @@ Data::Appoint visit(quint32 patientId, quint16 doctor = 5)
 }
 
 template <class W>
-W *child(QWidget *window, const char *name)
+W *certificateChild(QWidget *window, const char *name)
 {
     W *widget = window->findChild<W *>(QLatin1String(name));
     if (!widget)
@@ -43,7 +43,7 @@ W *child(QWidget *window, const char *name)
 
 QString text(QWidget *window, const char *name)
 {
-    return child<QLineEdit>(window, name)->text();
+    return certificateChild<QLineEdit>(window, name)->text();
 }
 
 QAction *action(QWidget *window, const char *name)
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(text(&dialog, "address"), QStringLiteral("Narva mnt 5, Tallinn, 10117"));
         QCOMPARE(text(&dialog, "name"), QStringLiteral("Demo Hambakliinik OÜ"));
         QCOMPARE(text(&dialog, "regNo"), QStringLiteral("10000001"));
-        QCOMPARE(child<FavoriteEdit>(&dialog, "decision")->toPlainText(), QStringLiteral("Viibis hambaravil"));
+        QCOMPARE(certificateChild<FavoriteEdit>(&dialog, "decision")->toPlainText(), QStringLiteral("Viibis hambaravil"));
         // The signed-in doctor is the certificate's doctor, not the visit's; without a phone of
         // their own the issuer's.
         QCOMPARE(text(&dialog, "doctorName"), f.link->host.user().displayName(false));
@@ -115,8 +115,8 @@ private slots:
         CertificatesFixture f;
         ProofDialog dialog(visit(1), Data::Proof());
         QVERIFY(prefilled(dialog));
-        child<QLineEdit>(&dialog, "output")->setText(output);
-        child<FavoriteEdit>(&dialog, "decision")->setPlainText(decision);
+        certificateChild<QLineEdit>(&dialog, "output")->setText(output);
+        certificateChild<FavoriteEdit>(&dialog, "decision")->setPlainText(decision);
         action(&dialog, "actionSave")->trigger();
         QCOMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Tõendi salvestamine"));
@@ -130,7 +130,7 @@ private slots:
         CertificatesFixture f;
         ProofDialog dialog(visit(1), Data::Proof());
         QVERIFY(prefilled(dialog));
-        child<QLineEdit>(&dialog, "output")->setText(QStringLiteral("Tallinna Kool"));
+        certificateChild<QLineEdit>(&dialog, "output")->setText(QStringLiteral("Tallinna Kool"));
         action(&dialog, "actionSave")->trigger();
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
         const QList<Data::Response> pushed = f.link->server->pushedRecords(Data::ProofType);
@@ -154,10 +154,10 @@ private slots:
             ProofDialog dialog(visit(1), stored);
             QVERIFY(action(&dialog, "actionChange")->isEnabled());
             QVERIFY(!action(&dialog, "actionSave")->isEnabled());
-            QVERIFY(child<QLineEdit>(&dialog, "output")->isReadOnly());
+            QVERIFY(certificateChild<QLineEdit>(&dialog, "output")->isReadOnly());
             action(&dialog, "actionChange")->trigger();
             QVERIFY(action(&dialog, "actionSave")->isEnabled());
-            child<QLineEdit>(&dialog, "output")->setText(QStringLiteral("Töökoht"));
+            certificateChild<QLineEdit>(&dialog, "output")->setText(QStringLiteral("Töökoht"));
             action(&dialog, "actionSave")->trigger();
             QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(dialog.proof().m_action, 2);
@@ -170,7 +170,7 @@ private slots:
         });
         ProofDialog dialog(visit(1), stored);
         action(&dialog, "actionChange")->trigger();
-        child<QLineEdit>(&dialog, "output")->setText(QStringLiteral("Ei lähe kuhugi"));
+        certificateChild<QLineEdit>(&dialog, "output")->setText(QStringLiteral("Ei lähe kuhugi"));
         action(&dialog, "actionDelete")->trigger();
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
         const Data::Proof cancel = f.link->server->pushedRecords(Data::ProofType).last().data().value<Data::Proof>();
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Väljastatud puudub."));
         QVERIFY(!QFile::exists(path));
-        child<QLineEdit>(&dialog, "output")->setText(QStringLiteral("Spordiklubi"));
+        certificateChild<QLineEdit>(&dialog, "output")->setText(QStringLiteral("Spordiklubi"));
         action(&dialog, "actionPDF")->trigger();
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(f.storedProofs().size(), 1);
@@ -253,9 +253,9 @@ private slots:
         f.link->server->run([](DevServer &server, Store &store) { addDemoToothEntries(store, server.now()); });
         SearchImplantDialog dialog;
         dialog.show();
-        child<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("  IMP-1001 "));
+        certificateChild<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("  IMP-1001 "));
         dialog.fetchData();
-        auto *table = child<QTableWidget>(&dialog, "impList");
+        auto *table = certificateChild<QTableWidget>(&dialog, "impList");
         QTRY_COMPARE(table->rowCount(), 1);
         QCOMPARE(f.link->server->requests(Data::ToothType).last().parameter(QStringLiteral("impNumber")).toString(),
                  QStringLiteral("IMP-1001"));
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(table->item(0, 4)->text(), QStringLiteral("IMP-1001"));
         QCOMPARE(table->item(0, 5)->text(), QStringLiteral("36"));
         // A second search empties the table first; an unknown doctor shows as the id.
-        child<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("IMP-2002"));
+        certificateChild<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("IMP-2002"));
         dialog.fetchData();
         QTRY_COMPARE(table->item(0, 5) ? table->item(0, 5)->text() : QString(), QStringLiteral("14"));
         QCOMPARE(table->rowCount(), 1);
@@ -278,19 +278,19 @@ private slots:
         dialog.hide();
         dialog.show();
         QCOMPARE(table->rowCount(), 0);
-        QVERIFY(child<QLineEdit>(&dialog, "searchImp")->text().isEmpty());
+        QVERIFY(certificateChild<QLineEdit>(&dialog, "searchImp")->text().isEmpty());
     }
 
     void implantNotFound()
     {
         CertificatesFixture f;
         SearchImplantDialog dialog;
-        child<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("   "));
+        certificateChild<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("   "));
         dialog.fetchData();
         QCOMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Implantaadi numbri väli on tühi"));
         QCOMPARE(f.link->server->requests(Data::ToothType).size(), 0);
-        child<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral(" X-1 "));
+        certificateChild<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral(" X-1 "));
         dialog.fetchData();
         QTRY_COMPARE(f.notifier.boxes.size(), 2);
         QCOMPARE(f.notifier.boxes.last().title, QStringLiteral("Implantaadi otsing"));
@@ -303,7 +303,7 @@ private slots:
         SearchImplantDialog::setTimeout(300);
         f.link->server->run([](DevServer &server, Store &) { server.hold(Data::ToothType); });
         SearchImplantDialog dialog;
-        child<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("IMP-1001"));
+        certificateChild<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("IMP-1001"));
         dialog.fetchData();
         QTRY_COMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Implantaadi otsing"));

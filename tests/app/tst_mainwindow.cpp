@@ -83,10 +83,10 @@ Data::User person(quint32 id, const QString &first, const QString &last, qint32 
 }
 
 // Answers every message box that opens with the button of the given text, and records it.
-class BoxAnswerer : public QObject
+class WindowBoxAnswerer : public QObject
 {
 public:
-    explicit BoxAnswerer(const QString &button) : m_button(button)
+    explicit WindowBoxAnswerer(const QString &button) : m_button(button)
     {
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -408,7 +408,7 @@ void TestMainWindow::levelZeroKeepsOnlyTheLayoutReset()
 {
     m_host->currentUser.setLevel(0);
     MainWindow window;
-    BoxAnswerer answerer(QStringLiteral("Cancel"));
+    WindowBoxAnswerer answerer(QStringLiteral("Cancel"));
     window.loadSession();
     QCOMPARE(shownOnToolBar(window), QStringList{QStringLiteral("actionRestoreToolbars")});
     QVERIFY(!window.form()->clientSearch->isEnabled());
@@ -417,7 +417,7 @@ void TestMainWindow::levelZeroKeepsOnlyTheLayoutReset()
 
     m_host->currentUser.setLevel(0x80);
     MainWindow admin;
-    BoxAnswerer none(QStringLiteral("Cancel"));
+    WindowBoxAnswerer none(QStringLiteral("Cancel"));
     admin.loadSession();
     QVERIFY(none.titles.isEmpty());
     QVERIFY(admin.form()->clientSearch->isEnabled());
@@ -1431,20 +1431,20 @@ void TestMainWindow::userAgreement()
     QVERIFY(checkUserAgreement(user)); // no terms
     m_host->values.insert("Settings/uaMessage", QStringLiteral("Tingimused 1"));
     {
-        BoxAnswerer answerer(QStringLiteral("Keeldu"));
+        WindowBoxAnswerer answerer(QStringLiteral("Keeldu"));
         QVERIFY(!checkUserAgreement(user));
         QCOMPARE(answerer.titles, QStringList{QStringLiteral("Tingimustega nõustumine")});
         QCOMPARE(answerer.buttons.first(), QStringList({"Nõustu", "Keeldu"}));
         QVERIFY(!m_host->values.contains("uaMessage/agreed"));
     }
     {
-        BoxAnswerer answerer(QStringLiteral("Nõustu"));
+        WindowBoxAnswerer answerer(QStringLiteral("Nõustu"));
         QVERIFY(checkUserAgreement(user));
         QCOMPARE(m_host->values.value("uaMessage/agreed").toString(), QStringLiteral("Tingimused 1"));
         QVERIFY(m_host->stored.contains(qMakePair(QByteArray("uaMessage/agreed"), 2)));
     }
     {
-        BoxAnswerer answerer(QStringLiteral("Keeldu"));
+        WindowBoxAnswerer answerer(QStringLiteral("Keeldu"));
         QVERIFY(checkUserAgreement(user)); // the same text again
         m_host->values.insert("Settings/uaMessage", QStringLiteral("Tingimused 2"));
         QVERIFY(!checkUserAgreement(user)); // one character changed

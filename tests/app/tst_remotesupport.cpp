@@ -10,7 +10,7 @@
 
 namespace {
 
-class UrlRecorder : public QObject
+class SupportUrlRecorder : public QObject
 {
     Q_OBJECT
 
@@ -178,7 +178,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_path;
     QString m_systemTemp;
-    UrlRecorder m_urls;
+    SupportUrlRecorder m_urls;
 };
 
 QTEST_MAIN(TestRemoteSupport)

@@ -23,7 +23,7 @@
 
 namespace {
 
-class UrlRecorder : public QObject
+class NoticeUrlRecorder : public QObject
 {
     Q_OBJECT
 
@@ -327,7 +327,7 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", m_dir->path().toLocal8Bit());
         qputenv("TMPDIR", m_dir->path().toLocal8Bit());
-        UrlRecorder urls;
+        NoticeUrlRecorder urls;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
         ServerMessages messages(nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-Data::Response settingsList(const Data::SettingList &list)
+Data::Response settingsAnswer(const Data::SettingList &list)
 {
     Data::Response response(Data::SettingListType, QVariant::fromValue(list));
     response.setStatus(Data::StatusSuccess);
@@ -101,7 +101,7 @@ void TestSettings::fallback()
             list << setting(level, "Calendar/interval", values[level]);
     }
     ServerSettings settings;
-    settings.update(settingsList(list));
+    settings.update(settingsAnswer(list));
     QCOMPARE(settings.value("Calendar/interval", readLevel, QStringLiteral("default")), expected);
 }
 
@@ -109,7 +109,7 @@ void TestSettings::unchangedValueSendsNothing()
 {
     Link link;
     ServerSettings settings(link.writer());
-    settings.update(settingsList({setting(2, "Pay/desk", 3)}));
+    settings.update(settingsAnswer({setting(2, "Pay/desk", 3)}));
     QVERIFY(!settings.setValue("Pay/desk", 3, 2));
     QVERIFY(link.sent.isEmpty());
 }
@@ -149,7 +149,7 @@ void TestSettings::listReplacesEverything()
     Link link;
     ServerSettings settings(link.writer());
     QVERIFY(settings.setValue("Local/only", 1, 0));
-    settings.update(settingsList({setting(0, "Bills/dueDate", 14), setting(3, "Strange/level", 1),
+    settings.update(settingsAnswer({setting(0, "Bills/dueDate", 14), setting(3, "Strange/level", 1),
                                   setting(1, "ReserveSlots/template", QStringLiteral("a")),
                                   setting(1, "ReserveSlots/template", QStringLiteral("b"))}));
     QVERIFY(!settings.value("Local/only", 2).isValid());
@@ -161,7 +161,7 @@ void TestSettings::listReplacesEverything()
 void TestSettings::unreadableListEmptiesTables()
 {
     ServerSettings settings;
-    settings.update(settingsList({setting(0, "Bills/dueDate", 14)}));
+    settings.update(settingsAnswer({setting(0, "Bills/dueDate", 14)}));
     Data::Response broken(Data::SettingListType, QVariant(QStringLiteral("not a list")));
     settings.update(broken);
     QCOMPARE(settings.value("Bills/dueDate", 0, 7).toInt(), 7);
@@ -170,7 +170,7 @@ void TestSettings::unreadableListEmptiesTables()
 void TestSettings::valuesContainingIsCaseSensitive()
 {
     ServerSettings settings;
-    settings.update(settingsList({setting(0, "Tags/letter1", QStringLiteral("A")),
+    settings.update(settingsAnswer({setting(0, "Tags/letter1", QStringLiteral("A")),
                                   setting(0, "tags/letter2", QStringLiteral("B")),
                                   setting(2, "Tags/letter3", QStringLiteral("C"))}));
     const QVariantMap firm = settings.valuesContaining("Tags/", 0);
@@ -195,10 +195,10 @@ void TestSettings::changeWhileDisconnectedIsSentLater()
     QCOMPARE(settings.unsentCount(), 0);
     QCOMPARE(link.sent.size(), 1);
     QCOMPARE(link.sent.at(0).action(), 8);
-    settings.update(settingsList({setting(2, "MainWindow/state", QByteArray("old"))}));
+    settings.update(settingsAnswer({setting(2, "MainWindow/state", QByteArray("old"))}));
     QCOMPARE(settings.value("MainWindow/state", 2).toByteArray(), QByteArray("closed"));
     // A later list is the server's word again.
-    settings.update(settingsList({setting(2, "MainWindow/state", QByteArray("newer"))}));
+    settings.update(settingsAnswer({setting(2, "MainWindow/state", QByteArray("newer"))}));
     QCOMPARE(settings.value("MainWindow/state", 2).toByteArray(), QByteArray("newer"));
 }
 

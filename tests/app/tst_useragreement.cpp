@@ -16,7 +16,7 @@
 
 namespace {
 
-Data::Response settingsList(const Data::SettingList &list)
+Data::Response agreementSettings(const Data::SettingList &list)
 {
     Data::Response response(Data::SettingListType, QVariant::fromValue(list));
     response.setStatus(Data::StatusSuccess);
@@ -110,7 +110,7 @@ void TestUserAgreement::refusedTermsEndTheProgram()
     user.setLastName(QStringLiteral("Maasikas"));
     user.setLevel(0x2);
     run->setUser(user);
-    run->updateSettings(settingsList({Data::Setting(Data::FirmLevel, "Settings/uaMessage", terms)}));
+    run->updateSettings(agreementSettings({Data::Setting(Data::FirmLevel, "Settings/uaMessage", terms)}));
     run->login()->setAuthMethod(method);
     emit run->socket()->authorized(true);
 

@@ -36,7 +36,7 @@
 
 namespace {
 
-const quint32 UserId = 7;
+const quint32 FundUserId = 7;
 
 QByteArray certsFile(const char *name)
 {
@@ -78,13 +78,13 @@ Data::BillRow fundRow(const QByteArray &code, double price, double quantity, con
     return r;
 }
 
-// Answers every question with the given button and keeps what was asked.
-struct Answers
+// FundAnswers every question with the given button and keeps what was asked.
+struct FundAnswers
 {
     QStringList asked;
     QMessageBox::StandardButton reply;
 
-    explicit Answers(QMessageBox::StandardButton answer = QMessageBox::Yes) : reply(answer)
+    explicit FundAnswers(QMessageBox::StandardButton answer = QMessageBox::Yes) : reply(answer)
     {
         Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
@@ -92,10 +92,10 @@ struct Answers
             return reply;
         });
     }
-    ~Answers() { Questions::setAsk(Questions::Ask()); }
+    ~FundAnswers() { Questions::setAsk(Questions::Ask()); }
 };
 
-struct Shared
+struct FundShared
 {
     CacheDatabase cache;
     LinkFixture link;
@@ -107,9 +107,9 @@ struct Shared
     QStringList prompts;
     QByteArray certificate = QSslCertificate(certsFile("person.crt"), QSsl::Pem).toDer();
 
-    Shared()
+    FundShared()
     {
-        link.addUser(UserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x4);
+        link.addUser(FundUserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x4);
         link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
             seedDemoPatients(store);
@@ -122,7 +122,7 @@ struct Shared
         link.host.serverTime = QDateTime::currentDateTime();
         QVERIFY(link.connect());
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
-        QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == UserId; }));
+        QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == FundUserId; }));
         model = std::make_unique<Model>();
         XteeSession session;
         session.authType = [this] { return method; };
@@ -136,26 +136,26 @@ struct Shared
     }
 };
 
-Shared *shared = nullptr;
+FundShared *fundShared = nullptr;
 
 struct Setup
 {
-    LinkFixture &link = shared->link;
-    RecordingNotifier &notifier = shared->notifier;
+    LinkFixture &link = fundShared->link;
+    RecordingNotifier &notifier = fundShared->notifier;
 
     explicit Setup(qint32 level = 0x4, bool xtee = true)
     {
         notifier.boxes.clear();
-        shared->prompts.clear();
-        shared->pins.clear();
-        shared->method = Data::IdCardAuthMethod;
+        fundShared->prompts.clear();
+        fundShared->pins.clear();
+        fundShared->method = Data::IdCardAuthMethod;
         QMutexLocker lock(&link.host.mutex);
         link.host.serverValues.clear();
         if (xtee) {
             link.host.serverValues.insert("Xtee/useXtee", true);
             link.host.serverValues.insert("Xtee/oid", QStringLiteral("1.3.6.1.4.1"));
         }
-        link.host.currentUser.setId(UserId);
+        link.host.currentUser.setId(FundUserId);
         link.host.currentUser.setLevel(level);
         link.host.currentUser.setSsid("48001010005");
         Data::Clinic clinic;
@@ -267,13 +267,13 @@ private slots:
     void initTestCase()
     {
         Data::registerTypes();
-        shared = new Shared;
+        fundShared = new FundShared;
     }
 
     void cleanupTestCase()
     {
-        delete shared;
-        shared = nullptr;
+        delete fundShared;
+        fundShared = nullptr;
     }
 
     // ---- amounts ----
@@ -408,7 +408,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, box);
         Setup s;
-        Answers yes;
+        FundAnswers yes;
         const Data::Bill bill = s.storeFundBill(2, FundExchange::Outcome(outcome));
         auto editor = s.open(bill);
         const int asked = s.link.server->requests(Data::XteeType).size();
@@ -432,36 +432,36 @@ private slots:
         auto editor = s.open(bill);
 
         // A password login cannot sign.
-        shared->method = 1;
+        fundShared->method = 1;
         QVERIFY(!editor->sendBenefitBill(bill));
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Proteesiarve salvestamine|Proteesiarve saatmiseks Tervisekassasse "
                                                           "tuleb Zuvelo programmi siseneda ID kaardiga!")});
-        shared->method = Data::IdCardAuthMethod;
+        fundShared->method = Data::IdCardAuthMethod;
 
         // The PIN asked is cancelled: nothing is signed or marked.
         s.notifier.boxes.clear();
         QVERIFY(!editor->sendBenefitBill(bill));
         QVERIFY(s.notifier.boxes.isEmpty());
-        QCOMPARE(shared->prompts.size(), 1);
-        QVERIFY2(shared->prompts.first().contains(QString::fromUtf8(bill.serialNo() + bill.billNo()))
-                     && shared->prompts.first().contains(QStringLiteral("100.00"))
-                     && shared->prompts.first().contains(QStringLiteral("Tervisekassa")),
-                 qPrintable(shared->prompts.first()));
+        QCOMPARE(fundShared->prompts.size(), 1);
+        QVERIFY2(fundShared->prompts.first().contains(QString::fromUtf8(bill.serialNo() + bill.billNo()))
+                     && fundShared->prompts.first().contains(QStringLiteral("100.00"))
+                     && fundShared->prompts.first().contains(QStringLiteral("Tervisekassa")),
+                 qPrintable(fundShared->prompts.first()));
 
         // A wrong PIN.
-        shared->pins = QStringList{QStringLiteral("0000")};
+        fundShared->pins = QStringList{QStringLiteral("0000")};
         QVERIFY(!editor->sendBenefitBill(bill));
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve salvestamine|Vale PIN kood!")});
         QCOMPARE(s.stored(bill.billId()).status().status(), 2);
 
         // The right PIN signs the stand-in's 20-byte digest, which it checks against the card.
         s.notifier.boxes.clear();
-        shared->card.signedData.clear();
-        shared->pins = QStringList{QStringLiteral("1234")};
+        fundShared->card.signedData.clear();
+        fundShared->pins = QStringList{QStringLiteral("1234")};
         const int asked = s.link.server->requests(Data::MISPType).size();
         QVERIFY(editor->sendBenefitBill(bill));
-        QCOMPARE(shared->card.signedData.size(), 1);
-        QCOMPARE(shared->card.signedData.first().size(), 20);
+        QCOMPARE(fundShared->card.signedData.size(), 1);
+        QCOMPARE(fundShared->card.signedData.first().size(), 20);
         const QList<Data::Request> calls = s.link.server->requests(Data::MISPType).mid(asked);
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls.at(0).parameter(QStringLiteral("action")).toInt(), 7);
@@ -485,12 +485,12 @@ private slots:
                 self->answer(session, response);
             });
         });
-        shared->pins = QStringList{QStringLiteral("1234")};
-        shared->card.signedData.clear();
+        fundShared->pins = QStringList{QStringLiteral("1234")};
+        fundShared->card.signedData.clear();
         QVERIFY(!editor->sendBenefitBill(bill));
         s.link.server->run([&](DevServer &server, Store &) { server.setHandler(Data::MISPType, before); });
-        QVERIFY(shared->card.signedData.isEmpty());
-        QVERIFY(shared->prompts.isEmpty());
+        QVERIFY(fundShared->card.signedData.isEmpty());
+        QVERIFY(fundShared->prompts.isEmpty());
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve salvestamine|Tervisekassa allkirjastatav andmeplokk ei ole räsi. "
                                                           "Arvet ei allkirjastatud.")});
     }
@@ -498,7 +498,7 @@ private slots:
     void reimbursedBenefitMovesToThePatientBill()
     {
         Setup s;
-        Answers yes;
+        FundAnswers yes;
         const Data::Bill bill = s.storeFundBill(2, FundExchange::SumDiffers);
         Data::Appoint visit;
         visit.setAppType(33);
@@ -575,7 +575,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, question);
         Setup s;
-        Answers yes;
+        FundAnswers yes;
         const Data::Bill bill = s.storeFundBill(status, FundExchange::Accepted, {{"newRTA", "true"}, {"xtee", "1"}, {"HKID", "HK9"}});
         auto editor = s.open(bill);
         Data::Response answer;
@@ -658,7 +658,7 @@ private slots:
     void alreadySentIsMarkedAfterItsDetails()
     {
         Setup s;
-        Answers yes;
+        FundAnswers yes;
         const Data::Bill bill = s.storeFundBill(2, FundExchange::AlreadyThere, {{"newRTA", "true"}});
         auto editor = s.open(bill);
         editor->receivedRTAResponse(fundReply(editor.get(), 43, 21, QByteArray(), QVariant::fromValue(Data::BillList{bill})));
@@ -755,7 +755,7 @@ private slots:
         QFETCH(double, sum);
         QFETCH(bool, asked);
         Setup s;
-        Answers yes;
+        FundAnswers yes;
         const Data::Bill bill = s.storeFundBill(status, FundExchange::Outcome(outcome));
         auto editor = s.open(bill);
         editor->checkFundStatus(false);
@@ -780,7 +780,7 @@ private slots:
     void eachAnswerReachesItsOwnHandler()
     {
         Setup s;
-        Answers no(QMessageBox::No);
+        FundAnswers no(QMessageBox::No);
         const Data::Bill bill = s.storeFundBill(7, FundExchange::Accepted, {{"newRTA", "true"}, {"xtee", "1"}, {"HKID", "HK1"}});
         auto editor = s.open(bill);
         // The overlay is made by the details check; the summary check after it still gets its report.
@@ -950,8 +950,8 @@ private slots:
         clinic.setRegNo("10000002");
         clinic.setParameter(QStringLiteral("HKUseSelectedClinic"), true);
         clinic.setParameter(QStringLiteral("hkCType33"), true);
-        shared->model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList{company, clinic})));
-        shared->model->clinicListModel()->select();
+        fundShared->model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList{company, clinic})));
+        fundShared->model->clinicListModel()->select();
         const Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted);
         auto editor = s.open(bill);
         confirmNextBox([](QMessageBox *box) {
@@ -988,7 +988,7 @@ private slots:
         doctor.setLevel(0x2);
         doctor.setLicense("D3000");
         doctor.setResidentDoctor(31);
-        shared->model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor, resident}))));
+        fundShared->model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor, resident}))));
         // The server knows them too: a bill naming a doctor it does not know is refused.
         s.link.addUser(30, QStringLiteral("tiina"), QStringLiteral("zuvelo"));
         s.link.addUser(31, QStringLiteral("rein"), QStringLiteral("zuvelo"));

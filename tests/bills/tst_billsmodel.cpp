@@ -20,7 +20,7 @@ struct BillLine
     int patientId = 5;
 };
 
-void insert(const BillLine &bill)
+void insertLine(const BillLine &bill)
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("INSERT INTO bills (id, billNo, billStarted, patientId, billSum, paydByPatientSum, "
@@ -65,13 +65,13 @@ private slots:
                                 {{"2", "Maksmata"}, {"3", "Prinditud"}, {"5", "Makstud"}});
         WorkingTables::createBillsStructure();
         const QDate yesterday = today.addDays(-1);
-        insert({1, 0, 3, 120.50, 0, 0, yesterday});   // a Fund bill
-        insert({2, 1, 5, 0, -20.00, 20.00, today});   // a credit bill
-        insert({3, 1, 3, 0, 80.00, 30.00, yesterday}); // overdue
-        insert({4, 1, 5, 0, 80.00, 80.00, yesterday}); // paid
-        insert({5, 1, 3, 0, 80.00, 0, today});         // due today
-        insert({6, 1, 7, 0, 10.00, 0, yesterday, 3});  // another doctor's, status not named
-        insert({7, 1, 2, 0, 10.00, 0, yesterday, 2, 6}); // another patient's
+        insertLine({1, 0, 3, 120.50, 0, 0, yesterday});   // a Fund bill
+        insertLine({2, 1, 5, 0, -20.00, 20.00, today});   // a credit bill
+        insertLine({3, 1, 3, 0, 80.00, 30.00, yesterday}); // overdue
+        insertLine({4, 1, 5, 0, 80.00, 80.00, yesterday}); // paid
+        insertLine({5, 1, 3, 0, 80.00, 0, today});         // due today
+        insertLine({6, 1, 7, 0, 10.00, 0, yesterday, 3});  // another doctor's, status not named
+        insertLine({7, 1, 2, 0, 10.00, 0, yesterday, 2, 6}); // another patient's
     }
     void cleanup() { fixture.reset(); }
 

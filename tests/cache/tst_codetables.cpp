@@ -9,13 +9,13 @@
 
 namespace {
 
-const QDateTime Stamp(QDate(2025, 5, 6), QTime(7, 8, 9, 10));
+const QDateTime TablesStamp(QDate(2025, 5, 6), QTime(7, 8, 9, 10));
 
 Data::Tables codeTable(const QByteArray &name, const QList<QStringList> &rows)
 {
     Data::Tables table;
     table.setTable(name);
-    table.setTimeStamp(Stamp);
+    table.setTimeStamp(TablesStamp);
     Data::Tables::RowList list;
     for (const QStringList &cells : rows) {
         Data::Tables::Row row;
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0), (QVariantList{"1", "Esmane", "30", "text", "text"}));
         QCOMPARE(rows.at(1).mid(0, 3), (QVariantList{"2", "Korduv", "20"}));
-        QCOMPARE(tables.timeStamps().value(QStringLiteral("appTypes")), Stamp);
+        QCOMPARE(tables.timeStamps().value(QStringLiteral("appTypes")), TablesStamp);
 
         // A second package replaces the rows wholly.
         QVERIFY(tables.createDefaultTables(packageAnswer({codeTable("appTypes", {{"9", "Uus"}})})));
@@ -78,7 +78,7 @@ private slots:
         CreateTables tables(&host);
         Data::Tables table;
         table.setTable("labSettingsView");
-        table.setTimeStamp(Stamp);
+        table.setTimeStamp(TablesStamp);
         table.setList2({{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Labor")}},
                         {{QStringLiteral("id"), 2}, {QStringLiteral("name"), QStringLiteral("Röntgen")}}});
         QVERIFY(tables.createDefaultTables(packageAnswer({table})));
@@ -108,7 +108,7 @@ private slots:
         next.refresh();
         const Data::Request package = host.written.first();
         QVERIFY(package.parameter(QStringLiteral("appStatus")).toDateTime().isNull());
-        QCOMPARE(package.parameter(QStringLiteral("billStatus")).toDateTime(), Stamp);
+        QCOMPARE(package.parameter(QStringLiteral("billStatus")).toDateTime(), TablesStamp);
     }
 
     void refusedNames_data()
@@ -153,12 +153,12 @@ private slots:
         CreateTables tables(&host);
         QVERIFY(tables.createCountryList(answer(9, QVariant::fromValue(Data::CountryList{
             Data::Country(49, QStringLiteral("Eesti"), "EST", true, "EE"),
-            Data::Country(50, QStringLiteral("Läti"), "LVA", false, "LV")}), Stamp)));
+            Data::Country(50, QStringLiteral("Läti"), "LVA", false, "LV")}), TablesStamp)));
         QCOMPARE(CacheDatabase::rows(QStringLiteral(
                      "SELECT id, name, code, typeof(code), el, code2, typeof(code2) FROM CountryList ORDER BY id")),
                  (QList<QVariantList>{{49, "Eesti", QByteArray("EST"), "blob", 1, QByteArray("EE"), "blob"},
                                       {50, "Läti", QByteArray("LVA"), "blob", 0, QByteArray("LV"), "blob"}}));
-        QCOMPARE(tables.timeStamps().value(QStringLiteral("CountryList")), Stamp);
+        QCOMPARE(tables.timeStamps().value(QStringLiteral("CountryList")), TablesStamp);
     }
 
     void favouriteDiagnoses()

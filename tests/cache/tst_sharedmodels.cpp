@@ -14,7 +14,7 @@
 
 namespace {
 
-Data::User makeUser(uint id, const QString &first, const QString &last, int level, const QList<quint16> &clinics = {})
+Data::User sharedModelUser(uint id, const QString &first, const QString &last, int level, const QList<quint16> &clinics = {})
 {
     Data::User user;
     user.setId(id);
@@ -42,7 +42,7 @@ QStringList texts(const QAbstractItemModel *model, int column)
     return out;
 }
 
-Data::Clinic makeClinic(uint id, const QString &name, const QByteArray &regNo, const QByteArray &licenceNo)
+Data::Clinic sharedModelClinic(uint id, const QString &name, const QByteArray &regNo, const QByteArray &licenceNo)
 {
     Data::Clinic clinic;
     clinic.setId(id);
@@ -136,11 +136,11 @@ private slots:
     void doctorsByClinic()
     {
         ModelFixture f;
-        f.model->doctorListModel()->setUsers({makeUser(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"), 2, {2, 3}),
-                                              makeUser(3, QStringLiteral("Jaan"), QStringLiteral("Tamm"), 6, {3}),
-                                              makeUser(4, QStringLiteral("Kati"), QStringLiteral("Kask"), 1, {}),
-                                              makeUser(5, QStringLiteral("Peeter"), QStringLiteral("Aas"), 2, {7}),
-                                              makeUser(6, QStringLiteral("Süsteem"), QString(), 255, {3})});
+        f.model->doctorListModel()->setUsers({sharedModelUser(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"), 2, {2, 3}),
+                                              sharedModelUser(3, QStringLiteral("Jaan"), QStringLiteral("Tamm"), 6, {3}),
+                                              sharedModelUser(4, QStringLiteral("Kati"), QStringLiteral("Kask"), 1, {}),
+                                              sharedModelUser(5, QStringLiteral("Peeter"), QStringLiteral("Aas"), 2, {7}),
+                                              sharedModelUser(6, QStringLiteral("Süsteem"), QString(), 255, {3})});
         QSqlQueryModelEx *model = f.model->doctorsQueryModel(0, {2, 3}, QStringLiteral("lastname|firstname"));
         QAbstractItemModelTester tester(model);
         QCOMPARE(texts(model, 1), (QStringList{"Maasikas Mari", "Maasikas Mari", "Tamm Jaan"}));
@@ -165,9 +165,9 @@ private slots:
     void clinicUsers()
     {
         ModelFixture f;
-        f.model->doctorListModel()->setUsers({makeUser(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"), 2, {5}),
-                                              makeUser(3, QStringLiteral("Jaan"), QStringLiteral("Tamm"), 2, {3}),
-                                              makeUser(4, QStringLiteral("Kati"), QStringLiteral("Kask"), 1, {})});
+        f.model->doctorListModel()->setUsers({sharedModelUser(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"), 2, {5}),
+                                              sharedModelUser(3, QStringLiteral("Jaan"), QStringLiteral("Tamm"), 2, {3}),
+                                              sharedModelUser(4, QStringLiteral("Kati"), QStringLiteral("Kask"), 1, {})});
         QSqlQueryModelEx *model = f.model->clinicUsersModel(5);
         QCOMPARE(ids(model), (QList<uint>{4, 2}));
         QCOMPARE(model->columnCount(), 4);
@@ -181,7 +181,7 @@ private slots:
     {
         ModelFixture f;
         ClinicListModel::setClinics(QVariant::fromValue(
-            Data::ClinicList{makeClinic(1, QStringLiteral("Firma"), "1", "1"), makeClinic(2, QStringLiteral("Pärnu"), "2", "2")}));
+            Data::ClinicList{sharedModelClinic(1, QStringLiteral("Firma"), "1", "1"), sharedModelClinic(2, QStringLiteral("Pärnu"), "2", "2")}));
         QMap<uint, QString> names = f.model->clinicNames(true);
         QCOMPARE(names.keys(), (QList<uint>{0, 2}));
         QCOMPARE(names.value(0), QString(""));
@@ -193,9 +193,9 @@ private slots:
     {
         ModelFixture f;
         ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{
-            makeClinic(1, QStringLiteral("Firma"), "1", "1"), makeClinic(2, QStringLiteral("Pärnu"), "2", "2"),
-            makeClinic(3, QStringLiteral("Narva"), "3", "3"), makeClinic(4, QStringLiteral("Valga"), "4", "4")}));
-        Data::User first = makeUser(2, QStringLiteral("Mari"), QString(), 2);
+            sharedModelClinic(1, QStringLiteral("Firma"), "1", "1"), sharedModelClinic(2, QStringLiteral("Pärnu"), "2", "2"),
+            sharedModelClinic(3, QStringLiteral("Narva"), "3", "3"), sharedModelClinic(4, QStringLiteral("Valga"), "4", "4")}));
+        Data::User first = sharedModelUser(2, QStringLiteral("Mari"), QString(), 2);
         first.setParam(QStringLiteral("clinicManager"), QStringLiteral("2,,1"));
         first.setParam(QStringLiteral("clinicManagerHK"), QStringLiteral("4"));
         f.host.currentUser = first;
@@ -206,17 +206,17 @@ private slots:
         QCOMPARE(f.model->clinicNames(false).keys(), (QList<uint>{2, 3, 4}));
 
         // Another user logs in during the same run.
-        Data::User second = makeUser(3, QStringLiteral("Jaan"), QString(), 2);
+        Data::User second = sharedModelUser(3, QStringLiteral("Jaan"), QString(), 2);
         second.setParam(QStringLiteral("clinicManager"), QStringLiteral("3"));
         f.host.currentUser = second;
-        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{makeClinic(3, QStringLiteral("Narva"), "3", "3")}));
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{sharedModelClinic(3, QStringLiteral("Narva"), "3", "3")}));
         f.model->refreshForLogin();
         QCOMPARE(f.model->userClinicsModel(), clinics);
         QCOMPARE(ids(clinics), (QList<uint>{3}));
         QCOMPARE(ids(withHk), (QList<uint>{3}));
         QCOMPARE(f.model->clinicNames(true).keys(), (QList<uint>{0, 3}));
 
-        Data::User none = makeUser(4, QStringLiteral("Kati"), QString(), 1);
+        Data::User none = sharedModelUser(4, QStringLiteral("Kati"), QString(), 1);
         f.host.currentUser = none;
         f.model->refreshForLogin();
         QCOMPARE(clinics->rowCount(), 0);
@@ -227,10 +227,10 @@ private slots:
         ModelFixture f;
         QVERIFY(CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE CashDesk (id INT, name CHAR, clinic INT)")));
         QVERIFY(CacheDatabase::exec(QStringLiteral("INSERT INTO CashDesk VALUES (1,'Kassa 1',2),(2,'Kassa 2',3),(3,'Kassa 3',2)")));
-        f.host.currentClinic = makeClinic(2, QStringLiteral("Pärnu"), "2", "2");
+        f.host.currentClinic = sharedModelClinic(2, QStringLiteral("Pärnu"), "2", "2");
         QCOMPARE(ids(f.model->cashDeskModel()), (QList<uint>{1, 3}));
         QCOMPARE(ids(f.model->cashDeskComboModel()), (QList<uint>{0, 1, 3}));
-        f.host.currentClinic = makeClinic(3, QStringLiteral("Narva"), "3", "3");
+        f.host.currentClinic = sharedModelClinic(3, QStringLiteral("Narva"), "3", "3");
         QCOMPARE(ids(f.model->cashDeskModel()), (QList<uint>{2}));
         QCOMPARE(ids(f.model->cashDeskComboModel()), (QList<uint>{0, 2}));
         QCOMPARE(Model::cashDeskNames().value(3), QStringLiteral("Kassa 3"));
@@ -268,13 +268,13 @@ private slots:
         QFETCH(QString, street);
         ModelFixture f;
         f.host.firmSettings.insert("Bills/alwaysCompany", alwaysCompany);
-        Data::Clinic company = makeClinic(1, QStringLiteral("Firma"), "111", "L1");
+        Data::Clinic company = sharedModelClinic(1, QStringLiteral("Firma"), "111", "L1");
         company.setAddress(QStringLiteral("Pikk 2"));
         company.setPhone1("5550000");
         company.setVatAll(true);
         company.setParameter(QStringLiteral("own"), QStringLiteral("firma"));
         company.setAccounts({bank(QStringLiteral("Firma pank"))});
-        Data::Clinic clinic = makeClinic(2, QStringLiteral("Pärnu"), regNo, licenceNo);
+        Data::Clinic clinic = sharedModelClinic(2, QStringLiteral("Pärnu"), regNo, licenceNo);
         clinic.setAddress(QStringLiteral("Rüütli 1"));
         clinic.setPhone1("5551111");
         clinic.setBname(QStringLiteral("Kliinik B"));
@@ -304,9 +304,9 @@ private slots:
     void billingClinicTakesTheClinicsAccounts()
     {
         ModelFixture f;
-        Data::Clinic company = makeClinic(1, QStringLiteral("Firma"), "111", "L1");
+        Data::Clinic company = sharedModelClinic(1, QStringLiteral("Firma"), "111", "L1");
         company.setAccounts({bank(QStringLiteral("Firma pank"))});
-        Data::Clinic clinic = makeClinic(2, QStringLiteral("Pärnu"), QByteArray(), QByteArray());
+        Data::Clinic clinic = sharedModelClinic(2, QStringLiteral("Pärnu"), QByteArray(), QByteArray());
         clinic.setAccounts({bank(QStringLiteral("Pärnu pank"))});
         ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, clinic}));
         QCOMPARE(Model::billingClinic(2, true).accounts().first().name(), QStringLiteral("Pärnu pank"));
@@ -315,7 +315,7 @@ private slots:
     void issuerAndVat()
     {
         ModelFixture f;
-        Data::Clinic company = makeClinic(1, QStringLiteral("Firma"), "111", "L1");
+        Data::Clinic company = sharedModelClinic(1, QStringLiteral("Firma"), "111", "L1");
         ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company}));
         QVERIFY(CacheDatabase::exec(QStringLiteral(
             "CREATE TEMPORARY TABLE PriceListClinic (id INTEGER PRIMARY KEY AUTOINCREMENT, masterId INT, code VARCHAR(16), "
@@ -332,9 +332,9 @@ private slots:
         QVERIFY(!Model::codeHasVat("C1", 3));
         QVERIFY(!Model::codeHasVat("D1", 3));
         // The current clinic issues documents when it has both numbers.
-        f.host.currentClinic = makeClinic(5, QStringLiteral("Tartu"), "555", QByteArray());
+        f.host.currentClinic = sharedModelClinic(5, QStringLiteral("Tartu"), "555", QByteArray());
         QCOMPARE(Model::issuerClinic().id(), 1);
-        f.host.currentClinic = makeClinic(5, QStringLiteral("Tartu"), "555", "L5");
+        f.host.currentClinic = sharedModelClinic(5, QStringLiteral("Tartu"), "555", "L5");
         QCOMPARE(Model::issuerClinic().id(), 5);
         QVERIFY(!Model::codeHasVat("A1", 3));
     }
@@ -482,11 +482,11 @@ private slots:
         payor.setName(QStringLiteral("Kindlustus AS"));
         QVERIFY(f.model->applyAnswer(answer(101, QVariant::fromValue(Data::CompanyList{payor}))));
         QCOMPARE(f.model->companyModel()->company(4).name(), QStringLiteral("Kindlustus AS"));
-        QVERIFY(f.model->applyAnswer(answer(14, QVariant::fromValue(Data::UserList{makeUser(2, QStringLiteral("Mari"), QString(), 2)}))));
+        QVERIFY(f.model->applyAnswer(answer(14, QVariant::fromValue(Data::UserList{sharedModelUser(2, QStringLiteral("Mari"), QString(), 2)}))));
         QCOMPARE(Model::doctor(2, true).firstName(), QStringLiteral("Mari"));
         QVERIFY(f.model->applyAnswer(answer(97, QVariant::fromValue(Data::AssistantList{}))));
         QCOMPARE(f.model->assistantModel()->rowCount(), 1);
-        QVERIFY(f.model->applyAnswer(answer(4, QVariant::fromValue(Data::ClinicList{makeClinic(2, QStringLiteral("Pärnu"), "2", "2")}))));
+        QVERIFY(f.model->applyAnswer(answer(4, QVariant::fromValue(Data::ClinicList{sharedModelClinic(2, QStringLiteral("Pärnu"), "2", "2")}))));
         QVERIFY(f.model->applyAnswer(answer(182, QVariant::fromValue(Data::ClinicBankAccountList{bank(QStringLiteral("Swed"))}))));
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM ClinicAccounts WHERE clinicId=0")).toInt(), 1);
         QVERIFY(!f.model->applyAnswer(answer(103, QVariant())));

@@ -1,6 +1,6 @@
 // The calendar's commands on visits and notes against the stand-in: move, copy and paste, drag
 // and drop, length, status, split, history, bills, schedule pushes; the waiting list and the
-// patient's visit list; two workstations seeing each other's changes.
+// patient's actionsVisit list; two workstations seeing each other's changes.
 
 #include "client/src/cache/createtables.h"
 #include "client/src/calendar/appointhooks.h"
@@ -42,10 +42,10 @@
 
 namespace {
 
-const QDate Day(2026, 3, 4);
-const QDateTime Now(Day, QTime(12, 0));
+const QDate ActionsDay(2026, 3, 4);
+const QDateTime Now(ActionsDay, QTime(12, 0));
 
-Data::User doctor(int id, const QString &last)
+Data::User actionsDoctor(int id, const QString &last)
 {
     Data::User user;
     user.setId(id);
@@ -54,7 +54,7 @@ Data::User doctor(int id, const QString &last)
     return user;
 }
 
-Data::Appoint visit(quint32 patientId, const QDate &date, const QTime &start, int units, int doctorId = 2, int status = 1)
+Data::Appoint actionsVisit(quint32 patientId, const QDate &date, const QTime &start, int units, int doctorId = 2, int status = 1)
 {
     Data::Patient patient;
     patient.setCommonId(patientId);
@@ -94,7 +94,7 @@ struct Answers
 };
 
 // A workstation of the stand-in: the cache, the link signed in, the program's calendar showing
-// doctors 2 and 5 on Day.
+// doctors 2 and 5 on ActionsDay.
 struct Desk
 {
     CalendarFixture cache;
@@ -133,9 +133,9 @@ struct Desk
         lock.unlock();
         calendar = std::make_unique<Calendar>();
         calendar->resize(900, 700);
-        calendar->doctorsChanged({doctor(2, QStringLiteral("Mets")), doctor(5, QStringLiteral("Tamm"))}, false,
+        calendar->doctorsChanged({actionsDoctor(2, QStringLiteral("Mets")), actionsDoctor(5, QStringLiteral("Tamm"))}, false,
                                  {QStringLiteral("2"), QStringLiteral("5")});
-        calendar->setDateCalendar(Day);
+        calendar->setDateCalendar(ActionsDay);
     }
 
     CalendarModel *grid() const { return calendar->calendarModel(); }
@@ -158,11 +158,11 @@ struct Desk
         link.server->run([&](DevServer &, Store &store) { found = storedAppointment(store, id); });
         return found;
     }
-    // Loads the day into the grid and waits until the visit is there.
+    // Loads the day into the grid and waits until the actionsVisit is there.
     void load(quint32 waitFor)
     {
         AppointManager::instance()->loadAppointList(
-            {{"fromDate", Day}, {"toDate", Day}, {"doctors", "2,5"}, {"patientFetchType", 3}});
+            {{"fromDate", ActionsDay}, {"toDate", ActionsDay}, {"doctors", "2,5"}, {"patientFetchType", 3}});
         QVERIFY(LinkFixture::waitFor([&] { return shows(waitFor); }));
     }
     bool shows(quint32 id) const
@@ -311,7 +311,7 @@ private slots:
         QFETCH(QTime, target);
         QFETCH(int, status);
         Desk desk(QStringLiteral("kati"), {{"Calendar/visibleinterval", visibleInterval}});
-        Data::Appoint original = visit(5, Day, QTime(9, 0), 3, 2, oldStatus);
+        Data::Appoint original = actionsVisit(5, ActionsDay, QTime(9, 0), 3, 2, oldStatus);
         for (const char *key : {"hp", "hash", "rc", "src"})
             original.setParameter(QString::fromLatin1(key), QStringLiteral("1"));
         original.setParameter(QStringLiteral("first"), QStringLiteral("1"));
@@ -351,7 +351,7 @@ private slots:
     void copyWithoutNewIdChangesNothing()
     {
         Desk desk(QStringLiteral("vaatleja"));
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 2));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 2));
         desk.load(id);
         desk.command(QTime(9, 0), 0, &Calendar::copyApp);
         desk.clickAt(QTime(14, 0), 0);
@@ -371,8 +371,8 @@ private slots:
     {
         QFETCH(int, answer);
         Desk desk(QStringLiteral("kati"), {{"Calendar/warnAppChange", true}});
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 3));
-        const quint32 blocker = desk.store(visit(6, Day, QTime(14, 30), 2));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 3));
+        const quint32 blocker = desk.store(actionsVisit(6, ActionsDay, QTime(14, 30), 2));
         desk.load(id);
         desk.load(blocker);
         Answers answers;
@@ -407,7 +407,7 @@ private slots:
         CalendarSchedules::install(schedules);
         Desk desk(QStringLiteral("kati"),
                   {{"WorkSchedule/v2enabled", true}, {"WorkSchedule/v2fixedSize", true}, {"WorkSchedule/offScheduleApps", false}});
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1));
         desk.load(id);
         Answers answers;
         // Outside any work block: refused with the message, nothing sent.
@@ -415,7 +415,7 @@ private slots:
         desk.clickAt(QTime(17, 0), 0);
         QVERIFY(answers.any(QStringLiteral("Töögraafikuta alale visiitide lisamine ei ole lubatud!")));
         QVERIFY(desk.pushedVisits().isEmpty());
-        // Clicked in the block's third row: the visit fills the block from its head.
+        // Clicked in the block's third row: the actionsVisit fills the block from its head.
         desk.command(QTime(9, 0), 0, &Calendar::cutApp);
         desk.clickAt(QTime(15, 30), 0);
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(id).appStart() == QTime(15, 0); }));
@@ -468,11 +468,11 @@ private slots:
     {
         CalendarFixture f;
         CalendarModel grid;
-        grid.setScope(Day, false, {doctor(2, QStringLiteral("Mets"))});
+        grid.setScope(ActionsDay, false, {actionsDoctor(2, QStringLiteral("Mets"))});
         Data::Patient patient;
         patient.setCommonId(5);
         patient.setFetchType(Data::Patient::CalendarFetch);
-        Data::Appoint appoint(7, Day, patient, 2);
+        Data::Appoint appoint(7, ActionsDay, patient, 2);
         appoint.setAppStart(QTime(9, 30));
         appoint.setAppComment(QStringLiteral("Ok"));
         appoint.setAppClinicId(2);
@@ -492,7 +492,7 @@ private slots:
             stream << grid.appointAt(cell, false, QDate(), 0).appPat();
         }
         const QByteArray nullDateTime = be64(0x8000000000000000ULL) + be32(0xFFFFFFFF) + QByteArray(1, '\0');
-        const QByteArray visitBytes = be32(7) + be64(quint64(Day.toJulianDay())) + be32(9 * 3600000 + 30 * 60000) + patientBytes
+        const QByteArray visitBytes = be32(7) + be64(quint64(ActionsDay.toJulianDay())) + be32(9 * 3600000 + 30 * 60000) + patientBytes
             + be16(2) + utf16(QStringLiteral("Ok")) + be16(2) + QByteArray::fromHex("01") + QByteArray::fromHex("3d")
             + QByteArray::fromHex("00") + be32(3) + QByteArray("A66") + QByteArray::fromHex("02") + QByteArray::fromHex("03")
             + be16(0) + nullDateTime + be16(0) + nullDateTime + QByteArray::fromHex("00") + be16(0) + be32(1)
@@ -504,7 +504,7 @@ private slots:
                  (be32(quint32(cell.row())) + be32(0) + visitBytes).toHex());
 
         WaitingListModel waiting;
-        waiting.setDateRange(Day, Day);
+        waiting.setDateRange(ActionsDay, ActionsDay);
         waiting.setDoctors({2});
         waiting.setFilters(29);
         Data::Appoint entry = appoint;
@@ -520,18 +520,18 @@ private slots:
     void dropsPlaceAndSave()
     {
         Desk desk;
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 2));
-        const quint32 other = desk.store(visit(6, Day, QTime(10, 0), 2));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 2));
+        const quint32 other = desk.store(actionsVisit(6, ActionsDay, QTime(10, 0), 2));
         desk.load(id);
         desk.load(other);
         CalendarModel *grid = desk.grid();
         std::unique_ptr<QMimeData> data(grid->mimeData({desk.cell(QTime(9, 0))}));
 
-        // The start cell of another visit is refused; an ignore on a free cell is fine and changes nothing.
+        // The start cell of another actionsVisit is refused; an ignore on a free cell is fine and changes nothing.
         QVERIFY(!grid->dropMimeData(data.get(), Qt::MoveAction, -1, -1, desk.cell(QTime(10, 0))));
         QVERIFY(grid->dropMimeData(data.get(), Qt::IgnoreAction, -1, -1, desk.cell(QTime(13, 0))));
         QVERIFY(desk.pushedVisits().isEmpty());
-        // The continuation row of another visit takes it.
+        // The continuation row of another actionsVisit takes it.
         QVERIFY(grid->dropMimeData(data.get(), Qt::MoveAction, -1, -1, desk.cell(QTime(10, 15))));
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(id).appStart() == QTime(10, 15); }));
         QCOMPARE(int(desk.stored(id).appStatusId()), 2);
@@ -548,7 +548,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(copy).appStart() == QTime(15, 0); }));
 
         // Without a profile the dialog is asked for instead of a save.
-        Data::Appoint bare = visit(7, Day, QTime(9, 0), 1);
+        Data::Appoint bare = actionsVisit(7, ActionsDay, QTime(9, 0), 1);
         bare.setAppId(desk.store(bare));
         bare.setAppProfile(QByteArray());
         QByteArray bytes;
@@ -580,7 +580,7 @@ private slots:
         QFETCH(QTime, target);
         QFETCH(int, status);
         Desk desk;
-        Data::Appoint entry = visit(5, QDate(), QTime(), 2, 0, 10);
+        Data::Appoint entry = actionsVisit(5, QDate(), QTime(), 2, 0, 10);
         entry.setParameter(QStringLiteral("waitingSince"), QStringLiteral("2026-03-01T10:00:00"));
         entry.setAppId(desk.store(entry));
         QByteArray bytes;
@@ -591,7 +591,7 @@ private slots:
         QMimeData data;
         data.setData(QStringLiteral("application/vnd.waitingAppoint"), bytes);
         QVERIFY(desk.grid()->dropMimeData(&data, Qt::MoveAction, -1, -1, desk.cell(target, 1)));
-        QVERIFY(LinkFixture::waitFor([&] { return desk.stored(entry.appId()).appDate() == Day; }));
+        QVERIFY(LinkFixture::waitFor([&] { return desk.stored(entry.appId()).appDate() == ActionsDay; }));
         const Data::Appoint booked = desk.stored(entry.appId());
         QCOMPARE(int(booked.appStatusId()), status);
         QCOMPARE(int(booked.appDoc()), 5);
@@ -602,7 +602,7 @@ private slots:
     void dropsFromAnotherProgramAreRefused()
     {
         Desk desk;
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1));
         desk.load(id);
         std::unique_ptr<QMimeData> data(desk.grid()->mimeData({desk.cell(QTime(9, 0))}));
         desk.calendar->show();
@@ -619,7 +619,7 @@ private slots:
     void theHintFollowsThePointer()
     {
         Desk desk;
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1));
         desk.load(id);
         desk.calendar->show();
         QVERIFY(QTest::qWaitForWindowExposed(desk.calendar.get()));
@@ -647,16 +647,16 @@ private slots:
         Data::CalendarRoom room;
         room.setUserId(5);
         room.setClinicId(2);
-        room.setDate(Day);
+        room.setDate(ActionsDay);
         room.setText(QStringLiteral("Kabinet 4"));
         Data::Response rooms(193);
         rooms.setData(QVariant::fromValue(Data::CalendarRoomList{room}));
         QVERIFY(CreateTables::createCalendarRoomsTable(rooms));
         desk.calendar = std::make_unique<Calendar>();
         desk.calendar->resize(900, 700);
-        desk.calendar->doctorsChanged({doctor(2, QStringLiteral("Mets")), doctor(5, QStringLiteral("Tamm"))}, false,
+        desk.calendar->doctorsChanged({actionsDoctor(2, QStringLiteral("Mets")), actionsDoctor(5, QStringLiteral("Tamm"))}, false,
                                       {QStringLiteral("2"), QStringLiteral("5")});
-        desk.calendar->setDateCalendar(Day);
+        desk.calendar->setDateCalendar(ActionsDay);
         desk.calendar->show();
         QVERIFY(QTest::qWaitForWindowExposed(desk.calendar.get()));
         auto *hint = desk.calendar->findChild<QLabel *>(QStringLiteral("actionHint"));
@@ -672,7 +672,7 @@ private slots:
         QCoreApplication::sendEvent(desk.calendar->viewport(), &move);
         QVERIFY(hint->isVisible());
         QCOMPARE(hint->text(), QStringLiteral("Dr Tamm 14:30\nRuum: Kabinet 4"));
-        // The doctor without a room that day gets no room line.
+        // The actionsDoctor without a room that day gets no room line.
         const QPoint other = desk.calendar->visualRect(desk.cell(QTime(14, 30), 0)).center();
         QCursor::setPos(desk.calendar->viewport()->mapToGlobal(other));
         desk.calendar->showActionHint(QString());
@@ -686,8 +686,8 @@ private slots:
     void resizeEndsAboveTheNextVisitAndEscCancels()
     {
         Desk desk;
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1));
-        const quint32 next = desk.store(visit(6, Day, QTime(10, 0), 1));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1));
+        const quint32 next = desk.store(actionsVisit(6, ActionsDay, QTime(10, 0), 1));
         desk.load(id);
         desk.load(next);
         desk.command(QTime(9, 0), 0, &Calendar::resizeApp);
@@ -709,7 +709,7 @@ private slots:
         schedules.slotNotes = [](const QStringList &, const QDate &date) { return cachedNotes(date); };
         CalendarSchedules::install(schedules);
         Desk desk;
-        desk.load(desk.store(visit(5, Day, QTime(12, 15), 1)));
+        desk.load(desk.store(actionsVisit(5, ActionsDay, QTime(12, 15), 1)));
 
         FakeHost otherHost;
         otherHost.settings = desk.link.host.settings;
@@ -727,11 +727,11 @@ private slots:
                 otherSees = push.data().value<Data::WorkScheduleTimeSlotNoteList>();
         });
 
-        // A half-hour note of doctor 2, stored by the server.
+        // A half-hour note of actionsDoctor 2, stored by the server.
         Data::WorkScheduleTimeSlotNote note;
         note.setUserId(2);
         note.setClinicId(2);
-        note.setSlotDate(Day);
+        note.setSlotDate(ActionsDay);
         note.setSlotStartTime(QTime(11, 0));
         note.setSlotEndTime(QTime(11, 30));
         note.setNote(QStringLiteral("Helista tagasi"));
@@ -766,7 +766,7 @@ private slots:
         QCOMPARE(desk.calendar->pendingAction(), 0);
         QCOMPARE(desk.calendar->rowSpan(head, 0), 2);
 
-        // A click below the visit at 12:15 ends the note above it: the server stores the note under
+        // A click below the actionsVisit at 12:15 ends the note above it: the server stores the note under
         // its id and both workstations get it.
         chooseLength();
         desk.clickAt(QTime(13, 0), 0);
@@ -790,9 +790,9 @@ private slots:
     void activatingAFutureVisitAsksWithTheDays()
     {
         Desk desk;
-        desk.calendar->setDateCalendar(Day.addDays(3));
-        const quint32 id = desk.store(visit(5, Day.addDays(3), QTime(9, 0), 1));
-        AppointManager::instance()->loadAppointList({{"fromDate", Day.addDays(3)}, {"toDate", Day.addDays(3)}, {"patientFetchType", 3}});
+        desk.calendar->setDateCalendar(ActionsDay.addDays(3));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay.addDays(3), QTime(9, 0), 1));
+        AppointManager::instance()->loadAppointList({{"fromDate", ActionsDay.addDays(3)}, {"toDate", ActionsDay.addDays(3)}, {"patientFetchType", 3}});
         QVERIFY(LinkFixture::waitFor([&] { return desk.shows(id); }));
         Answers answers;
         answers.answer = QMessageBox::No;
@@ -823,9 +823,9 @@ private slots:
             bill.setStatus(Data::BillStatus(900, 1));
             BillBook::of(server)->put(bill);
         });
-        const quint32 id = desk.store(visit(patientId, Day, QTime(9, 0), 1));
-        const quint32 otherDoctor = desk.store(visit(patientId, Day, QTime(11, 0), 1, 5));
-        const quint32 sameDoctor = desk.store(visit(patientId, Day, QTime(13, 0), 1, 2));
+        const quint32 id = desk.store(actionsVisit(patientId, ActionsDay, QTime(9, 0), 1));
+        const quint32 otherDoctor = desk.store(actionsVisit(patientId, ActionsDay, QTime(11, 0), 1, 5));
+        const quint32 sameDoctor = desk.store(actionsVisit(patientId, ActionsDay, QTime(13, 0), 1, 2));
         desk.load(id);
         desk.load(otherDoctor);
         desk.load(sameDoctor);
@@ -851,7 +851,7 @@ private slots:
             patient.setState(1);
             patientId = storePatient(store, patient).id();
         });
-        const quint32 id = desk.store(visit(patientId, Day, QTime(9, 0), 1));
+        const quint32 id = desk.store(actionsVisit(patientId, ActionsDay, QTime(9, 0), 1));
         desk.load(id);
         Answers answers;
         answers.answer = QMessageBox::No;
@@ -885,8 +885,8 @@ private slots:
             patient.setBirthDate(QDate::currentDate().addYears(-age).addDays(-10));
             patientId = storePatient(store, patient).id();
         });
-        desk.store(visit(patientId, Day.addDays(-20), QTime(9, 0), 1, 2, 7));
-        Data::Appoint today = visit(patientId, Day, QTime(9, 0), 1);
+        desk.store(actionsVisit(patientId, ActionsDay.addDays(-20), QTime(9, 0), 1, 2, 7));
+        Data::Appoint today = actionsVisit(patientId, ActionsDay, QTime(9, 0), 1);
         today.setAppProfile(profile);
         const quint32 id = desk.store(today);
         desk.load(id);
@@ -913,7 +913,7 @@ private slots:
     void missedAndWaitingStatuses()
     {
         Desk desk;
-        Data::Appoint booked = visit(5, Day, QTime(9, 0), 1);
+        Data::Appoint booked = actionsVisit(5, ActionsDay, QTime(9, 0), 1);
         booked.setRemind(true);
         const quint32 id = desk.store(booked);
         desk.load(id);
@@ -926,7 +926,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return !desk.link.server->pushedRecords(Data::ToothVisitType).isEmpty(); }));
         QCOMPARE(desk.link.server->pushedRecords(Data::ToothVisitType).first().data().value<Data::ToothVisitList>().first().appoint().appId(), id);
 
-        Data::Appoint waiting = visit(6, Day, QTime(10, 0), 1, 2, 0);
+        Data::Appoint waiting = actionsVisit(6, ActionsDay, QTime(10, 0), 1, 2, 0);
         waiting.setParameter(QStringLiteral("waitingSince"), QStringLiteral("2026-03-01T08:00:00"));
         const quint32 waitingId = desk.store(waiting);
         desk.load(waitingId);
@@ -970,8 +970,8 @@ private slots:
         };
         CalendarSchedules::install(schedules);
         Calendar calendar;
-        calendar.doctorsChanged({doctor(40, QStringLiteral("A")), doctor(41, QStringLiteral("B"))}, false, {"40", "41"});
-        calendar.setDateCalendar(Day);
+        calendar.doctorsChanged({actionsDoctor(40, QStringLiteral("A")), actionsDoctor(41, QStringLiteral("B"))}, false, {"40", "41"});
+        calendar.setDateCalendar(ActionsDay);
         loads = 0;
         Data::Response push(Data::WorkScheduleTimeSlotsNotesListType, QVariant::fromValue(Data::WorkScheduleTimeSlotNoteList()));
         push.setStatus(Data::StatusSuccess);
@@ -994,8 +994,8 @@ private slots:
         };
         CalendarSchedules::install(schedules);
         Desk desk;
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 3));
-        const quint32 shortOne = desk.store(visit(6, Day, QTime(13, 0), 1));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 3));
+        const quint32 shortOne = desk.store(actionsVisit(6, ActionsDay, QTime(13, 0), 1));
         desk.load(id);
         desk.load(shortOne);
         desk.command(QTime(9, 0), 0, &Calendar::splitSlot);
@@ -1007,7 +1007,7 @@ private slots:
         QCOMPARE(marked.first().time(), QTime(9, 30));
         QCOMPARE(int(marked.first().type()), 2);
         QCOMPARE(marked.first().text(), QStringLiteral("Töö"));
-        // The stand-in keeps the row and pushes the doctor's rows back.
+        // The stand-in keeps the row and pushes the actionsDoctor's rows back.
         QVERIFY(LinkFixture::waitFor([&] {
             Data::WorkScheduleItemList rows;
             desk.link.server->run([&](DevServer &, Store &store) { rows = storedWorkRows(store, 2); });
@@ -1022,7 +1022,7 @@ private slots:
     void historyShowsTheSlotsChanges()
     {
         Desk desk(QStringLiteral("kati"));
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1));
         desk.load(id);
         desk.command(QTime(9, 0), 0, &Calendar::cutApp);
         desk.clickAt(QTime(14, 0), 0);
@@ -1047,13 +1047,13 @@ private slots:
         QCOMPARE(asked.parameter(QStringLiteral("doctorID")).toInt(), 2);
         QCOMPARE(cells, (QStringList{"Muutmine", "04.03.2026 14:00", "15min", "Muutmine", "04.03.2026 14:00", "45min"}));
 
-        // An empty cell asks for its own date, time and doctor.
+        // An empty cell asks for its own date, time and actionsDoctor.
         onNextModal([](QWidget *) {});
         desk.command(QTime(16, 0), 1, &Calendar::showSlotHistory);
         const Data::Request empty = desk.link.server->requests(Data::TimeSlotHistoryType).last();
         QCOMPARE(empty.parameter(QStringLiteral("time")).toTime(), QTime(16, 0));
         QCOMPARE(empty.parameter(QStringLiteral("doctorID")).toInt(), 5);
-        QCOMPARE(empty.parameter(QStringLiteral("date")).toDate(), Day);
+        QCOMPARE(empty.parameter(QStringLiteral("date")).toDate(), ActionsDay);
     }
 
     // ---- bills ----
@@ -1072,8 +1072,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, after);
         Desk desk;
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1, 2, status));
-        const quint32 sibling = desk.store(visit(5, Day, QTime(11, 0), 1, 5, 4));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1, 2, status));
+        const quint32 sibling = desk.store(actionsVisit(5, ActionsDay, QTime(11, 0), 1, 5, 4));
         desk.load(id);
         desk.load(sibling);
         desk.link.server->run([id](DevServer &server, Store &) {
@@ -1120,7 +1120,7 @@ private slots:
         QFETCH(bool, saved);
         QFETCH(int, after);
         Desk desk(QStringLiteral("kati"), {{"Bills/showQuick", true}});
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1, 2, visitStatus));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1, 2, visitStatus));
         desk.load(id);
         AppointHooks hooks;
         hooks.billEditor = [&](QWidget *, const Data::Appoint &appoint, const Data::Bill &given, bool sales, const Data::BillRowList &) {
@@ -1153,7 +1153,7 @@ private slots:
     void entriesWithoutTheirWindowsStayDisabled()
     {
         Desk desk(QStringLiteral("kati"), {{"Bills/showQuick", true}, {"Allow/regEtervis", true}});
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1));
         desk.load(id);
         std::unique_ptr<QMenu> menu(desk.calendar->contextMenuFor(desk.cell(QTime(9, 0))));
         QHash<QString, bool> enabled;
@@ -1176,24 +1176,24 @@ private slots:
         WaitingListModel model(nullptr, &relay);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.filters(), 29);
-        model.setDateRange(Day, Day.addDays(6));
+        model.setDateRange(ActionsDay, ActionsDay.addDays(6));
         model.setDoctors({2});
 
         const auto entry = [](quint32 id, int doctorId, const QDate &date, const QTime &time, int status = 10) {
-            Data::Appoint appoint = visit(id, date, time, 1, doctorId, status);
+            Data::Appoint appoint = actionsVisit(id, date, time, 1, doctorId, status);
             appoint.setAppId(id);
-            appoint.setCreatedDate(QDateTime(Day, QTime(8, 0)));
+            appoint.setCreatedDate(QDateTime(ActionsDay, QTime(8, 0)));
             return appoint;
         };
-        Data::Appoint tagged = entry(6, 2, Day.addDays(2), QTime(9, 0));
+        Data::Appoint tagged = entry(6, 2, ActionsDay.addDays(2), QTime(9, 0));
         tagged.setParameter(QStringLiteral("ill1"), QStringLiteral("1"));
-        model.appointListChanged({entry(1, 2, Day, QTime(10, 0)), entry(2, 0, QDate(), QTime()), entry(3, 9, Day, QTime(9, 0)),
-                                  entry(4, 2, Day.addDays(9), QTime(9, 0)), entry(5, 2, Day, QTime(11, 0), 1), tagged,
+        model.appointListChanged({entry(1, 2, ActionsDay, QTime(10, 0)), entry(2, 0, QDate(), QTime()), entry(3, 9, ActionsDay, QTime(9, 0)),
+                                  entry(4, 2, ActionsDay.addDays(9), QTime(9, 0)), entry(5, 2, ActionsDay, QTime(11, 0), 1), tagged,
                                   entry(7, 2, QDate(), QTime())});
         QList<quint32> ids;
         for (const Data::Appoint &a : model.appoints())
             ids << a.appId();
-        // Without a doctor first; dated before undated; other doctors, other days and booked ones out.
+        // Without a actionsDoctor first; dated before undated; other doctors, other days and booked ones out.
         QCOMPARE(ids, (QList<quint32>{2, 1, 6, 7}));
 
         model.setSorting(2, 1);
@@ -1201,7 +1201,7 @@ private slots:
         QCOMPARE(model.appoints().first().appId(), 6u);
 
         // A booked entry leaves; a changed one replaces its row.
-        Data::Appoint booked = entry(1, 2, Day, QTime(10, 0), 1);
+        Data::Appoint booked = entry(1, 2, ActionsDay, QTime(10, 0), 1);
         Data::Appoint renamed = entry(7, 2, QDate(), QTime());
         renamed.setAppComment(QStringLiteral("uus"));
         model.appointListChanged({booked, renamed});
@@ -1218,8 +1218,8 @@ private slots:
         for (const Data::Appoint &a : model.appoints())
             ids << a.appId();
         QCOMPARE(ids, (QList<quint32>{2, 6, 7}));
-        model.appointListChanged({entry(9, 0, Day, QTime(8, 0))});
-        QCOMPARE(model.appoints().at(0).appId(), 9u); // without a doctor, dated: before the undated one
+        model.appointListChanged({entry(9, 0, ActionsDay, QTime(8, 0))});
+        QCOMPARE(model.appoints().at(0).appId(), 9u); // without a actionsDoctor, dated: before the undated one
 
         model.setFilters(0);
         model.appointListChanged({entry(8, 0, QDate(), QTime())});
@@ -1233,12 +1233,12 @@ private slots:
         f.host.set("Modules/waitinglist", true);
         AppointManager relay(nullptr);
         WaitingListModel model(nullptr, &relay);
-        model.setDateRange(Day, Day);
-        Data::Appoint first = visit(5, QDate(), QTime(), 1, 0, 10);
+        model.setDateRange(ActionsDay, ActionsDay);
+        Data::Appoint first = actionsVisit(5, QDate(), QTime(), 1, 0, 10);
         first.setAppId(1);
-        Data::Appoint second = visit(6, QDate(), QTime(), 1, 0, 10);
+        Data::Appoint second = actionsVisit(6, QDate(), QTime(), 1, 0, 10);
         second.setAppId(2);
-        second.setCreatedDate(QDateTime(Day, QTime(9, 0)));
+        second.setCreatedDate(QDateTime(ActionsDay, QTime(9, 0)));
         model.appointListChanged({first, second});
         QCOMPARE(model.appoints().first().appId(), 1u);
         std::unique_ptr<QMimeData> drag(model.mimeData({model.index(0)}));
@@ -1279,7 +1279,7 @@ private slots:
         AppointManager relay(nullptr);
         WaitingListModel model(nullptr, &relay);
         model.setDoctors({2});
-        model.setDateRange(Day, Day.addDays(6));
+        model.setDateRange(ActionsDay, ActionsDay.addDays(6));
         model.setFilters(filters);
         const QVariantMap p = model.reloadParameters();
         QCOMPARE(p.value(QStringLiteral("doctors")).toString(), doctors.join(QLatin1Char(',')));
@@ -1287,7 +1287,7 @@ private slots:
         QCOMPARE(p.contains(QStringLiteral("date[allowNull]")), allowNull);
         QCOMPARE(p.contains(QStringLiteral("date[from]")), dated);
         if (dated)
-            QCOMPARE(p.value(QStringLiteral("date[to]")).toDate(), Day.addDays(6));
+            QCOMPARE(p.value(QStringLiteral("date[to]")).toDate(), ActionsDay.addDays(6));
         // Stored at the user's level on a change only.
         QCOMPARE(f.host.levels[2].value("WaitingList/filters").toInt(), filters == 29 ? 0 : filters);
     }
@@ -1296,13 +1296,13 @@ private slots:
     {
         Desk desk;
         desk.setValue("Modules/waitinglist", true);
-        Data::Appoint undated = visit(5, QDate(), QTime(), 2, 0, 10);
+        Data::Appoint undated = actionsVisit(5, QDate(), QTime(), 2, 0, 10);
         const quint32 waitingId = desk.store(undated);
-        const quint32 gridId = desk.store(visit(6, Day, QTime(9, 0), 1, 2, 1));
+        const quint32 gridId = desk.store(actionsVisit(6, ActionsDay, QTime(9, 0), 1, 2, 1));
         desk.load(gridId);
         WaitingListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setDateRange(Day, Day);
+        model.setDateRange(ActionsDay, ActionsDay);
         model.setDoctors({2, 5});
         model.setFilters(29);
         model.tryReload();
@@ -1311,14 +1311,14 @@ private slots:
         QCOMPARE(desk.link.server->requests(Data::AppointListType).size(), 2); // the grid's load and one reload
         QCOMPARE(model.appoints().first().appId(), waitingId);
 
-        // A grid visit dropped on the list waits again, without its time.
+        // A grid actionsVisit dropped on the list waits again, without its time.
         std::unique_ptr<QMimeData> data(desk.grid()->mimeData({desk.cell(QTime(9, 0))}));
         QVERIFY(model.dropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
         QCOMPARE(model.rowCount(), 2);
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(gridId).appStatusId() == 10; }));
         const Data::Appoint waiting = desk.stored(gridId);
         QVERIFY(!waiting.appStart().isValid());
-        QCOMPARE(waiting.appDate(), Day);
+        QCOMPARE(waiting.appDate(), ActionsDay);
         QCOMPARE(waiting.parameter(QStringLiteral("waitingSince")), Now.toString(Qt::ISODate));
         QVERIFY(LinkFixture::waitFor([&] { return desk.at(QTime(9, 0)).appId() == 0; }));
     }
@@ -1372,7 +1372,7 @@ private slots:
         QCOMPARE(int(again.sortTag()), 3);
     }
 
-    // ---- the patient's visit list ----
+    // ---- the patient's actionsVisit list ----
 
     void patientVisitList()
     {
@@ -1381,7 +1381,7 @@ private slots:
         Data::Patient patient;
         patient.setCommonId(5);
         const auto row = [&patient](quint32 id, const QDate &date, int status, int reason = 0) {
-            Data::Appoint appoint = visit(5, date, QTime(9, 0), 1, 2, status);
+            Data::Appoint appoint = actionsVisit(5, date, QTime(9, 0), 1, 2, status);
             appoint.setAppId(id);
             appoint.setDeleteReasonId(quint8(reason));
             appoint.setAppPat(patient);
@@ -1389,7 +1389,7 @@ private slots:
         };
         PatientAppointModel::createTable();
         QSqlQuery().exec(QStringLiteral("DELETE FROM appointList"));
-        PatientAppointModel::fill({row(1, Day, 0), row(2, Day.addDays(1), 10), row(3, Day.addDays(2), 1), row(4, Day.addDays(3), 1, 2)});
+        PatientAppointModel::fill({row(1, ActionsDay, 0), row(2, ActionsDay.addDays(1), 10), row(3, ActionsDay.addDays(2), 1), row(4, ActionsDay.addDays(3), 1, 2)});
         PatientAppointModel card(nullptr, Qt::DescendingOrder, true);
         card.setPatient(patient);
         QCOMPARE(card.columnCount(), 17);
@@ -1408,31 +1408,31 @@ private slots:
         QCOMPARE(pictures.rowCount(), 3);
         QCOMPARE(pictures.appoint(pictures.index(0, 0)).appPat().id(), 0u);
 
-        // A visit filled again replaces its row.
-        Data::Appoint moved = row(3, Day.addDays(5), 1);
+        // A actionsVisit filled again replaces its row.
+        Data::Appoint moved = row(3, ActionsDay.addDays(5), 1);
         moved.setAppComment(QStringLiteral("tõstetud"));
         PatientAppointModel::fill({moved});
         card.select();
         QCOMPARE(card.rowCount(), 4);
         QCOMPARE(card.appoint(card.index(0, 0)).appComment(), QStringLiteral("tõstetud"));
-        QCOMPARE(card.data(card.index(0, 1)).toString(), Day.addDays(5).toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(card.data(card.index(0, 1)).toString(), ActionsDay.addDays(5).toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     void thePatientCardListsTheVisitsTheServerKeeps()
     {
         Desk desk;
-        // The stand-in as it runs: the users' handlers installed over the visit details.
+        // The stand-in as it runs: the users' handlers installed over the actionsVisit details.
         desk.link.server->run([](DevServer &server, Store &) { installUsers(server); });
         Data::Patient patient;
         patient.setCommonId(5);
         patient.setFirstName(QStringLiteral("Liis"));
         patient.setLastName(QStringLiteral("Kask"));
-        const quint32 past = desk.store(visit(5, Day.addDays(-7), QTime(10, 0), 1, 2, 2));
-        const quint32 coming = desk.store(visit(5, Day.addDays(7), QTime(9, 30), 2, 5, 1));
-        const quint32 waiting = desk.store(visit(5, QDate(), QTime(), 2, 0, 10));
-        const quint32 otherPatients = desk.store(visit(6, Day, QTime(9, 0), 1));
+        const quint32 past = desk.store(actionsVisit(5, ActionsDay.addDays(-7), QTime(10, 0), 1, 2, 2));
+        const quint32 coming = desk.store(actionsVisit(5, ActionsDay.addDays(7), QTime(9, 30), 2, 5, 1));
+        const quint32 waiting = desk.store(actionsVisit(5, QDate(), QTime(), 2, 0, 10));
+        const quint32 otherPatients = desk.store(actionsVisit(6, ActionsDay, QTime(9, 0), 1));
         // A row of an earlier load that the server no longer keeps.
-        Data::Appoint gone = visit(5, Day, QTime(8, 0), 1);
+        Data::Appoint gone = actionsVisit(5, ActionsDay, QTime(8, 0), 1);
         gone.setAppId(990001);
         PatientAppointModel::fill({gone});
 
@@ -1455,7 +1455,7 @@ private slots:
         const auto id = [model](int row) { return model->index(row, PatientAppointModel::Id).data().toUInt(); };
         QCOMPARE((QList<quint32>{id(0), id(1), id(2)}), (QList<quint32>{coming, past, waiting})); // newest first
         QVERIFY(id(0) != otherPatients);
-        QCOMPARE(model->index(0, PatientAppointModel::Date).data().toString(), Day.addDays(7).toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(model->index(0, PatientAppointModel::Date).data().toString(), ActionsDay.addDays(7).toString(QStringLiteral("dd.MM.yyyy")));
         QCOMPARE(model->index(0, PatientAppointModel::Time).data().toString(), QStringLiteral("09:30"));
         const auto badges = [model](int row) { return model->index(row, PatientAppointModel::Date).data(Badge::BadgeListRole).value<BadgeList>(); };
         QVERIFY(badges(0).isEmpty());
@@ -1469,7 +1469,7 @@ private slots:
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         const QImage shot = view->viewport()->grab().toImage();
-        // The booked visit's row carries its status colour.
+        // The booked actionsVisit's row carries its status colour.
         const QColor booked = Calendar::appStatusColor(1);
         QVERIFY(booked.isValid());
         const QRect first = view->visualRect(model->index(0, PatientAppointModel::Time));
@@ -1491,10 +1491,10 @@ private slots:
         const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
         Desk desk;
         desk.setValue("Modules/waitinglist", true);
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 3));
-        desk.store(visit(6, Day, QTime(10, 0), 2, 5));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 3));
+        desk.store(actionsVisit(6, ActionsDay, QTime(10, 0), 2, 5));
         for (quint32 patient : {7u, 8u, 9u}) {
-            Data::Appoint entry = visit(patient, patient == 9 ? Day : QDate(), QTime(), 2, patient == 8 ? 2 : 0, 10);
+            Data::Appoint entry = actionsVisit(patient, patient == 9 ? ActionsDay : QDate(), QTime(), 2, patient == 8 ? 2 : 0, 10);
             entry.setAppComment(QStringLiteral("Helistada enne"));
             desk.store(entry);
         }
@@ -1513,7 +1513,7 @@ private slots:
         auto *panel = new WaitingListWidget(&window);
         panel->setFixedWidth(260);
         layout->addWidget(panel);
-        panel->model()->setDateRange(Day, Day);
+        panel->model()->setDateRange(ActionsDay, ActionsDay);
         panel->model()->setDoctors({2, 5});
         panel->model()->tryReload();
         window.resize(1100, 650);
@@ -1554,7 +1554,7 @@ private slots:
     {
         Desk desk;
         desk.setValue("Modules/waitinglist", true);
-        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1));
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 1));
         desk.load(id);
 
         FakeHost otherHost;
@@ -1569,7 +1569,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return other->isAuthorized(); }));
         AppointManager otherRelay(other.get());
         CalendarModel otherGrid(nullptr, &otherRelay);
-        otherGrid.setScope(Day, false, {doctor(2, QStringLiteral("Mets")), doctor(5, QStringLiteral("Tamm"))});
+        otherGrid.setScope(ActionsDay, false, {actionsDoctor(2, QStringLiteral("Mets")), actionsDoctor(5, QStringLiteral("Tamm"))});
         const auto seen = [&](const QTime &time, int column) {
             return otherGrid.appointAt(otherGrid.index(otherGrid.rowOf(time), column), false, QDate(), 0);
         };
@@ -1595,14 +1595,14 @@ private slots:
 
         // A waiting entry added on the second shows in the first's list and is dragged into its grid.
         WaitingListModel list;
-        list.setDateRange(Day, Day);
+        list.setDateRange(ActionsDay, ActionsDay);
         list.setDoctors({2, 5});
         list.tryReload();
         Data::Request reserve(Data::AppointType, QString());
         reserve.setParameter(QStringLiteral("patientId"), 7u);
         const quint32 newId = other->wait(reserve, 3000).data().toUInt();
         QVERIFY(newId != 0);
-        Data::Appoint entry = visit(7, QDate(), QTime(), 2, 0, 10);
+        Data::Appoint entry = actionsVisit(7, QDate(), QTime(), 2, 0, 10);
         entry.setAppId(newId);
         otherRelay.write(entry);
         QVERIFY(LinkFixture::waitFor([&] { return list.rowCount() == 1; }));

@@ -13,7 +13,7 @@ namespace {
 
 const QDate Wednesday(2026, 3, 4);
 
-Data::User doctor(int id, const QString &first, const QString &last, const QString &profiles = QString(),
+Data::User modelDoctor(int id, const QString &first, const QString &last, const QString &profiles = QString(),
                   const QString &speciality = QString())
 {
     Data::User user;
@@ -27,7 +27,7 @@ Data::User doctor(int id, const QString &first, const QString &last, const QStri
     return user;
 }
 
-Data::Appoint visit(quint32 id, const QTime &start, int units, int doctorId = 2, quint32 patientId = 7,
+Data::Appoint modelVisit(quint32 id, const QTime &start, int units, int doctorId = 2, quint32 patientId = 7,
                     const QDate &date = Wednesday)
 {
     Data::Patient patient;
@@ -78,7 +78,7 @@ struct ModelUnderTest
         CalendarFixture::statusTable();
         fixture.host.set("Calendar/visibleinterval", visibleInterval, 2);
         model.setScope(Wednesday, weekView,
-                       {doctor(2, "Mari", "Maasikas", "A66,A68"), doctor(5, "Tiina", "Lõhmus")});
+                       {modelDoctor(2, "Mari", "Maasikas", "A66,A68"), modelDoctor(5, "Tiina", "Lõhmus")});
     }
 
     Data::Appoint userRole(int row, int column) const
@@ -120,7 +120,7 @@ private slots:
     void weekHeadersMarkHolidays()
     {
         ModelUnderTest m(15, true);
-        m.model.setScope(QDate(2026, 2, 23), true, {doctor(2, "Mari", "Maasikas")});
+        m.model.setScope(QDate(2026, 2, 23), true, {modelDoctor(2, "Mari", "Maasikas")});
         QCOMPARE(m.model.columnCount(), 7);
         QVERIFY(m.model.headerData(1, Qt::Horizontal).toString().endsWith(QStringLiteral("24.02.2026")));
         QCOMPARE(m.model.headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
@@ -143,7 +143,7 @@ private slots:
         ModelUnderTest m(visible);
         QCOMPARE(m.model.slotRatio(), visible / 15);
         QSignalSpy changed(&m.model, &CalendarModel::indexChanged);
-        m.model.appointListChanged({visit(1, QTime(8, 0), 3), visit(2, QTime(10, 0), 1)});
+        m.model.appointListChanged({modelVisit(1, QTime(8, 0), 3), modelVisit(2, QTime(10, 0), 1)});
         QCOMPARE(m.userRole(startRow, 0).appId(), quint32(1));
         QVERIFY(changed.size() >= 2);
         for (int row = startRow + 1; row < startRow + rows; ++row) {
@@ -157,12 +157,12 @@ private slots:
                  m.model.rowTime(startRow + rows));
 
         // Pushed again shorter: the old rows go.
-        m.model.appointListChanged({visit(1, QTime(8, 0), 1)});
+        m.model.appointListChanged({modelVisit(1, QTime(8, 0), 1)});
         QCOMPARE(m.model.appointAt(m.model.index(startRow + 1, 0), false, Wednesday, 2).appId(), quint32(0));
         QCOMPARE(m.userRole(startRow, 0).appId(), quint32(1));
 
         // Moved: one start cell only, found through its id.
-        m.model.appointListChanged({visit(1, QTime(9, 0), 2, 5)});
+        m.model.appointListChanged({modelVisit(1, QTime(9, 0), 2, 5)});
         QCOMPARE(m.userRole(startRow, 0).appId(), quint32(0));
         QCOMPARE(m.model.appoints().size(), 2);
         QCOMPARE(m.userRole(m.model.rowOf(QTime(9, 0)), 1).appId(), quint32(1));
@@ -184,8 +184,8 @@ private slots:
         QFETCH(int, action);
         QFETCH(QDate, date);
         ModelUnderTest m;
-        m.model.appointListChanged({visit(1, QTime(8, 0), 3)});
-        Data::Appoint gone = visit(1, QTime(8, 0), 3, 2, 7, date);
+        m.model.appointListChanged({modelVisit(1, QTime(8, 0), 3)});
+        Data::Appoint gone = modelVisit(1, QTime(8, 0), 3, 2, 7, date);
         gone.setAppStatusId(quint8(status));
         gone.setAction(action);
         m.model.appointListChanged({gone});
@@ -196,7 +196,7 @@ private slots:
     void setItemDataWithNullRemoves()
     {
         ModelUnderTest m;
-        m.model.appointListChanged({visit(1, QTime(8, 0), 2)});
+        m.model.appointListChanged({modelVisit(1, QTime(8, 0), 2)});
         QVERIFY(m.model.setItemData(m.model.index(4, 0), {{Qt::UserRole, QVariant()}}));
         QVERIFY(m.model.appoints().isEmpty());
         QCOMPARE(m.model.appointAt(m.model.index(5, 0), false, Wednesday, 2).appId(), quint32(0));
@@ -207,7 +207,7 @@ private slots:
     void flagsFollowRightsAndPatients()
     {
         ModelUnderTest m;
-        m.model.appointListChanged({visit(1, QTime(8, 0), 1), visit(2, QTime(9, 0), 1, 2, 0)});
+        m.model.appointListChanged({modelVisit(1, QTime(8, 0), 1), modelVisit(2, QTime(9, 0), 1, 2, 0)});
         QVERIFY(m.model.flags(m.model.index(4, 0)) & Qt::ItemIsDragEnabled);
         QVERIFY(!(m.model.flags(m.model.index(4, 0)) & Qt::ItemIsDropEnabled));
         const Qt::ItemFlags reserved = m.model.flags(m.model.index(8, 0));
@@ -224,16 +224,16 @@ private slots:
     void hiddenDoctorColumns()
     {
         ModelUnderTest m;
-        Data::UserList doctors{doctor(2, "Mari", "Maasikas"), doctor(5, "Tiina", "Lõhmus"), doctor(6, "Rein", "Kuusk")};
+        Data::UserList doctors{modelDoctor(2, "Mari", "Maasikas"), modelDoctor(5, "Tiina", "Lõhmus"), modelDoctor(6, "Rein", "Kuusk")};
         doctors[2].setParam(QStringLiteral("hasSchedule"), true);
         m.model.setScope(Wednesday, false, doctors);
         m.model.setHideDoctors(true);
         QSignalSpy wanted(&m.model, &CalendarModel::columnVisibilityWanted);
-        m.model.appointListChanged({visit(1, QTime(8, 0), 1, 2)});
+        m.model.appointListChanged({modelVisit(1, QTime(8, 0), 1, 2)});
         QCOMPARE(wanted.size(), 1);
         QCOMPARE(wanted.first().first().value<QVector<bool>>(), (QVector<bool>{true, false, true}));
         m.model.setHideDoctors(false);
-        m.model.appointListChanged({visit(2, QTime(8, 0), 1, 5)});
+        m.model.appointListChanged({modelVisit(2, QTime(8, 0), 1, 5)});
         QCOMPARE(wanted.size(), 1);
     }
 
@@ -256,7 +256,7 @@ private slots:
         QFETCH(QString, speciality);
         QFETCH(QByteArray, profile);
         ModelUnderTest m;
-        m.model.setScope(Wednesday, false, {doctor(9, "Ants", "Aas", profiles, speciality)});
+        m.model.setScope(Wednesday, false, {modelDoctor(9, "Ants", "Aas", profiles, speciality)});
         const Data::Appoint fresh = m.model.appointAt(m.model.index(8, 0), true, Wednesday, 2);
         QCOMPARE(fresh.appProfile(), profile);
         QCOMPARE(fresh.appStart(), QTime(9, 0));
@@ -284,7 +284,7 @@ private slots:
         Data::Response rooms(193);
         rooms.setData(QVariant::fromValue(Data::CalendarRoomList{room}));
         QVERIFY(CreateTables::createCalendarRoomsTable(rooms));
-        Data::Appoint appoint = visit(1, QTime(8, 15), 2);
+        Data::Appoint appoint = modelVisit(1, QTime(8, 15), 2);
         appoint.setAppProfile("A68");
         appoint.setParameter(QStringLiteral("first"), QStringLiteral("1"));
         appoint.setParameter(QStringLiteral("case"), QStringLiteral("1"));
@@ -316,7 +316,7 @@ private slots:
     {
         ModelUnderTest m;
         CalendarModel::setHideAppointments(true);
-        m.model.appointListChanged({visit(1, QTime(8, 0), 1)});
+        m.model.appointListChanged({modelVisit(1, QTime(8, 0), 1)});
         CalendarModel::setHideAppointments(false);
         QVERIFY(m.model.appoints().isEmpty());
     }
@@ -338,7 +338,7 @@ private slots:
                                                                : Data::WorkScheduleTimeSlotList{weekly, dated};
         CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
         ModelUnderTest m(15, true);
-        m.model.setScope(QDate(2026, 3, 2), true, {doctor(2, "Mari", "Maasikas")});
+        m.model.setScope(QDate(2026, 3, 2), true, {modelDoctor(2, "Mari", "Maasikas")});
         m.model.loadTimeSlots(0);
         const int wednesday = 2;
         for (int row = 4; row < 8; ++row)
@@ -390,7 +390,7 @@ private slots:
                                               work(5, QTime(11, 0), "E", QDate(2026, 3, 6))};
         CalendarSchedules::install({[list](const QStringList &, const QDate &) { return list; }, {}, {}, {}, {}});
         ModelUnderTest m;
-        m.model.setScope(QDate(2026, 3, 2), true, {doctor(2, "Mari", "Maasikas")});
+        m.model.setScope(QDate(2026, 3, 2), true, {modelDoctor(2, "Mari", "Maasikas")});
         m.model.loadWorkList();
         int placed = 0;
         for (int row = 0; row < m.model.rowCount(); ++row) {

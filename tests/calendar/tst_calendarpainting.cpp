@@ -15,7 +15,7 @@
 
 namespace {
 
-const QDate Wednesday(2026, 3, 4);
+const QDate PaintedWednesday(2026, 3, 4);
 const QColor Frame(141, 163, 90);
 const QColor Booked(QStringLiteral("#F9F9C1"));
 
@@ -35,28 +35,28 @@ int ink(const QImage &image, const QRect &area, const QColor &fill)
     return count;
 }
 
-Data::Appoint visit(quint32 id, int units, int status = 1)
+Data::Appoint paintedVisit(quint32 id, int units, int status = 1)
 {
     Data::Patient patient;
     patient.setCommonId(7);
     patient.setFirstName(QStringLiteral("Kristiina"));
     patient.setLastName(QStringLiteral("Pärn"));
     patient.setFetchType(Data::Patient::CalendarFetch);
-    Data::Appoint appoint(id, Wednesday, patient, 2);
+    Data::Appoint appoint(id, PaintedWednesday, patient, 2);
     appoint.setAppStart(QTime(8, 0));
     appoint.setAppLength(quint8(units));
     appoint.setAppStatusId(quint8(status));
     return appoint;
 }
 
-// The doctor's working morning on Wednesday, in room 101.
+// The doctor's working morning on PaintedWednesday, in room 101.
 void installRoomSlot()
 {
     Data::WorkScheduleTimeSlot slot;
     slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
     slot.setSlotStartTime(QTime(7, 0));
     slot.setSlotEndTime(QTime(12, 0));
-    slot.setSlotDate(Wednesday);
+    slot.setSlotDate(PaintedWednesday);
     slot.setUserId(2);
     slot.setSlotRoom(QStringLiteral("101"));
     const Data::WorkScheduleTimeSlotList list{slot};
@@ -74,7 +74,7 @@ struct Painting
         CalendarFixture::statusTable();
         Data::User doctor;
         doctor.setId(2);
-        model.setScope(Wednesday, false, {doctor});
+        model.setScope(PaintedWednesday, false, {doctor});
         delegate = std::make_unique<CalendarDelegate>(false, nullptr, &model);
     }
 
@@ -125,14 +125,14 @@ private slots:
     void frameIsTwoOrFourPixels()
     {
         Painting p;
-        const QImage plain = p.paintVisit(visit(1, 1));
+        const QImage plain = p.paintVisit(paintedVisit(1, 1));
         QVERIFY(near(plain.pixelColor(1, 30), Frame));
         QVERIFY(near(plain.pixelColor(0, 30), Qt::white));
         QVERIFY(near(plain.pixelColor(100, 30), Booked));
         // The right edge is inclusive: the card ends at 199 - 2.
         QVERIFY(near(plain.pixelColor(197, 30), Frame));
         QVERIFY(near(plain.pixelColor(198, 30), Qt::white));
-        const QImage selected = p.paintVisit(visit(1, 1), QSize(200, 60), true);
+        const QImage selected = p.paintVisit(paintedVisit(1, 1), QSize(200, 60), true);
         QVERIFY(near(selected.pixelColor(0, 30), Frame));
         QVERIFY(near(selected.pixelColor(1, 30), Frame));
         QVERIFY(near(selected.pixelColor(198, 30), Frame));
@@ -145,7 +145,7 @@ private slots:
     void unknownStatusIsGrey()
     {
         Painting p;
-        const QImage image = p.paintVisit(visit(1, 1, 42));
+        const QImage image = p.paintVisit(paintedVisit(1, 1, 42));
         QVERIFY(near(image.pixelColor(100, 30), QColor(Qt::lightGray)));
     }
 
@@ -166,7 +166,7 @@ private slots:
         Painting p;
         p.fixture.host.set("Tags/color3", QStringLiteral("#FF0000"));
         p.fixture.host.set("Tags/letter3", QStringLiteral("A"));
-        Data::Appoint appoint = visit(1, units, status);
+        Data::Appoint appoint = paintedVisit(1, units, status);
         appoint.setParameter(QStringLiteral("ill3"), QStringLiteral("1"));
         const QImage image = p.paintVisit(appoint, QSize(200, 80));
         // The band starts one unit's share below the top.
@@ -179,7 +179,7 @@ private slots:
         Painting p;
         p.fixture.host.set("Tags/color0", QStringLiteral("#FF0000"));
         p.fixture.host.set("Tags/color1", QStringLiteral("#0000FF"));
-        Data::Appoint appoint = visit(1, 2);
+        Data::Appoint appoint = paintedVisit(1, 2);
         appoint.setParameter(QStringLiteral("ill0"), QStringLiteral("1"));
         appoint.setParameter(QStringLiteral("ill1"), QStringLiteral("1"));
         const QImage image = p.paintVisit(appoint, QSize(200, 80));
@@ -190,7 +190,7 @@ private slots:
     void rightMarkersStepLeft()
     {
         Painting p;
-        Data::Appoint appoint = visit(1, 1, 0);
+        Data::Appoint appoint = paintedVisit(1, 1, 0);
         appoint.setSmsResult(404);
         const QImage image = p.paintVisit(appoint);
         const QColor waiting(QStringLiteral("#C0C0C0"));
@@ -207,7 +207,7 @@ private slots:
     {
         Painting p;
         p.fixture.host.set("Calendar/icon_kid", true);
-        Data::Appoint appoint = visit(1, 1);
+        Data::Appoint appoint = paintedVisit(1, 1);
         Data::Patient patient = appoint.appPat();
         patient.setFirstName(QString());
         patient.setLastName(QString());
@@ -217,9 +217,9 @@ private slots:
         QVERIFY(ink(image, QRect(6, 3, 13, 13), Booked) > 10);
         // A child: its marker, never together with the missing code's.
         patient.setPatientCode(QByteArray());
-        patient.setBirthDate(Wednesday.addYears(-8));
+        patient.setBirthDate(PaintedWednesday.addYears(-8));
         appoint.setAppPat(patient);
-        p.fixture.host.serverTime = QDateTime(Wednesday, QTime(10, 0));
+        p.fixture.host.serverTime = QDateTime(PaintedWednesday, QTime(10, 0));
         image = p.paintVisit(appoint);
         QVERIFY(ink(image, QRect(6, 3, 13, 13), Booked) > 10);
         patient.setBirthDate(QDate());
@@ -251,7 +251,7 @@ private slots:
         QFETCH(int, room);
         QFETCH(QString, title);
         Painting p;
-        Data::Appoint appoint = visit(1, 1);
+        Data::Appoint appoint = paintedVisit(1, 1);
         Data::Patient patient = appoint.appPat();
         patient.setCommonId(patientId);
         appoint.setAppPat(patient);
@@ -265,7 +265,7 @@ private slots:
     void reservationWithoutACachedPatient()
     {
         Painting p;
-        Data::Appoint appoint = visit(1, 1);
+        Data::Appoint appoint = paintedVisit(1, 1);
         appoint.setAppPat(Data::Patient());
         appoint.setParameter(QStringLiteral("reserv"), QStringLiteral("1"));
         QFont font;
@@ -288,7 +288,7 @@ private slots:
         slot.setSlotType(Data::WorkScheduleTimeSlot::Lunch);
         slot.setSlotStartTime(QTime(12, 0));
         slot.setSlotEndTime(QTime(13, 0));
-        slot.setSlotDate(Wednesday);
+        slot.setSlotDate(PaintedWednesday);
         slot.setUserId(2);
         const Data::WorkScheduleTimeSlotList list{slot};
         CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
@@ -306,7 +306,7 @@ private slots:
         Data::WorkScheduleTimeSlotNote note;
         note.setId(3);
         note.setUserId(2);
-        note.setSlotDate(Wednesday);
+        note.setSlotDate(PaintedWednesday);
         note.setSlotStartTime(QTime(12, 0));
         note.setSlotEndTime(QTime(12, 15));
         p.model.updateSlotNote(note, p.model.index(20, 0));
@@ -332,7 +332,7 @@ private slots:
         installRoomSlot();
         Painting p;
         p.model.loadTimeSlots(212);
-        Data::Appoint appoint = visit(1, units);
+        Data::Appoint appoint = paintedVisit(1, units);
         Data::Patient patient = appoint.appPat();
         patient.setLastName(QStringLiteral("Pärn-Kuusemäe-Tammelaan-Lõhmusoja"));
         appoint.setAppPat(patient);
@@ -364,10 +364,10 @@ private slots:
         QVERIFY(ink(image, QRect(10, size.height() - 16, 60, 12), fill) > 20);
     }
 
-    // A card too narrow for a readable title beside the room shows the visit as without one.
+    // A card too narrow for a readable title beside the room shows the paintedVisit as without one.
     void narrowCardLeavesTheRoomOut()
     {
-        const Data::Appoint appoint = visit(1, 1);
+        const Data::Appoint appoint = paintedVisit(1, 1);
         const QSize size(90, 20);
         QImage withoutRoom;
         {

@@ -12,17 +12,17 @@
 
 namespace {
 
-const QDate Day(2026, 3, 4);
+const QDate RoundTripDay(2026, 3, 4);
 
 // One workstation: its link, signed in, its relay and its grid of doctor 2's day.
-struct Workstation
+struct RoundTripWorkstation
 {
     FakeHost host;
     std::unique_ptr<Socket> socket;
     std::unique_ptr<AppointManager> relay;
     std::unique_ptr<CalendarModel> grid;
 
-    Workstation(LinkFixture &link, const QString &user)
+    RoundTripWorkstation(LinkFixture &link, const QString &user)
     {
         host.settings = link.host.settings;
         socket = std::make_unique<Socket>(&host);
@@ -31,7 +31,7 @@ struct Workstation
         grid = std::make_unique<CalendarModel>(nullptr, relay.get());
         Data::User doctor;
         doctor.setId(2);
-        grid->setScope(Day, false, {doctor});
+        grid->setScope(RoundTripDay, false, {doctor});
         QVERIFY(LinkFixture::waitFor([this] { return socket->linkState() == Socket::Connected; }));
         socket->loginWithPassword(user, "zuvelo");
         QVERIFY(LinkFixture::waitFor([this] { return socket->isAuthorized(); }));
@@ -43,7 +43,7 @@ struct Workstation
         int announced = 0;
         QObject guard;
         QObject::connect(relay.get(), &AppointManager::appointListChanged, &guard, [&announced] { ++announced; });
-        relay->loadAppointList({{"fromDate", Day}, {"toDate", Day}, {"doctorId", 2}, {"patientFetchType", 3}});
+        relay->loadAppointList({{"fromDate", RoundTripDay}, {"toDate", RoundTripDay}, {"doctorId", 2}, {"patientFetchType", 3}});
         QVERIFY(LinkFixture::waitFor([&] { return announced > 0; }));
     }
 
@@ -81,7 +81,7 @@ private slots:
             installAppointments(server);
             Data::Patient patient;
             patient.setCommonId(5);
-            Data::Appoint visit(0, Day, patient, 2);
+            Data::Appoint visit(0, RoundTripDay, patient, 2);
             visit.setAppStart(QTime(9, 0));
             visit.setAppLength(2);
             visit.setAppStatusId(1);
@@ -96,8 +96,8 @@ private slots:
 
     void aVisitWrittenElsewhereShowsInBothGridsAndStays()
     {
-        Workstation reception(*m_link, QStringLiteral("kati"));
-        Workstation doctor(*m_link, QStringLiteral("mari"));
+        RoundTripWorkstation reception(*m_link, QStringLiteral("kati"));
+        RoundTripWorkstation doctor(*m_link, QStringLiteral("mari"));
         reception.load();
         doctor.load();
         QCOMPARE(doctor.at(QTime(9, 0)).appId(), quint32(1));
@@ -118,7 +118,7 @@ private slots:
 
         Data::Patient patient;
         patient.setCommonId(8);
-        Data::Appoint fresh(0, Day, patient, 2);
+        Data::Appoint fresh(0, RoundTripDay, patient, 2);
         fresh.setAppStart(QTime(14, 0));
         fresh.setAppStatusId(1);
         QTest::ignoreMessage(QtWarningMsg, "AppointManager does not support inserting of appointments");
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return reception.at(QTime(14, 0)).appId() == 2; }));
 
         // A new login loads what the server stored.
-        Workstation later(*m_link, QStringLiteral("mari"));
+        RoundTripWorkstation later(*m_link, QStringLiteral("mari"));
         later.load();
         QCOMPARE(later.at(QTime(11, 0)).appComment(), QStringLiteral("Tõstetud"));
         QCOMPARE(later.at(QTime(14, 0)).appId(), quint32(2));
@@ -147,8 +147,8 @@ private slots:
         QFETCH(bool, lockedElsewhere);
         if (lockedElsewhere)
             m_link->server->run([](DevServer &server, Store &) { server.setForeignLock(Data::AppointType, 1, true); });
-        Workstation writer(*m_link, user);
-        Workstation other(*m_link, QStringLiteral("mari"));
+        RoundTripWorkstation writer(*m_link, user);
+        RoundTripWorkstation other(*m_link, QStringLiteral("mari"));
         writer.load();
         other.load();
         Data::Appoint changed = writer.at(QTime(9, 0));

@@ -14,7 +14,7 @@ namespace {
 
 const QDate Monday(2026, 3, 2);
 
-Data::User doctor(int id, const QString &last)
+Data::User viewDoctor(int id, const QString &last)
 {
     Data::User user;
     user.setId(id);
@@ -23,7 +23,7 @@ Data::User doctor(int id, const QString &last)
     return user;
 }
 
-Data::Appoint visit(quint32 id, const QDate &date, const QTime &start, int units, int doctorId = 2)
+Data::Appoint viewVisit(quint32 id, const QDate &date, const QTime &start, int units, int doctorId = 2)
 {
     Data::Patient patient;
     patient.setCommonId(id);
@@ -76,7 +76,7 @@ private slots:
         Calendar calendar;
         Data::UserList list;
         for (int i = 0; i < doctors; ++i)
-            list << doctor(10 + i, QStringLiteral("Arst %1").arg(i));
+            list << viewDoctor(10 + i, QStringLiteral("Arst %1").arg(i));
         calendar.doctorsChanged(list, false, {});
         calendar.setDateCalendar(Monday);
         calendar.resize(800, 600);
@@ -106,7 +106,7 @@ private slots:
         QFETCH(int, row);
         CalendarFixture f;
         Calendar calendar;
-        calendar.doctorsChanged({doctor(2, QStringLiteral("Maasikas"))}, false, {});
+        calendar.doctorsChanged({viewDoctor(2, QStringLiteral("Maasikas"))}, false, {});
         calendar.setDateCalendar(Monday);
         calendar.resize(600, height);
         f.host.levels[2].remove("Calendar/rowHeight");
@@ -123,12 +123,12 @@ private slots:
         f.host.set("workFav/SatSun", true, 2);
         Calendar calendar;
         calendar.resize(900, 600);
-        calendar.doctorsChanged({doctor(2, QStringLiteral("Maasikas"))}, true, {QStringLiteral("2")});
+        calendar.doctorsChanged({viewDoctor(2, QStringLiteral("Maasikas"))}, true, {QStringLiteral("2")});
         calendar.setDateCalendar(Monday);
         QVERIFY(calendar.isColumnHidden(5));
         QVERIFY(calendar.isColumnHidden(6));
         QVERIFY(!calendar.isColumnHidden(4));
-        calendar.calendarModel()->appointListChanged({visit(1, Monday.addDays(5), QTime(9, 0), 1)});
+        calendar.calendarModel()->appointListChanged({viewVisit(1, Monday.addDays(5), QTime(9, 0), 1)});
         calendar.updateSatSunVisibility();
         QVERIFY(!calendar.isColumnHidden(5));
         QVERIFY(calendar.isColumnHidden(6));
@@ -152,15 +152,15 @@ private slots:
         CalendarFixture f;
         f.host.set("Calendar/visibleinterval", visible, 2);
         Calendar calendar;
-        calendar.doctorsChanged({doctor(2, QStringLiteral("Maasikas"))}, false, {});
+        calendar.doctorsChanged({viewDoctor(2, QStringLiteral("Maasikas"))}, false, {});
         calendar.setDateCalendar(Monday);
         CalendarModel *model = calendar.calendarModel();
-        model->appointListChanged({visit(1, Monday, QTime(9, 0), 3)});
+        model->appointListChanged({viewVisit(1, Monday, QTime(9, 0), 3)});
         const int row = calendar.rowOf(QTime(9, 0));
         QCOMPARE(calendar.rowSpan(row, 0), span);
         calendar.restoreSpans();
         QCOMPARE(calendar.rowSpan(row, 0), span);
-        model->appointListChanged({visit(1, Monday, QTime(10, 0), 1)});
+        model->appointListChanged({viewVisit(1, Monday, QTime(10, 0), 1)});
         QCOMPARE(calendar.rowSpan(row, 0), 1);
         QCOMPARE(calendar.appointments().size(), 1);
     }
@@ -171,11 +171,11 @@ private slots:
         Calendar calendar;
         calendar.resize(900, 600);
         calendar.setHideDoctors(true);
-        calendar.doctorsChanged({doctor(2, QStringLiteral("Maasikas")), doctor(5, QStringLiteral("Lõhmus"))}, false, {});
+        calendar.doctorsChanged({viewDoctor(2, QStringLiteral("Maasikas")), viewDoctor(5, QStringLiteral("Lõhmus"))}, false, {});
         calendar.setDateCalendar(Monday);
         calendar.hideColumn(0);
         calendar.hideColumn(1);
-        calendar.calendarModel()->appointListChanged({visit(1, Monday, QTime(9, 0), 1, 5)});
+        calendar.calendarModel()->appointListChanged({viewVisit(1, Monday, QTime(9, 0), 1, 5)});
         QVERIFY(calendar.isColumnHidden(0));
         QVERIFY(!calendar.isColumnHidden(1));
     }
@@ -184,7 +184,7 @@ private slots:
     {
         CalendarFixture f;
         Calendar calendar;
-        calendar.doctorsChanged({doctor(2, QStringLiteral("Maasikas"))}, true, {QStringLiteral("2")});
+        calendar.doctorsChanged({viewDoctor(2, QStringLiteral("Maasikas"))}, true, {QStringLiteral("2")});
         calendar.setDateCalendar(Monday);
         QCOMPARE(calendar.toDate(), Monday.addDays(7));
         QCOMPARE(calendar.doctor(3).lastName(), QStringLiteral("Maasikas"));
@@ -238,7 +238,7 @@ private slots:
         CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
         Calendar calendar;
         calendar.resize(400, 300);
-        calendar.doctorsChanged({doctor(2, QStringLiteral("Maasikas"))}, false, {});
+        calendar.doctorsChanged({viewDoctor(2, QStringLiteral("Maasikas"))}, false, {});
         calendar.setDateCalendar(Monday);
         calendar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&calendar));

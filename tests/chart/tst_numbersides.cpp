@@ -35,7 +35,7 @@ void sendMouse(QGraphicsScene &scene, QGraphicsItem *item, QEvent::Type type, co
 typedef QList<QList<int>> Emissions;
 
 // Every change the spied signal announced, one by one: a single change, or the changes of an action.
-Emissions emissions(const QSignalSpy &spy)
+Emissions sideEmissions(const QSignalSpy &spy)
 {
     Emissions list;
     for (const QList<QVariant> &args : spy) {
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(map[5]->objectId(), quint8(5));
         QCOMPARE(map[5]->sideActions(), (QMap<quint16, quint8>{{Data::sideKey(0, 0), 0}, {Data::sideKey(3, 0), 0}}));
         QVERIFY(map[5]->additional().isEmpty());
-        QCOMPARE(emissions(changes), (Emissions{{5, 0, 0}, {5, 3, 0}}));
+        QCOMPARE(sideEmissions(changes), (Emissions{{5, 0, 0}, {5, 3, 0}}));
         // The chart event of group 0 refreshed the group: a molar place has no deciduous tooth.
         QVERIFY(!group->toothItem()->isVisible());
         QVERIFY(!group->sidesItem()->isVisible());
@@ -237,7 +237,7 @@ private slots:
         sendMouse(scene, sides, QEvent::GraphicsSceneMouseMove, onTwo, onThree);
         QCOMPARE(map[9]->sideAction(1, 2), quint8(1));
         QCOMPARE(map[9]->sideAction(1, 3), quint8(1));
-        const Emissions list = emissions(changes);
+        const Emissions list = sideEmissions(changes);
         QVERIFY(list.contains({9, 1, 2}));
         QVERIFY(list.indexOf({9, 1, 2}) < list.indexOf({9, 1, 3}));
         QCOMPARE(sides->hoveredSide(), quint8(3));

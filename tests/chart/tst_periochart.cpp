@@ -27,7 +27,7 @@ void wheel(QGraphicsScene &scene, int delta, const QPointF &at = QPointF(100, 10
     QCoreApplication::sendEvent(&scene, &event);
 }
 
-QImage render(QGraphicsScene &scene)
+QImage renderScene(QGraphicsScene &scene)
 {
     const QRectF r = scene.itemsBoundingRect();
     QImage image(r.size().toSize(), QImage::Format_ARGB32);
@@ -171,7 +171,7 @@ private slots:
         auto *row = static_cast<PTeethGroup *>(scene.teethGroup());
         scene.setEnabled(false);
         const QRectF bounds = scene.itemsBoundingRect();
-        QImage image = render(scene);
+        QImage image = renderScene(scene);
         PGraphicsToothItem *picture = row->column(9)->toothItem(true);
         auto at = [&](const QPointF &itemPoint) {
             return (picture->mapToScene(itemPoint) - bounds.topLeft()).toPoint();
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(image.pixelColor(at(between)), QColor(Qt::green));
 
         scene.setEnabled(true);
-        image = render(scene);
+        image = renderScene(scene);
         QVERIFY(image.pixelColor(at(between)) != QColor(Qt::green));
         QCOMPARE(image.pixelColor(at(margin)), QColor(Qt::red));
     }

@@ -28,7 +28,7 @@ bool press(QGraphicsScene &scene, QGraphicsItem *item, const QPointF &pos, Qt::M
     return event.isAccepted();
 }
 
-QList<QList<int>> emissions(const QSignalSpy &spy)
+QList<QList<int>> perioEmissions(const QSignalSpy &spy)
 {
     QList<QList<int>> list;
     for (const QList<QVariant> &args : spy)
@@ -36,7 +36,7 @@ QList<QList<int>> emissions(const QSignalSpy &spy)
     return list;
 }
 
-QImage paintItem(QGraphicsItem *item)
+QImage paintPerioItem(QGraphicsItem *item)
 {
     const QRectF r = item->boundingRect();
     QImage image(r.size().toSize(), QImage::Format_ARGB32);
@@ -210,14 +210,14 @@ private slots:
         QVERIFY(margin.hasValues());
 
         // Depth over the margin by 6 shows on orange; by 5 it does not.
-        const QImage image = paintItem(&depth);
+        const QImage image = paintPerioItem(&depth);
         const qreal cw = (depth.boundingRect().width() - 4) / 3;
         const QColor orange(QStringLiteral("#ffa54f"));
         QCOMPARE(image.pixelColor(int(2 + 0.5 * cw) - 6, 8), orange);
         QCOMPARE(image.pixelColor(int(2 + 1.5 * cw) - 6, 8), QColor(Qt::white));
         // Arrows in the box's colour: blue for the depth, red for the margin.
         QCOMPARE(image.pixelColor(int(2 + 0.5 * cw), 3), QColor(Qt::blue));
-        const QImage marginImage = paintItem(&margin);
+        const QImage marginImage = paintPerioItem(&margin);
         QCOMPARE(marginImage.pixelColor(int(2 + 0.5 * cw), 3), QColor(Qt::red));
     }
 
@@ -238,15 +238,15 @@ private slots:
                         return true;
             return false;
         };
-        QVERIFY(!inked(paintItem(&margin)));
-        QVERIFY(!inked(paintItem(&small)));
+        QVERIFY(!inked(paintPerioItem(&margin)));
+        QVERIFY(!inked(paintPerioItem(&small)));
         record->setSideAction(28, 1, 5);
         record->setSideAction(26, 0, 1);
-        const QImage marginImage = paintItem(&margin);
+        const QImage marginImage = paintPerioItem(&margin);
         QVERIFY(inked(marginImage));
         // No arrows on a read-only box.
         QCOMPARE(marginImage.pixelColor(22, 2), QColor(Qt::white));
-        const QImage smallImage = paintItem(&small);
+        const QImage smallImage = paintPerioItem(&small);
         QVERIFY(inked(smallImage));
         const QPointF arrow = small.upArrow().boundingRect().center();
         QCOMPARE(smallImage.pixelColor(arrow.toPoint()), QColor(Qt::white));
@@ -361,7 +361,7 @@ private slots:
         QCOMPARE(int(map[first]->sideAction(34, quint8(firstSide))), 1);
         QCOMPARE(int(map[second]->sideAction(34, quint8(secondSide))), 1);
         QVERIFY(!arc->isEmpty());
-        QCOMPARE(emissions(spy), (QList<QList<int>>{{first, 34, firstSide}, {second, 34, secondSide}}));
+        QCOMPARE(perioEmissions(spy), (QList<QList<int>>{{first, 34, firstSide}, {second, 34, secondSide}}));
         // The gap lines react between their lines only.
         const QPointF inside = lines->shape().boundingRect().center();
         QVERIFY(press(scene, lines, inside));
@@ -391,15 +391,15 @@ private slots:
         PToothArc upper(map[7], map[9]);
         upper.setWidth(44);
         map[7]->setSideAction(34, 3, 1);
-        QImage image = paintItem(&upper);
+        QImage image = paintPerioItem(&upper);
         // An upper-row arc is the lower half of the ellipse, black and thick when set.
         QCOMPARE(image.pixelColor(22, 19), QColor(Qt::black));
         QCOMPARE(image.pixelColor(22, 1), QColor(Qt::white));
         PToothArc lower(map[8], map[10]);
-        image = paintItem(&lower);
+        image = paintPerioItem(&lower);
         QCOMPARE(image.pixelColor(22, 0), QColor(Qt::gray));
         lower.setEnabled(false);
-        image = paintItem(&lower);
+        image = paintPerioItem(&lower);
         QCOMPARE(image.pixelColor(22, 0), QColor(Qt::white));
     }
 
@@ -424,7 +424,7 @@ private slots:
         if (group)
             map[9]->setSideAction(quint8(group), 0, quint8(value));
         QCOMPARE(lines.isShown(), shown);
-        const QImage image = paintItem(&lines);
+        const QImage image = paintPerioItem(&lines);
         QCOMPARE(image.pixelColor(0, 116) != QColor(Qt::white), shown);
     }
 
@@ -452,7 +452,7 @@ private slots:
         map[7]->setSideAction(24, 0, 2);
         QVERIFY(!upper->pointsDown());
         // A set arrow is filled red.
-        const QImage image = paintItem(upper);
+        const QImage image = paintPerioItem(upper);
         QCOMPARE(image.pixelColor(22, 7), QColor(Qt::red));
         QScopedPointer<QMenu> menu(upper->createMenu());
         QCOMPARE(entryTexts(menu.data()), QStringList({"0 - Ei", "1 - Alla", "2 - Üles"}));
@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(bleeding->sideText(3), QString());
         press(scene, bleeding, top);
         QCOMPARE(bleeding->sideText(3), QStringLiteral("2"));
-        const QImage image = paintItem(bleeding);
+        const QImage image = paintPerioItem(bleeding);
         QCOMPARE(image.pixelColor(int(top.x()) - 8, 5), QColor(QStringLiteral("#ff4040")));
 
         QCOMPARE(retention->sideText(2), QStringLiteral("M"));
@@ -571,7 +571,7 @@ private slots:
         }
         // The lit arrow of the spin box is drawn red.
         hover(scene, spin, enter, decrease);
-        const QImage image = paintItem(spin);
+        const QImage image = paintPerioItem(spin);
         QCOMPARE(image.pixelColor(decrease.toPoint() + QPoint(1, 0)), QColor(Qt::red));
         QCOMPARE(image.pixelColor(increase.toPoint() - QPoint(1, 0)), QColor(Qt::black));
     }
@@ -648,7 +648,7 @@ private slots:
         // The filled region is drawn red where the item shows it.
         t16->setSideAction(35, 2, 1);
         const QPointF centre = upper->regions().value(21).boundingRect().center();
-        const QImage image = paintItem(upper);
+        const QImage image = paintPerioItem(upper);
         QCOMPARE(image.pixelColor(centre.toPoint()), QColor(Qt::red));
         const QPointF other = upper->regions().value(31).boundingRect().center();
         QVERIFY(image.pixelColor(other.toPoint()) != QColor(Qt::red));

@@ -1,4 +1,4 @@
-// The tooth picture: which elements, paths and colours a record composes, and what the chart
+// The tooth picture: which elements, paths and colours a recordActions composes, and what the chart
 // shows when it is painted.
 
 #include "tests/chart/chartfixture.h"
@@ -16,7 +16,7 @@
 namespace {
 
 // "4=1,1:2=1": group=value on side 0, or group:side=value.
-void record(Data::Tooth *tooth, const QString &actions)
+void recordActions(Data::Tooth *tooth, const QString &actions)
 {
     for (const QString &entry : actions.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList kv = entry.split(QLatin1Char('='));
@@ -135,7 +135,7 @@ private slots:
         tooth.setObjectId(quint8(position));
         if (number)
             tooth.setToothId(quint8(number));
-        record(&tooth, actions);
+        recordActions(&tooth, actions);
         GraphicsToothItem item(m_renderer);
         item.setData(2, secondSide);
         item.setTooth(&tooth);
@@ -191,14 +191,14 @@ private slots:
     {
         Data::Tooth tooth;
         tooth.setObjectId(9);
-        record(&tooth, QStringLiteral("2:62=1,23=1,81=1,6=4,1:3=3"));
+        recordActions(&tooth, QStringLiteral("2:62=1,23=1,81=1,6=4,1:3=3"));
         tooth.setAdditionalValue("comment", QStringLiteral("kontroll"));
         GraphicsToothItem item(m_renderer);
         item.setTooth(&tooth);
         QCOMPARE(item.labels(), (QStringList{"*", "6", "CAL", "I", "SK"}));
         tooth.setSideActions({});
         tooth.setAdditional({});
-        record(&tooth, QStringLiteral("2:62=1,23=1"));
+        recordActions(&tooth, QStringLiteral("2:62=1,23=1"));
         tooth.setAdditionalValue("comment", QStringLiteral("x"));
         QCOMPARE(item.labels().join(QLatin1Char(' ')), QStringLiteral("* 6 CAL"));
     }
@@ -209,12 +209,12 @@ private slots:
         ToothScene scene(0, map.teeth, m_renderer);
         auto *row = scene.teethGroup();
         auto group = [row](int p) { return static_cast<ToothGroup *>(row->group(quint8(p))); };
-        record(map[5], QStringLiteral("1:2=1"));   // 16: surface 2 red
-        record(map[21], QStringLiteral("1:2=1"));  // 23: surface 2 red, mirrored
-        record(map[7], QStringLiteral("4=1"));     // 15: gold crown
-        record(map[11], QStringLiteral("4=1,3=4")); // 13: missing
-        record(map[13], QStringLiteral("60=1"));   // 12: red cross
-        record(map[9], QStringLiteral("5=7"));     // 14: bridge part to the left
+        recordActions(map[5], QStringLiteral("1:2=1"));   // 16: surface 2 red
+        recordActions(map[21], QStringLiteral("1:2=1"));  // 23: surface 2 red, mirrored
+        recordActions(map[7], QStringLiteral("4=1"));     // 15: gold crown
+        recordActions(map[11], QStringLiteral("4=1,3=4")); // 13: missing
+        recordActions(map[13], QStringLiteral("60=1"));   // 12: red cross
+        recordActions(map[9], QStringLiteral("5=7"));     // 14: bridge part to the left
         const QImage image = renderScene(scene);
 
         // The toward-midline surface: on the right edge of a right-side tooth, mirrored onto the
@@ -257,7 +257,7 @@ private slots:
                  QColor(Qt::white));
     }
 
-    // Repaints copy a picture of each tooth; a record changed without any signal, or another
+    // Repaints copy a picture of each tooth; a recordActions changed without any signal, or another
     // scale, still shows at once.
     void repaintsFollowTheRecordAndTheScale()
     {
@@ -268,7 +268,7 @@ private slots:
         QImage image = renderScene(scene);
         const QColor white = at(image, scene, crown);
         QVERIFY2(white.red() > 200 && white.blue() > 200, qPrintable(white.name()));
-        record(map[7], QStringLiteral("4=1"));
+        recordActions(map[7], QStringLiteral("4=1"));
         image = renderScene(scene);
         QColor gold = at(image, scene, crown);
         QVERIFY2(gold.red() > 200 && gold.green() > 150 && gold.blue() < 100, qPrintable(gold.name()));
@@ -291,7 +291,7 @@ private slots:
         QVERIFY2(dark >= 3, qPrintable(QString::number(dark)));
 
         // Missing: the grid alone, grey or white where the gold crown was.
-        record(map[7], QStringLiteral("3=4"));
+        recordActions(map[7], QStringLiteral("3=4"));
         image = renderScene(scene);
         const QColor gone = at(image, scene, crown);
         QVERIFY2(gone.red() == gone.green() && gone.green() == gone.blue(), qPrintable(gone.name()));

@@ -20,7 +20,7 @@ const QStringList Keys{"appId",       "appDate",   "appStart",       "appPat",  
                        "appSlotText", "action",    "createdBy",      "createdDate", "changedBy", "changedDate",
                        "deleteReasonId", "smsResult", "parameters",  "remind"};
 
-Appoint sampleAppoint()
+Appoint sampleAppointment()
 {
     Patient patient;
     patient.setCommonId(42);
@@ -73,7 +73,7 @@ private slots:
 
     void jsonRoundTrip()
     {
-        Appoint appoint = sampleAppoint();
+        Appoint appoint = sampleAppointment();
         appoint.setAppSlotText(QStringLiteral("Kabinet 2"));
         const QJsonObject json = appoint.toJson().toObject();
         QCOMPARE(json.value(QLatin1String("appStart")).toString(), QStringLiteral("09:30:00"));
@@ -88,7 +88,7 @@ private slots:
 
     void missingKey()
     {
-        const QJsonObject full = sampleAppoint().toJson().toObject();
+        const QJsonObject full = sampleAppointment().toJson().toObject();
         for (const QString &key : Keys) {
             QJsonObject json = full;
             json.remove(key);
@@ -126,9 +126,9 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
-        QJsonObject json = sampleAppoint().toJson().toObject();
+        QJsonObject json = sampleAppointment().toJson().toObject();
         json.insert(key, value);
-        Appoint appoint = sampleAppoint();
+        Appoint appoint = sampleAppointment();
         QTEST(appoint.fromJson(json), "ok");
         const QHash<QString, QVariant> members{
             {QStringLiteral("appLength"), int(appoint.appLength())}, {QStringLiteral("appDoc"), int(appoint.appDoc())},
@@ -142,7 +142,7 @@ private slots:
     {
         Appoint target;
         target.setParameter(QStringLiteral("old"), QStringLiteral("1"));
-        const Appoint source = sampleAppoint();
+        const Appoint source = sampleAppointment();
         QVERIFY(target.fromJson(source.toJson()));
         QCOMPARE(target.parameter(QStringLiteral("old")), QStringLiteral("1"));
         QCOMPARE(target.parameter(QStringLiteral("smstype")), QStringLiteral("12"));
@@ -197,7 +197,7 @@ private slots:
 
     void streamRoundTrip()
     {
-        const Appoint appoint = sampleAppoint();
+        const Appoint appoint = sampleAppointment();
         QCOMPARE(fromStream<Appoint>(streamed(appoint)), appoint);
     }
 
@@ -253,20 +253,20 @@ private slots:
 
     void listTravelsInVariant()
     {
-        const AppointList list{sampleAppoint(), Appoint()};
+        const AppointList list{sampleAppointment(), Appoint()};
         Stream::QtSerializer serializer;
         const QVariant back = serializer.deserialize(serializer.serialize(QVariant::fromValue(list)));
         QCOMPARE(QByteArray(back.typeName()), QByteArrayLiteral("Data::AppointList"));
         QCOMPARE(back.value<AppointList>(), list);
-        QCOMPARE(QByteArray(sampleAppoint().toVariant().typeName()), QByteArrayLiteral("Data::Appoint"));
+        QCOMPARE(QByteArray(sampleAppointment().toVariant().typeName()), QByteArrayLiteral("Data::Appoint"));
 
         QVariant out;
         QVERIFY(registryRead(QStringLiteral("AppointList"), QJsonArray(), out));
         QCOMPARE(QByteArray(out.typeName()), QByteArrayLiteral("Data::AppointList"));
         QVERIFY(!registryRead(QStringLiteral("AppointList"), QJsonObject(), out));
         QVERIFY(out.value<AppointList>().isEmpty());
-        QVERIFY(registryRead(QStringLiteral("AppointList"), QJsonArray{sampleAppoint().toJson()}, out));
-        QCOMPARE(out.value<AppointList>().at(0), sampleAppoint());
+        QVERIFY(registryRead(QStringLiteral("AppointList"), QJsonArray{sampleAppointment().toJson()}, out));
+        QCOMPARE(out.value<AppointList>().at(0), sampleAppointment());
     }
 };
 

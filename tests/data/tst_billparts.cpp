@@ -28,8 +28,8 @@ T jsonBack(const T &value, bool *ok)
     return back;
 }
 
-const QDate March5(2024, 3, 5);
-const QDateTime March5Afternoon(March5, QTime(14, 7, 9, 250));
+const QDate PartsMarch5(2024, 3, 5);
+const QDateTime March5Afternoon(PartsMarch5, QTime(14, 7, 9, 250));
 
 BillRow sampleRow()
 {
@@ -43,7 +43,7 @@ BillRow sampleRow()
     row.setMultiplier2(QByteArrayLiteral("0.8"));
     row.setPrice(45.99);
     row.setVisitID(QByteArrayLiteral("991"));
-    row.setVisitDate(March5);
+    row.setVisitDate(PartsMarch5);
     row.setToothFormula(QByteArrayLiteral("11,12"));
     row.setParameters(textMap({{"cur", "EUR"}, {"manualAdd", "1"}}));
     return row;
@@ -58,7 +58,7 @@ BillPayment samplePayment()
     payment.setBillId(11);
     payment.setBillType(4);
     payment.setPatientId(12);
-    payment.setDate(March5);
+    payment.setDate(PartsMarch5);
     payment.setAmount(-20.75);
     payment.setClinicId(65535);
     payment.setCBy(7);
@@ -85,7 +85,7 @@ BillPart samplePart()
     part.setContractId(2);
     part.setBillId(3);
     part.setPatientId(4);
-    part.setPayDate(March5);
+    part.setPayDate(PartsMarch5);
     part.setPayAmount(33.33);
     part.setAction(6);
     part.setParameters(textMap({{"note", "teine osa"}}));
@@ -318,7 +318,7 @@ private slots:
         part.setContractId(2);
         part.setBillId(3);
         part.setPatientId(4);
-        part.setPayDate(March5);
+        part.setPayDate(PartsMarch5);
         part.setPayAmount(2.5);
         part.setAction(0x108);
         const QByteArray expected = QByteArray::fromHex("00000001" "00000002" "00000003" "00000004"

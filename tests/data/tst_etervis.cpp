@@ -56,7 +56,7 @@ EtervisResourceDoctor sampleDoctor()
     return doctor;
 }
 
-EtervisRow sampleRow()
+EtervisRow sampleEtervisRow()
 {
     EtervisRow row;
     row.setId(-5);
@@ -230,7 +230,7 @@ private slots:
     // The query time is not part of the JSON form: a read keeps the time the row had.
     void rowJsonKeepsTime()
     {
-        const EtervisRow row = sampleRow();
+        const EtervisRow row = sampleEtervisRow();
         const QJsonObject json = row.toJson().toObject();
         QVERIFY(!json.contains(QLatin1String("m_dateTime")));
         QCOMPARE(json.size(), 7);
@@ -261,8 +261,8 @@ private slots:
         QCOMPARE(back.action(), 44);
 
         EtervisRow full;
-        streamInto(streamed(sampleRow()), full);
-        QCOMPARE(full, sampleRow());
+        streamInto(streamed(sampleEtervisRow()), full);
+        QCOMPARE(full, sampleEtervisRow());
     }
 
     void typesTravel_data()
@@ -271,8 +271,8 @@ private slots:
         QTest::addColumn<bool>("readByName");
         QTest::newRow("resources") << QVariant::fromValue(EtervisResourceList{sampleResource()}) << true;
         QTest::newRow("doctors") << QVariant::fromValue(EtervisResourceDoctorList{sampleDoctor()}) << true;
-        QTest::newRow("rows") << QVariant::fromValue(EtervisRowList{sampleRow(), EtervisRow()}) << true;
-        QTest::newRow("row") << QVariant::fromValue(sampleRow()) << true;
+        QTest::newRow("rows") << QVariant::fromValue(EtervisRowList{sampleEtervisRow(), EtervisRow()}) << true;
+        QTest::newRow("row") << QVariant::fromValue(sampleEtervisRow()) << true;
         QTest::newRow("identifier") << QVariant::fromValue(OidId(QStringLiteral("1"), QStringLiteral("2")))
                                     << false;
         QTest::newRow("identifiers") << QVariant::fromValue(OidIdList{OidId(), OidId(QStringLiteral("1"), {})})

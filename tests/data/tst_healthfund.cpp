@@ -19,7 +19,7 @@ using RecordTest::parseObject;
 using StreamBytes::fromStream;
 using StreamBytes::streamed;
 
-HKPackageStatus sampleStatus()
+HKPackageStatus sampleFundStatus()
 {
     HKPackageStatus status;
     status.setPackageId(5);
@@ -40,7 +40,7 @@ HKPackage samplePackage()
     package.setDateFrom(QDate(2024, 3, 1));
     package.setDateTo(QDate(2024, 3, 31));
     package.setTotal(1234.56);
-    package.setStatus(sampleStatus());
+    package.setStatus(sampleFundStatus());
     package.setList(BillStatusList{BillStatus(100, 2), BillStatus(101, 3)});
     package.setFiles({{QByteArrayLiteral("arved.xml"), QByteArrayLiteral("<arved/>")},
                       {QByteArrayLiteral("pakk.zip"), QByteArray("PK\x03\x04\0\0\xff", 7)}});
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(back.files(), package.files());
         QCOMPARE(back.billList().size(), 1);
         QCOMPARE(back.billList().at(0).billNo(), QByteArrayLiteral("A-100"));
-        QCOMPARE(back.status(), sampleStatus());
+        QCOMPARE(back.status(), sampleFundStatus());
         QCOMPARE(back.list().size(), 2);
         QCOMPARE(back.list().at(1).status(), 3);
         QCOMPARE(back.parameters(), package.parameters());
@@ -180,7 +180,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(int, streamed);
-        HKPackageStatus record = sampleStatus();
+        HKPackageStatus record = sampleFundStatus();
         record.setStatus(status);
         QCOMPARE(fromStream<HKPackageStatus>(StreamBytes::streamed(record)).status(), streamed);
         HKPackageStatus json;

@@ -47,7 +47,7 @@ QString awkwardText()
     return text;
 }
 
-Blob sampleBlob(int i)
+Blob goldenBlob(int i)
 {
     return SampleNotes::note(i, 40);
 }
@@ -76,10 +76,10 @@ QList<Case> cases()
     const auto add = [&all](const char *name, const QVariant &value) { all.append({name, value}); };
 
     // The records the large answer of the typed-JSON benchmark holds.
-    add("blob", QVariant::fromValue(sampleBlob(3)));
+    add("blob", QVariant::fromValue(goldenBlob(3)));
     add("blob, awkward", QVariant::fromValue(awkwardBlob()));
     add("blob, empty", QVariant::fromValue(Blob()));
-    add("blob list", QVariant::fromValue(BlobList{sampleBlob(0), sampleBlob(1), awkwardBlob(), Blob()}));
+    add("blob list", QVariant::fromValue(BlobList{goldenBlob(0), goldenBlob(1), awkwardBlob(), Blob()}));
     add("blob list, empty", QVariant::fromValue(BlobList()));
     StringMap map;
     map.insert(QStringLiteral("a"), QStringLiteral("1"));
@@ -90,7 +90,7 @@ QList<Case> cases()
     BlobList repeated;
     for (const QDateTime &at : {moment, moment, moment.addSecs(60), moment,
                                 QDateTime(QDate(2026, 10, 25), QTime(3, 30)), QDateTime(QDate(2026, 10, 25), QTime(3, 30))}) {
-        Blob blob = sampleBlob(repeated.size());
+        Blob blob = goldenBlob(repeated.size());
         blob.setCreatedDateTime(at);
         blob.setChangedDateTime(moment);
         repeated.append(blob);
@@ -98,14 +98,14 @@ QList<Case> cases()
     add("blob list, repeated moments", QVariant::fromValue(repeated));
     add("string map", QVariant::fromValue(map));
     add("common", QVariant::fromValue(static_cast<const Common &>(awkwardBlob())));
-    Response answer(42, QVariant::fromValue(BlobList{sampleBlob(5), awkwardBlob()}));
+    Response answer(42, QVariant::fromValue(BlobList{goldenBlob(5), awkwardBlob()}));
     answer.setTimestamp(QDateTime(QDate(2026, 12, 19), QTime(12, 0, 1, 20)));
     answer.setHash(QByteArray("\0\x01\x80\xff", 4));
     answer.setAction(3);
     answer.setStatus(1);
     answer.setParameter(QStringLiteral("function"), QStringLiteral("getBlobs"));
     answer.setParameter(QStringLiteral("from"), QDate(2026, 1, 2));
-    answer.setAdditionalObjects({QVariant::fromValue(sampleBlob(9)), 7, QString()});
+    answer.setAdditionalObjects({QVariant::fromValue(goldenBlob(9)), 7, QString()});
     add("response", answer.toVariant());
     Response empty;
     empty.setHash(QByteArray()); // a fresh answer's hash is random
@@ -150,12 +150,12 @@ QList<Case> cases()
     add("string list", QStringList{QStringLiteral("a"), QString(), awkwardText()});
     add("null int", QVariant(QVariant::Int));
     add("null date", QVariant(QVariant::Date));
-    add("hash, one key", QVariantHash{{awkwardText(), QVariant::fromValue(sampleBlob(1))}});
+    add("hash, one key", QVariantHash{{awkwardText(), QVariant::fromValue(goldenBlob(1))}});
     const QVariantList nested{1, QStringLiteral("x"), QVariantList{QVariantList{}, QVariantMap{}},
                               QVariantMap{{QStringLiteral("in"), QVariantList{QDate(2026, 5, 5), QByteArray("\x02", 1)}},
                                           {QStringLiteral("nul"), QVariant()},
                                           {awkwardText(), QVariant::fromValue(map)}},
-                              QVariant::fromValue(BlobList{sampleBlob(2)}), QVariant()};
+                              QVariant::fromValue(BlobList{goldenBlob(2)}), QVariant()};
     add("list, nested", nested);
     add("map, nested",
         QVariantMap{{QStringLiteral("list"), nested},

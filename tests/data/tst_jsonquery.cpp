@@ -7,7 +7,7 @@
 
 namespace {
 
-QJsonValue parse(const char *json)
+QJsonValue parseQuery(const char *json)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &error);
@@ -39,18 +39,18 @@ void TestJsonQuery::evaluate_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QJsonValue>("expected");
 
-    const QJsonValue record = parse(R"({"doctor": {"lastName": "Tamm", "speciality": {"name": "hambaarst"}},
+    const QJsonValue record = parseQuery(R"({"doctor": {"lastName": "Tamm", "speciality": {"name": "hambaarst"}},
                                         "items": ["a", "b"], "rows": [[1, 2], [3, 4]], "count": 7,
                                         "list": [{"name": "x"}, {"name": "y"}]})");
     const QJsonValue undefined(QJsonValue::Undefined);
     QTest::newRow("nested member") << "doctor.speciality.name" << record << QJsonValue("hambaarst");
     QTest::newRow("number") << "count" << record << QJsonValue(7);
-    QTest::newRow("object") << "doctor.speciality" << record << QJsonValue(parse(R"({"name": "hambaarst"})"));
+    QTest::newRow("object") << "doctor.speciality" << record << QJsonValue(parseQuery(R"({"name": "hambaarst"})"));
     QTest::newRow("index") << "items[1]" << record << QJsonValue("b");
     QTest::newRow("index out of range") << "items[2]" << record << undefined;
     QTest::newRow("two indexes") << "rows[1][0]" << record << QJsonValue(3);
     QTest::newRow("index then member") << "list[1].name" << record << QJsonValue("y");
-    QTest::newRow("leading index") << "[0].name" << parse(R"([{"name": "z"}])") << QJsonValue("z");
+    QTest::newRow("leading index") << "[0].name" << parseQuery(R"([{"name": "z"}])") << QJsonValue("z");
     QTest::newRow("missing member") << "doctor.firstName" << record << undefined;
     QTest::newRow("member of number") << "count.x" << record << undefined;
     QTest::newRow("index of object") << "doctor[0]" << record << undefined;
@@ -77,14 +77,14 @@ void TestJsonQuery::text_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("text") << "doctor.lastName" << parse(R"({"doctor": {"lastName": "Tamm"}})")
+    QTest::newRow("text") << "doctor.lastName" << parseQuery(R"({"doctor": {"lastName": "Tamm"}})")
                           << QStringLiteral("Tamm");
-    QTest::newRow("doctor is a number") << "doctor.lastName" << parse(R"({"doctor": 5})") << QString();
-    QTest::newRow("array element") << "items[1]" << parse(R"({"items": ["a", "b"]})") << QStringLiteral("b");
-    QTest::newRow("out of range") << "items[2]" << parse(R"({"items": ["a", "b"]})") << QString();
-    QTest::newRow("number is no text") << "n" << parse(R"({"n": 12})") << QString();
-    QTest::newRow("bool is no text") << "b" << parse(R"({"b": true})") << QString();
-    QTest::newRow("bad path") << "a..b" << parse(R"({"a": "x"})") << QString();
+    QTest::newRow("doctor is a number") << "doctor.lastName" << parseQuery(R"({"doctor": 5})") << QString();
+    QTest::newRow("array element") << "items[1]" << parseQuery(R"({"items": ["a", "b"]})") << QStringLiteral("b");
+    QTest::newRow("out of range") << "items[2]" << parseQuery(R"({"items": ["a", "b"]})") << QString();
+    QTest::newRow("number is no text") << "n" << parseQuery(R"({"n": 12})") << QString();
+    QTest::newRow("bool is no text") << "b" << parseQuery(R"({"b": true})") << QString();
+    QTest::newRow("bad path") << "a..b" << parseQuery(R"({"a": "x"})") << QString();
 }
 
 void TestJsonQuery::text()
@@ -123,17 +123,17 @@ void TestJsonQuery::compileErrors()
     const JsonQuery query(path);
     QCOMPARE(query.errorText(), error);
     // Whatever the value, even one where the steps compiled so far would find something.
-    const QJsonValue value = parse(R"({"a": {"b": 1}, "0": 2})");
+    const QJsonValue value = parseQuery(R"({"a": {"b": 1}, "0": 2})");
     QVERIFY(query.evaluate(value).isNull());
-    QVERIFY(query.evaluate(parse(R"([["x"]])")).isNull());
-    QVERIFY(JsonQuery::text(path, parse(R"({"a": "x"})")).isNull());
+    QVERIFY(query.evaluate(parseQuery(R"([["x"]])")).isNull());
+    QVERIFY(JsonQuery::text(path, parseQuery(R"({"a": "x"})")).isNull());
 }
 
 void TestJsonQuery::emptyPathGivesValueItself()
 {
     const JsonQuery query(QString{});
     QCOMPARE(query.errorText(), QString());
-    const QJsonValue object = parse(R"({"a": [1, 2]})");
+    const QJsonValue object = parseQuery(R"({"a": [1, 2]})");
     QCOMPARE(query.evaluate(object), object);
     QCOMPARE(query.evaluate(QJsonValue(QStringLiteral("t"))), QJsonValue(QStringLiteral("t")));
     QVERIFY(query.evaluate(QJsonValue(QJsonValue::Undefined)).isUndefined());

@@ -15,7 +15,7 @@ namespace {
 using StreamBytes::fromStream;
 using StreamBytes::streamed;
 
-ClientStatus sampleStatus()
+ClientStatus sampleMessageStatus()
 {
     ClientStatus status;
     status.setHash(QByteArrayLiteral("h"));
@@ -139,7 +139,7 @@ private slots:
     // The hash leads; databaseName does not travel.
     void clientStatusStreamGolden()
     {
-        ClientStatus status = sampleStatus();
+        ClientStatus status = sampleMessageStatus();
         status.setDatabaseName(QByteArrayLiteral("secret"));
         QByteArray expected = "00000001" "68"   // hash
                               "00" "7f000001";  // host
@@ -170,7 +170,7 @@ private slots:
 
     void clientStatusStreamRoundTrip()
     {
-        ClientStatus status = sampleStatus();
+        ClientStatus status = sampleMessageStatus();
         status.setHost(QHostAddress(QStringLiteral("2001:db8::1")));
         status.setTimestamp(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250)));
         User user;
@@ -182,7 +182,7 @@ private slots:
 
     void clientStatusJson()
     {
-        ClientStatus status = sampleStatus();
+        ClientStatus status = sampleMessageStatus();
         status.setDatabaseName(QByteArrayLiteral("Kliinik"));
         status.setTimestamp(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
         const QJsonObject json = status.toJson().toObject();
@@ -221,9 +221,9 @@ private slots:
     void travelInVariants()
     {
         Stream::QtSerializer serializer;
-        const QVariant status = serializer.deserialize(serializer.serialize(QVariant::fromValue(sampleStatus())));
+        const QVariant status = serializer.deserialize(serializer.serialize(QVariant::fromValue(sampleMessageStatus())));
         QCOMPARE(QByteArray(status.typeName()), QByteArrayLiteral("Data::ClientStatus"));
-        QCOMPARE(status.value<ClientStatus>(), sampleStatus());
+        QCOMPARE(status.value<ClientStatus>(), sampleMessageStatus());
 
         ServerMessage message;
         message.setType(13);

@@ -55,7 +55,7 @@ Tooth sampleTooth()
     return tooth;
 }
 
-ToothMaterial sampleMaterial()
+ToothMaterial sampleToothMaterial()
 {
     ToothMaterial material;
     material.fromJson(parseObject(R"({"m_globalId": 901, "m_groupId": 2, "m_globalCode": "G-1",
@@ -377,7 +377,7 @@ private slots:
 
     void materialJson()
     {
-        const ToothMaterial material = sampleMaterial();
+        const ToothMaterial material = sampleToothMaterial();
         QCOMPARE(material.qty(), 1.5);
         QCOMPARE(material.desc(), QStringLiteral("Plomm õ"));
         ToothMaterial back;
@@ -417,8 +417,8 @@ private slots:
         QTest::newRow("tooth") << QVariant::fromValue(plain) << QByteArrayLiteral("Data::Tooth");
         QTest::newRow("teeth") << QVariant::fromValue(ToothList{plain, Tooth(11)})
                                << QByteArrayLiteral("Data::ToothList");
-        QTest::newRow("material") << QVariant::fromValue(sampleMaterial()) << QByteArrayLiteral("Data::ToothMaterial");
-        QTest::newRow("materials") << QVariant::fromValue(ToothMaterialList{sampleMaterial(), ToothMaterial()})
+        QTest::newRow("material") << QVariant::fromValue(sampleToothMaterial()) << QByteArrayLiteral("Data::ToothMaterial");
+        QTest::newRow("materials") << QVariant::fromValue(ToothMaterialList{sampleToothMaterial(), ToothMaterial()})
                                    << QByteArrayLiteral("Data::ToothMaterialList");
     }
 

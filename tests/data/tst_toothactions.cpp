@@ -33,7 +33,7 @@ ToothActions sampleAction()
     return action;
 }
 
-ToothActionsFavorite sampleFavorite()
+ToothActionsFavorite sampleActionFavorite()
 {
     ToothActionsFavorite favorite;
     favorite.setActionGroup(28);
@@ -201,7 +201,7 @@ private slots:
 
     void favoriteJsonAndStream()
     {
-        const ToothActionsFavorite favorite = sampleFavorite();
+        const ToothActionsFavorite favorite = sampleActionFavorite();
         ToothActionsFavorite back;
         QVERIFY(back.fromJson(favorite.toJson()));
         QCOMPARE(back, favorite);
@@ -213,8 +213,8 @@ private slots:
     {
         checkTravels(sampleAction(), "Data::ToothActions");
         checkTravels(ToothActionsList{sampleAction(), ToothActions()}, "Data::ToothActionsList");
-        checkTravels(sampleFavorite(), "Data::ToothActionsFavorite");
-        checkTravels(ToothActionsFavoritesList{sampleFavorite()}, "Data::ToothActionsFavoritesList");
+        checkTravels(sampleActionFavorite(), "Data::ToothActionsFavorite");
+        checkTravels(ToothActionsFavoritesList{sampleActionFavorite()}, "Data::ToothActionsFavoritesList");
         checkTravels(canal("MB", 2, 10, 20), "Data::ToothCanalParameters");
         checkTravels(sampleParameters(), "Data::ToothParameters");
         checkTravels(ToothParametersList{sampleParameters(), ToothParameters()}, "Data::ToothParametersList");

@@ -18,7 +18,7 @@ namespace {
 using StreamBytes::fromStream;
 using StreamBytes::streamed;
 
-BillRow row(const QByteArray &code, double amount, double price, const QByteArray &discount)
+BillRow visitRow(const QByteArray &code, double amount, double price, const QByteArray &discount)
 {
     BillRow r;
     r.setServiceCode(code);
@@ -54,7 +54,7 @@ ToothVisit sampleVisit()
     visit.setCommentC(QString(QLatin1String("")));
     visit.setSides(QList<QByteArray>{"M", "O"});
     visit.addHKCode(3, QByteArrayLiteral("7001"), QStringLiteral("Läbivaatus"));
-    visit.addHKRow(4, row("7002", 2, 30, "10%"));
+    visit.addHKRow(4, visitRow("7002", 2, 30, "10%"));
     visit.addMaterial(2, QByteArrayLiteral("P1"), QStringLiteral("Plomm"), 1.5);
     visit.setQuantity(QByteArrayLiteral("7001"), 3);
     visit.setCreatedBy(65535);
@@ -97,7 +97,7 @@ private slots:
         QFETCH(double, price);
         QFETCH(QByteArray, discount);
         QFETCH(double, total);
-        BillRow r = row("7001", amount, price, discount);
+        BillRow r = visitRow("7001", amount, price, discount);
         r.setMultiplier1(multiplier1);
         ToothVisit visit;
         visit.addHKRow(1, r);
@@ -281,7 +281,7 @@ private slots:
         QJsonObject json = ToothVisit().toJson().toObject();
         json.remove(QStringLiteral("m_well"));
         json.insert(QStringLiteral("m_toothList"), QJsonArray{31, QStringLiteral("x"), 300});
-        json.insert(QStringLiteral("m_HKCodes"), QJsonObject{{QStringLiteral("5"), QJsonArray{row("9", 1, 1, "").toJson()}}});
+        json.insert(QStringLiteral("m_HKCodes"), QJsonObject{{QStringLiteral("5"), QJsonArray{visitRow("9", 1, 1, "").toJson()}}});
         ToothVisit read = sampleVisit();
         QVERIFY(!read.fromJson(json));
         QVERIFY(read.well());
@@ -349,7 +349,7 @@ private slots:
         visit.setComment(QStringLiteral("a"));
         visit.setAdditional(QString(QLatin1String("")));
         visit.addSide(QByteArrayLiteral("M"));
-        const BillRow fundRow = row("7001", 1, 12.5, "");
+        const BillRow fundRow = visitRow("7001", 1, 12.5, "");
         visit.addHKRow(3, fundRow);
         visit.addMaterial(2, QByteArrayLiteral("P1"), QStringLiteral("Plomm"), 1.5);
         visit.setQuantity(QByteArrayLiteral("7001"), 2);

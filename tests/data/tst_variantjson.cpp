@@ -17,8 +17,8 @@ using namespace Data;
 namespace {
 using RecordTest::parseValue;
 
-// Compact JSON text of any value (wrapped in an array so scalars can be shown too).
-QByteArray text(const QJsonValue &value)
+// Compact JSON jsonText of any value (wrapped in an array so scalars can be shown too).
+QByteArray jsonText(const QJsonValue &value)
 {
     QByteArray doc = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return doc.mid(1, doc.size() - 2);
@@ -48,20 +48,20 @@ private slots:
 
         QTest::newRow("invalid, typed") << QVariant() << 2 << QByteArray("null");
         QTest::newRow("invalid, plain") << QVariant() << 0 << QByteArray("\"🔴invalid type: 0\"");
-        QTest::newRow("null text, full") << QVariant(QString()) << 2
+        QTest::newRow("null jsonText, full") << QVariant(QString()) << 2
                                           << QByteArray(R"({":null":{"isNull":false,"typename":10}})");
-        QTest::newRow("null text, typed") << QVariant(QString()) << 1 << QByteArray("null");
-        QTest::newRow("null text, plain") << QVariant(QString()) << 0 << QByteArray("\"\"");
+        QTest::newRow("null jsonText, typed") << QVariant(QString()) << 1 << QByteArray("null");
+        QTest::newRow("null jsonText, plain") << QVariant(QString()) << 0 << QByteArray("\"\"");
         QTest::newRow("null int, full") << nullOf(QVariant::Int) << 2
                                          << QByteArray(R"({":null":{"isNull":true,"typename":2}})");
         QTest::newRow("uint, full") << QVariant(4294967295u) << 2
                                      << QByteArray(R"({":meta":{"typename":"uint"},"data":-1})");
         QTest::newRow("uint, typed") << QVariant(4294967295u) << 1 << QByteArray("-1");
         QTest::newRow("uint, plain") << QVariant(4294967295u) << 0 << QByteArray("-1");
-        QTest::newRow("time text, full") << QVariant(QStringLiteral("12:30:00")) << 2
+        QTest::newRow("time jsonText, full") << QVariant(QStringLiteral("12:30:00")) << 2
                                           << QByteArray(R"({":meta":{"typename":"string"},"data":"12:30:00"})");
-        QTest::newRow("time text, typed") << QVariant(QStringLiteral("12:30:00")) << 1 << QByteArray("\"12:30:00\"");
-        QTest::newRow("time text with ms") << QVariant(QStringLiteral("12:30:00.250")) << 2
+        QTest::newRow("time jsonText, typed") << QVariant(QStringLiteral("12:30:00")) << 1 << QByteArray("\"12:30:00\"");
+        QTest::newRow("time jsonText with ms") << QVariant(QStringLiteral("12:30:00.250")) << 2
                                             << QByteArray("\"12:30:00.250\"");
         QTest::newRow("hash, full") << QVariant(hash) << 2
                                      << QByteArray(R"({":meta":{"typename":"QVariantHash"},"data":[["k",5]]})");
@@ -107,7 +107,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(int, flags);
         QFETCH(QByteArray, json);
-        QCOMPARE(text(toJson(value, flags)), json);
+        QCOMPARE(jsonText(toJson(value, flags)), json);
     }
 
     void recordsInVariants()
@@ -139,7 +139,7 @@ private slots:
         const QVariant value = QVariant::fromValue(PasswordAuthMethod);
         const QByteArray expected = R"({":meta":{"typename":"AuthMethod"},"data":{"typeName":"Data::AuthMethod","userType":)"
             + QByteArray::number(qMetaTypeId<AuthMethod>()) + R"(,"xyz🔴":404}})";
-        QCOMPARE(text(toJson(value, 1)), expected);
+        QCOMPARE(jsonText(toJson(value, 1)), expected);
     }
 
     // What a full typed write reads back as.
@@ -152,9 +152,9 @@ private slots:
         QTest::newRow("null text") << QVariant(QString()) << 2 << QVariant(QString());
         QTest::newRow("null int") << nullOf(QVariant::Int) << 2 << nullOf(QVariant::Int);
         QTest::newRow("uint") << QVariant(4294967295u) << 2 << QVariant(4294967295u);
-        QTest::newRow("time text, full") << QVariant(QStringLiteral("12:30:00")) << 2 << QVariant(QStringLiteral("12:30:00"));
-        QTest::newRow("time text, typed") << QVariant(QStringLiteral("12:30:00")) << 1 << QVariant(QTime(12, 30));
-        QTest::newRow("time text with ms") << QVariant(QStringLiteral("12:30:00.250")) << 2 << QVariant(QTime(12, 30, 0, 250));
+        QTest::newRow("time jsonText, full") << QVariant(QStringLiteral("12:30:00")) << 2 << QVariant(QStringLiteral("12:30:00"));
+        QTest::newRow("time jsonText, typed") << QVariant(QStringLiteral("12:30:00")) << 1 << QVariant(QTime(12, 30));
+        QTest::newRow("time jsonText with ms") << QVariant(QStringLiteral("12:30:00.250")) << 2 << QVariant(QTime(12, 30, 0, 250));
         QTest::newRow("double") << QVariant(2.5) << 2 << QVariant(2.5);
         QTest::newRow("whole double") << QVariant(2.0) << 2 << QVariant(2);
         QTest::newRow("big whole double") << QVariant(3000000000.0) << 2 << QVariant(3000000000.0);

@@ -17,7 +17,7 @@ using namespace StreamBytes;
 namespace {
 using RecordTest::parseObject;
 
-User sampleUser()
+User sampleXrayUser()
 {
     User user;
     user.setId(12);
@@ -38,7 +38,7 @@ XrayData sampleXray()
     xray.m_appoint = Appoint(77, QDate(2024, 3, 5), patient, 12);
     xray.m_clinic.setId(3);
     xray.m_clinic.setName(QStringLiteral("Hambaravi OÜ"));
-    xray.m_user = sampleUser();
+    xray.m_user = sampleXrayUser();
     xray.m_image = QByteArray("\x89PNG\0\x01", 6);
     xray.m_imageData.setId(9);
     xray.m_imageData.setShortDesc(QStringLiteral("Pano"));

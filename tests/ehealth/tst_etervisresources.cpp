@@ -110,7 +110,7 @@ QPushButton *saveButton(QDialog *dialog)
 }
 
 template <class W>
-W *child(QObject *parent, const char *name)
+W *resourceChild(QObject *parent, const char *name)
 {
     return parent->findChild<W *>(QLatin1String(name));
 }
@@ -129,19 +129,19 @@ private slots:
         ResourceFixture f;
         EtervisResourceAddDialog dialog;
         dialog.setClinic(99); // not listed: the first clinic stays
-        QCOMPARE(child<QComboBox>(&dialog, "clinic")->currentText(), QStringLiteral("Kesklinna kliinik"));
+        QCOMPARE(resourceChild<QComboBox>(&dialog, "clinic")->currentText(), QStringLiteral("Kesklinna kliinik"));
         dialog.setClinic(2);
         // Only the specialities of the clinic's doctors; the services of the code without punctuation.
-        QCOMPARE(child<QComboBox>(&dialog, "speciality")->count(), 2);
-        QCOMPARE(child<QComboBox>(&dialog, "speciality")->currentText(), QStringLiteral("Hambaarst"));
-        QCOMPARE(child<QComboBox>(&dialog, "service")->count(), 2);
-        QCOMPARE(child<QComboBox>(&dialog, "service")->currentText(), QStringLiteral("Hambaravi"));
-        QVERIFY(child<QRadioButton>(&dialog, "onlineChangeNo")->isChecked());
-        QVERIFY(child<QRadioButton>(&dialog, "onlineRejectNo")->isChecked());
-        QVERIFY(child<QWidget>(&dialog, "onlineServiceChangeText")->isVisibleTo(&dialog));
-        child<QRadioButton>(&dialog, "onlineRejectYes")->setChecked(true);
-        QVERIFY(!child<QWidget>(&dialog, "onlineServiceRejectText")->isVisibleTo(&dialog));
-        child<QLineEdit>(&dialog, "desc")->setText(QStringLiteral("Kabinet 4"));
+        QCOMPARE(resourceChild<QComboBox>(&dialog, "speciality")->count(), 2);
+        QCOMPARE(resourceChild<QComboBox>(&dialog, "speciality")->currentText(), QStringLiteral("Hambaarst"));
+        QCOMPARE(resourceChild<QComboBox>(&dialog, "service")->count(), 2);
+        QCOMPARE(resourceChild<QComboBox>(&dialog, "service")->currentText(), QStringLiteral("Hambaravi"));
+        QVERIFY(resourceChild<QRadioButton>(&dialog, "onlineChangeNo")->isChecked());
+        QVERIFY(resourceChild<QRadioButton>(&dialog, "onlineRejectNo")->isChecked());
+        QVERIFY(resourceChild<QWidget>(&dialog, "onlineServiceChangeText")->isVisibleTo(&dialog));
+        resourceChild<QRadioButton>(&dialog, "onlineRejectYes")->setChecked(true);
+        QVERIFY(!resourceChild<QWidget>(&dialog, "onlineServiceRejectText")->isVisibleTo(&dialog));
+        resourceChild<QLineEdit>(&dialog, "desc")->setText(QStringLiteral("Kabinet 4"));
 
         saveButton(&dialog)->click();
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
@@ -184,12 +184,12 @@ private slots:
         resource.setServiceCode(QStringLiteral("9999")); // not among its speciality's services
         EtervisResourceEditDialog dialog;
         dialog.setResource(resource);
-        QCOMPARE(child<QLineEdit>(&dialog, "clinic")->text(), QStringLiteral("Kesklinna kliinik"));
-        QCOMPARE(child<QLineEdit>(&dialog, "speciality")->text(), QStringLiteral("Hambaarst"));
-        QCOMPARE(child<QComboBox>(&dialog, "onlineService")->currentIndex(), -1);
-        QCOMPARE(child<QComboBox>(&dialog, "service")->currentText(), QStringLiteral("Hambaravi"));
-        child<QLineEdit>(&dialog, "desc")->setText(QStringLiteral("Uus kirjeldus"));
-        child<QRadioButton>(&dialog, "onlineChangeYes")->setChecked(true);
+        QCOMPARE(resourceChild<QLineEdit>(&dialog, "clinic")->text(), QStringLiteral("Kesklinna kliinik"));
+        QCOMPARE(resourceChild<QLineEdit>(&dialog, "speciality")->text(), QStringLiteral("Hambaarst"));
+        QCOMPARE(resourceChild<QComboBox>(&dialog, "onlineService")->currentIndex(), -1);
+        QCOMPARE(resourceChild<QComboBox>(&dialog, "service")->currentText(), QStringLiteral("Hambaravi"));
+        resourceChild<QLineEdit>(&dialog, "desc")->setText(QStringLiteral("Uus kirjeldus"));
+        resourceChild<QRadioButton>(&dialog, "onlineChangeYes")->setChecked(true);
         saveButton(&dialog)->click();
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
         const Data::EtervisResource sent =
@@ -207,10 +207,10 @@ private slots:
     {
         ResourceFixture f;
         EtervisResourceSettingsDialog dialog;
-        auto *view = child<QTreeView>(&dialog, "treeView");
-        auto *remove = child<QPushButton>(&dialog, "btnDeleteResource");
-        QCOMPARE(child<QComboBox>(&dialog, "clinic")->currentText(), QStringLiteral("Kesklinna kliinik"));
-        child<QPushButton>(&dialog, "btnQuery")->click();
+        auto *view = resourceChild<QTreeView>(&dialog, "treeView");
+        auto *remove = resourceChild<QPushButton>(&dialog, "btnDeleteResource");
+        QCOMPARE(resourceChild<QComboBox>(&dialog, "clinic")->currentText(), QStringLiteral("Kesklinna kliinik"));
+        resourceChild<QPushButton>(&dialog, "btnQuery")->click();
         QTRY_COMPARE(view->model()->rowCount(), 2);
         QCOMPARE(f.actions(26).value(0).parameter(QStringLiteral("clinicId")).toUInt(), 2u);
         QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Kliinik"));
@@ -241,7 +241,7 @@ private slots:
 
         // A cancelled query hides the layer at once and keeps the rows.
         f.link->server->run([](DevServer &server, Store &) { server.hold(Data::XteeType); });
-        child<QPushButton>(&dialog, "btnQuery")->click();
+        resourceChild<QPushButton>(&dialog, "btnQuery")->click();
         auto *overlay = dialog.findChild<LoadingOverlay *>();
         QVERIFY(overlay->isVisibleTo(&dialog));
         emit overlay->cancelled();
@@ -249,9 +249,9 @@ private slots:
         QCOMPARE(view->model()->rowCount(), 1);
 
         // Another clinic: an empty list and the selection's buttons off.
-        child<QComboBox>(&dialog, "clinic")->setCurrentIndex(1);
+        resourceChild<QComboBox>(&dialog, "clinic")->setCurrentIndex(1);
         QCOMPARE(view->model()->rowCount(), 0);
-        QVERIFY(!child<QPushButton>(&dialog, "btnEditResource")->isEnabled());
+        QVERIFY(!resourceChild<QPushButton>(&dialog, "btnEditResource")->isEnabled());
     }
 
     void cancellationRefusals_data()
@@ -281,12 +281,12 @@ private slots:
             });
         });
         EtervisResourceSettingsDialog dialog;
-        auto *view = child<QTreeView>(&dialog, "treeView");
-        child<QPushButton>(&dialog, "btnQuery")->click();
+        auto *view = resourceChild<QTreeView>(&dialog, "treeView");
+        resourceChild<QPushButton>(&dialog, "btnQuery")->click();
         QTRY_COMPARE(view->model()->rowCount(), 2);
         view->setCurrentIndex(view->model()->index(1, 0));
         f.answerQuestions(QMessageBox::Yes);
-        child<QPushButton>(&dialog, "btnDeleteResource")->click();
+        resourceChild<QPushButton>(&dialog, "btnDeleteResource")->click();
         QTRY_COMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Ressursi tühistamine nurjus!\n\n\t") + shown);
         QCOMPARE(view->model()->rowCount(), 2);
@@ -296,8 +296,8 @@ private slots:
     {
         ResourceFixture f;
         EtervisResourceSettingsDialog dialog;
-        auto *view = child<QTreeView>(&dialog, "treeView");
-        child<QPushButton>(&dialog, "btnQuery")->click();
+        auto *view = resourceChild<QTreeView>(&dialog, "treeView");
+        resourceChild<QPushButton>(&dialog, "btnQuery")->click();
         QTRY_COMPARE(view->model()->rowCount(), 2);
         // The resource's "A-1.b" is matched as "A1b"; the deleted doctor and the receptionist are not
         // offered.
@@ -312,7 +312,7 @@ private slots:
         });
         QSqlQuery().exec(QStringLiteral("UPDATE DoctorList SET speciality = 'A1b' WHERE id IN (5, 7, 8)"));
         view->setCurrentIndex(view->model()->index(0, 0));
-        child<QPushButton>(&dialog, "btnAssocDoctor")->click();
+        resourceChild<QPushButton>(&dialog, "btnAssocDoctor")->click();
         QCOMPARE(offered, QStringList{QStringLiteral("Lõhmus Tiina")});
         QTRY_COMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Ressursi sidumine arstiga õnnestus!"));
@@ -323,7 +323,7 @@ private slots:
         f.notifier.boxes.clear();
         view->setCurrentIndex(view->model()->index(1, 0));
         QSqlQuery().exec(QStringLiteral("DELETE FROM DoctorClinicList WHERE userId = 6"));
-        child<QPushButton>(&dialog, "btnAssocDoctor")->click();
+        resourceChild<QPushButton>(&dialog, "btnAssocDoctor")->click();
         QCOMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes.first().text,
                  QStringLiteral("Kliinikus \"Kesklinna kliinik\" ei ole ühtegi sobiva erialaga arsti!"));
@@ -335,8 +335,8 @@ private slots:
         ResourceFixture f;
         Data::EtervisResource resource = f.stored(2).first();
         EtervisResourceDoctorsDialog dialog(resource);
-        auto *view = child<QTreeView>(&dialog, "treeView");
-        auto *remove = child<QPushButton>(&dialog, "btnDelete");
+        auto *view = resourceChild<QTreeView>(&dialog, "treeView");
+        auto *remove = resourceChild<QPushButton>(&dialog, "btnDelete");
         QTRY_COMPARE(view->model()->rowCount(), 1);
         QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Perenimi"));
         QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("Kuusk"));
@@ -353,12 +353,12 @@ private slots:
 
         // Now the resource can be cancelled.
         EtervisResourceSettingsDialog settings;
-        auto *list = child<QTreeView>(&settings, "treeView");
-        child<QPushButton>(&settings, "btnQuery")->click();
+        auto *list = resourceChild<QTreeView>(&settings, "treeView");
+        resourceChild<QPushButton>(&settings, "btnQuery")->click();
         QTRY_COMPARE(list->model()->rowCount(), 2);
         list->setCurrentIndex(list->model()->index(0, 0));
         f.answerQuestions(QMessageBox::Yes);
-        child<QPushButton>(&settings, "btnDeleteResource")->click();
+        resourceChild<QPushButton>(&settings, "btnDeleteResource")->click();
         QTRY_COMPARE(list->model()->rowCount(), 1);
     }
 
@@ -370,8 +370,8 @@ private slots:
         ResourceFixture f;
         EtervisResourceSettingsDialog settings;
         settings.show();
-        child<QPushButton>(&settings, "btnQuery")->click();
-        auto *list = child<QTreeView>(&settings, "treeView");
+        resourceChild<QPushButton>(&settings, "btnQuery")->click();
+        auto *list = resourceChild<QTreeView>(&settings, "treeView");
         QTRY_COMPARE(list->model()->rowCount(), 2);
         list->setCurrentIndex(list->model()->index(0, 0));
         const QImage picture = settings.grab().toImage();
@@ -407,7 +407,7 @@ private slots:
         QVERIFY(add.grab().save(folder + QStringLiteral("/etervis-resource-add.png")));
         EtervisResourceDoctorsDialog doctors(f.stored(2).first());
         doctors.show();
-        QTRY_COMPARE(child<QTreeView>(&doctors, "treeView")->model()->rowCount(), 1);
+        QTRY_COMPARE(resourceChild<QTreeView>(&doctors, "treeView")->model()->rowCount(), 1);
         QVERIFY(doctors.grab().save(folder + QStringLiteral("/etervis-resource-doctors.png")));
     }
 

@@ -51,7 +51,7 @@ Data::EtervisResource resource(const QString &ext, const QString &location, cons
 }
 
 template <class W>
-W *child(QObject &dialog, const char *name)
+W *fundChild(QObject &dialog, const char *name)
 {
     W *widget = dialog.findChild<W *>(QLatin1String(name));
     if (!widget)
@@ -74,7 +74,7 @@ private slots:
         addRtaCodes();
         f.link->host.serverTime = QDateTime(QDate(2026, 6, 10), QTime(9, 0));
         RTAContract dialog;
-        QComboBox *years = child<QComboBox>(dialog, "contractYear");
+        QComboBox *years = fundChild<QComboBox>(dialog, "contractYear");
         QStringList shown;
         for (int i = 0; i < years->count(); ++i)
             shown << years->itemText(i);
@@ -82,8 +82,8 @@ private slots:
                                      QStringLiteral("2028"), QStringLiteral("2027"), QStringLiteral("2026"),
                                      QStringLiteral("2025"), QStringLiteral("2024")}));
         QCOMPARE(years->currentText(), QStringLiteral("2026"));
-        QCOMPARE(child<QComboBox>(dialog, "contractVersion")->currentText(), QStringLiteral("Algne"));
-        child<QLineEdit>(dialog, "contractNumber")->setText(QStringLiteral("  RL-17 "));
+        QCOMPARE(fundChild<QComboBox>(dialog, "contractVersion")->currentText(), QStringLiteral("Algne"));
+        fundChild<QLineEdit>(dialog, "contractNumber")->setText(QStringLiteral("  RL-17 "));
         QVariantMap parameters = dialog.parameters();
         QCOMPARE(parameters.value(QStringLiteral("year")), QVariant(2026));
         QCOMPARE(parameters.value(QStringLiteral("num")).toString(), QStringLiteral("RL-17"));
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(parameters.contains(QStringLiteral("year")));
         QVERIFY(!parameters.value(QStringLiteral("year")).isValid());
         // Clinics not locked: the clinic choice is hidden.
-        QVERIFY(child<QComboBox>(dialog, "clinicSelect")->isHidden());
+        QVERIFY(fundChild<QComboBox>(dialog, "clinicSelect")->isHidden());
     }
 
     void orderDialog()
@@ -103,22 +103,22 @@ private slots:
         f.link->host.serverTime = QDateTime(QDate(2026, 6, 10), QTime(9, 0));
         f.link->host.serverValues.insert("Clinics/locked", true);
         RTAOrder dialog;
-        QCOMPARE(child<QDateEdit>(dialog, "arveAlates")->date(), QDate(2026, 6, 1));
-        QCOMPARE(child<QDateEdit>(dialog, "kaKuni")->date(), QDate(2026, 6, 10));
-        QVERIFY(child<QDateEdit>(dialog, "arveAlates")->isEnabled());
-        QVERIFY(!child<QDateEdit>(dialog, "kaAlates")->isEnabled());
-        QCOMPARE(child<QComboBox>(dialog, "kaTyyp")->currentData().toString(), QStringLiteral("RE"));
-        QVERIFY(!child<QWidget>(dialog, "clinicBox")->isHidden());
-        child<QLineEdit>(dialog, "arveNumber")->setText(QStringLiteral(" 12 "));
+        QCOMPARE(fundChild<QDateEdit>(dialog, "arveAlates")->date(), QDate(2026, 6, 1));
+        QCOMPARE(fundChild<QDateEdit>(dialog, "kaKuni")->date(), QDate(2026, 6, 10));
+        QVERIFY(fundChild<QDateEdit>(dialog, "arveAlates")->isEnabled());
+        QVERIFY(!fundChild<QDateEdit>(dialog, "kaAlates")->isEnabled());
+        QCOMPARE(fundChild<QComboBox>(dialog, "kaTyyp")->currentData().toString(), QStringLiteral("RE"));
+        QVERIFY(!fundChild<QWidget>(dialog, "clinicBox")->isHidden());
+        fundChild<QLineEdit>(dialog, "arveNumber")->setText(QStringLiteral(" 12 "));
         QVariantMap parameters = dialog.parameters();
         QCOMPARE(parameters.value(QStringLiteral("arveAlates")).toDate(), QDate(2026, 6, 1));
         QVERIFY(!parameters.contains(QStringLiteral("kaAlates")));
         QCOMPARE(parameters.value(QStringLiteral("arveNumber")).toString(), QStringLiteral(" 12 "));
 
-        child<QRadioButton>(dialog, "radioHK")->click();
-        QVERIFY(!child<QDateEdit>(dialog, "arveAlates")->isEnabled());
-        QVERIFY(child<QDateEdit>(dialog, "kaKuni")->isEnabled());
-        QVERIFY(child<QLineEdit>(dialog, "arveNumber")->isEnabled());
+        fundChild<QRadioButton>(dialog, "radioHK")->click();
+        QVERIFY(!fundChild<QDateEdit>(dialog, "arveAlates")->isEnabled());
+        QVERIFY(fundChild<QDateEdit>(dialog, "kaKuni")->isEnabled());
+        QVERIFY(fundChild<QLineEdit>(dialog, "arveNumber")->isEnabled());
         parameters = dialog.parameters();
         QVERIFY(!parameters.contains(QStringLiteral("arveAlates")));
         QVERIFY(!parameters.contains(QStringLiteral("arveKuni")));
@@ -128,7 +128,7 @@ private slots:
         // Without the type "RE" nothing is chosen and the type is invalid.
         addRtaCodes(false);
         RTAOrder other;
-        QCOMPARE(child<QComboBox>(other, "kaTyyp")->currentIndex(), -1);
+        QCOMPARE(fundChild<QComboBox>(other, "kaTyyp")->currentIndex(), -1);
         QVERIFY(!other.parameters().value(QStringLiteral("kaTyyp")).isValid());
     }
 
@@ -149,22 +149,22 @@ private slots:
         f.link->host.serverTime = QDateTime(today, QTime(12, 0));
         HKProteesOrder dialog(false);
         const QDate first(today.year(), today.month(), 1);
-        QCOMPARE(child<QDateEdit>(dialog, "dateFrom")->minimumDate(), first);
-        QCOMPARE(child<QDateEdit>(dialog, "dateFrom")->maximumDate(), today);
-        QCOMPARE(child<QDateEdit>(dialog, "dateFrom")->date(), first);
-        QCOMPARE(child<QDateEdit>(dialog, "dateTo")->date(), today);
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateFrom")->minimumDate(), first);
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateFrom")->maximumDate(), today);
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateFrom")->date(), first);
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateTo")->date(), today);
         QCOMPARE(dialog.periodKind(), QStringLiteral("prh_jk"));
-        child<QRadioButton>(dialog, "radioPrev")->setChecked(true);
-        QCOMPARE(child<QDateEdit>(dialog, "dateFrom")->minimumDate(), QDate(2010, 1, 1));
-        QCOMPARE(child<QDateEdit>(dialog, "dateTo")->maximumDate(), previousEnd);
-        QCOMPARE(child<QDateEdit>(dialog, "dateFrom")->date(), QDate(previousEnd.year(), previousEnd.month(), 1));
-        QCOMPARE(child<QDateEdit>(dialog, "dateTo")->date(), previousEnd);
+        fundChild<QRadioButton>(dialog, "radioPrev")->setChecked(true);
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateFrom")->minimumDate(), QDate(2010, 1, 1));
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateTo")->maximumDate(), previousEnd);
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateFrom")->date(), QDate(previousEnd.year(), previousEnd.month(), 1));
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateTo")->date(), previousEnd);
         QCOMPARE(dialog.periodKind(), QStringLiteral("prh_ek"));
-        child<QRadioButton>(dialog, "radioThis")->setChecked(true);
-        QCOMPARE(child<QDateEdit>(dialog, "dateFrom")->date(), first);
-        QCOMPARE(child<QDateEdit>(dialog, "dateTo")->date(), today);
+        fundChild<QRadioButton>(dialog, "radioThis")->setChecked(true);
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateFrom")->date(), first);
+        QCOMPARE(fundChild<QDateEdit>(dialog, "dateTo")->date(), today);
         // Order mode: no type chosen.
-        QVERIFY(child<QWidget>(dialog, "typeSelect")->isHidden());
+        QVERIFY(fundChild<QWidget>(dialog, "typeSelect")->isHidden());
         QCOMPARE(dialog.orderType(), QStringLiteral("PRH"));
     }
 
@@ -175,19 +175,19 @@ private slots:
         {
             HKProteesOrder dialog(true);
                 QCOMPARE(dialog.windowTitle(), QStringLiteral("Hüvitise arved"));
-            QCOMPARE(child<QPushButton>(dialog, "btnOrder")->text(), QStringLiteral("Vaata arveid"));
-            QVERIFY(child<QWidget>(dialog, "period")->isHidden());
-            QVERIFY(child<QRadioButton>(dialog, "typeRavi")->isHidden() && child<QRadioButton>(dialog, "typeRaviP")->isHidden() && child<QRadioButton>(dialog, "typeProtees")->isHidden());
+            QCOMPARE(fundChild<QPushButton>(dialog, "btnOrder")->text(), QStringLiteral("Vaata arveid"));
+            QVERIFY(fundChild<QWidget>(dialog, "period")->isHidden());
+            QVERIFY(fundChild<QRadioButton>(dialog, "typeRavi")->isHidden() && fundChild<QRadioButton>(dialog, "typeRaviP")->isHidden() && fundChild<QRadioButton>(dialog, "typeProtees")->isHidden());
             QCOMPARE(dialog.orderType(), QStringLiteral("ZP"));
-            QCOMPARE(child<QDateEdit>(dialog, "dateFrom")->minimumDate(), QDate(2017, 1, 1));
-            QCOMPARE(child<QDateEdit>(dialog, "dateFrom")->date(), QDate(2026, 3, 1));
+            QCOMPARE(fundChild<QDateEdit>(dialog, "dateFrom")->minimumDate(), QDate(2017, 1, 1));
+            QCOMPARE(fundChild<QDateEdit>(dialog, "dateFrom")->date(), QDate(2026, 3, 1));
         }
         f.link->host.serverValues.insert("Company/HKHyvitis", true);
         HKProteesOrder dialog(true);
-        QVERIFY(!child<QRadioButton>(dialog, "typeRavi")->isHidden());
+        QVERIFY(!fundChild<QRadioButton>(dialog, "typeRavi")->isHidden());
         QCOMPARE(dialog.orderType(), QStringLiteral("ZH"));
         QSignalSpy accepted(&dialog, &QDialog::accepted);
-        child<QPushButton>(dialog, "btnOrder")->click();
+        fundChild<QPushButton>(dialog, "btnOrder")->click();
         QCOMPARE(accepted.count(), 1);
     }
 

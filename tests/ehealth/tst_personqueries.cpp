@@ -20,7 +20,7 @@ int benefitRequests(EHealthFixture &f)
     return count;
 }
 
-Data::Response fundAnswer(const QByteArray &content)
+Data::Response personAnswer(const QByteArray &content)
 {
     Data::Response resp;
     resp.setStatus(Data::StatusSuccess);
@@ -200,8 +200,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, rate);
-        QCOMPARE(Xtee::HKHyvitis::rateOf(fundAnswer(content)), rate);
-        Data::Response failed = fundAnswer(content);
+        QCOMPARE(Xtee::HKHyvitis::rateOf(personAnswer(content)), rate);
+        Data::Response failed = personAnswer(content);
         failed.setStatus(Data::StatusFailed);
         QCOMPARE(Xtee::HKHyvitis::rateOf(failed), QString());
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-QByteArray certsFile(const char *name)
+QByteArray frameCertsFile(const char *name)
 {
     QFile file(QDir(DevServerThread::certificateFolder()).filePath(QLatin1String(name)));
     file.open(QIODevice::ReadOnly);
@@ -21,10 +21,10 @@ QByteArray certsFile(const char *name)
 }
 
 // The ID card of the demo person: signs with the person's key when the PIN is right.
-class FakeCard : public IdCardSigner
+class FrameCard : public IdCardSigner
 {
 public:
-    QByteArray key = certsFile("person.key");
+    QByteArray key = frameCertsFile("person.key");
     QString goodPin = QStringLiteral("1234");
     QByteArray refusal; // a status word the card answers with instead of signing
     QList<int> kinds;
@@ -53,11 +53,11 @@ public:
 
 struct FrameFixture : EHealthFixture
 {
-    FakeCard card;
+    FrameCard card;
     int method = Data::IdCardAuthMethod;
     QStringList pins{QStringLiteral("1234")};
     QStringList prompts;
-    QByteArray certificate = QSslCertificate(certsFile("person.crt"), QSsl::Pem).toDer();
+    QByteArray certificate = QSslCertificate(frameCertsFile("person.crt"), QSsl::Pem).toDer();
 
     FrameFixture()
     {
@@ -78,7 +78,7 @@ struct FrameFixture : EHealthFixture
         };
         XteeSession::install(session);
         link->server->run([](DevServer &server, Store &) {
-            XteeRelay::of(server)->setPersonKey(certsFile("person.key"));
+            XteeRelay::of(server)->setPersonKey(frameCertsFile("person.key"));
         });
     }
 

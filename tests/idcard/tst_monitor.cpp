@@ -6,7 +6,7 @@
 #include <QtTest>
 
 namespace {
-const QString readerName = QStringLiteral("Reader 0");
+const QString monitorReader = QStringLiteral("Reader 0");
 const int period = 20;
 } // namespace
 
@@ -86,8 +86,8 @@ void TestMonitor::listing()
 void TestMonitor::cardReadOnceThenRemoved()
 {
     FakePcsc pcsc;
-    pcsc.addReader(readerName);
-    pcsc.insert(readerName, Fixture::eid(m_auth, m_sign));
+    pcsc.addReader(monitorReader);
+    pcsc.insert(monitorReader, Fixture::eid(m_auth, m_sign));
     IDManager manager(&pcsc, period);
     watch(&manager);
     manager.start();
@@ -100,12 +100,12 @@ void TestMonitor::cardReadOnceThenRemoved()
     QCOMPARE(pcsc.transmits(), transmits);
 
     const CardData before = manager.cardData();
-    pcsc.eject(readerName);
+    pcsc.eject(monitorReader);
     QTRY_COMPARE(m_events, (QList<int>{IDManager::CardRead, IDManager::CardRemoved}));
     QVERIFY(manager.cardData().isNull());
     QCOMPARE(before.surname(), QStringLiteral("MÄNNIK"));
 
-    pcsc.insert(readerName, Fixture::eid(m_auth, m_sign));
+    pcsc.insert(monitorReader, Fixture::eid(m_auth, m_sign));
     QTRY_COMPARE(m_events, (QList<int>{IDManager::CardRead, IDManager::CardRemoved, IDManager::CardRead}));
 }
 
@@ -113,14 +113,14 @@ void TestMonitor::unpluggingClearsCard()
 {
     FakePcsc pcsc;
     pcsc.addReader(QStringLiteral("Other"));
-    pcsc.addReader(readerName);
-    pcsc.insert(readerName, Fixture::idemia(m_auth, m_sign));
+    pcsc.addReader(monitorReader);
+    pcsc.insert(monitorReader, Fixture::idemia(m_auth, m_sign));
     IDManager manager(&pcsc, period);
     watch(&manager);
     manager.start();
     QTRY_COMPARE(m_events, QList<int>{IDManager::CardRead});
     QCOMPARE(manager.cardData().kind(), 1);
-    pcsc.removeReader(readerName);
+    pcsc.removeReader(monitorReader);
     QTRY_COMPARE(m_events, (QList<int>{IDManager::CardRead, IDManager::CardRemoved}));
     QVERIFY(roundsPass(pcsc));
     QCoreApplication::processEvents();
@@ -132,8 +132,8 @@ void TestMonitor::unknownAtrIgnored()
     FakePcsc pcsc;
     auto card = std::make_shared<FakeCard>();
     card->atr = hexBytes("3B8F8001804F0CA000000306030001000000006A");
-    pcsc.addReader(readerName);
-    pcsc.insert(readerName, card);
+    pcsc.addReader(monitorReader);
+    pcsc.insert(monitorReader, card);
     IDManager manager(&pcsc, period);
     watch(&manager);
     manager.start();
@@ -148,8 +148,8 @@ void TestMonitor::failingCardRetried()
     FakePcsc pcsc;
     auto card = Fixture::thales(m_auth, m_sign);
     card->on("00A40200025004", {"6A82"});
-    pcsc.addReader(readerName);
-    pcsc.insert(readerName, card);
+    pcsc.addReader(monitorReader);
+    pcsc.insert(monitorReader, card);
     IDManager manager(&pcsc, period);
     watch(&manager);
     manager.start();
@@ -161,7 +161,7 @@ void TestMonitor::failingCardRetried()
     QVERIFY(m_events.isEmpty());
     QVERIFY(manager.cardData().isNull());
 
-    pcsc.insert(readerName, Fixture::thales(m_auth, m_sign));
+    pcsc.insert(monitorReader, Fixture::thales(m_auth, m_sign));
     QTRY_COMPARE(m_events, QList<int>{IDManager::CardRead});
     QCOMPARE(manager.cardData().kind(), 2);
 }
@@ -186,12 +186,12 @@ void TestMonitor::signWithoutCard()
 void TestMonitor::signWithKeptCard()
 {
     FakePcsc pcsc;
-    pcsc.addReader(readerName);
+    pcsc.addReader(monitorReader);
     auto card = Fixture::thales(m_auth, m_sign);
     card->fallback = "9000";
     card->on("002A9E9A00", {"5151" "9000"});
     card->on("002000810C3132333400000000000000" "00", {"63C1"});
-    pcsc.insert(readerName, card);
+    pcsc.insert(monitorReader, card);
     IDManager manager(&pcsc, period);
     watch(&manager);
     manager.start();

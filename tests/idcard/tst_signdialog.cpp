@@ -33,7 +33,7 @@
 namespace {
 
 const QByteArray personalCode = "48001010007";
-const QString readerName = QStringLiteral("Reader 0");
+const QString signReader = QStringLiteral("Reader 0");
 // What the scripted card answers to the signing command.
 const QByteArray cardSignature = QByteArray::fromHex("5157AB01");
 
@@ -243,8 +243,8 @@ void TestSignDialog::signIn()
 void TestSignDialog::startCard(std::shared_ptr<FakeCard> card)
 {
     m_pcsc = std::make_unique<FakePcsc>();
-    m_pcsc->addReader(readerName);
-    m_pcsc->insert(readerName, std::move(card));
+    m_pcsc->addReader(signReader);
+    m_pcsc->insert(signReader, std::move(card));
     m_manager = std::make_unique<IDManager>(m_pcsc.get(), 20);
     m_session.manager = m_manager.get();
     m_manager->start();

@@ -32,7 +32,7 @@ struct Shown
     QString text;
 };
 
-class RecordingNotifier : public Notifier
+class DelegateNotifier : public Notifier
 {
 public:
     void show(Kind kind, QWidget *, const QString &title, const QString &text) override { shown.append({kind, title, text}); }
@@ -292,7 +292,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        RecordingNotifier notifier;
+        DelegateNotifier notifier;
         Notifier::setInstance(&notifier);
         FakeContext context;
         context.answers.append({false, message});
@@ -308,7 +308,7 @@ private slots:
 
     void refusedQuantityWithBackOrders()
     {
-        RecordingNotifier notifier;
+        DelegateNotifier notifier;
         Notifier::setInstance(&notifier);
         FakeContext context;
         context.allowBackOrders = true;

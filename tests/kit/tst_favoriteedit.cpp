@@ -27,7 +27,7 @@
 
 namespace {
 
-class RecordingNotifier : public Notifier
+class EditNotifier : public Notifier
 {
 public:
     void show(Kind, QWidget *, const QString &title, const QString &text) override { shown.append(title + QLatin1Char('|') + text); }
@@ -96,7 +96,7 @@ class TestFavoriteEdit : public QObject
     std::unique_ptr<CacheDatabase> cache;
     SettingsHost host;
     std::unique_ptr<Socket> socket;
-    RecordingNotifier notifier;
+    EditNotifier notifier;
 
 private slots:
     void initTestCase()

@@ -13,14 +13,14 @@
 
 namespace {
 
-class RecordingNotifier : public Notifier
+class ModelNotifier : public Notifier
 {
 public:
     void show(Kind, QWidget *, const QString &title, const QString &text) override { shown.append(title + QLatin1Char('|') + text); }
     QStringList shown;
 };
 
-Data::Favorites phrase(quint32 id, quint8 type, const QString &alias, const QString &text)
+Data::Favorites storedPhrase(quint32 id, quint8 type, const QString &alias, const QString &text)
 {
     Data::Favorites f(id);
     f.setTypeId(type);
@@ -29,12 +29,12 @@ Data::Favorites phrase(quint32 id, quint8 type, const QString &alias, const QStr
     return f;
 }
 
-// The stand-in with the phrase store, a signed-in user and the user's phrases in the cache.
+// The stand-in with the storedPhrase store, a signed-in user and the user's phrases in the cache.
 struct Fixture
 {
     CacheDatabase cache;
     LinkFixture link;
-    RecordingNotifier notifier;
+    ModelNotifier notifier;
 
     Fixture()
     {
@@ -75,9 +75,9 @@ private slots:
     {
         CacheDatabase cache;
         QVERIFY(CreateTables::createFavoriteList(answer(28, QVariant::fromValue(Data::FavoritesList{
-            phrase(1, 3, QStringLiteral("valu"), QStringLiteral("Valu puudub.")),
-            phrase(2, 4, QStringLiteral("muu"), QStringLiteral("Teine tüüp.")),
-            phrase(3, 3, QStringLiteral("hamba"), QStringLiteral("Hambakivi eemaldatud."))}))));
+            storedPhrase(1, 3, QStringLiteral("valu"), QStringLiteral("Valu puudub.")),
+            storedPhrase(2, 4, QStringLiteral("muu"), QStringLiteral("Teine tüüp.")),
+            storedPhrase(3, 3, QStringLiteral("hamba"), QStringLiteral("Hambakivi eemaldatud."))}))));
         FavoriteModel model(3);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 2);
@@ -155,7 +155,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(CreateTables::createFavoriteList(answer(28, QVariant::fromValue(Data::FavoritesList{
-            phrase(0, 5, QString(), QStringLiteral("Id puudub."))}))));
+            storedPhrase(0, 5, QString(), QStringLiteral("Id puudub."))}))));
         QVERIFY(f.signIn());
         FavoriteModel model(5);
         QVERIFY(CacheDatabase::exec(QStringLiteral("UPDATE favoriteList SET id = NULL")));
@@ -170,8 +170,8 @@ private slots:
     {
         CacheDatabase cache;
         QVERIFY(CreateTables::createFavoriteList(answer(28, QVariant::fromValue(Data::FavoritesList{
-            phrase(0, 5, QStringLiteral("a"), QStringLiteral("Üks")), phrase(0, 5, QStringLiteral("b"), QStringLiteral("Kaks")),
-            phrase(0, 6, QStringLiteral("c"), QStringLiteral("Kolm"))}))));
+            storedPhrase(0, 5, QStringLiteral("a"), QStringLiteral("Üks")), storedPhrase(0, 5, QStringLiteral("b"), QStringLiteral("Kaks")),
+            storedPhrase(0, 6, QStringLiteral("c"), QStringLiteral("Kolm"))}))));
         FavoriteModel first(5);
         FavoriteModel second(5);
         FavoriteModel other(6);
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(rowOf(1).value(0).toUInt() >= 100);
     }
 
-    // While the answer to an add is on its way the row is not sent twice; a phrase deleted
+    // While the answer to an add is on its way the row is not sent twice; a storedPhrase deleted
     // before its add was answered is deleted on the server too.
     void deletedBeforeTheAnswer()
     {

@@ -34,7 +34,7 @@ void turnWheel(QWidget *widget, int steps)
 }
 
 // A link whose firm-wide settings hold the fields the firm does not collect.
-class SettingsHost : public FakeHost
+class FormSettingsHost : public FakeHost
 {
 public:
     QVariant value(const QByteArray &key, int level, const QVariant &defaultValue) const override
@@ -179,7 +179,7 @@ void TestFormHelpers::search()
 
 void TestFormHelpers::inputGroup()
 {
-    SettingsHost host;
+    FormSettingsHost host;
     Socket socket(&host);
     QWidget form;
     auto *name = new QLineEdit(&form);

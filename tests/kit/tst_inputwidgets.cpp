@@ -17,7 +17,7 @@
 namespace {
 
 // Server-side settings by level, as the application keeps them.
-class SettingsHost : public FakeHost
+class InputSettingsHost : public FakeHost
 {
 public:
     QHash<QPair<int, QByteArray>, QVariant> values;
@@ -43,7 +43,7 @@ class InputWidgetsTest : public QObject
     Q_OBJECT
 
 private:
-    SettingsHost m_host;
+    InputSettingsHost m_host;
     Socket *m_socket = nullptr;
 
 private slots:

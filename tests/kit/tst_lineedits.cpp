@@ -6,7 +6,7 @@
 #include <QtTest>
 
 // Takes the links that the edits hand to the desktop, so no program is started.
-class UrlCatcher : public QObject
+class LineUrlCatcher : public QObject
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ class LineEditsTest : public QObject
     Q_OBJECT
 
 private:
-    UrlCatcher m_catcher;
+    LineUrlCatcher m_catcher;
 
     static QPoint icon(const QWidget &edit) { return QPoint(edit.width() - 15, edit.height() / 2); }
 

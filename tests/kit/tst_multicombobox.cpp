@@ -9,7 +9,7 @@
 
 namespace {
 
-class SettingsHost : public FakeHost
+class ComboSettingsHost : public FakeHost
 {
 public:
     QHash<QPair<int, QByteArray>, QVariant> stored;
@@ -38,7 +38,7 @@ class MultiComboBoxTest : public QObject
     Q_OBJECT
 
 private:
-    SettingsHost m_host;
+    ComboSettingsHost m_host;
     Socket *m_socket = nullptr;
 
 private slots:

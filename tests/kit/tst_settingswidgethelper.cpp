@@ -16,7 +16,7 @@
 
 namespace {
 
-class SettingsHost : public FakeHost
+class HelperSettingsHost : public FakeHost
 {
 public:
     QHash<QPair<int, QByteArray>, QVariant> stored;
@@ -51,7 +51,7 @@ class SettingsWidgetHelperTest : public QObject
     Q_OBJECT
 
 private:
-    SettingsHost m_host;
+    HelperSettingsHost m_host;
     Socket *m_socket = nullptr;
 
     QVariant stored(const char *key) const { return m_host.stored.value({0, QByteArray(key)}); }

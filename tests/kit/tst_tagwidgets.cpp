@@ -19,7 +19,7 @@
 
 namespace {
 
-class SettingsHost : public FakeHost
+class TagSettingsHost : public FakeHost
 {
 public:
     QVariant value(const QByteArray &key, int level, const QVariant &defaultValue) const override
@@ -79,7 +79,7 @@ QByteArray bandsPng(int width, int height)
     return bytes;
 }
 
-class UrlCatcher : public QObject
+class TagUrlCatcher : public QObject
 {
     Q_OBJECT
 public:
@@ -94,7 +94,7 @@ class TestTagWidgets : public QObject
 {
     Q_OBJECT
 
-    SettingsHost host;
+    TagSettingsHost host;
     std::unique_ptr<Socket> socket;
 
 private slots:
@@ -245,7 +245,7 @@ private slots:
         QVERIFY(view.pictureItem()->isVisible());
 
         // A click opens the picture's address on the desktop.
-        UrlCatcher catcher;
+        TagUrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
         QTest::mouseClick(view.viewport(), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));

@@ -46,7 +46,7 @@ QString personalCode(const QString &firstTen)
 }
 
 // The demo patients of the stand-in's referrals.
-const QString Kati = personalCode(QStringLiteral("4850615012"));
+const QString WindowsKati = personalCode(QStringLiteral("4850615012"));
 const QString Jaan = personalCode(QStringLiteral("3791120021"));
 
 Data::Patient patient(const QString &code, const QString &first, const QString &last)
@@ -71,7 +71,7 @@ Data::User doctor(const QByteArray &licence = "D12345", qint32 level = Data::Use
 }
 
 template <class T>
-T *child(QWidget *window, const char *name)
+T *windowChild(QWidget *window, const char *name)
 {
     T *found = window->findChild<T *>(QLatin1String(name));
     if (!found)
@@ -89,7 +89,7 @@ bool shows(const QImage &image, const QColor &colour)
     return false;
 }
 
-void saveScreenshot(QWidget *window, const QString &name)
+void saveWindowShot(QWidget *window, const QString &name)
 {
     // Widgets shown by the last answer are laid out by posted events.
     QCoreApplication::sendPostedEvents();
@@ -197,21 +197,21 @@ private slots:
         Windows w;
         w.host().serverTime = QDateTime(QDate(2025, 3, 15), QTime(10, 0));
         PatientReferralsDialog dialog(&w.referralQueries, &w.referralStates, &w.recordQueries);
-        auto *start = child<QDateEdit>(&dialog, "dateEdit_submissionStart");
-        auto *end = child<QDateEdit>(&dialog, "dateEdit_submissionEnd");
+        auto *start = windowChild<QDateEdit>(&dialog, "dateEdit_submissionStart");
+        auto *end = windowChild<QDateEdit>(&dialog, "dateEdit_submissionEnd");
         QCOMPARE(start->date(), QDate(2024, 9, 16));
         QCOMPARE(end->date(), QDate(2025, 3, 15));
         QCOMPARE(start->maximumDate(), QDate(2025, 3, 15));
         QCOMPARE(end->maximumDate(), QDate(2025, 3, 15));
-        auto *types = child<QComboBox>(&dialog, "comboBox_referralType");
+        auto *types = windowChild<QComboBox>(&dialog, "comboBox_referralType");
         QCOMPARE(types->count(), 7);
         QCOMPARE(types->itemText(0), QStringLiteral("(määramata)"));
         QCOMPARE(types->itemText(5), QStringLiteral("Saatekiri uuringule"));
 
-        dialog.setPatient(patient(Kati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        dialog.setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
         dialog.setUser(doctor());
         dialog.setOrganizationCode(QStringLiteral("10000001"));
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_patientInfo")->text(), QStringLiteral("Kati Karu (%1)").arg(Kati));
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_patientInfo")->text(), QStringLiteral("Kati Karu (%1)").arg(WindowsKati));
         dialog.show();
         const QString endpoint = QStringLiteral("/v1/referral/list-query/patient");
         QVERIFY(LinkFixture::waitFor([&] { return w.bodies(QStringLiteral("POST"), endpoint).size() == 1; }));
@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("patientId")).toObject().value(QStringLiteral("country")).toString(), QStringLiteral("EST"));
 
         types->setCurrentIndex(5);
-        child<QCheckBox>(&dialog, "checkBox_userReferralsOnly")->setChecked(true);
-        child<QPushButton>(&dialog, "button_inquireReferrals")->click();
+        windowChild<QCheckBox>(&dialog, "checkBox_userReferralsOnly")->setChecked(true);
+        windowChild<QPushButton>(&dialog, "button_inquireReferrals")->click();
         QVERIFY(LinkFixture::waitFor([&] { return w.bodies(QStringLiteral("POST"), endpoint).size() == 2; }));
         body = w.bodies(QStringLiteral("POST"), endpoint).last();
         QCOMPARE(body.value(QStringLiteral("referralTypes")).toArray(), QJsonArray{QStringLiteral("examinationReferral")});
@@ -233,7 +233,7 @@ private slots:
         // A start after the end sends nothing.
         start->setDate(QDate(2025, 3, 10));
         end->setDate(QDate(2025, 3, 1));
-        child<QPushButton>(&dialog, "button_inquireReferrals")->click();
+        windowChild<QPushButton>(&dialog, "button_inquireReferrals")->click();
         QCOMPARE(w.warnings().last(), QStringLiteral("Saatmisperioodi alguskuupäev ei saa olla suurem kui perioodi lõpukuupäev"));
         QCOMPARE(w.bodies(QStringLiteral("POST"), endpoint).size(), 2);
     }
@@ -258,10 +258,10 @@ private slots:
         if (resident)
             user.setParam(QStringLiteral("residentDoctor"), 12);
         dialog.setUser(user);
-        QTEST(!child<QPushButton>(&dialog, "button_openReferral")->isHidden(), "open");
-        QTEST(!child<QPushButton>(&dialog, "button_deleteReferral")->isHidden(), "remove");
-        QTEST(!child<QCheckBox>(&dialog, "checkBox_userReferralsOnly")->isHidden(), "remove");
-        QVERIFY(!child<QPushButton>(&dialog, "button_showAnswers")->isHidden());
+        QTEST(!windowChild<QPushButton>(&dialog, "button_openReferral")->isHidden(), "open");
+        QTEST(!windowChild<QPushButton>(&dialog, "button_deleteReferral")->isHidden(), "remove");
+        QTEST(!windowChild<QCheckBox>(&dialog, "checkBox_userReferralsOnly")->isHidden(), "remove");
+        QVERIFY(!windowChild<QPushButton>(&dialog, "button_showAnswers")->isHidden());
     }
 
     void patientReferralDeletionChecks_data()
@@ -284,16 +284,16 @@ private slots:
         QFETCH(QString, warning);
         Windows w;
         PatientReferralsDialog dialog(&w.referralQueries, &w.referralStates, &w.recordQueries);
-        dialog.setPatient(patient(Kati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        dialog.setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
         dialog.setUser(doctor(licence));
         dialog.setOrganizationCode(organization);
         dialog.show();
-        auto *table = child<QTableView>(&dialog, "tableView_referrals");
+        auto *table = windowChild<QTableView>(&dialog, "tableView_referrals");
         QVERIFY(LinkFixture::waitFor([&] { return table->model()->rowCount() == 1; }));
-        child<QPushButton>(&dialog, "button_deleteReferral")->click();
+        windowChild<QPushButton>(&dialog, "button_deleteReferral")->click();
         QCOMPARE(w.warnings().last(), QStringLiteral("Saatekirja pole valitud"));
         table->selectRow(0);
-        child<QPushButton>(&dialog, "button_deleteReferral")->click();
+        windowChild<QPushButton>(&dialog, "button_deleteReferral")->click();
         const QString endpoint = QStringLiteral("/v1/referral/submission");
         if (!warning.isEmpty()) {
             QCOMPARE(w.warnings().last(), warning);
@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(w.questions, QStringList{QStringLiteral("Saatekirja kustutamine")});
         QVERIFY(LinkFixture::waitFor([&] { return w.warnings().last() == QLatin1String("Saatekiri kustutatud"); }));
         QCOMPARE(table->model()->rowCount(), 0);
-        QVERIFY(child<QWidget>(&dialog, "widget_lastQueryTime")->isVisible());
+        QVERIFY(windowChild<QWidget>(&dialog, "widget_lastQueryTime")->isVisible());
         const QJsonObject body = w.bodies(QStringLiteral("DELETE"), endpoint).first();
         QCOMPARE(body.value(QStringLiteral("recordType")).toObject().value(QStringLiteral("code")).toString(), QStringLiteral("63.9"));
         int left = -1;
@@ -317,16 +317,16 @@ private slots:
     {
         Windows w;
         PatientReferralsDialog dialog(&w.referralQueries, &w.referralStates, &w.recordQueries);
-        dialog.setPatient(patient(Kati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        dialog.setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
         dialog.setUser(doctor("R1", 0x1)); // not a doctor: the choice is still allowed
         dialog.setOrganizationCode(QStringLiteral("10000001"));
         dialog.setChoiceMode(true);
-        auto *choose = child<QPushButton>(&dialog, "button_openReferral");
+        auto *choose = windowChild<QPushButton>(&dialog, "button_openReferral");
         QCOMPARE(choose->text(), QStringLiteral("Vali"));
         QVERIFY(!choose->isHidden());
         QVERIFY(!dialog.chosenReferralId());
         dialog.show();
-        auto *table = child<QTableView>(&dialog, "tableView_referrals");
+        auto *table = windowChild<QTableView>(&dialog, "tableView_referrals");
         QVERIFY(LinkFixture::waitFor([&] { return table->model()->rowCount() == 1; }));
         table->selectRow(0);
         emit table->doubleClicked(table->model()->index(0, 0));
@@ -350,10 +350,10 @@ private slots:
             if (!table || table->model()->rowCount() == 0)
                 return;
             table->selectRow(0);
-            child<QPushButton>(dialog, "button_openReferral")->click();
+            windowChild<QPushButton>(dialog, "button_openReferral")->click();
         });
         user.start(20);
-        const std::optional<QString> number = pickReferralNumber(&parent, patient(Kati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        const std::optional<QString> number = pickReferralNumber(&parent, patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
         user.stop();
         QCOMPARE(number, std::optional<QString>(QStringLiteral("1000")));
         QVERIFY(parent.findChildren<PatientReferralsDialog *>().isEmpty());
@@ -391,22 +391,22 @@ private slots:
         connect(&user, &QTimer::timeout, this, [&] {
             QWidget *modal = QApplication::activeModalWidget();
             if (step == 0 && modal == windows->listDialog()) {
-                auto *table = child<QTableView>(modal, "tableView_openReferrals");
+                auto *table = windowChild<QTableView>(modal, "tableView_openReferrals");
                 if (table->model()->rowCount() == 0)
                     return;
                 table->selectRow(0);
                 step = 1;
                 // Either tab's button asks for the selected referral of the current tab. It runs the
                 // answers view modally, so it is clicked outside this timer's call.
-                QPushButton *button = child<QPushButton>(modal, "button_openAnswersList");
+                QPushButton *button = windowChild<QPushButton>(modal, "button_openAnswersList");
                 QTimer::singleShot(0, button, [button] { emit button->clicked(); });
             } else if (step == 1 && modal == windows->answersDialog()) {
-                auto *table = child<QTableView>(modal, "tableView");
+                auto *table = windowChild<QTableView>(modal, "tableView");
                 if (table->model()->rowCount() == 0)
                     return;
                 table->selectRow(0);
                 step = 2;
-                child<QPushButton>(modal, "button_deleteAnswer")->click();
+                windowChild<QPushButton>(modal, "button_deleteAnswer")->click();
             } else if (step == 2 && modal == windows->listDialog()
                        && w.bodies(QStringLiteral("POST"), listQuery).size() >= 2) {
                 step = 3;
@@ -428,21 +428,21 @@ private slots:
     {
         Windows w;
         PatientReferralsDialog dialog(&w.referralQueries, &w.referralStates, &w.recordQueries);
-        dialog.setPatient(patient(Kati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        dialog.setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
         dialog.setUser(doctor());
         dialog.setOrganizationCode(QStringLiteral("10000001"));
         dialog.show();
-        auto *table = child<QTableView>(&dialog, "tableView_referrals");
+        auto *table = windowChild<QTableView>(&dialog, "tableView_referrals");
         QVERIFY(LinkFixture::waitFor([&] { return table->model()->rowCount() == 1; }));
         dialog.hide();
         dialog.setPatient(patient(Jaan, QStringLiteral("Jaan"), QStringLiteral("Tamm")));
         QCOMPARE(table->model()->rowCount(), 0);
 
-        dialog.setPatient(patient(Kati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        dialog.setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
         dialog.show();
         QVERIFY(LinkFixture::waitFor([&] { return table->model()->rowCount() == 1; }));
         w.records.service([](MedicalRecords &service) { service.failure = MedicalRecords::ServerErrorEmpty; });
-        child<QPushButton>(&dialog, "button_inquireReferrals")->click();
+        windowChild<QPushButton>(&dialog, "button_inquireReferrals")->click();
         QVERIFY(LinkFixture::waitFor([&] { return PresentationFixture::errors().size() == 1; }));
         QCOMPARE(PresentationFixture::errors().first().message, QStringLiteral("Saatekirjade nimekirja pärimine ebaõnnestus"));
         QCOMPARE(table->model()->rowCount(), 0);
@@ -453,25 +453,25 @@ private slots:
         Windows w;
         PatientReferralsDialog dialog(&w.referralQueries, &w.referralStates, &w.recordQueries);
         QSignalSpy answers(&dialog, &PatientReferralsDialog::answersListRequested);
-        dialog.setPatient(patient(Kati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        dialog.setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
         dialog.setUser(doctor());
         dialog.setOrganizationCode(QStringLiteral("10000001"));
         dialog.show();
-        auto *table = child<QTableView>(&dialog, "tableView_referrals");
+        auto *table = windowChild<QTableView>(&dialog, "tableView_referrals");
         QVERIFY(LinkFixture::waitFor([&] { return table->model()->rowCount() == 1; }));
-        child<QPushButton>(&dialog, "button_showAnswers")->click();
+        windowChild<QPushButton>(&dialog, "button_showAnswers")->click();
         QCOMPARE(w.warnings().last(), QStringLiteral("Saatekirja pole valitud"));
         QCOMPARE(answers.size(), 0);
         table->selectRow(0);
-        child<QPushButton>(&dialog, "button_showAnswers")->click();
+        windowChild<QPushButton>(&dialog, "button_showAnswers")->click();
         QCOMPARE(answers.size(), 1);
         QCOMPARE(answers.first().at(0).value<ItemId>().extension, QStringLiteral("1000"));
-        QCOMPARE(answers.first().at(1).value<IdDocument>().idCode, Kati);
+        QCOMPARE(answers.first().at(1).value<IdDocument>().idCode, WindowsKati);
 
-        child<QPushButton>(&dialog, "button_openReferral")->click();
+        windowChild<QPushButton>(&dialog, "button_openReferral")->click();
         QTRY_COMPARE_WITH_TIMEOUT(PresentationFixture::opened().size(), 1, 15000);
         QVERIFY(PresentationFixture::opened().first().toLocalFile().endsWith(QLatin1String(".html")));
-        saveScreenshot(&dialog, QStringLiteral("patientreferrals"));
+        saveWindowShot(&dialog, QStringLiteral("patientreferrals"));
         const QImage picture = dialog.grab().toImage();
         // The table shows its row: the selection's highlight is painted.
         QVERIFY(shows(picture, dialog.palette().color(QPalette::Highlight)));
@@ -488,7 +488,7 @@ private slots:
             canceled.status = QStringLiteral("canceled");
             service.putReferral(canceled);
         });
-        w.addReferral(Kati, 1, QStringLiteral("open"), QStringLiteral("90000002"), 2);
+        w.addReferral(WindowsKati, 1, QStringLiteral("open"), QStringLiteral("90000002"), 2);
         w.addReferral(Jaan, 1, QStringLiteral("completed"), QStringLiteral("90000002"), 1);
         w.addReferral(Jaan, 1, QStringLiteral("open"), QStringLiteral("90000099"), 40); // another organisation's
         OrganizationEConsultListDialog dialog(&w.referralQueries, &w.recordQueries);
@@ -496,22 +496,22 @@ private slots:
         dialog.setUser(doctor());
         dialog.resize(1200, 600);
         dialog.show();
-        auto *tabs = child<QTabWidget>(&dialog, "tabWidget");
+        auto *tabs = windowChild<QTabWidget>(&dialog, "tabWidget");
         QVERIFY(LinkFixture::waitFor([&] { return tabs->tabText(0) == QLatin1String("Avatud (2)"); }));
         QCOMPARE(tabs->tabText(1), QStringLiteral("Vastatud (1)"));
         QCOMPARE(tabs->tabText(2), QStringLiteral("Muu (1)"));
-        QVERIFY(child<QWidget>(&dialog, "widget_lastQueryTime")->isVisible());
-        auto *open = child<QTableView>(&dialog, "tableView_openReferrals");
+        QVERIFY(windowChild<QWidget>(&dialog, "widget_lastQueryTime")->isVisible());
+        auto *open = windowChild<QTableView>(&dialog, "tableView_openReferrals");
         QVERIFY(open->isColumnHidden(0));
         const QDate today = QDate::currentDate();
-        QCOMPARE(child<QDateEdit>(&dialog, "dateEdit_submissionStart")->date(), today.addDays(-30));
-        QCOMPARE(child<QDateEdit>(&dialog, "dateEdit_submissionEnd")->maximumDate(), today);
+        QCOMPARE(windowChild<QDateEdit>(&dialog, "dateEdit_submissionStart")->date(), today.addDays(-30));
+        QCOMPARE(windowChild<QDateEdit>(&dialog, "dateEdit_submissionEnd")->maximumDate(), today);
 
         const QColor mark(255, 115, 84);
-        saveScreenshot(&dialog, QStringLiteral("organisationlist"));
+        saveWindowShot(&dialog, QStringLiteral("organisationlist"));
         QVERIFY(shows(open->viewport()->grab().toImage(), mark));
         tabs->setCurrentIndex(1);
-        auto *completed = child<QTableView>(&dialog, "tableView_completedReferrals");
+        auto *completed = windowChild<QTableView>(&dialog, "tableView_completedReferrals");
         QCOMPARE(completed->model()->rowCount(), 1);
         QVERIFY(!shows(completed->viewport()->grab().toImage(), mark));
     }
@@ -519,18 +519,18 @@ private slots:
     void organisationListServiceFilter()
     {
         Windows w;
-        w.addReferral(Kati, 1, QStringLiteral("open"), QStringLiteral("90000002"), 30, QStringLiteral("D12345"),
+        w.addReferral(WindowsKati, 1, QStringLiteral("open"), QStringLiteral("90000002"), 30, QStringLiteral("D12345"),
                       QStringLiteral("E310"));
         OrganizationEConsultListDialog dialog(&w.referralQueries, &w.recordQueries);
         dialog.setOrganizationCode(QStringLiteral("90000002"));
         dialog.setUser(doctor());
-        auto *services = child<QComboBox>(&dialog, "comboBox_service");
+        auto *services = windowChild<QComboBox>(&dialog, "comboBox_service");
         QCOMPARE(services->itemText(0), QStringLiteral("Kõik teenused"));
         QVERIFY(LinkFixture::waitFor([&] { return services->count() == 3; }));
         QVERIFY(services->isEnabled());
         dialog.show();
         const QString endpoint = QStringLiteral("/v1/referral/list-query/organization");
-        auto *tabs = child<QTabWidget>(&dialog, "tabWidget");
+        auto *tabs = windowChild<QTabWidget>(&dialog, "tabWidget");
         QVERIFY(LinkFixture::waitFor([&] { return tabs->tabText(0) == QLatin1String("Avatud (2)"); }));
         QJsonObject body = w.bodies(QStringLiteral("POST"), endpoint).last();
         QVERIFY(!body.contains(QStringLiteral("services")));
@@ -538,7 +538,7 @@ private slots:
 
         // The catalogue is sorted by name: "Ortodontia ..." (E300) before "Suu- ja näokirurgia ..." (E310).
         services->setCurrentIndex(2);
-        child<QPushButton>(&dialog, "button_inquireReferrals")->click();
+        windowChild<QPushButton>(&dialog, "button_inquireReferrals")->click();
         QVERIFY(LinkFixture::waitFor([&] { return tabs->tabText(0) == QLatin1String("Avatud (1)"); }));
         body = w.bodies(QStringLiteral("POST"), endpoint).last();
         const QJsonArray filter = body.value(QStringLiteral("services")).toArray();
@@ -571,8 +571,8 @@ private slots:
         if (resident)
             user.setParam(QStringLiteral("residentDoctor"), 12);
         dialog.setUser(user);
-        QTEST(!child<QPushButton>(&dialog, "button_openReferral")->isHidden(), "open");
-        QTEST(!child<QPushButton>(&dialog, "button_addAnswer")->isHidden(), "answer");
+        QTEST(!windowChild<QPushButton>(&dialog, "button_openReferral")->isHidden(), "open");
+        QTEST(!windowChild<QPushButton>(&dialog, "button_addAnswer")->isHidden(), "answer");
     }
 
     void imageBank()
@@ -581,7 +581,7 @@ private slots:
         OrganizationEConsultListDialog dialog(&w.referralQueries, &w.recordQueries);
         dialog.setOrganizationCode(QStringLiteral("90000002"));
         dialog.setUser(doctor());
-        auto *bank = child<QPushButton>(&dialog, "button_openPildipank");
+        auto *bank = windowChild<QPushButton>(&dialog, "button_openPildipank");
         auto *loading = dialog.findChild<LoadingDialog *>();
         const QString endpoint = QStringLiteral("/v1/referral/list-query/organization");
         dialog.show();
@@ -597,18 +597,18 @@ private slots:
         w.host().currentClinic = clinic;
         dialog.show();
         QVERIFY(!bank->isHidden());
-        auto *tabs = child<QTabWidget>(&dialog, "tabWidget");
+        auto *tabs = windowChild<QTabWidget>(&dialog, "tabWidget");
         QVERIFY(LinkFixture::waitFor([&] { return w.bodies(QStringLiteral("POST"), endpoint).size() == 2 && !loading->isVisible(); }));
         QCOMPARE(tabs->tabText(0), QStringLiteral("Avatud (1)"));
         bank->click();
         QCOMPARE(w.warnings().last(), QStringLiteral("Saatekirja pole valitud"));
-        child<QTableView>(&dialog, "tableView_openReferrals")->selectRow(0);
+        windowChild<QTableView>(&dialog, "tableView_openReferrals")->selectRow(0);
         bank->click();
         QTRY_COMPARE_WITH_TIMEOUT(PresentationFixture::opened().size(), 1, 15000);
         QCOMPARE(PresentationFixture::opened().first(),
-                 QUrl(QStringLiteral("https://pildipank.localhost/viewer?account=PP1001&patient=%1").arg(Kati)));
+                 QUrl(QStringLiteral("https://pildipank.localhost/viewer?account=PP1001&patient=%1").arg(WindowsKati)));
         const Data::Request asked = w.records.requests(Data::HTTPType).last();
-        QCOMPARE(asked.parameter(QStringLiteral("ssid")).toString(), Kati);
+        QCOMPARE(asked.parameter(QStringLiteral("ssid")).toString(), WindowsKati);
         QCOMPARE(asked.parameter(QStringLiteral("type")).toString(), QStringLiteral("pildipank"));
 
         // The bank's own errors.
@@ -664,23 +664,23 @@ private slots:
         dialog.setUser(doctor());
         dialog.setOrganizationCode(QStringLiteral("90000002"));
         dialog.setReferralId({MedicalRecords::ReferralRoot, QStringLiteral("1000")});
-        dialog.setPatientId({EST, Kati});
+        dialog.setPatientId({EST, WindowsKati});
         dialog.show();
-        auto *table = child<QTableView>(&dialog, "tableView");
+        auto *table = windowChild<QTableView>(&dialog, "tableView");
         QVERIFY(LinkFixture::waitFor([&] { return table->model()->rowCount() == 2; }));
         QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral(" Tamm (D99999)"));
         QCOMPARE(table->model()->index(1, 1).data().toString(), QStringLiteral("Mari Tamm (D12345)"));
         QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("Ortodontia keskus"));
-        saveScreenshot(&dialog, QStringLiteral("answers"));
+        saveWindowShot(&dialog, QStringLiteral("answers"));
 
         const int requestsBefore = w.records.requests(Data::MedicalRecordManagerRequest).size();
         table->selectRow(0);
-        child<QPushButton>(&dialog, "button_deleteAnswer")->click();
+        windowChild<QPushButton>(&dialog, "button_deleteAnswer")->click();
         QCOMPARE(w.warnings().last(), QStringLiteral("Saatekirja vastust saab kustutada vaid vastuse autor"));
         QCOMPARE(w.records.requests(Data::MedicalRecordManagerRequest).size(), requestsBefore);
 
         table->selectRow(1);
-        child<QPushButton>(&dialog, "button_deleteAnswer")->click();
+        windowChild<QPushButton>(&dialog, "button_deleteAnswer")->click();
         QCOMPARE(w.questions, QStringList{QStringLiteral("Vastuse kustutamine")});
         QVERIFY(LinkFixture::waitFor([&] { return deleted.size() == 1; }));
         QCOMPARE(w.warnings().last(), QStringLiteral("Vastus kustutatud"));
@@ -697,7 +697,7 @@ private slots:
         RecordDeletion deletion;
         deletion.recordId = {MedicalRecords::AnswerRoot, QStringLiteral("7002")};
         deletion.recordType = referralAnswerRecordType();
-        deletion.patientId = {EST, Kati};
+        deletion.patientId = {EST, WindowsKati};
         deletion.authorOrganizationCode = QStringLiteral("90000002");
         const ReferralAnswerStateManager::DeletionResponse refused = resultOf(w.answerStates.deleteAnswer(deletion));
         QVERIFY(!refused.success);
@@ -711,11 +711,11 @@ private slots:
         Data::User resident = doctor();
         resident.setParam(QStringLiteral("residentDoctor"), 12);
         dialog.setUser(resident);
-        QVERIFY(!child<QPushButton>(&dialog, "button_openAnswer")->isHidden());
-        QVERIFY(child<QPushButton>(&dialog, "button_deleteAnswer")->isHidden());
+        QVERIFY(!windowChild<QPushButton>(&dialog, "button_openAnswer")->isHidden());
+        QVERIFY(windowChild<QPushButton>(&dialog, "button_deleteAnswer")->isHidden());
         dialog.setUser(doctor("D12345", 0x1));
-        QVERIFY(child<QPushButton>(&dialog, "button_openAnswer")->isHidden());
-        QCOMPARE(child<QPushButton>(&dialog, "button_deleteAnswer")->styleSheet(),
+        QVERIFY(windowChild<QPushButton>(&dialog, "button_openAnswer")->isHidden());
+        QCOMPARE(windowChild<QPushButton>(&dialog, "button_deleteAnswer")->styleSheet(),
                  QStringLiteral("QPushButton{background-color:rgb(255, 83, 48);}"));
 
         w.records.service([](MedicalRecords &service) { service.failure = MedicalRecords::NotFoundWithBody; });
@@ -733,7 +733,7 @@ private slots:
         Windows w;
         RecordQuery query;
         query.inquirerOrganizationCode = QStringLiteral("90000002");
-        query.patientId = {EST, Kati};
+        query.patientId = {EST, WindowsKati};
         query.recordId = {MedicalRecords::ReferralRoot, QStringLiteral("1000")};
         const RecordQueryManager::RecordResponse record = resultOf(w.recordQueries.queryRecord(query));
         QVERIFY(record.ok);
@@ -746,23 +746,23 @@ private slots:
         author.setPhone(QStringLiteral("+3725550000"));
         dialog.setAuthor(author);
         dialog.show();
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_patientName")->text(), QStringLiteral("Kati Karu"));
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_patientIdCode")->text(), Kati);
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_patientPhone")->text(), QStringLiteral("+3725551234"));
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_authorHealthWorkerCode")->text(), QStringLiteral("D12345"));
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_organizationName")->text(), QStringLiteral("Ortodontia keskus"));
-        auto *decision = child<QComboBox>(&dialog, "comboBox_decisionType");
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_patientName")->text(), QStringLiteral("Kati Karu"));
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_patientIdCode")->text(), WindowsKati);
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_patientPhone")->text(), QStringLiteral("+3725551234"));
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_authorHealthWorkerCode")->text(), QStringLiteral("D12345"));
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_organizationName")->text(), QStringLiteral("Ortodontia keskus"));
+        auto *decision = windowChild<QComboBox>(&dialog, "comboBox_decisionType");
         QCOMPARE(decision->count(), 7);
         QCOMPARE(decision->currentIndex(), 0);
-        saveScreenshot(&dialog, QStringLiteral("answereditor"));
+        saveWindowShot(&dialog, QStringLiteral("answereditor"));
 
-        auto *submit = child<QPushButton>(&dialog, "button_submitAnswer");
+        auto *submit = windowChild<QPushButton>(&dialog, "button_submitAnswer");
         submit->click();
         QCOMPARE(w.warnings().last(), QStringLiteral("Otsuse selgitus on puudu"));
         QCOMPARE(w.bodies(QStringLiteral("POST"), QStringLiteral("/v1/referral-answer/list-query")).size(), 0);
 
         decision->setCurrentIndex(2);
-        child<QPlainTextEdit>(&dialog, "textEdit_decisionExplanation")->setPlainText(QStringLiteral("Vajalik vastuvõtt"));
+        windowChild<QPlainTextEdit>(&dialog, "textEdit_decisionExplanation")->setPlainText(QStringLiteral("Vajalik vastuvõtt"));
         submit->click();
         QVERIFY(LinkFixture::waitFor([&] { return submitted.size() == 1; }));
         QCOMPARE(w.warnings().last(), QStringLiteral("Vastus edukalt edastatud"));
@@ -782,8 +782,8 @@ private slots:
         again.setAuthorOrganization({QStringLiteral("90000002"), QStringLiteral("Ortodontia keskus")});
         again.setAuthor(author);
         again.show();
-        child<QPlainTextEdit>(&again, "textEdit_decisionExplanation")->setPlainText(QStringLiteral(" "));
-        child<QPushButton>(&again, "button_submitAnswer")->click();
+        windowChild<QPlainTextEdit>(&again, "textEdit_decisionExplanation")->setPlainText(QStringLiteral(" "));
+        windowChild<QPushButton>(&again, "button_submitAnswer")->click();
         QVERIFY(LinkFixture::waitFor([&] { return found.size() == 1; }));
         QCOMPARE(w.warnings().last(), QStringLiteral("Saatekirjale on juba vastatud"));
         QCOMPARE(w.bodies(QStringLiteral("POST"), submission).size(), 1);
@@ -795,20 +795,20 @@ private slots:
         Windows w;
         RecordQuery query;
         query.inquirerOrganizationCode = QStringLiteral("90000002");
-        query.patientId = {EST, Kati};
+        query.patientId = {EST, WindowsKati};
         query.recordId = {MedicalRecords::ReferralRoot, QStringLiteral("1000")};
         const RecordQueryManager::RecordResponse record = resultOf(w.recordQueries.queryRecord(query));
         QVERIFY(record.ok);
         EConsultAnswerCreationDialog dialog(&w.answerStates, &w.answerQueries);
         dialog.setReferralXmlData(record.record);
         dialog.show();
-        child<QPlainTextEdit>(&dialog, "textEdit_decisionExplanation")->setPlainText(QStringLiteral("Selgitus"));
+        windowChild<QPlainTextEdit>(&dialog, "textEdit_decisionExplanation")->setPlainText(QStringLiteral("Selgitus"));
         w.records.service([](MedicalRecords &service) { service.failure = MedicalRecords::NotFoundWithBody; });
-        child<QPushButton>(&dialog, "button_submitAnswer")->click();
+        windowChild<QPushButton>(&dialog, "button_submitAnswer")->click();
         QVERIFY(LinkFixture::waitFor([&] { return PresentationFixture::errors().size() == 1; }));
         QCOMPARE(PresentationFixture::errors().first().message, QStringLiteral("Vastuse edastamine ebaõnnestus"));
         QVERIFY(dialog.isVisible());
-        QCOMPARE(child<QPlainTextEdit>(&dialog, "textEdit_decisionExplanation")->toPlainText(), QStringLiteral("Selgitus"));
+        QCOMPARE(windowChild<QPlainTextEdit>(&dialog, "textEdit_decisionExplanation")->toPlainText(), QStringLiteral("Selgitus"));
     }
 
     // ---- the organisation's services ----
@@ -824,10 +824,10 @@ private slots:
         OrganizationEConsultResourcesDialog dialog(&w.resourceQueries, &w.resourceRequests);
         QVERIFY(dialog.windowTitle().endsWith(QLatin1Char(' ')));
         dialog.setUserOrganization({QStringLiteral("90000002"), QStringLiteral("Ortodontia keskus")});
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_organizationName")->text(), QStringLiteral("Ortodontia keskus (90000002)"));
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_organizationName")->text(), QStringLiteral("Ortodontia keskus (90000002)"));
         dialog.show();
-        auto *list = child<QListView>(&dialog, "listView_addedResources");
-        auto *catalogue = child<QComboBox>(&dialog, "comboBox_services");
+        auto *list = windowChild<QListView>(&dialog, "listView_addedResources");
+        auto *catalogue = windowChild<QComboBox>(&dialog, "comboBox_services");
         QVERIFY(LinkFixture::waitFor([&] { return list->model()->rowCount() == 1 && catalogue->count() == 2; }));
         QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Ortodontia e-konsultatsioon (3039)"));
         QCOMPARE(catalogue->itemText(0), QStringLiteral("(valimata)"));
@@ -835,13 +835,13 @@ private slots:
         const QJsonObject query = w.bodies(QStringLiteral("POST"), QStringLiteral("/v1/medical-resource/query")).first();
         QCOMPARE(query.value(QStringLiteral("resourceOrganizationCode")).toString(), QStringLiteral("90000002"));
         QCOMPARE(query.value(QStringLiteral("services")).toArray().size(), 2);
-        saveScreenshot(&dialog, QStringLiteral("services"));
+        saveWindowShot(&dialog, QStringLiteral("services"));
 
         // The placeholder adds nothing; a catalogue service is registered as a resource of its own.
-        child<QPushButton>(&dialog, "btn_addResource")->click();
+        windowChild<QPushButton>(&dialog, "btn_addResource")->click();
         QCOMPARE(w.bodies(QStringLiteral("POST"), QStringLiteral("/v1/medical-resource/submission")).size(), 0);
         catalogue->setCurrentIndex(1);
-        child<QPushButton>(&dialog, "btn_addResource")->click();
+        windowChild<QPushButton>(&dialog, "btn_addResource")->click();
         QVERIFY(LinkFixture::waitFor([&] { return w.warnings().contains(QStringLiteral("Teenuse lisamine õnnestus")); }));
         QVERIFY(LinkFixture::waitFor([&] { return list->model()->rowCount() == 2 && catalogue->count() == 1; }));
         const QJsonObject submission = w.bodies(QStringLiteral("POST"), QStringLiteral("/v1/medical-resource/submission")).first();
@@ -870,9 +870,9 @@ private slots:
         OrganizationEConsultResourcesDialog dialog(&w.resourceQueries, &w.resourceRequests);
         dialog.setUserOrganization({QStringLiteral("90000002"), QStringLiteral("Ortodontia keskus")});
         dialog.show();
-        auto *list = child<QListView>(&dialog, "listView_addedResources");
+        auto *list = windowChild<QListView>(&dialog, "listView_addedResources");
         QVERIFY(LinkFixture::waitFor([&] { return list->model()->rowCount() == 3; }));
-        child<QPushButton>(&dialog, "btn_deleteResource")->click(); // nothing current
+        windowChild<QPushButton>(&dialog, "btn_deleteResource")->click(); // nothing current
         QVERIFY(w.questions.isEmpty());
 
         // E310 lives in a resource with two coded qualifiers: refused, with its id.
@@ -880,7 +880,7 @@ private slots:
                                                           QStringLiteral("Suu- ja näokirurgia e-konsultatsioon (3039)"));
         QCOMPARE(e310.size(), 1);
         list->setCurrentIndex(e310.first());
-        child<QPushButton>(&dialog, "btn_deleteResource")->click();
+        windowChild<QPushButton>(&dialog, "btn_deleteResource")->click();
         QVERIFY(LinkFixture::waitFor([&] { return w.warnings().size() == 1; }));
         QCOMPARE(w.warnings().first(),
                  QStringLiteral("Teenust ei saa kustutada, sest see on osa ressurssist (ID '%1 8002'), millega on seotud mitu "
@@ -891,7 +891,7 @@ private slots:
         const QModelIndexList e300 = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
                                                           QStringLiteral("Ortodontia e-konsultatsioon (3039)"));
         list->setCurrentIndex(e300.first());
-        child<QPushButton>(&dialog, "btn_deleteResource")->click();
+        windowChild<QPushButton>(&dialog, "btn_deleteResource")->click();
         QVERIFY(LinkFixture::waitFor([&] { return w.warnings().contains(QStringLiteral("Teenuse kustutamine õnnestus")); }));
         QCOMPARE(w.bodies(QStringLiteral("DELETE"), QStringLiteral("/v1/medical-resource/submission")).size(), 2);
         QStringList left;
@@ -910,11 +910,11 @@ private slots:
         dialog.setDeletionTimeout(300);
         dialog.setUserOrganization({QStringLiteral("90000002"), QStringLiteral("Ortodontia keskus")});
         dialog.show();
-        auto *list = child<QListView>(&dialog, "listView_addedResources");
+        auto *list = windowChild<QListView>(&dialog, "listView_addedResources");
         QVERIFY(LinkFixture::waitFor([&] { return list->model()->rowCount() == 1; }));
         w.records.service([](MedicalRecords &service) { service.held.append(QStringLiteral("DELETE /v1/medical-resource/submission")); });
         list->setCurrentIndex(list->model()->index(0, 0));
-        child<QPushButton>(&dialog, "btn_deleteResource")->click();
+        windowChild<QPushButton>(&dialog, "btn_deleteResource")->click();
         QVERIFY(LinkFixture::waitFor(
             [&] { return w.warnings().contains(QStringLiteral("Teenuse kustutamine ebaõnnestus: teenus ei vastanud.")); }));
     }

@@ -30,12 +30,12 @@
 namespace {
 
 // A signed-in workstation on the stand-in, whose settings the test sets by level.
-struct Station
+struct ListStation
 {
     CalendarHost host;
     std::unique_ptr<Socket> socket;
 
-    explicit Station(LinkFixture &link)
+    explicit ListStation(LinkFixture &link)
     {
         host.settings = link.host.settings;
         host.currentClinic = ClinicListModel::clinic(2);
@@ -52,7 +52,7 @@ struct Station
     }
 };
 
-void demoClinics(const QString &smsSender = QString())
+void listClinics(const QString &smsSender = QString())
 {
     Data::Clinic company;
     company.setId(1);
@@ -137,7 +137,7 @@ private slots:
     {
         m_fixture = std::make_unique<CalendarFixture>();
         m_boxes = std::make_unique<RecordingNotifier>();
-        demoClinics();
+        listClinics();
         Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                              QMessageBox::StandardButton) { return QMessageBox::Yes; });
     }
@@ -234,7 +234,7 @@ private slots:
     void cancelMenu()
     {
         startServer();
-        Station station(*m_link);
+        ListStation station(*m_link);
         m_link->server->run([](DevServer &server, Store &) { server.setRecording(true); });
         CreateTables::createSMSList(messageRows());
         SMSModel model(7, 2, 0);
@@ -302,8 +302,8 @@ private slots:
         QFETCH(QVariant, firmSender);
         QFETCH(QString, sender);
         startServer();
-        Station station(*m_link);
-        demoClinics(clinicSender);
+        ListStation station(*m_link);
+        listClinics(clinicSender);
         if (firmSender.isValid())
             station.host.set("SMSSettings/smsReq", firmSender);
         m_link->server->run([](DevServer &server, Store &) { server.setRecording(true); });
@@ -348,7 +348,7 @@ private slots:
     void failures()
     {
         startServer();
-        Station station(*m_link);
+        ListStation station(*m_link);
         SMSWidget panel;
         panel.setPatient(patient(7, "6123456", QByteArray(), QByteArray()));
         SMSFormWidget *editor = panel.form()->form;
@@ -382,7 +382,7 @@ private slots:
     void panel()
     {
         startServer();
-        Station station(*m_link);
+        ListStation station(*m_link);
         SMSWidget window(nullptr, true);
         QWidget card;
         SMSWidget &embedded = *new SMSWidget(&card, false);
@@ -430,7 +430,7 @@ private slots:
             // As in ./run: the supplier's order e-mails are told apart from a patient's.
             installSupplier(server);
         });
-        Station station(*m_link);
+        ListStation station(*m_link);
         SMSWidget panel(nullptr, true);
         panel.setPatient(patient(7, "51234567", QByteArray(), QByteArray()));
         SMSFormWidget *editor = panel.form()->form;
@@ -487,7 +487,7 @@ private slots:
             seedDemoPatients(store);
             installPatients(server);
         });
-        Station station(*m_link);
+        ListStation station(*m_link);
         Data::Bill bill(12);
         bill.setBillNo("2026-0042");
         Data::Patient owner;
@@ -695,7 +695,7 @@ private slots:
     void einvoiceOperatorThatNeverAnswers()
     {
         startServer();
-        Station station(*m_link);
+        ListStation station(*m_link);
         station.host.set("EInvoice/earveldaja", true, 0);
         m_link->server->run([](DevServer &server, Store &) { server.hold(Data::EInvoiceType); });
         SMSFormWidget editor;
@@ -728,7 +728,7 @@ private slots:
     void einvoiceSent()
     {
         startServer();
-        Station station(*m_link);
+        ListStation station(*m_link);
         station.host.set("EInvoice/earveldaja", true, 0);
         Data::Clinic firm;
         firm.setId(1);
@@ -781,7 +781,7 @@ private slots:
     {
         startServer();
         m_link->server->run([](DevServer &server, Store &) { installDirectory(server, DevServerThread::certificateFolder()); });
-        Station station(*m_link);
+        ListStation station(*m_link);
         emailAddresses();
         SMSFormWidget editor;
         editor.setMessageKind(1, false, true);

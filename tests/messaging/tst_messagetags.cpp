@@ -28,7 +28,7 @@ Data::Clinic clinicRecord(quint16 id, const QString &name)
     return clinic;
 }
 
-Data::Patient patientRecord(quint32 id, const QString &first, quint8 language = 0)
+Data::Patient taggedPatient(quint32 id, const QString &first, quint8 language = 0)
 {
     Data::Patient patient;
     patient.setCommonId(id);
@@ -96,7 +96,7 @@ private slots:
 
     void visitTags()
     {
-        Data::Appoint visit(5, QDate(2026, 3, 10), patientRecord(1234, QStringLiteral("Mari")), 2);
+        Data::Appoint visit(5, QDate(2026, 3, 10), taggedPatient(1234, QStringLiteral("Mari")), 2);
         visit.setAppStart(QTime(9, 30));
         visit.setAppLength(3);
         visit.setAppClinicId(2);
@@ -135,7 +135,7 @@ private slots:
 
     void clinicTags()
     {
-        Data::Patient patient = patientRecord(7, QStringLiteral("Mari"), 3);
+        Data::Patient patient = taggedPatient(7, QStringLiteral("Mari"), 3);
         const Data::Clinic centre = ClinicListModel::clinic(2);
         // No Finnish text: the English one.
         QCOMPARE(SMSWidget::updateClinicTags(QStringLiteral("{cdirections}"), centre, patient), QStringLiteral("Second floor"));
@@ -159,7 +159,7 @@ private slots:
 
     void htmlTemplatesEscapeValues()
     {
-        const Data::Patient patient = patientRecord(7, QStringLiteral("<b>Mari</b>"));
+        const Data::Patient patient = taggedPatient(7, QStringLiteral("<b>Mari</b>"));
         QCOMPARE(SMSWidget::updatePatientTags(QStringLiteral("<p>{pfirst}</p>"), patient, true),
                  QStringLiteral("<p>&lt;b&gt;Mari&lt;/b&gt;</p>"));
         QCOMPARE(SMSWidget::updatePatientTags(QStringLiteral("{pfirst}"), patient, false), QStringLiteral("<b>Mari</b>"));
@@ -168,7 +168,7 @@ private slots:
     // Without the server: nothing owed, and reservation links without the booking address.
     void unansweredQuestions()
     {
-        const Data::Patient patient = patientRecord(7, QStringLiteral("Mari"));
+        const Data::Patient patient = taggedPatient(7, QStringLiteral("Mari"));
         QCOMPARE(SMSWidget::updateDebtTags(QStringLiteral("{liability}/{damount}"), patient), QStringLiteral("0.00/0.00"));
         Data::Reserved reserved;
         reserved.setAppList({{QStringLiteral("0"), QVariantMap{{QStringLiteral("slotDate"), QDate(2026, 3, 9)},

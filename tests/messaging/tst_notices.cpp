@@ -79,7 +79,7 @@ Data::Message noticeThread(quint32 id, quint8 flag, const QList<Data::Message::M
     return message;
 }
 
-const QDateTime Now(QDate(2026, 3, 4), QTime(10, 0));
+const QDateTime NoticesNow(QDate(2026, 3, 4), QTime(10, 0));
 
 // The tray messages shown meanwhile.
 struct TrayLog
@@ -117,16 +117,16 @@ QList<Data::Message> writtenNotices(DevServerThread &server)
 }
 
 // A signed-in workstation of one user on the stand-in.
-struct Station
+struct NoticeStation
 {
     CalendarHost host;
     std::unique_ptr<Socket> socket;
 
-    Station(LinkFixture &link, const Data::User &user, const QString &name)
+    NoticeStation(LinkFixture &link, const Data::User &user, const QString &name)
     {
         host.settings = link.host.settings;
         host.currentUser = user;
-        host.serverTime = Now;
+        host.serverTime = NoticesNow;
         socket = std::make_unique<Socket>(&host);
         socket->start();
         QVERIFY(LinkFixture::waitFor([this] { return socket->linkState() == Socket::Connected; }));
@@ -146,7 +146,7 @@ private slots:
     void init()
     {
         m_fixture = std::make_unique<CalendarFixture>();
-        m_fixture->host.serverTime = Now;
+        m_fixture->host.serverTime = NoticesNow;
         m_fixture->host.currentUser = staff(2, "Mari", "Maasikas", 0x02);
         staffTables();
         Questions::setAsk([this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
@@ -172,7 +172,7 @@ private slots:
         QTest::addColumn<bool>("singleLine");
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("within a day") << false << Now.addSecs(-23 * 3600) << "11:00";
+        QTest::newRow("within a day") << false << NoticesNow.addSecs(-23 * 3600) << "11:00";
         QTest::newRow("older, two lines") << false << QDateTime(QDate(2026, 3, 2), QTime(8, 5)) << "02.03.2026\n08:05";
         QTest::newRow("older, one line") << true << QDateTime(QDate(2026, 3, 2), QTime(8, 5)) << "02.03.2026 08:05";
     }
@@ -201,7 +201,7 @@ private slots:
     {
         NotificationModel model(nullptr, false);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        Data::Message withPatient = noticeThread(1, 2, {entry(2, QStringLiteral("a"), Now)}, 3);
+        Data::Message withPatient = noticeThread(1, 2, {entry(2, QStringLiteral("a"), NoticesNow)}, 3);
         Data::Patient patient;
         patient.setCommonId(9);
         patient.setFirstName(QStringLiteral("Grete"));
@@ -228,9 +228,9 @@ private slots:
         NotificationModel model(nullptr, false);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(model.insertRows(0, 3));
-        model.setData(model.index(0, 0), QVariant::fromValue(noticeThread(1, 1, {entry(2, QStringLiteral("a"), Now.addSecs(-60))})));
-        model.setData(model.index(1, 0), QVariant::fromValue(noticeThread(2, 1, {entry(3, QStringLiteral("b"), Now)}, 0)));
-        model.setData(model.index(2, 0), QVariant::fromValue(noticeThread(3, 1, {entry(4, QStringLiteral("c"), Now.addSecs(-120))}, 0)));
+        model.setData(model.index(0, 0), QVariant::fromValue(noticeThread(1, 1, {entry(2, QStringLiteral("a"), NoticesNow.addSecs(-60))})));
+        model.setData(model.index(1, 0), QVariant::fromValue(noticeThread(2, 1, {entry(3, QStringLiteral("b"), NoticesNow)}, 0)));
+        model.setData(model.index(2, 0), QVariant::fromValue(noticeThread(3, 1, {entry(4, QStringLiteral("c"), NoticesNow.addSecs(-120))}, 0)));
         QPersistentModelIndex newest(model.index(1, 0));
         model.sort(1, Qt::DescendingOrder);
         QCOMPARE(rowIds(model), (QList<int>{2, 1, 3}));
@@ -268,7 +268,7 @@ private slots:
         QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         Data::MessageList threads;
         for (int i = 0; i < 3; ++i)
-            threads << noticeThread(quint32(i + 1), i < unread ? 1 : 2, {entry(2, QStringLiteral("x"), Now.addSecs(-i))});
+            threads << noticeThread(quint32(i + 1), i < unread ? 1 : 2, {entry(2, QStringLiteral("x"), NoticesNow.addSecs(-i))});
         list.notification(QVariant::fromValue(threads));
         QCOMPARE(log.texts, tray);
         if (!tray.isEmpty())
@@ -290,15 +290,15 @@ private slots:
         list.addAction(&action);
         QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         // One row per id: the later copy of a list wins.
-        list.notification(QVariant::fromValue(Data::MessageList{noticeThread(7, 2, {entry(2, QStringLiteral("vana"), Now)}),
-                                                                noticeThread(7, 1, {entry(4, QStringLiteral("uus"), Now)})}));
+        list.notification(QVariant::fromValue(Data::MessageList{noticeThread(7, 2, {entry(2, QStringLiteral("vana"), NoticesNow)}),
+                                                                noticeThread(7, 1, {entry(4, QStringLiteral("uus"), NoticesNow)})}));
         QCOMPARE(rowIds(*list.model()), QList<int>{7});
         QCOMPARE(list.model()->index(0, 0).data().toString(), QStringLiteral("Saatja: Jaan Tamm\nMeeldetuletus"));
         log.texts.clear();
 
         const QString long51 = QString(51, QLatin1Char('a'));
-        list.notification(QVariant::fromValue(noticeThread(8, 1, {entry(2, long51, Now)})));
-        list.notification(QVariant::fromValue(noticeThread(9, 1, {entry(3, QStringLiteral("Kati kiri"), Now)})));
+        list.notification(QVariant::fromValue(noticeThread(8, 1, {entry(2, long51, NoticesNow)})));
+        list.notification(QVariant::fromValue(noticeThread(9, 1, {entry(3, QStringLiteral("Kati kiri"), NoticesNow)})));
         list.notification(QVariant::fromValue(noticeThread(10, 1, {})));
         QCOMPARE(log.texts, (QStringList{QStringLiteral("Maasikas Mari saatis teate:\n") + QString(50, QLatin1Char('a')) + "...",
                                          // Kati is no doctor: the tray names no one.
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(list.unreadCount(), 4);
 
         // Read elsewhere: the row changes in place, no tray message.
-        list.notification(QVariant::fromValue(noticeThread(8, 2, {entry(2, long51, Now)})));
+        list.notification(QVariant::fromValue(noticeThread(8, 2, {entry(2, long51, NoticesNow)})));
         QCOMPARE(log.texts.size(), 3);
         QCOMPARE(list.model()->rowCount(), 4);
         QCOMPARE(list.unreadCount(), 3);
@@ -353,7 +353,7 @@ private slots:
     void marksAndRemovalGoToTheServer()
     {
         startServer();
-        Station mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
         NotificationList list(nullptr, nullptr, mari.socket.get());
         QTRY_VERIFY(!m_link->server->received().isEmpty());
         // Construction asks for the current threads with an empty list.
@@ -364,9 +364,9 @@ private slots:
             }
             return false;
         }));
-        list.notification(QVariant::fromValue(Data::MessageList{noticeThread(1, 1, {entry(3, QStringLiteral("a"), Now)}),
-                                                                noticeThread(2, 2, {entry(3, QStringLiteral("b"), Now.addSecs(-5))}),
-                                                                noticeThread(3, 1, {entry(3, QStringLiteral("c"), Now.addSecs(-9))})}));
+        list.notification(QVariant::fromValue(Data::MessageList{noticeThread(1, 1, {entry(3, QStringLiteral("a"), NoticesNow)}),
+                                                                noticeThread(2, 2, {entry(3, QStringLiteral("b"), NoticesNow.addSecs(-5))}),
+                                                                noticeThread(3, 1, {entry(3, QStringLiteral("c"), NoticesNow.addSecs(-9))})}));
         QCOMPARE(rowIds(*list.model()), (QList<int>{1, 2, 3}));
         const auto rows = [&](const QList<int> &positions) {
             QModelIndexList indexes;
@@ -499,9 +499,9 @@ private slots:
     void threadView()
     {
         Data::Message message = noticeThread(4, 2,
-                                       {entry(2, QStringLiteral("&lt;b&gt;tere&lt;/b&gt;<br>teine rida"), Now, 1),
-                                        entry(99, QStringLiteral("kellegi teise"), Now, 2),
-                                        entry(0, QStringLiteral("<script>alert(1)</script><a href=\"x\">y</a>"), Now, 3)});
+                                       {entry(2, QStringLiteral("&lt;b&gt;tere&lt;/b&gt;<br>teine rida"), NoticesNow, 1),
+                                        entry(99, QStringLiteral("kellegi teise"), NoticesNow, 2),
+                                        entry(0, QStringLiteral("<script>alert(1)</script><a href=\"x\">y</a>"), NoticesNow, 3)});
         auto *dialog = new NotificationWidget(message, nullptr);
         const QString html = dialog->threadHtml();
         // Entry 1 plain, entry 2 (an unknown sender) hidden but counted, so entry 3 plain again.
@@ -565,7 +565,7 @@ private slots:
     void appointmentLink()
     {
         startServer();
-        Station mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
         Data::Appoint opened(77);
         int openings = 0;
         NotificationHooks::installed().openAppointment = [&](QWidget *, const Data::Appoint &appoint) {
@@ -573,7 +573,7 @@ private slots:
             ++openings;
         };
         NotificationWidget::setAppointmentTimeout(1000);
-        auto *dialog = new NotificationWidget(noticeThread(4, 2, {entry(2, QStringLiteral("x"), Now)}), nullptr);
+        auto *dialog = new NotificationWidget(noticeThread(4, 2, {entry(2, QStringLiteral("x"), NoticesNow)}), nullptr);
         dialog->setLink(mari.socket.get());
         dialog->anchorClicked(QUrl(QStringLiteral("https://12345")));
         QCOMPARE(openings, 0);
@@ -621,8 +621,8 @@ private slots:
     {
         startServer();
         addUser(staff(3, "Kati", "Karu", 0x01), "kati");
-        Station mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
-        Station kati(*m_link, staff(3, "Kati", "Karu", 0x01), QStringLiteral("kati"));
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
+        NoticeStation kati(*m_link, staff(3, "Kati", "Karu", 0x01), QStringLiteral("kati"));
         TrayLog log;
         QAction mariAction(QStringLiteral("m"));
         QAction katiAction(QStringLiteral("k"));
@@ -729,9 +729,9 @@ private slots:
         startServer();
         addUser(staff(3, "Kati", "Karu", 0x01), "kati");
         addUser(staff(4, "Jaan", "Tamm", 0x04), "jaan");
-        Station mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
-        Station kati(*m_link, staff(3, "Kati", "Karu", 0x01), QStringLiteral("kati"));
-        Station jaan(*m_link, staff(4, "Jaan", "Tamm", 0x04), QStringLiteral("jaan"));
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
+        NoticeStation kati(*m_link, staff(3, "Kati", "Karu", 0x01), QStringLiteral("kati"));
+        NoticeStation jaan(*m_link, staff(4, "Jaan", "Tamm", 0x04), QStringLiteral("jaan"));
         RecordingNotifier boxes;
         Socket::makeInstance(mari.socket.get());
         BroadcastMessageDialog dialog;
@@ -745,7 +745,7 @@ private slots:
         dialog.on_buttonBox_accepted();
         QCOMPARE(boxes.boxes.last().text, QStringLiteral("Sõnum saadetud!"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        const auto messagesOf = [](Station &station) {
+        const auto messagesOf = [](NoticeStation &station) {
             QMutexLocker lock(&station.host.mutex);
             return station.host.serverMessages;
         };

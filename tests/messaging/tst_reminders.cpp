@@ -19,21 +19,21 @@
 
 namespace {
 
-const QDateTime Now(QDate(2026, 3, 4), QTime(10, 17));
+const QDateTime RemindersNow(QDate(2026, 3, 4), QTime(10, 17));
 
-struct Station
+struct ReminderStation
 {
     CalendarHost host;
     std::unique_ptr<Socket> socket;
 
-    explicit Station(LinkFixture &link)
+    explicit ReminderStation(LinkFixture &link)
     {
         host.settings = link.host.settings;
         Data::User mari;
         mari.setId(2);
         mari.setLevel(0x02);
         host.currentUser = mari;
-        host.serverTime = Now;
+        host.serverTime = RemindersNow;
         socket = std::make_unique<Socket>(&host);
         socket->start();
         QVERIFY(LinkFixture::waitFor([this] { return socket->linkState() == Socket::Connected; }));
@@ -64,10 +64,10 @@ private slots:
         m_link = std::make_unique<LinkFixture>();
         m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
         m_link->server->run([](DevServer &server, Store &) {
-            server.setClock([] { return Now; });
+            server.setClock([] { return RemindersNow; });
             installReminders(server);
         });
-        m_station = std::make_unique<Station>(*m_link);
+        m_station = std::make_unique<ReminderStation>(*m_link);
         Questions::setAsk([this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
             m_questions << title + QLatin1Char('|') + text;
@@ -104,8 +104,8 @@ private slots:
         // A new reminder: today, the time filled in but switched off, not important, no text.
         ui->btn_openEditor->click();
         QCOMPARE(widget.currentWidget(), ui->page_edit);
-        QCOMPARE(ui->dateEdit->date(), Now.date());
-        QCOMPARE(ui->timeEdit->time().hour(), Now.time().hour());
+        QCOMPARE(ui->dateEdit->date(), RemindersNow.date());
+        QCOMPARE(ui->timeEdit->time().hour(), RemindersNow.time().hour());
         QVERIFY(!ui->checkBox_useTime->isChecked());
         QVERIFY(ui->timeEdit->isHidden());
         QVERIFY(!ui->checkBox_important->isChecked());
@@ -187,7 +187,7 @@ private slots:
 private:
     std::unique_ptr<CalendarFixture> m_fixture;
     std::unique_ptr<LinkFixture> m_link;
-    std::unique_ptr<Station> m_station;
+    std::unique_ptr<ReminderStation> m_station;
     QStringList m_questions;
     QStringList m_menu;
     QList<QAction *> m_menuActions;

@@ -169,7 +169,7 @@ Data::Response withData(const Data::Request &request, const QVariant &data, int 
 // The clinic materials' tables over the visit types of the code tables (1, 3, 4, 6): a composite
 // linked to 4 and 6, gloves to 3 (not orderable), a saliva ejector with a short name and no
 // visit type.
-void materialTables()
+void orderingMaterialTables()
 {
     OrderingFixture::materialTables("(1, 'KL-1', 'kummikindad', '', '2', 'tk', 0), (2, 'SP-1', 'Süljeimur', 'Imur', '1', 'pk', 1), "
                                     "(3, 'DE-1', 'Komposiit', '', '1', 'g', 1)",
@@ -1545,7 +1545,7 @@ private slots:
     void materialModelColumnsColoursAndHints()
     {
         CacheDatabase cache;
-        materialTables();
+        orderingMaterialTables();
         MaterialModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.columnCount(), 6 + 4);
@@ -1615,7 +1615,7 @@ private slots:
     void materialModelPlacesByNameAndStoresCodesAsText()
     {
         CacheDatabase cache;
-        materialTables();
+        orderingMaterialTables();
         MaterialModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -1664,7 +1664,7 @@ private slots:
     {
         OrderingFixture f;
         QVERIFY(f.signedIn());
-        materialTables();
+        orderingMaterialTables();
         f.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
         auto pushed = [&] {
             Data::MaterialList out;

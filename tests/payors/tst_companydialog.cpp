@@ -22,13 +22,13 @@ struct Sent
     Data::Company company;
 };
 
-struct Setup
+struct CompanySetup
 {
     CacheDatabase cache;
     LinkFixture link;
     std::unique_ptr<Model> model;
 
-    explicit Setup(qint32 level = 0x02)
+    explicit CompanySetup(qint32 level = 0x02)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([](DevServer &server, Store &) { installCompanies(server); });
@@ -88,7 +88,7 @@ private slots:
 
     void modelShowsTheCachedCompanies()
     {
-        Setup setup;
+        CompanySetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         CompanyDialog dialog;
         CompanyEditModel *model = dialog.model();
@@ -109,7 +109,7 @@ private slots:
 
     void noChangeSendsNothing()
     {
-        Setup setup;
+        CompanySetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         CompanyDialog dialog;
         button(dialog, "buttonSave")->click();
@@ -122,7 +122,7 @@ private slots:
 
     void savesNewChangedAndDeletedRows()
     {
-        Setup setup;
+        CompanySetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         CompanyDialog dialog;
         dialog.show();
@@ -162,7 +162,7 @@ private slots:
     void refusedWithoutRights()
     {
         // Level 0 users change nothing; the stored list stays.
-        Setup setup(0);
+        CompanySetup setup(0);
         QVERIFY(setup.link.socket->isAuthorized());
         Data::Company company;
         company.setId(1);

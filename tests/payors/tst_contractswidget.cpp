@@ -40,15 +40,15 @@
 
 namespace {
 
-const QDateTime serverNow(QDate(2024, 3, 9), QTime(12, 0));
+const QDateTime contractsServerNow(QDate(2024, 3, 9), QTime(12, 0));
 
-struct Setup
+struct ContractsSetup
 {
     CacheDatabase cache;
     LinkFixture link;
     std::unique_ptr<Model> model;
 
-    explicit Setup(qint32 level, const QDateTime &now = serverNow)
+    explicit ContractsSetup(qint32 level, const QDateTime &now = contractsServerNow)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([now](DevServer &server, Store &) {
@@ -165,7 +165,7 @@ private slots:
 
     void amountOutsideTheListIsTyped()
     {
-        Setup setup(0x02);
+        ContractsSetup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         Data::Contract contract;
         contract.setAmount(2350.5);
@@ -183,7 +183,7 @@ private slots:
 
     void newContractFromThePatient()
     {
-        Setup setup(0x02);
+        ContractsSetup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         ContractsWidget dialog(patient(), Data::Contract(), false);
         QCOMPARE(child<QLineEdit>(dialog, "contractSSID")->text(), QStringLiteral("38001010007"));
@@ -197,7 +197,7 @@ private slots:
 
     void decemberPaysFromJanuary()
     {
-        Setup setup(0x02, QDateTime(QDate(2024, 12, 20), QTime(9, 0)));
+        ContractsSetup setup(0x02, QDateTime(QDate(2024, 12, 20), QTime(9, 0)));
         QVERIFY(setup.link.socket->isAuthorized());
         ContractsWidget dialog(patient(), Data::Contract(), false);
         QCOMPARE(child<QDateEdit>(dialog, "contractPayDate2")->date(), QDate(2025, 1, 1));
@@ -216,7 +216,7 @@ private slots:
     {
         QFETCH(qint32, level);
         QFETCH(QStringList, enabled);
-        Setup setup(level);
+        ContractsSetup setup(level);
         QVERIFY(setup.link.socket->isAuthorized());
         const Data::Contract demo = setup.contracts(1).value(0);
         QVERIFY(demo.pList().value(0).billId() != 0);
@@ -242,7 +242,7 @@ private slots:
 
     void cancelledContractIsShownOnly()
     {
-        Setup setup(0x06);
+        ContractsSetup setup(0x06);
         QVERIFY(setup.link.socket->isAuthorized());
         Data::Contract contract = setup.contracts(2).value(0);
         contract.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
@@ -306,7 +306,7 @@ private slots:
 
     void documentComposedUploadedAndStored()
     {
-        Setup setup(0x02);
+        ContractsSetup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installContractTemplate(server);
@@ -355,7 +355,7 @@ private slots:
     // the first payment and every instalment with its date.
     void demoTemplateStatesAmountAndSchedule()
     {
-        Setup setup(0x02);
+        ContractsSetup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installImages(server);
@@ -420,7 +420,7 @@ private slots:
     // payment settles the contract's sum, never a negative part after it.
     void billPaidBeyondItsSumOwesNoPart()
     {
-        Setup setup(0x02, QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+        ContractsSetup setup(0x02, QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
         QVERIFY(setup.link.socket->isAuthorized());
         Data::Contract contract;
         contract.setAmount(5.4);
@@ -437,7 +437,7 @@ private slots:
     // keeps no document and the dialog stays open.
     void failedUploadLeavesNoDocument()
     {
-        Setup setup(0x02);
+        ContractsSetup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installContractTemplate(server);
@@ -481,7 +481,7 @@ private slots:
     {
         QFETCH(bool, prefix);
         QFETCH(QString, stored);
-        Setup setup(0x02);
+        ContractsSetup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         {
             QMutexLocker lock(&setup.link.host.mutex);
@@ -498,7 +498,7 @@ private slots:
 
     void partLinkedWithABill()
     {
-        Setup setup(0x06);
+        ContractsSetup setup(0x06);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installBills(server);
@@ -507,7 +507,7 @@ private slots:
             bill.setBillId(60);
             bill.setBillNo("6060");
             bill.setPayor(Data::Bill::Payors(1));
-            bill.setBillStarted(serverNow.date());
+            bill.setBillStarted(contractsServerNow.date());
             bill.setBillClosed(QDate());
             bill.setBillPatientPaid(120);
             Data::StringMap parameters = bill.parameters();
@@ -605,7 +605,7 @@ private slots:
         QFETCH(int, bills);
         QFETCH(QString, warning);
         QFETCH(QString, clinicCode);
-        Setup setup(0x06);
+        ContractsSetup setup(0x06);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
@@ -685,7 +685,7 @@ private slots:
 
     void savedReadBackAndDeletionRefused()
     {
-        Setup setup(0x02);
+        ContractsSetup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         ContractsWidget dialog(patient(), Data::Contract(), false);
         child<QComboBox>(dialog, "contractLength")->setCurrentIndex(2);

@@ -28,14 +28,14 @@ void sceneMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &pos)
     QCoreApplication::sendEvent(scene, &event);
 }
 
-void drag(QGraphicsScene *scene, const QPointF &from, const QPointF &to)
+void dragScene(QGraphicsScene *scene, const QPointF &from, const QPointF &to)
 {
     sceneMouse(scene, QEvent::GraphicsSceneMousePress, from);
     sceneMouse(scene, QEvent::GraphicsSceneMouseMove, to);
     sceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to);
 }
 
-void click(QGraphicsScene *scene, const QPointF &pos)
+void clickScene(QGraphicsScene *scene, const QPointF &pos)
 {
     sceneMouse(scene, QEvent::GraphicsSceneMousePress, pos);
     sceneMouse(scene, QEvent::GraphicsSceneMouseRelease, pos);
@@ -229,13 +229,13 @@ private slots:
         QCOMPARE(scene->mode(), 2);
         const QRectF area = scene->sceneRect();
         const double length = area.width() * 0.6;
-        drag(scene, QPointF(area.width() * 0.2, area.height() * 0.5), QPointF(area.width() * 0.2 + length, area.height() * 0.5));
+        dragScene(scene, QPointF(area.width() * 0.2, area.height() * 0.5), QPointF(area.width() * 0.2 + length, area.height() * 0.5));
         d->ui.measureAngle->click();
         QVERIFY(!d->ui.measureLine->isChecked());
         const QPointF vertex(area.width() * 0.3, area.height() * 0.2);
-        click(scene, vertex + QPointF(area.width() * 0.15, 0));
-        click(scene, vertex);
-        click(scene, vertex + QPointF(0, area.height() * 0.2));
+        clickScene(scene, vertex + QPointF(area.width() * 0.15, 0));
+        clickScene(scene, vertex);
+        clickScene(scene, vertex + QPointF(0, area.height() * 0.2));
         QCOMPARE(scene->measures().size(), 2);
         QCOMPARE(static_cast<AngleItem *>(scene->measures().at(1))->label(), QStringLiteral("90°"));
         QCOMPARE(static_cast<LineItem *>(scene->measures().at(0))->label(),
@@ -580,7 +580,7 @@ private slots:
         d->ui.measureCalibrate->click();
         QCOMPARE(dialog.scene()->mode(), 0);
         QVERIFY(d->ui.calibrationEdit->isEnabled());
-        drag(dialog.scene(), QPointF(10, 10), QPointF(10, 10 + pixels));
+        dragScene(dialog.scene(), QPointF(10, 10), QPointF(10, 10 + pixels));
         QCOMPARE(d->ui.calibrationEdit->value(), pixels * 0.025);
         d->ui.calibrationEdit->setValue(millimetres);
         d->ui.measureCalibrate->click(); // leaving calibration applies the length
@@ -591,7 +591,7 @@ private slots:
 
         // Stored measurements are placed once per record, however often the picture renders.
         d->ui.measureLine->click();
-        drag(dialog.scene(), QPointF(20, 20), QPointF(120, 20));
+        dragScene(dialog.scene(), QPointF(20, 20), QPointF(120, 20));
         Data::Image record = d->m_record;
         record.setParam("measure", dialog.scene()->measuresData());
         dialog.setImageRecord(record);
@@ -612,7 +612,7 @@ private slots:
         dialog.setImage(writePicture(m_temp.path(), QSize(1600, 1200)));
         PictureScene *scene = dialog.scene();
         d->ui.measureLine->click();
-        drag(scene, QPointF(10, 10), QPointF(100, 10));
+        dragScene(scene, QPointF(10, 10), QPointF(100, 10));
         d->ui.measureLine->click();
         // Declining the question keeps the measurements and leaves cropping.
         QStringList asked;
@@ -810,7 +810,7 @@ private slots:
             d->ui.rotateLeft->click();
         } else if (edit == QLatin1String("measurement")) {
             d->ui.measureLine->click();
-            drag(dialog.scene(), QPointF(10, 10), QPointF(100, 10));
+            dragScene(dialog.scene(), QPointF(10, 10), QPointF(100, 10));
             d->ui.measureLine->click();
         } else if (edit == QLatin1String("tooth")) {
             d->ui.visitToothGroup->buttons().first()->click();

@@ -55,7 +55,7 @@
 
 namespace {
 
-QString writePicture(const QString &path, const QSize &size)
+QString writeWidgetPicture(const QString &path, const QSize &size)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(qRgb(120, 90, 60));
@@ -474,7 +474,7 @@ private slots:
             settings.setValue(QStringLiteral("Upload/height"), height);
         }
         QTemporaryDir folder;
-        const QString path = writePicture(folder.filePath(name), QSize(4000, 3000));
+        const QString path = writeWidgetPicture(folder.filePath(name), QSize(4000, 3000));
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 3u);
         strip.setParameter(QStringLiteral("clinicId"), 2);
@@ -508,8 +508,8 @@ private slots:
         f.withAccount();
         f.setServerValue("Images/defSaveAction", QStringLiteral("pp_only"));
         QTemporaryDir folder;
-        const QString first = writePicture(folder.filePath(QStringLiteral("a.png")), QSize(200, 150));
-        const QString second = writePicture(folder.filePath(QStringLiteral("b.png")), QSize(200, 150));
+        const QString first = writeWidgetPicture(folder.filePath(QStringLiteral("a.png")), QSize(200, 150));
+        const QString second = writeWidgetPicture(folder.filePath(QStringLiteral("b.png")), QSize(200, 150));
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 1u);
         strip.setParameter(QStringLiteral("clinicId"), 2);
@@ -547,7 +547,7 @@ private slots:
         QTemporaryDir folder;
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 1u);
-        strip.addNextImageFromFile(new QStringList{writePicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
+        strip.addNextImageFromFile(new QStringList{writeWidgetPicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
         PicturesDialog *viewer = viewerWithPicture(f);
         QVERIFY(viewer);
         QCOMPARE(viewer->d()->ui.buttonSave->text(), QStringLiteral("Salvesta pildiribale"));
@@ -573,7 +573,7 @@ private slots:
         ModalDialogs::install(handlers);
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 3u);
-        strip.addNextImageFromFile(new QStringList{writePicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
+        strip.addNextImageFromFile(new QStringList{writeWidgetPicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
         PicturesDialog *viewer = viewerWithPicture(f);
         QVERIFY(viewer);
         QSignalSpy stored(f.link->socket.get(), &Socket::valueChanged);
@@ -605,7 +605,7 @@ private slots:
         QTemporaryDir folder;
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 1u);
-        strip.addNextImageFromFile(new QStringList{writePicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
+        strip.addNextImageFromFile(new QStringList{writeWidgetPicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
         PicturesDialog *viewer = viewerWithPicture(f);
         QVERIFY(viewer);
         viewer->d()->ui.buttonSave->click();
@@ -1004,7 +1004,7 @@ private slots:
 
         // A device bridge hands its picture to a viewer of the device's type.
         QTemporaryDir folder;
-        const QString acquired = writePicture(folder.filePath(QStringLiteral("acquired.png")), QSize(90, 60));
+        const QString acquired = writeWidgetPicture(folder.filePath(QStringLiteral("acquired.png")), QSize(90, 60));
         ImagingSources sources;
         sources.devices = [] { return QList<ImagingDevice>{{QStringLiteral("Sensor"), {{QStringLiteral("driver"), QStringLiteral("Fake")}, {QStringLiteral("type"), 1}}}}; };
         sources.bridge = [acquired](const QVariantMap &, QObject *parent) -> XRay * {

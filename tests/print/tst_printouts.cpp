@@ -52,7 +52,7 @@ namespace {
 
 const QSizeF A5Portrait(420, 595);
 
-bool sameSize(const QSizeF &a, const QSizeF &b)
+bool sameSheetSize(const QSizeF &a, const QSizeF &b)
 {
     return qAbs(a.width() - b.width()) < 1.5 && qAbs(a.height() - b.height()) < 1.5;
 }
@@ -611,7 +611,7 @@ private slots:
         recipe.m_clientName = QStringLiteral("Mari Maasikas");
         f.print.print(Print::RECIPE, QVariant::fromValue(recipe), Print::PdfFile);
         const PdfReader pdf = PdfReader::fromFile(f.saveAnswer);
-        QVERIFY(sameSize(pdf.pageSize(0), A5Portrait));
+        QVERIFY(sameSheetSize(pdf.pageSize(0), A5Portrait));
         QVERIFY(pdf.text(0).contains(QStringLiteral("Mari Maasikas")));
     }
 
@@ -1227,7 +1227,7 @@ private slots:
         PrintFixture f;
         PlanWorld world(f);
         const PdfReader pdf = printPlan(f, {{"A5", true}, {"showFreeTimes", freeTimes}}, QStringLiteral("a5"));
-        QVERIFY2(sameSize(pdf.pageSize(0), size), qPrintable(QStringLiteral("%1 x %2").arg(pdf.pageSize(0).width()).arg(pdf.pageSize(0).height())));
+        QVERIFY2(sameSheetSize(pdf.pageSize(0), size), qPrintable(QStringLiteral("%1 x %2").arg(pdf.pageSize(0).width()).arg(pdf.pageSize(0).height())));
     }
 
     void dayPlanRepaintStartsOnPageOne()
@@ -1425,7 +1425,7 @@ private slots:
         PrintFixture f;
         f.setUserValue("print/DIRECTIVEsize", QStringLiteral("A5"));
         const PdfReader pdf = printReferral(f, referral(0), QStringLiteral("a5"));
-        QVERIFY(sameSize(pdf.pageSize(0), QSizeF(595, 420)));
+        QVERIFY(sameSheetSize(pdf.pageSize(0), QSizeF(595, 420)));
         QCOMPARE(pdf.word(0, QStringLiteral("Tervishoiuasutus")).rotation, 3);
     }
 

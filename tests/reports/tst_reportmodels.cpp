@@ -22,7 +22,7 @@
 namespace {
 
 template <class F>
-void chooseFile(F chooser)
+void chooseModelFile(F chooser)
 {
     ModalDialogs::Handlers dialogs;
     dialogs.saveFileName = chooser;
@@ -238,7 +238,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("raport.csv"));
-        chooseFile([&](QWidget *, const QString &caption, const QString &, const QString &filter) {
+        chooseModelFile([&](QWidget *, const QString &caption, const QString &, const QString &filter) {
             return caption == QLatin1String("Salvesta fail") && filter == QLatin1String("CSV (*.csv)") ? path : QString();
         });
         ManagerReports::saveCSV(&view);

@@ -8,43 +8,72 @@
 
 namespace {
 
+struct TestName {
+    const char *name;
+    const char *source; // below the source folder
+};
+
+// Made by the build for this program: each test's name and the file that holds its main.
+const TestName testNames[] = {
+#include "testnames.h"
+};
+
 std::map<std::string, ZuveloTestMain::Main> &entries()
 {
     static std::map<std::string, ZuveloTestMain::Main> all;
     return all;
 }
 
+// The compiler spells a file's path as it was given, absolute or relative to the build folder.
+bool sameSource(const std::string &seen, const std::string &source)
+{
+    return seen == source
+        || (seen.size() > source.size() && seen[seen.size() - source.size() - 1] == '/'
+            && seen.compare(seen.size() - source.size(), source.size(), source) == 0);
+}
+
+ZuveloTestMain::Main findMain(const char *name)
+{
+    for (const TestName &test : testNames) {
+        if (std::strcmp(test.name, name) != 0)
+            continue;
+        for (const auto &entry : entries()) {
+            if (sameSource(entry.first, test.source))
+                return entry.second;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
-int ZuveloTestMain::add(const char *name, Main main)
+int ZuveloTestMain::add(const char *source, Main main)
 {
-    entries()[name] = main;
+    entries()[source] = main;
     return int(entries().size());
 }
 
 int main(int argc, char **argv)
 {
-    const auto &all = entries();
     if (argc > 1) {
-        const auto found = all.find(argv[1]);
-        if (found != all.end()) {
+        if (const ZuveloTestMain::Main found = findMain(argv[1])) {
             // The test runs as if it were a program of its own name: the application name (and with
             // it settings and data folders) stays the test's, so tests running at once stay apart.
             std::string program = argv[0];
             const auto slash = program.rfind('/');
-            program = (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + found->first;
+            program = (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + argv[1];
             std::vector<char *> args;
             args.push_back(&program[0]);
             for (int i = 2; i < argc; ++i)
                 args.push_back(argv[i]);
             args.push_back(nullptr);
-            return found->second(argc - 1, args.data());
+            return found(argc - 1, args.data());
         }
     }
-    if (all.size() == 1)
-        return all.begin()->second(argc, argv);
+    if (entries().size() == 1)
+        return entries().begin()->second(argc, argv);
     std::fprintf(stderr, "Usage: %s <test> [Qt Test options]\nTests:\n", argv[0]);
-    for (const auto &entry : all)
-        std::fprintf(stderr, "  %s\n", entry.first.c_str());
+    for (const TestName &test : testNames)
+        std::fprintf(stderr, "  %s\n", test.name);
     return 2;
 }

@@ -8,19 +8,21 @@
 
 namespace ZuveloTestMain {
 using Main = int (*)(int argc, char **argv);
-int add(const char *name, Main main);
+// source: the test file's path as the compiler saw it.
+int add(const char *source, Main main);
 } // namespace ZuveloTestMain
 
 #undef QTEST_MAIN
 #undef QTEST_GUILESS_MAIN
 #undef QTEST_APPLESS_MAIN
 
-// The test's name comes from the build (ZUVELO_TEST_NAME). It is spelled by pasting here, because the
-// precompiled header this file is part of would be refused by every test that defines a name it mentions.
-#define ZUVELO_TEST_PASTE_(a, b) a##b
+// A test is registered under its source file; the build's table (testnames.h) gives each file its test's name.
+// Several test files can share one translation unit (the folder's sources compile in batches), hence the counter.
+#define ZUVELO_TEST_CAT2_(a, b) a##b
+#define ZUVELO_TEST_CAT_(a, b) ZUVELO_TEST_CAT2_(a, b)
 #define ZUVELO_TEST_ENTRY_(body) \
-    static const int zuveloTestEntry = \
-        ::ZuveloTestMain::add(ZUVELO_TEST_PASTE_(ZUVELO_TEST_, NAME), [](int argc, char **argv) -> int { body });
+    static const int ZUVELO_TEST_CAT_(zuveloTestEntry, __COUNTER__) = \
+        ::ZuveloTestMain::add(__FILE__, [](int argc, char **argv) -> int { body });
 
 #define QTEST_MAIN(TestObject) ZUVELO_TEST_ENTRY_(QTEST_MAIN_IMPL(TestObject))
 

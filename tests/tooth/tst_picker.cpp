@@ -1,4 +1,4 @@
-// The picker of a visit's work codes and materials: what is chosen, what it costs and what the
+// The picker of a pickerVisit's work codes and materials: what is chosen, what it costs and what the
 // Fund pays of it, the pages it follows from the patient's benefits and the quantity menu.
 
 #include "client/src/kit/favoritemodel.h"
@@ -82,7 +82,7 @@ struct Fixture
     }
 };
 
-Data::Appoint visit(const QByteArray &profile = "A36", quint8 type = 1, int age = 40, const QDate &date = QDate(2025, 5, 5))
+Data::Appoint pickerVisit(const QByteArray &profile = "A36", quint8 type = 1, int age = 40, const QDate &date = QDate(2025, 5, 5))
 {
     Data::Patient patient;
     patient.setCountry(49);
@@ -104,7 +104,7 @@ Data::BillRow row(const QByteArray &code, double price, double amount = 1.0, con
     return r;
 }
 
-QModelIndex rowOf(QTreeView *view, const QByteArray &code)
+QModelIndex pickerRowOf(QTreeView *view, const QByteArray &code)
 {
     for (int r = 0; r < view->model()->rowCount(); ++r) {
         if (view->model()->index(r, 0).data().toString().toUtf8() == code)
@@ -115,7 +115,7 @@ QModelIndex rowOf(QTreeView *view, const QByteArray &code)
 
 void toggle(QTreeView *view, const QByteArray &code)
 {
-    const QModelIndex index = rowOf(view, code);
+    const QModelIndex index = pickerRowOf(view, code);
     QVERIFY(index.isValid());
     view->selectionModel()->select(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
 }
@@ -196,7 +196,7 @@ private slots:
         QFETCH(bool, red);
         Fixture f;
         WorkMaterialsView view;
-        view.setAppoint(visit("A1", 1, 40, date));
+        view.setAppoint(pickerVisit("A1", 1, 40, date));
         view.HKlimit(ravi, prot, amountType);
         // Rows of one code share one quantity: file them under types of their own.
         QHash<quint8, Data::BillRowList> codes;
@@ -229,7 +229,7 @@ private slots:
         Fixture f;
         WorkMaterialsView view;
         view.resize(900, 400);
-        view.setAppoint(visit());
+        view.setAppoint(pickerVisit());
         QCOMPARE(view.page(), 0);
         QCOMPARE(view.currentWorkType(), quint8(1));
         QTreeView *codes = view.codesView();
@@ -250,9 +250,9 @@ private slots:
         QCOMPARE(view.sumEdit(0)->text(), QStringLiteral("20.00"));
         view.filterEdit()->clear();
         QCOMPARE(codes->model()->rowCount(), 3);
-        QVERIFY(codes->selectionModel()->isRowSelected(rowOf(codes, "7010").row(), QModelIndex()));
+        QVERIFY(codes->selectionModel()->isRowSelected(pickerRowOf(codes, "7010").row(), QModelIndex()));
         // Selecting a chosen row again adds nothing.
-        codes->selectionModel()->select(rowOf(codes, "7010"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        codes->selectionModel()->select(pickerRowOf(codes, "7010"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         view.filterEdit()->setText(QStringLiteral("7"));
         view.filterEdit()->clear();
         QCOMPARE(chosen(view, 1), (QStringList{"7010", "8000"}));
@@ -264,7 +264,7 @@ private slots:
         for (int r = 0; r < codes->model()->rowCount(); ++r)
             listed << codes->model()->index(r, 0).data().toString();
         QCOMPARE(listed, (QStringList{"7010", "8000"}));
-        QVERIFY(codes->selectionModel()->isRowSelected(rowOf(codes, "7010").row(), QModelIndex()));
+        QVERIFY(codes->selectionModel()->isRowSelected(pickerRowOf(codes, "7010").row(), QModelIndex()));
         view.favouritesOnlyBox()->click();
         QCOMPARE(codes->model()->rowCount(), 3);
 
@@ -272,7 +272,7 @@ private slots:
         QHash<quint8, Data::BillRowList> stored;
         stored[1] = Data::BillRowList{row("7010", 10), row("7010", 10), row("7020", 10)};
         view.setCodes(stored);
-        QVERIFY(codes->selectionModel()->isRowSelected(rowOf(codes, "7020").row(), QModelIndex()));
+        QVERIFY(codes->selectionModel()->isRowSelected(pickerRowOf(codes, "7020").row(), QModelIndex()));
         toggle(codes, "7010");
         QCOMPARE(chosen(view, 1), QStringList{"7020"});
         QCOMPARE(groups.last().at(2).toStringList(), QStringList{"7010"});
@@ -294,7 +294,7 @@ private slots:
         view.resize(900, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setAppoint(visit());
+        view.setAppoint(pickerVisit());
         QTreeView *codes = view.codesView();
         QSignalSpy quantities(&view, &WorkMaterialsView::visitCodesQty);
         QStringList entries;
@@ -321,7 +321,7 @@ private slots:
                 return hit;
             });
         };
-        const QPoint at = codes->visualRect(rowOf(codes, "7010")).center();
+        const QPoint at = codes->visualRect(pickerRowOf(codes, "7010")).center();
 
         // An unselected row is chosen by the click; no quantity stored yet: "1", spin box at 11.
         choose(QStringLiteral("3"));
@@ -355,7 +355,7 @@ private slots:
         const QString added = QStringLiteral("SELECT count(*) FROM favoriteList WHERE alias = '7010' AND typeId = 43");
         QCOMPARE(CacheDatabase::scalar(added).toInt(), 1);
         choose(QString());
-        view.HKViewContextMenuEvent(codes->visualRect(rowOf(codes, "8000")).center());
+        view.HKViewContextMenuEvent(codes->visualRect(pickerRowOf(codes, "8000")).center());
         QVERIFY(entries.contains(QStringLiteral("&Eemalda lemmikutest")));
         // Empty space offers no favourite entry.
         view.HKViewContextMenuEvent(QPoint(5, codes->viewport()->height() - 3));
@@ -367,8 +367,8 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
             view.grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/picker.png"));
         const QImage image = codes->viewport()->grab().toImage();
-        const QRect chosenBox = codes->visualRect(rowOf(codes, "7010"));
-        const QRect otherBox = codes->visualRect(rowOf(codes, "7020"));
+        const QRect chosenBox = codes->visualRect(pickerRowOf(codes, "7010"));
+        const QRect otherBox = codes->visualRect(pickerRowOf(codes, "7020"));
         auto differs = [&](const QRect &a, const QRect &b) {
             for (int y = 0; y < 12; ++y)
                 for (int x = 0; x < 12; ++x)
@@ -411,7 +411,7 @@ private slots:
         view.show();
         // Start on the clinic's services so that every change of page shows.
         view.changeServices(1);
-        Data::Appoint appoint = visit(profile, quint8(type), age);
+        Data::Appoint appoint = pickerVisit(profile, quint8(type), age);
         view.HKlimit(ravi, 10, amountType);
         QCOMPARE(view.ravi(), -1.0);
         view.setAppoint(appoint);
@@ -430,7 +430,7 @@ private slots:
         Fixture f;
         WorkMaterialsView view;
         view.show();
-        view.setAppoint(visit("A66"));
+        view.setAppoint(pickerVisit("A66"));
         view.HKlimit(-1, -1, "KORGE");
         QCOMPARE(view.amountType(), QByteArray("KORGE"));
         QVERIFY(!view.pageButton(2)->isVisible());
@@ -440,7 +440,7 @@ private slots:
     {
         Fixture f;
         WorkMaterialsView view;
-        view.setAppoint(visit());
+        view.setAppoint(pickerVisit());
         QTreeView *materials = view.materialsView();
         QCOMPARE(materials->model()->rowCount(), 2);
         materials->selectionModel()->select(materials->model()->index(1, 0),
@@ -467,8 +467,8 @@ private slots:
         Fixture f;
         WorkMaterialsView card;
         WorkMaterialsView plan;
-        card.setAppoint(visit());
-        plan.setAppoint(visit());
+        card.setAppoint(pickerVisit());
+        plan.setAppoint(pickerVisit());
         plan.changeServices(1);
         plan.workTypesView()->setCurrentIndex(plan.workTypesView()->model()->index(1, 1));
         plan.on_visitWorkTypesView_clicked(plan.workTypesView()->currentIndex());

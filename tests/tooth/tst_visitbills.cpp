@@ -1,5 +1,5 @@
 // Bills from the treatment card's entries: which bill the card offers, a bill that covers the
-// visit, the rows a composed bill gets and the visit's status when no bill is wanted.
+// billedVisit, the rows a composed bill gets and the billedVisit's status when no bill is wanted.
 
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/tooth/toothvisitbills.h"
@@ -17,7 +17,7 @@ namespace {
 
 using Facts = VisitBilling::Facts;
 
-struct Fixture
+struct BillsFixture
 {
     CacheDatabase cache;
     BillsHost host;
@@ -25,7 +25,7 @@ struct Fixture
     std::unique_ptr<Model> model{new Model};
     QWidget card;
 
-    Fixture()
+    BillsFixture()
     {
         host.serverTime = QDateTime(QDate(2025, 5, 5), QTime(12, 0));
         host.setUserLevel(0x2, 4);
@@ -49,10 +49,10 @@ struct Fixture
                                   "createdTime TEXT)"));
         query.exec(QStringLiteral("CREATE TEMPORARY TABLE bills_row (billId INTEGER, visitId TEXT, patientId INTEGER)"));
     }
-    ~Fixture() { VisitBilling::setQuestionRuns(nullptr); }
+    ~BillsFixture() { VisitBilling::setQuestionRuns(nullptr); }
 };
 
-Data::Appoint visit(quint32 id = 23)
+Data::Appoint billedVisit(quint32 id = 23)
 {
     Data::Patient patient;
     patient.setCommonId(1);
@@ -66,7 +66,7 @@ Data::Appoint visit(quint32 id = 23)
 Data::ToothVisit entry(quint32 appId, quint8 tooth, const QList<QByteArray> &codes, quint8 group = 1)
 {
     Data::ToothVisit e;
-    e.setAppoint(visit(appId));
+    e.setAppoint(billedVisit(appId));
     e.prependTooth(tooth);
     e.prependObject(tooth ? 5 : 0);
     e.setCreatedBy(4);
@@ -204,18 +204,18 @@ private slots:
         VisitBilling::setQuestionRuns(nullptr);
     }
 
-    // A bill covers a visit named as a whole element of its rows' visit list; an open one is
+    // A bill covers a billedVisit named as a whole element of its rows' billedVisit list; an open one is
     // offered for the rows, a finished one for a new bill.
     void coveringBills()
     {
         QVERIFY(VisitBilling::coversVisit(QStringLiteral("12,23"), 23));
         QVERIFY(VisitBilling::coversVisit(QStringLiteral(",12,23,"), 23));
         QVERIFY(!VisitBilling::coversVisit(QStringLiteral("123,2"), 23));
-        Fixture f;
+        BillsFixture f;
         addBill(501, 1, 1, QStringLiteral("12,23"));
         addBill(502, 2, 0, QStringLiteral("123"));
-        VisitBilling billing(&f.card, visit(), nullptr, [] { return QString(); });
-        billing.setVisits({entry(23, 0, {"7010"})}, visit());
+        VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QString(); });
+        billing.setVisits({entry(23, 0, {"7010"})}, billedVisit());
         QStringList asked;
         VisitBilling::setQuestionRuns([&](QMessageBox *box) {
             asked << box->text();
@@ -223,7 +223,7 @@ private slots:
         });
         billing.continueBillCheck(false, false, -1, -1, true);
         QCOMPARE(asked, QStringList{"Sellele visiidile on juba müügiarve koostatud ja see on avatud.\nKas soovite read lisada?"});
-        // Bill 502 names visit 123, not 23: the Fund check finds nothing and asks for a new bill.
+        // Bill 502 names billedVisit 123, not 23: the Fund check finds nothing and asks for a new bill.
         asked.clear();
         billing.continueBillCheck(true, true, -1, -1, true);
         QCOMPARE(asked, QStringList{"Kas soovite visiidi kohta koostada tervisekassa arve?"});
@@ -231,14 +231,14 @@ private slots:
 
     void rowsFromEntries()
     {
-        Fixture f;
+        BillsFixture f;
         f.host.setFirm("Bills/notAddedCodes", QStringLiteral("1234, 5678"));
-        VisitBilling billing(&f.card, visit(), nullptr, [] { return QStringLiteral("D3M1F2"); });
-        BillsRowModel fund(visit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel sales(visit(), 5, BillsRowModel::CashBill, {}, true);
+        VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QStringLiteral("D3M1F2"); });
+        BillsRowModel fund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
+        BillsRowModel sales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
 
         // A Fund bill: the sales code moves to the sales rows, DMF gets its text, an unwanted code stays out.
-        billing.setVisits({entry(23, 16, {"7010", "52400", "5200", "5678"})}, visit());
+        billing.setVisits({entry(23, 16, {"7010", "52400", "5200", "5678"})}, billedVisit());
         billing.addBillRows(&fund, &sales, true, -1, -1);
         QCOMPARE(codesOf(fund), (QStringList{"7010", "52400"}));
         QCOMPARE(codesOf(sales), QStringList{"5200"});
@@ -247,21 +247,21 @@ private slots:
         QCOMPARE(fund.rows().at(0).visitID(), QByteArray("23"));
         QCOMPARE(fund.rows().at(0).structure(), QByteArray("A1"));
 
-        // Built again for the same visit: the rows are replaced, not added.
+        // Built again for the same billedVisit: the rows are replaced, not added.
         billing.addBillRows(&fund, &sales, true, -1, -1);
         QCOMPARE(codesOf(fund), (QStringList{"7010", "52400"}));
 
         // The adult benefit keeps its codes on the Fund rows; everything else goes to the sales rows.
-        BillsRowModel benefitFund(visit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel benefitSales(visit(), 5, BillsRowModel::CashBill, {}, true);
+        BillsRowModel benefitFund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
+        BillsRowModel benefitSales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
         billing.addBillRows(&benefitFund, &benefitSales, true, 120, -1);
         QCOMPARE(codesOf(benefitFund), QStringList{"7010"});
         QCOMPARE(codesOf(benefitSales), (QStringList{"52400", "5200"}));
 
         // Prosthetics: the clinic's crown is billed under the Fund's code and keeps its own.
-        BillsRowModel protFund(visit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel protSales(visit(), 5, BillsRowModel::CashBill, {}, true);
-        billing.setVisits({entry(23, 16, {"P100", "5200"})}, visit());
+        BillsRowModel protFund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
+        BillsRowModel protSales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        billing.setVisits({entry(23, 16, {"P100", "5200"})}, billedVisit());
         billing.addBillRows(&protFund, &protSales, true, -1, 300);
         QCOMPARE(codesOf(protFund), QStringList{"9100"});
         QCOMPARE(protFund.rows().first().parameters().value(QStringLiteral("cashCode")), QStringLiteral("P100"));
@@ -271,12 +271,12 @@ private slots:
 
     void salesRowsMergeAndFundCodesReplaceServices()
     {
-        Fixture f;
-        VisitBilling billing(&f.card, visit(), nullptr, [] { return QString(); });
-        // Two entries of the visit with the same code: one row, quantities added, the visit once.
-        BillsRowModel fund(visit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel sales(visit(), 5, BillsRowModel::CashBill, {}, true);
-        billing.setVisits({entry(23, 16, {"5200"}), entry(23, 17, {"5200"})}, visit());
+        BillsFixture f;
+        VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QString(); });
+        // Two entries of the billedVisit with the same code: one row, quantities added, the billedVisit once.
+        BillsRowModel fund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
+        BillsRowModel sales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        billing.setVisits({entry(23, 16, {"5200"}), entry(23, 17, {"5200"})}, billedVisit());
         billing.addBillRows(&fund, &sales, false, -1, -1);
         QCOMPARE(codesOf(sales), QStringList{"5200"});
         QCOMPARE(sales.rows().first().amount(), 2.0);
@@ -286,9 +286,9 @@ private slots:
 
         // Clinic services billed to the Fund under their linked Fund codes.
         f.host.setFirm("Bills/visitHKCash", true);
-        BillsRowModel cashFund(visit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel cashSales(visit(), 5, BillsRowModel::CashBill, {}, true);
-        billing.setVisits({entry(23, 16, {"C100"})}, visit());
+        BillsRowModel cashFund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
+        BillsRowModel cashSales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        billing.setVisits({entry(23, 16, {"C100"})}, billedVisit());
         billing.addBillRows(&cashFund, &cashSales, true, -1, -1);
         QCOMPARE(codesOf(cashFund), QStringList{"7010"});
         QCOMPARE(cashFund.rows().first().parameters().value(QStringLiteral("cashCode")), QStringLiteral("C100"));
@@ -296,26 +296,26 @@ private slots:
 
     void addedCodesOfSalesBills()
     {
-        Fixture f;
+        BillsFixture f;
         f.host.setFirm("Bills/cashBillsAddCodes", QStringLiteral("5999, ,6000"));
-        VisitBilling billing(&f.card, visit(), nullptr, [] { return QString(); });
-        billing.setVisits({entry(23, 16, {"5200"})}, visit());
-        BillsRowModel fund(visit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel sales(visit(), 5, BillsRowModel::CashBill, {}, true);
+        VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QString(); });
+        billing.setVisits({entry(23, 16, {"5200"})}, billedVisit());
+        BillsRowModel fund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
+        BillsRowModel sales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
         billing.addBillRows(&fund, &sales, false, -1, -1);
-        billing.addCashBillCodes(&fund, &sales, visit().appPat());
+        billing.addCashBillCodes(&fund, &sales, billedVisit().appPat());
         QCOMPARE(codesOf(sales), (QStringList{"5200", "5999", "6000"}));
         QCOMPARE(sales.rows().at(1).amount(), 1.0);
         // A second time adds nothing.
-        billing.addCashBillCodes(&fund, &sales, visit().appPat());
+        billing.addCashBillCodes(&fund, &sales, billedVisit().appPat());
         QCOMPARE(sales.rowCount(), 3);
-        // Not for an emergency visit when the firm says so.
+        // Not for an emergency billedVisit when the firm says so.
         f.host.setFirm("Bills/cashBillsAddCodesNoType", true);
-        Data::Appoint emergency = visit();
+        Data::Appoint emergency = billedVisit();
         emergency.setAppType(3);
         billing.setVisits({entry(23, 16, {"5200"})}, emergency);
-        BillsRowModel other(visit(), 5, BillsRowModel::CashBill, {}, true);
-        billing.addCashBillCodes(&fund, &other, visit().appPat());
+        BillsRowModel other(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        billing.addCashBillCodes(&fund, &other, billedVisit().appPat());
         QCOMPARE(other.rowCount(), 0);
     }
 
@@ -365,15 +365,15 @@ private slots:
 
     void newBillHeader()
     {
-        Fixture f;
-        VisitBilling billing(&f.card, visit(), nullptr, [] { return QStringLiteral("D1"); });
+        BillsFixture f;
+        VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QStringLiteral("D1"); });
         Data::ToothVisit first = entry(23, 16, {"7010"});
         first.setRhkCode("K02.1");
         first.setMapValue(QStringLiteral("diagA1"), QStringLiteral("+"));
         first.setMapValue(QStringLiteral("diag2"), QStringLiteral("K04.0"));
         Data::ToothVisit custom = entry(23, 17, {"7010"});
         custom.setRhkCode("CUSTOM");
-        billing.setVisits({first, custom}, visit());
+        billing.setVisits({first, custom}, billedVisit());
         Data::Bill bill;
         bool newRTA = true;
         billing.fillNewBill(bill, true, newRTA);

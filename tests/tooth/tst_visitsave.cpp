@@ -1,4 +1,4 @@
-// The treatment card's visit editor against the stand-in: the checks before a save, the entries a
+// The treatment card's savedVisit editor against the stand-in: the checks before a save, the entries a
 // save pushes and the order it speaks in, and that a save that did not reach the server loses
 // nothing the doctor typed.
 
@@ -43,18 +43,18 @@
 
 namespace {
 
-const QDate Today(2026, 3, 10);
+const QDate SaveToday(2026, 3, 10);
 const quint32 PatientId = 1;
 const quint32 VisitId = 700;
 
-class CountingNotifier : public Notifier
+class SaveNotifier : public Notifier
 {
 public:
     QStringList texts;
     void show(Kind, QWidget *, const QString &, const QString &text) override { texts << text; }
 };
 
-Data::Appoint visit()
+Data::Appoint savedVisit()
 {
     Data::Patient patient;
     patient.setCommonId(PatientId);
@@ -64,7 +64,7 @@ Data::Appoint visit()
     patient.setCountry(49);
     // The card's patient is a full record.
     patient.setFetchType(Data::Patient::FetchType(2));
-    Data::Appoint appoint(VisitId, Today, patient, 4);
+    Data::Appoint appoint(VisitId, SaveToday, patient, 4);
     appoint.setAppStart(QTime(10, 30));
     appoint.setAppStatusId(2);
     appoint.setAppProfile("A1");
@@ -75,7 +75,7 @@ Data::Appoint visit()
 Data::ToothVisit storedEntry(quint8 position, quint8 tooth)
 {
     Data::ToothVisit entry;
-    entry.setAppoint(visit());
+    entry.setAppoint(savedVisit());
     entry.prependTooth(tooth);
     entry.prependObject(position);
     entry.setCreatedBy(4);
@@ -84,15 +84,15 @@ Data::ToothVisit storedEntry(quint8 position, quint8 tooth)
     return entry;
 }
 
-struct Linked
+struct SaveLinked
 {
     CacheDatabase cache;
     LinkFixture link;
     std::unique_ptr<Model> model;
-    CountingNotifier notifier;
+    SaveNotifier notifier;
     qint32 storedId = 0;
 
-    Linked()
+    SaveLinked()
     {
         Notifier::setInstance(&notifier);
         link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
@@ -101,7 +101,7 @@ struct Linked
             installBills(server);
             installToothEntries(server);
             installTreatment(server);
-            storeAppointment(store, visit());
+            storeAppointment(store, savedVisit());
             storedId = addToothEntry(store, storedEntry(11, 21));
         });
         if (!link.connect())
@@ -109,7 +109,7 @@ struct Linked
         link.socket->loginWithPassword(QStringLiteral("juhan"), "zuvelo");
         if (!LinkFixture::waitFor([this] { return link.host.user().id() == 4; }))
             qFatal("no login");
-        link.host.serverTime = QDateTime(Today, QTime(10, 0));
+        link.host.serverTime = QDateTime(SaveToday, QTime(10, 0));
         model = std::make_unique<Model>();
         Data::User doctor;
         doctor.setId(4);
@@ -141,7 +141,7 @@ struct Linked
     }
     QStringList billQuestions;
     int billAnswer = 1;
-    ~Linked()
+    ~SaveLinked()
     {
         Notifier::setInstance(nullptr);
         ToothVisitEditor::setRemovalQuestion(nullptr);
@@ -152,7 +152,7 @@ struct Linked
     // The card, its entries loaded.
     std::unique_ptr<ToothDialog> card()
     {
-        auto opened = std::make_unique<ToothDialog>(visit());
+        auto opened = std::make_unique<ToothDialog>(savedVisit());
         opened->show();
         opened->form()->toothToolBox->setCurrentIndex(2);
         // The chart's answer too: arriving later it reloads the chart, and a test edits at once.
@@ -170,10 +170,10 @@ struct Linked
 };
 
 // The card's chart objects, positions 0 to 32.
-struct Chart
+struct SaveChart
 {
     ToothDataList teeth;
-    Chart()
+    SaveChart()
     {
         for (quint8 position = 0; position <= 32; ++position) {
             auto *tooth = new Data::Tooth;
@@ -181,7 +181,7 @@ struct Chart
             teeth.insert(position, tooth);
         }
     }
-    ~Chart() { qDeleteAll(teeth); }
+    ~SaveChart() { qDeleteAll(teeth); }
 };
 
 template<typename T>
@@ -250,7 +250,7 @@ private slots:
 
     void checksStopTheSave()
     {
-        Linked l;
+        SaveLinked l;
         auto card = l.card();
         ToothVisitEditor *editor = card->visitEditor();
         QVERIFY(card->editsVisits());
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(asked, QStringList{"Märkuste/Kommentaaride väli sisaldab keelatud tähemärke.\nEemaldage keelatud tähemärgid"});
         QCOMPARE(comment->toPlainText(), typed);
 
-        // Removed, the checks go on: a visit without a profile is refused.
+        // Removed, the checks go on: a savedVisit without a profile is refused.
         ToothVisitEditor::setRemovalQuestion([](QMessageBox *) { return true; });
         profile->setCurrentIndex(-1);
         QVERIFY(!editor->saveVisitList());
@@ -317,7 +317,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, questions);
         QFETCH(bool, undone);
-        Linked l;
+        SaveLinked l;
         auto card = l.card();
         ToothVisitEditor *editor = card->visitEditor();
         const auto diary = [&card] {
@@ -404,9 +404,9 @@ private slots:
     // Teeth marked before the card's chart has come: the late chart keeps the marks, and the save sends them.
     void marksOutliveALateChart()
     {
-        Linked l;
+        SaveLinked l;
         l.link.server->run([](DevServer &server, Store &) { server.hold(Data::ToothListType); });
-        auto card = std::make_unique<ToothDialog>(visit());
+        auto card = std::make_unique<ToothDialog>(savedVisit());
         card->show();
         card->form()->toothToolBox->setCurrentIndex(2);
         QVERIFY(LinkFixture::waitFor([&] { return !card->visitWidgets().isEmpty(); }));
@@ -441,7 +441,7 @@ private slots:
     // in the order the server expects.
     void saveReplacesTheEntryByOnePerTooth()
     {
-        Linked l;
+        SaveLinked l;
         auto card = l.card();
         ToothVisitEditor *editor = card->visitEditor();
         QList<Data::ToothVisit> open;
@@ -512,7 +512,7 @@ private slots:
     // everything typed and leaves the cache as it was; a second click meanwhile starts nothing.
     void failedSaveLosesNothing()
     {
-        Linked l;
+        SaveLinked l;
         auto card = l.card();
         ToothVisitEditor *editor = card->visitEditor();
         card->addVisit();
@@ -556,7 +556,7 @@ private slots:
     // is not the client's to delete.
     void deletion()
     {
-        Linked l;
+        SaveLinked l;
         auto card = l.card();
         QList<Data::ToothVisit> open;
         for (ToothVisitWidget *block : card->visitWidgets()) {
@@ -583,15 +583,15 @@ private slots:
         QCOMPARE(l.storedEntries().size(), 1);
     }
 
-    // No bill wanted and no bill of the day: the visit may become inactive in the calendar.
+    // No bill wanted and no bill of the day: the savedVisit may become inactive in the calendar.
     void inactiveVisitWithoutBill()
     {
-        Linked l;
+        SaveLinked l;
         // The card closes itself after the answer.
         QPointer<ToothDialog> card = l.card().release();
         l.link.host.serverValues.insert("Bills/notActive", true);
         l.billAnswer = 0;
-        card->billing()->setVisits({storedEntry(11, 21)}, visit());
+        card->billing()->setVisits({storedEntry(11, 21)}, savedVisit());
         card->billing()->offerInactiveVisit();
         QTRY_VERIFY(card.isNull());
         QCOMPARE(l.billQuestions, QStringList{"Kas muudame kalendris visiidi mitteaktiivseks?"});
@@ -601,16 +601,16 @@ private slots:
         QCOMPARE(int(pushed.appStatusId()), 1);
         QCOMPARE(pushed.action(), 5);
         QCOMPARE(int(pushed.changedBy()), 4);
-        // A visit of status 7 is never changed.
+        // A savedVisit of status 7 is never changed.
         auto closed = std::make_unique<ToothDialog>([] {
-            Data::Appoint done = visit();
+            Data::Appoint done = savedVisit();
             done.setAppStatusId(7);
             return done;
         }());
         const int pushes = l.link.server->pushedRecords(Data::AppointType).size();
         closed->billing()->setCalendarVisitStatus(5);
         // A later push of another card arrives alone.
-        ToothDialog open(visit());
+        ToothDialog open(savedVisit());
         open.billing()->setCalendarVisitStatus(3);
         QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::AppointType).size() > pushes; }));
         QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), pushes + 1);
@@ -620,7 +620,7 @@ private slots:
     // The doctor's newest entry lends its diagnoses, closed up over empty ones.
     void diagnosesCarriedOver()
     {
-        Linked l;
+        SaveLinked l;
         l.link.host.serverValues.insert("Patient/dxRollfw", true);
         l.link.server->run([](DevServer &, Store &store) {
             QSqlQuery(store.database()).exec(QStringLiteral("UPDATE toothVisits SET deleted = 1"));
@@ -652,7 +652,7 @@ private slots:
     void chartMarksFromCodes()
     {
         CacheDatabase cache;
-        Chart chart;
+        SaveChart chart;
         Data::Tooth *tooth = chart.teeth.value(5);
         tooth->setSideAction(1, 2, 3);
         tooth->setSideAction(1, 4, 4);
@@ -695,7 +695,7 @@ private slots:
     // doctor does not have, which leaves the profile alone.
     void profileAndTypeRules()
     {
-        Linked l;
+        SaveLinked l;
         auto card = l.card();
         ToothVisitEditor *editor = card->visitEditor();
         card->addVisit();
@@ -716,7 +716,7 @@ private slots:
 
     void assistantsOfAVisit()
     {
-        Linked l;
+        SaveLinked l;
         auto card = l.card();
         const int before = l.link.server->pushedRecords(Data::ToothVisitTypeManager).size();
         card->setAssistantsToAppoint(int(VisitId), 0, 7);
@@ -732,10 +732,10 @@ private slots:
         QCOMPARE(both.mapValue(QStringLiteral("tId")), QStringLiteral("7"));
     }
 
-    // The compose button gathers the entries of its visit and doctor into the bill editor.
+    // The compose button gathers the entries of its savedVisit and doctor into the bill editor.
     void composeButtonBillsTheVisit()
     {
-        Linked l;
+        SaveLinked l;
         BillDialog::setPatientWaitTimeout(200);
         l.link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
@@ -761,7 +761,7 @@ private slots:
         compose->click();
         VisitBilling::setEditorRun(nullptr);
         BillDialog::setPatientWaitTimeout(0);
-        // Both entries of the visit, one sales row with the quantities added and both teeth.
+        // Both entries of the savedVisit, one sales row with the quantities added and both teeth.
         QCOMPARE(editorRows, QStringList{"7010 700 21,22"});
     }
 
@@ -769,12 +769,12 @@ private slots:
     // bill list is asked for again.
     void billButtonsFollowTheirBill()
     {
-        Linked l;
+        SaveLinked l;
         l.link.server->run([](DevServer &, Store &store) {
             Data::ToothVisit other = storedEntry(12, 22);
-            Data::Appoint earlier = visit();
+            Data::Appoint earlier = savedVisit();
             earlier.setAppId(701);
-            earlier.setAppDate(Today.addDays(-7));
+            earlier.setAppDate(SaveToday.addDays(-7));
             other.setAppoint(earlier);
             addToothEntry(store, other);
         });

@@ -44,8 +44,8 @@
 
 namespace {
 
-const QDate Today(2026, 3, 10);
-const quint32 PatientId = 1;
+const QDate WidgetToday(2026, 3, 10);
+const quint32 WidgetPatientId = 1;
 const quint32 AppointId = 501;
 
 struct HostDouble : QWidget, ToothVisitHost
@@ -127,7 +127,7 @@ struct VisitFixture
             offline = std::make_unique<Socket>(&ownHost);
             ownHost.currentUser = person(2, 0x2);
         }
-        fake().serverTime = QDateTime(Today, QTime(10, 0));
+        fake().serverTime = QDateTime(WidgetToday, QTime(10, 0));
         model = std::make_unique<Model>();
         CreateTables::createVisitTable();
         CreateTables::createToothImageStructure();
@@ -146,10 +146,10 @@ struct VisitFixture
 
     FakeHost &fake() { return link ? link->host : ownHost; }
 
-    Data::Appoint appoint(const QDate &date = Today) const
+    Data::Appoint appoint(const QDate &date = WidgetToday) const
     {
         Data::Patient patient;
-        patient.setCommonId(PatientId);
+        patient.setCommonId(WidgetPatientId);
         return Data::Appoint(AppointId, date, patient, 2);
     }
 
@@ -166,7 +166,7 @@ struct VisitFixture
         query.addBindValue(entry.rhkDesc);
         query.addBindValue(entry.comment);
         query.addBindValue(entry.createdBy);
-        query.addBindValue(PatientId);
+        query.addBindValue(WidgetPatientId);
         query.addBindValue(entry.params);
         query.addBindValue(entry.anamnesis);
         if (!query.exec())
@@ -182,7 +182,7 @@ struct VisitFixture
         query.addBindValue(masterId);
         query.addBindValue(code);
         query.addBindValue(dataType);
-        query.addBindValue(PatientId);
+        query.addBindValue(WidgetPatientId);
         query.addBindValue(desc);
         query.addBindValue(qty);
         query.exec();
@@ -192,7 +192,7 @@ struct VisitFixture
     {
         QSqlQuery query;
         query.prepare(QStringLiteral("INSERT INTO toothImageData VALUES (?,?,2,'2026-03-10 10:00:00',2,?,?,?,?,1)"));
-        query.addBindValue(PatientId);
+        query.addBindValue(WidgetPatientId);
         query.addBindValue(AppointId);
         query.addBindValue(Data::Tooth::positionForToothId(tooth));
         query.addBindValue(tooth);
@@ -201,7 +201,7 @@ struct VisitFixture
         query.exec();
     }
 
-    ToothVisitWidget *block(int tmpId, const QDate &date = Today)
+    ToothVisitWidget *block(int tmpId, const QDate &date = WidgetToday)
     {
         return new ToothVisitWidget(appoint(date), tmpId, {}, renderer, &host);
     }
@@ -354,7 +354,7 @@ private slots:
         entry.tooth = 21;
         entry.createdBy = own ? 9 : 7;
         entry.params = mark ? QStringLiteral("xtee=2") : QString();
-        ToothVisitWidget *widget = f.block(f.addEntry(entry), Today.addDays(-daysAgo));
+        ToothVisitWidget *widget = f.block(f.addEntry(entry), WidgetToday.addDays(-daysAgo));
         QCOMPARE(shownIn(widget->form()->btnChange), shown);
         QCOMPARE(shownIn(widget->form()->btnDelete), shown);
     }
@@ -981,7 +981,7 @@ private slots:
             Data::Response(Data::ToothVisitTypeManager, QVariant::fromValue(Data::ToothVisitList({changed})), QString())
                 .toVariant()));
         Data::Request reread(Data::ToothVisitType, QString());
-        reread.setParameter(QStringLiteral("id"), PatientId);
+        reread.setParameter(QStringLiteral("id"), WidgetPatientId);
         const Data::Response answer = f.link->socket->wait(reread, 3000);
         QCOMPARE(answer.data().value<Data::ToothVisitList>().first().comment(), QStringLiteral("Algne"));
     }
