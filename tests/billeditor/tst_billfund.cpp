@@ -78,7 +78,7 @@ Data::BillRow fundRow(const QByteArray &code, double price, double quantity, con
     return r;
 }
 
-// FundAnswers every question with the given button and keeps what was asked.
+// Answers every question with the given button and keeps what was asked.
 struct FundAnswers
 {
     QStringList asked;

@@ -1,6 +1,6 @@
 // The calendar's commands on visits and notes against the stand-in: move, copy and paste, drag
 // and drop, length, status, split, history, bills, schedule pushes; the waiting list and the
-// patient's actionsVisit list; two workstations seeing each other's changes.
+// patient's visit list; two workstations seeing each other's changes.
 
 #include "client/src/cache/createtables.h"
 #include "client/src/calendar/appointhooks.h"
@@ -158,7 +158,7 @@ struct Desk
         link.server->run([&](DevServer &, Store &store) { found = storedAppointment(store, id); });
         return found;
     }
-    // Loads the day into the grid and waits until the actionsVisit is there.
+    // Loads the day into the grid and waits until the visit is there.
     void load(quint32 waitFor)
     {
         AppointManager::instance()->loadAppointList(
@@ -415,7 +415,7 @@ private slots:
         desk.clickAt(QTime(17, 0), 0);
         QVERIFY(answers.any(QStringLiteral("Töögraafikuta alale visiitide lisamine ei ole lubatud!")));
         QVERIFY(desk.pushedVisits().isEmpty());
-        // Clicked in the block's third row: the actionsVisit fills the block from its head.
+        // Clicked in the block's third row: the visit fills the block from its head.
         desk.command(QTime(9, 0), 0, &Calendar::cutApp);
         desk.clickAt(QTime(15, 30), 0);
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(id).appStart() == QTime(15, 0); }));
@@ -527,11 +527,11 @@ private slots:
         CalendarModel *grid = desk.grid();
         std::unique_ptr<QMimeData> data(grid->mimeData({desk.cell(QTime(9, 0))}));
 
-        // The start cell of another actionsVisit is refused; an ignore on a free cell is fine and changes nothing.
+        // The start cell of another visit is refused; an ignore on a free cell is fine and changes nothing.
         QVERIFY(!grid->dropMimeData(data.get(), Qt::MoveAction, -1, -1, desk.cell(QTime(10, 0))));
         QVERIFY(grid->dropMimeData(data.get(), Qt::IgnoreAction, -1, -1, desk.cell(QTime(13, 0))));
         QVERIFY(desk.pushedVisits().isEmpty());
-        // The continuation row of another actionsVisit takes it.
+        // The continuation row of another visit takes it.
         QVERIFY(grid->dropMimeData(data.get(), Qt::MoveAction, -1, -1, desk.cell(QTime(10, 15))));
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(id).appStart() == QTime(10, 15); }));
         QCOMPARE(int(desk.stored(id).appStatusId()), 2);
@@ -672,7 +672,7 @@ private slots:
         QCoreApplication::sendEvent(desk.calendar->viewport(), &move);
         QVERIFY(hint->isVisible());
         QCOMPARE(hint->text(), QStringLiteral("Dr Tamm 14:30\nRuum: Kabinet 4"));
-        // The actionsDoctor without a room that day gets no room line.
+        // The doctor without a room that day gets no room line.
         const QPoint other = desk.calendar->visualRect(desk.cell(QTime(14, 30), 0)).center();
         QCursor::setPos(desk.calendar->viewport()->mapToGlobal(other));
         desk.calendar->showActionHint(QString());
@@ -727,7 +727,7 @@ private slots:
                 otherSees = push.data().value<Data::WorkScheduleTimeSlotNoteList>();
         });
 
-        // A half-hour note of actionsDoctor 2, stored by the server.
+        // A half-hour note of doctor 2, stored by the server.
         Data::WorkScheduleTimeSlotNote note;
         note.setUserId(2);
         note.setClinicId(2);
@@ -766,7 +766,7 @@ private slots:
         QCOMPARE(desk.calendar->pendingAction(), 0);
         QCOMPARE(desk.calendar->rowSpan(head, 0), 2);
 
-        // A click below the actionsVisit at 12:15 ends the note above it: the server stores the note under
+        // A click below the visit at 12:15 ends the note above it: the server stores the note under
         // its id and both workstations get it.
         chooseLength();
         desk.clickAt(QTime(13, 0), 0);
@@ -1007,7 +1007,7 @@ private slots:
         QCOMPARE(marked.first().time(), QTime(9, 30));
         QCOMPARE(int(marked.first().type()), 2);
         QCOMPARE(marked.first().text(), QStringLiteral("Töö"));
-        // The stand-in keeps the row and pushes the actionsDoctor's rows back.
+        // The stand-in keeps the row and pushes the doctor's rows back.
         QVERIFY(LinkFixture::waitFor([&] {
             Data::WorkScheduleItemList rows;
             desk.link.server->run([&](DevServer &, Store &store) { rows = storedWorkRows(store, 2); });
@@ -1047,7 +1047,7 @@ private slots:
         QCOMPARE(asked.parameter(QStringLiteral("doctorID")).toInt(), 2);
         QCOMPARE(cells, (QStringList{"Muutmine", "04.03.2026 14:00", "15min", "Muutmine", "04.03.2026 14:00", "45min"}));
 
-        // An empty cell asks for its own date, time and actionsDoctor.
+        // An empty cell asks for its own date, time and doctor.
         onNextModal([](QWidget *) {});
         desk.command(QTime(16, 0), 1, &Calendar::showSlotHistory);
         const Data::Request empty = desk.link.server->requests(Data::TimeSlotHistoryType).last();
@@ -1193,7 +1193,7 @@ private slots:
         QList<quint32> ids;
         for (const Data::Appoint &a : model.appoints())
             ids << a.appId();
-        // Without a actionsDoctor first; dated before undated; other doctors, other days and booked ones out.
+        // Without a doctor first; dated before undated; other doctors, other days and booked ones out.
         QCOMPARE(ids, (QList<quint32>{2, 1, 6, 7}));
 
         model.setSorting(2, 1);
@@ -1219,7 +1219,7 @@ private slots:
             ids << a.appId();
         QCOMPARE(ids, (QList<quint32>{2, 6, 7}));
         model.appointListChanged({entry(9, 0, ActionsDay, QTime(8, 0))});
-        QCOMPARE(model.appoints().at(0).appId(), 9u); // without a actionsDoctor, dated: before the undated one
+        QCOMPARE(model.appoints().at(0).appId(), 9u); // without a doctor, dated: before the undated one
 
         model.setFilters(0);
         model.appointListChanged({entry(8, 0, QDate(), QTime())});
@@ -1311,7 +1311,7 @@ private slots:
         QCOMPARE(desk.link.server->requests(Data::AppointListType).size(), 2); // the grid's load and one reload
         QCOMPARE(model.appoints().first().appId(), waitingId);
 
-        // A grid actionsVisit dropped on the list waits again, without its time.
+        // A grid visit dropped on the list waits again, without its time.
         std::unique_ptr<QMimeData> data(desk.grid()->mimeData({desk.cell(QTime(9, 0))}));
         QVERIFY(model.dropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
         QCOMPARE(model.rowCount(), 2);
@@ -1372,7 +1372,7 @@ private slots:
         QCOMPARE(int(again.sortTag()), 3);
     }
 
-    // ---- the patient's actionsVisit list ----
+    // ---- the patient's visit list ----
 
     void patientVisitList()
     {
@@ -1408,7 +1408,7 @@ private slots:
         QCOMPARE(pictures.rowCount(), 3);
         QCOMPARE(pictures.appoint(pictures.index(0, 0)).appPat().id(), 0u);
 
-        // A actionsVisit filled again replaces its row.
+        // A visit filled again replaces its row.
         Data::Appoint moved = row(3, ActionsDay.addDays(5), 1);
         moved.setAppComment(QStringLiteral("tõstetud"));
         PatientAppointModel::fill({moved});
@@ -1421,7 +1421,7 @@ private slots:
     void thePatientCardListsTheVisitsTheServerKeeps()
     {
         Desk desk;
-        // The stand-in as it runs: the users' handlers installed over the actionsVisit details.
+        // The stand-in as it runs: the users' handlers installed over the visit details.
         desk.link.server->run([](DevServer &server, Store &) { installUsers(server); });
         Data::Patient patient;
         patient.setCommonId(5);
@@ -1469,7 +1469,7 @@ private slots:
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         const QImage shot = view->viewport()->grab().toImage();
-        // The booked actionsVisit's row carries its status colour.
+        // The booked visit's row carries its status colour.
         const QColor booked = Calendar::appStatusColor(1);
         QVERIFY(booked.isValid());
         const QRect first = view->visualRect(model->index(0, PatientAppointModel::Time));

@@ -49,7 +49,7 @@ Data::Appoint paintedVisit(quint32 id, int units, int status = 1)
     return appoint;
 }
 
-// The doctor's working morning on PaintedWednesday, in room 101.
+// The doctor's working morning on Wednesday, in room 101.
 void installRoomSlot()
 {
     Data::WorkScheduleTimeSlot slot;
@@ -364,7 +364,7 @@ private slots:
         QVERIFY(ink(image, QRect(10, size.height() - 16, 60, 12), fill) > 20);
     }
 
-    // A card too narrow for a readable title beside the room shows the paintedVisit as without one.
+    // A card too narrow for a readable title beside the room shows the visit as without one.
     void narrowCardLeavesTheRoomOut()
     {
         const Data::Appoint appoint = paintedVisit(1, 1);

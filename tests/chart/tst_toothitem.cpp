@@ -1,4 +1,4 @@
-// The tooth picture: which elements, paths and colours a recordActions composes, and what the chart
+// The tooth picture: which elements, paths and colours a record composes, and what the chart
 // shows when it is painted.
 
 #include "tests/chart/chartfixture.h"
@@ -257,7 +257,7 @@ private slots:
                  QColor(Qt::white));
     }
 
-    // Repaints copy a picture of each tooth; a recordActions changed without any signal, or another
+    // Repaints copy a picture of each tooth; a record changed without any signal, or another
     // scale, still shows at once.
     void repaintsFollowTheRecordAndTheScale()
     {

@@ -17,7 +17,7 @@ using namespace Data;
 namespace {
 using RecordTest::parseValue;
 
-// Compact JSON jsonText of any value (wrapped in an array so scalars can be shown too).
+// Compact JSON text of any value (wrapped in an array so scalars can be shown too).
 QByteArray jsonText(const QJsonValue &value)
 {
     QByteArray doc = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);

@@ -29,7 +29,7 @@ Data::Favorites storedPhrase(quint32 id, quint8 type, const QString &alias, cons
     return f;
 }
 
-// The stand-in with the storedPhrase store, a signed-in user and the user's phrases in the cache.
+// The stand-in with the phrase store, a signed-in user and the user's phrases in the cache.
 struct Fixture
 {
     CacheDatabase cache;
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(rowOf(1).value(0).toUInt() >= 100);
     }
 
-    // While the answer to an add is on its way the row is not sent twice; a storedPhrase deleted
+    // While the answer to an add is on its way the row is not sent twice; a phrase deleted
     // before its add was answered is deleted on the server too.
     void deletedBeforeTheAnswer()
     {

@@ -1,4 +1,4 @@
-// The picker of a pickerVisit's work codes and materials: what is chosen, what it costs and what the
+// The picker of a visit's work codes and materials: what is chosen, what it costs and what the
 // Fund pays of it, the pages it follows from the patient's benefits and the quantity menu.
 
 #include "client/src/kit/favoritemodel.h"

@@ -1,5 +1,5 @@
 // Bills from the treatment card's entries: which bill the card offers, a bill that covers the
-// billedVisit, the rows a composed bill gets and the billedVisit's status when no bill is wanted.
+// visit, the rows a composed bill gets and the visit's status when no bill is wanted.
 
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/tooth/toothvisitbills.h"
@@ -204,7 +204,7 @@ private slots:
         VisitBilling::setQuestionRuns(nullptr);
     }
 
-    // A bill covers a billedVisit named as a whole element of its rows' billedVisit list; an open one is
+    // A bill covers a visit named as a whole element of its rows' visit list; an open one is
     // offered for the rows, a finished one for a new bill.
     void coveringBills()
     {
@@ -223,7 +223,7 @@ private slots:
         });
         billing.continueBillCheck(false, false, -1, -1, true);
         QCOMPARE(asked, QStringList{"Sellele visiidile on juba müügiarve koostatud ja see on avatud.\nKas soovite read lisada?"});
-        // Bill 502 names billedVisit 123, not 23: the Fund check finds nothing and asks for a new bill.
+        // Bill 502 names visit 123, not 23: the Fund check finds nothing and asks for a new bill.
         asked.clear();
         billing.continueBillCheck(true, true, -1, -1, true);
         QCOMPARE(asked, QStringList{"Kas soovite visiidi kohta koostada tervisekassa arve?"});
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(fund.rows().at(0).visitID(), QByteArray("23"));
         QCOMPARE(fund.rows().at(0).structure(), QByteArray("A1"));
 
-        // Built again for the same billedVisit: the rows are replaced, not added.
+        // Built again for the same visit: the rows are replaced, not added.
         billing.addBillRows(&fund, &sales, true, -1, -1);
         QCOMPARE(codesOf(fund), (QStringList{"7010", "52400"}));
 
@@ -273,7 +273,7 @@ private slots:
     {
         BillsFixture f;
         VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QString(); });
-        // Two entries of the billedVisit with the same code: one row, quantities added, the billedVisit once.
+        // Two entries of the visit with the same code: one row, quantities added, the visit once.
         BillsRowModel fund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
         BillsRowModel sales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
         billing.setVisits({entry(23, 16, {"5200"}), entry(23, 17, {"5200"})}, billedVisit());
@@ -309,7 +309,7 @@ private slots:
         // A second time adds nothing.
         billing.addCashBillCodes(&fund, &sales, billedVisit().appPat());
         QCOMPARE(sales.rowCount(), 3);
-        // Not for an emergency billedVisit when the firm says so.
+        // Not for an emergency visit when the firm says so.
         f.host.setFirm("Bills/cashBillsAddCodesNoType", true);
         Data::Appoint emergency = billedVisit();
         emergency.setAppType(3);

@@ -1,4 +1,4 @@
-// The treatment card's savedVisit editor against the stand-in: the checks before a save, the entries a
+// The treatment card's visit editor against the stand-in: the checks before a save, the entries a
 // save pushes and the order it speaks in, and that a save that did not reach the server loses
 // nothing the doctor typed.
 
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(asked, QStringList{"Märkuste/Kommentaaride väli sisaldab keelatud tähemärke.\nEemaldage keelatud tähemärgid"});
         QCOMPARE(comment->toPlainText(), typed);
 
-        // Removed, the checks go on: a savedVisit without a profile is refused.
+        // Removed, the checks go on: a visit without a profile is refused.
         ToothVisitEditor::setRemovalQuestion([](QMessageBox *) { return true; });
         profile->setCurrentIndex(-1);
         QVERIFY(!editor->saveVisitList());
@@ -583,7 +583,7 @@ private slots:
         QCOMPARE(l.storedEntries().size(), 1);
     }
 
-    // No bill wanted and no bill of the day: the savedVisit may become inactive in the calendar.
+    // No bill wanted and no bill of the day: the visit may become inactive in the calendar.
     void inactiveVisitWithoutBill()
     {
         SaveLinked l;
@@ -601,7 +601,7 @@ private slots:
         QCOMPARE(int(pushed.appStatusId()), 1);
         QCOMPARE(pushed.action(), 5);
         QCOMPARE(int(pushed.changedBy()), 4);
-        // A savedVisit of status 7 is never changed.
+        // A visit of status 7 is never changed.
         auto closed = std::make_unique<ToothDialog>([] {
             Data::Appoint done = savedVisit();
             done.setAppStatusId(7);
@@ -732,7 +732,7 @@ private slots:
         QCOMPARE(both.mapValue(QStringLiteral("tId")), QStringLiteral("7"));
     }
 
-    // The compose button gathers the entries of its savedVisit and doctor into the bill editor.
+    // The compose button gathers the entries of its visit and doctor into the bill editor.
     void composeButtonBillsTheVisit()
     {
         SaveLinked l;
@@ -761,7 +761,7 @@ private slots:
         compose->click();
         VisitBilling::setEditorRun(nullptr);
         BillDialog::setPatientWaitTimeout(0);
-        // Both entries of the savedVisit, one sales row with the quantities added and both teeth.
+        // Both entries of the visit, one sales row with the quantities added and both teeth.
         QCOMPARE(editorRows, QStringList{"7010 700 21,22"});
     }
 
