@@ -150,6 +150,12 @@ quint32 BillBook::takePaymentId()
     return m_nextPaymentId.take();
 }
 
+quint32 BillBook::takePaymentIds(int count)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_nextPaymentId.take(quint32(qMax(count, 0)));
+}
+
 Data::BillPaymentList BillBook::statementLines() const
 {
     QMutexLocker lock(&m_mutex);

@@ -52,6 +52,8 @@ public:
     void putOrder(const Data::BillPayment &order);
     // A new payment id (stored payments and orders share the run).
     quint32 takePaymentId();
+    // Ids for `count` new payments stored at once: the first of them, the rest follow it.
+    quint32 takePaymentIds(int count);
 
     // The bank-statement lines the server holds (request 129; pushed 129 replaces them by id).
     Data::BillPaymentList statementLines() const;

@@ -149,9 +149,12 @@ Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSessio
     }
     Data::BillPaymentList stored;
     StoreBatch batch(book.store());
+    quint32 nextId = book.takePaymentIds(int(std::count_if(list.cbegin(), list.cend(), [](const Data::BillPayment &payment) {
+        return payment.paymentId() == 0;
+    })));
     for (Data::BillPayment payment : list) {
         if (payment.paymentId() == 0)
-            payment.setPaymentId(book.takePaymentId());
+            payment.setPaymentId(nextId++);
         payment.setAction(0);
         // The issuer the client chose stays; the signing-in user is the one without a choice.
         if (payment.cBy() == 0)

@@ -148,7 +148,12 @@ bool ServerSession::take(const QVariant &value, bool refused)
 
 void ServerSession::send(const QVariant &value)
 {
-    m_server->writeFrame(this, Data::Stream::encodeFrame(m_serializer.serialize(value)));
+    sendSerialized(m_serializer.serialize(value));
+}
+
+void ServerSession::sendSerialized(const QByteArray &payload)
+{
+    m_server->writeFrame(this, Data::Stream::encodeFrame(payload));
 }
 
 void ServerSession::sendRaw(const QByteArray &bytes)
@@ -462,14 +467,14 @@ void DevServer::answer(ServerSession *session, const Data::Response &response)
     if (isSave(response.action()) && session->user().id() != 0 && !response.hash().isEmpty()) {
         const QByteArray content = m_saveContents.take(qMakePair(session->user().id(), response.hash()));
         if (response.status() == Data::StatusSuccess && !content.isEmpty()) {
-            Data::Stream::QtSerializer serializer;
+            const QByteArray payload = Data::Stream::QtSerializer().serialize(response.toVariant());
             // Written in the save's own transaction: a save kept without it would be stored
             // again when the client sends it once more. When it cannot be written the save is
             // dropped with it.
-            if (!m_store->rememberAnswer(session->user().id(), response.hash() + content,
-                                         serializer.serialize(response.toVariant()))
-                && m_turn.open)
+            if (!m_store->rememberAnswer(session->user().id(), response.hash() + content, payload) && m_turn.open)
                 m_turn.failed = true;
+            session->sendSerialized(payload);
+            return;
         }
     }
     session->send(response.toVariant());

@@ -38,6 +38,8 @@ public:
     ~ServerSession() override;
 
     void send(const QVariant &value);
+    // A value serialized already (an answer also remembered): compressed once, not twice.
+    void sendSerialized(const QByteArray &payload);
     void sendRaw(const QByteArray &bytes);
     // Sends the bytes in `parts` writes some milliseconds apart; whatever is sent meanwhile
     // waits behind them, so frames never interleave.

@@ -37,10 +37,14 @@ Store::Store(const QString &path) : m_connection(QUuid::createUuid().toString())
                               "salt BLOB NOT NULL, hash BLOB NOT NULL, record BLOB NOT NULL)"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS answered (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
                               "user INTEGER, request BLOB, answer BLOB)"));
+    // Every save looks here first; up to five thousand answers are kept.
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS answeredByRequest ON answered (user, request)"));
 }
 
 Store::~Store()
 {
+    // Kept statements belong to the connection: they go before it closes.
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -56,6 +60,17 @@ bool Store::isOpen() const
 QSqlDatabase Store::database() const
 {
     return QSqlDatabase::database(m_connection, false);
+}
+
+QSqlQuery &Store::statement(const QString &sql) const
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.insert(sql, Statement{QSqlQuery(database()), false});
+    // One that did not prepare (its table not made yet) is tried again; its exec reports the fault.
+    if (!it->prepared)
+        it->prepared = it->query.prepare(sql);
+    return it->query;
 }
 
 bool Store::isBusy(const QSqlError &error)
@@ -184,26 +199,29 @@ Data::User Store::verify(const Credentials &credentials, const QByteArray &passw
 
 bool Store::rememberAnswer(quint32 user, const QByteArray &requestId, const QByteArray &answer)
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("INSERT INTO answered (user, request, answer) VALUES (?, ?, ?)"));
+    QSqlQuery &query = statement(QStringLiteral("INSERT INTO answered (user, request, answer) VALUES (?, ?, ?)"));
     query.addBindValue(user);
     query.addBindValue(requestId);
     query.addBindValue(answer);
-    if (!query.exec())
+    const bool written = query.exec();
+    query.finish();
+    if (!written)
         return false;
-    query.exec(QStringLiteral("DELETE FROM answered WHERE seq <= (SELECT max(seq) FROM answered) - 5000"));
+    QSqlQuery &trim = statement(QStringLiteral("DELETE FROM answered WHERE seq <= (SELECT max(seq) FROM answered) - 5000"));
+    trim.exec();
+    trim.finish();
     return true;
 }
 
 QByteArray Store::rememberedAnswer(quint32 user, const QByteArray &requestId) const
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT answer FROM answered WHERE user = ? AND request = ? ORDER BY seq LIMIT 1"));
+    QSqlQuery &query = statement(QStringLiteral("SELECT answer FROM answered WHERE user = ? AND request = ? ORDER BY seq LIMIT 1"));
     query.addBindValue(user);
     query.addBindValue(requestId);
-    if (!query.exec() || !query.next())
-        return QByteArray();
-    return query.value(0).toByteArray();
+    const QByteArray answer = query.exec() && query.next() ? query.value(0).toByteArray() : QByteArray();
+    // A kept reading statement left open would hold its read lock past the request.
+    query.finish();
+    return answer;
 }
 
 Data::User Store::user(quint32 id, bool *failed) const

@@ -3,8 +3,10 @@
 #include "data/records/user.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 // The stand-in server's storage: one SQLite file (or memory) per server.
@@ -17,6 +19,9 @@ public:
 
     bool isOpen() const;
     QSqlDatabase database() const;
+    // A statement prepared once and kept for the store's life: a batch writes the same few
+    // statements hundreds of times, and SQLite's parse would be most of each write.
+    QSqlQuery &statement(const QString &sql) const;
 
     // A request's work, its remembered answer included, is one write transaction: a kill in the
     // middle leaves all of it or none. The transaction takes the store's write lock before
@@ -75,4 +80,10 @@ private:
     static QByteArray slowHash(const QByteArray &text, const QByteArray &salt);
     static Data::User readUser(const QByteArray &json);
     QString m_connection;
+    struct Statement
+    {
+        QSqlQuery query;
+        bool prepared;
+    };
+    mutable QHash<QString, Statement> m_statements;
 };

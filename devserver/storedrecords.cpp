@@ -67,23 +67,23 @@ void write(Store *store, const QString &table, const QByteArray &key, const QByt
 {
     if (!isPlainKeptName(table))
         return;
-    QSqlQuery query(store->database());
-    query.prepare(QStringLiteral("REPLACE INTO %1 (key, record) VALUES (?, ?)").arg(keptTableOf(table)));
+    QSqlQuery &query = store->statement(QStringLiteral("REPLACE INTO %1 (key, record) VALUES (?, ?)").arg(keptTableOf(table)));
     query.addBindValue(key);
     query.addBindValue(record);
     if (!query.exec())
         qWarning() << "stored records: cannot write to" << table << query.lastError().text();
+    query.finish();
 }
 
 void erase(Store *store, const QString &table, const QByteArray &key)
 {
     if (!isPlainKeptName(table))
         return;
-    QSqlQuery query(store->database());
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE key = ?").arg(keptTableOf(table)));
+    QSqlQuery &query = store->statement(QStringLiteral("DELETE FROM %1 WHERE key = ?").arg(keptTableOf(table)));
     query.addBindValue(key);
     if (!query.exec())
         qWarning() << "stored records: cannot erase from" << table << query.lastError().text();
+    query.finish();
 }
 
 } // namespace StoredRows
@@ -110,8 +110,13 @@ void StoredCounter::attach(Store *store, const QString &table, quint32 first)
 
 quint32 StoredCounter::take()
 {
+    return take(1);
+}
+
+quint32 StoredCounter::take(quint32 count)
+{
     const quint32 next = m_next.value(0);
-    m_next.insert(0, next + 1);
+    m_next.insert(0, next + count);
     return next;
 }
 

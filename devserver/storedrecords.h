@@ -117,6 +117,8 @@ public:
     // `first` is the number a new store starts from.
     void attach(Store *store, const QString &table, quint32 first = 1);
     quint32 take();
+    // `count` numbers in a row, written once: the first of them.
+    quint32 take(quint32 count);
     quint32 peek() const { return m_next.value(0); }
     // Never hands out a number at or below `used` (records made by other means).
     void passed(quint32 used);

@@ -148,6 +148,7 @@ struct Saved
     Data::Bill bill;
     quint32 cardPayment = 0;
     quint32 giftCard = 0;
+    QList<quint32> giftCardsAtOnce;
     quint32 contract = 0;
     quint32 message = 0;
     quint32 picture = 0;
@@ -404,6 +405,17 @@ private slots:
             }
             saved.cardPayment = card.paymentId();
             saved.giftCard = gift.paymentId();
+            // Numbered cards sold together are stored as one list, each with an id of its own.
+            Data::BillPayment another = gift;
+            another.setPaymentId(0);
+            const Data::Response sold = desk.ask(
+                Data::Request(Data::BillPaymentListType, 8, QVariant::fromValue(Data::BillPaymentList{another, another, another})));
+            QCOMPARE(sold.status(), int(Data::StatusSuccess));
+            for (const Data::BillPayment &card : sold.data().value<Data::BillPaymentList>())
+                saved.giftCardsAtOnce << card.paymentId();
+            QCOMPARE(saved.giftCardsAtOnce.size(), 3);
+            QVERIFY(saved.giftCardsAtOnce.first() > saved.giftCard);
+            QCOMPARE(saved.giftCardsAtOnce.last(), saved.giftCardsAtOnce.first() + 2);
 
             Data::Contract contract;
             contract.setPatientId(3);
@@ -701,6 +713,15 @@ private slots:
         const Data::Bill nextBill = next.data().value<Data::Bill>();
         QVERIFY(nextBill.billId() > saved.bill.billId());
         QCOMPARE(nextBill.billNo().toLongLong(), saved.bill.billNo().toLongLong() + 2);
+        // A payment after the restart takes an id after those of the cards stored together.
+        Data::BillPayment later;
+        later.setPatientId(4);
+        later.setPaymentType(1);
+        later.setDate(QDate::currentDate());
+        later.setAmount(5.00);
+        const Data::Response paidLater = desk.ask(Data::Request(Data::BillPaymentListType, 8, QVariant::fromValue(Data::BillPaymentList{later})));
+        QCOMPARE(paidLater.status(), int(Data::StatusSuccess));
+        QVERIFY(paidLater.data().value<Data::BillPaymentList>().value(0).paymentId() > saved.giftCardsAtOnce.last());
         // The sport benefit spent before the kill stays spent, its purchase confirmed once; the
         // one only calculated is confirmed now, and nothing of the balance is left.
         QCOMPARE(desk.ask(Data::StebbyPurchaseConfirmation, {{QStringLiteral("purchaseReferenceId"), saved.benefitPurchase}}).status(),
