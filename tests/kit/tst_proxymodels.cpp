@@ -218,6 +218,50 @@ private slots:
         proxy.setFilterRegularExpression(QStringLiteral("^(Jüri|Tamm)$"));
         QCOMPARE(column(proxy, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     }
+
+    // A text that keeps every third row of a long list: the view gets one layout change, not a
+    // removal per run of rows; it shows the rows the standard proxy shows, and what was selected
+    // and is still listed stays selected.
+    void multipleColumnsFilterChangesInOneStep()
+    {
+        QStandardItemModel source;
+        for (int i = 0; i < 300; ++i)
+            source.appendRow(row({QString::number(i), i % 3 == 0 ? QStringLiteral("Mari %1").arg(i) : QStringLiteral("Jüri %1").arg(i)}));
+        MultipleSortFilterProxyModel proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setSourceModel(&source);
+        proxy.setFilterColumn(1);
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        QSortFilterProxyModel standard;
+        standard.setSourceModel(&source);
+        standard.setFilterKeyColumn(1);
+        standard.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        QItemSelectionModel selection(&proxy);
+        proxy.setFilterFixedString(QStringLiteral("9"));
+        const QModelIndex kept = proxy.match(proxy.index(0, 0), Qt::DisplayRole, QStringLiteral("93"), 1, Qt::MatchExactly).value(0);
+        const QPersistentModelIndex dropped = proxy.match(proxy.index(0, 0), Qt::DisplayRole, QStringLiteral("94"), 1, Qt::MatchExactly).value(0);
+        QVERIFY(kept.isValid() && dropped.isValid());
+        selection.select(kept, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        int removals = 0, insertions = 0, layouts = 0;
+        connect(&proxy, &QAbstractItemModel::rowsRemoved, this, [&] { ++removals; });
+        connect(&proxy, &QAbstractItemModel::rowsInserted, this, [&] { ++insertions; });
+        connect(&proxy, &QAbstractItemModel::layoutChanged, this, [&] { ++layouts; });
+        for (const QString &text : {QStringLiteral("mari"), QStringLiteral("xyz"), QString(), QStringLiteral("3")}) {
+            removals = insertions = layouts = 0;
+            proxy.setFilterFixedString(text);
+            standard.setFilterFixedString(text);
+            QCOMPARE(removals, 0);
+            QCOMPARE(insertions, 0);
+            QCOMPARE(layouts, 1);
+            QCOMPARE(column(proxy, 0), column(standard, 0));
+            if (text == QLatin1String("mari")) {
+                QVERIFY(!dropped.isValid());
+                QCOMPARE(selection.selectedRows().size(), 1);
+                QCOMPARE(selection.selectedRows().first().data().toString(), QStringLiteral("93"));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestProxyModels)

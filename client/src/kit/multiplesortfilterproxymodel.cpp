@@ -28,8 +28,22 @@ void MultipleSortFilterProxyModel::refilter()
     invalidateFilter();
 }
 
+void MultipleSortFilterProxyModel::setFilterFixedString(const QString &text)
+{
+    // The standard setter refilters in place: each run of rows that goes or comes is a removal
+    // or an insertion of its own, and a table view walks its whole header for each one. A text
+    // that keeps scattered rows of a long list makes thousands of them. The rows are held while
+    // the pattern changes, and the new filter then comes as one layout change.
+    m_holdRows = true;
+    QSortFilterProxyModel::setFilterFixedString(text);
+    m_holdRows = false;
+    invalidate();
+}
+
 bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    if (m_holdRows)
+        return mapFromSource(sourceModel()->index(sourceRow, 0, sourceParent)).isValid();
     for (const RowFilter &filter : m_rowFilters) {
         if (!filter(sourceRow, sourceParent))
             return false;

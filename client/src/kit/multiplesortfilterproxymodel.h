@@ -21,11 +21,14 @@ public:
     void addRowFilter(const RowFilter &filter);
     // Runs the row filters again, after what they read (a search field) changed.
     void refilter();
+    // The standard setter, applied as one layout change (see the source).
+    void setFilterFixedString(const QString &text);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     QSet<int> m_columns;
+    bool m_holdRows = false;
     QList<RowFilter> m_rowFilters;
 };
