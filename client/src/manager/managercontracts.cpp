@@ -282,6 +282,9 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             if (editor)
                 editor->deleteLater();
             editor = new BillDialog(visit, bill, false, false);
+            // The hidden editor closes after every bill; as a window of its own it would walk
+            // every widget of the program each time, looking for the last window left open.
+            editor->setAttribute(Qt::WA_QuitOnClose, false);
             editor->setContractLists(askedLists);
         }
         if (!editor->isConstructed() || !editor->patientRows()) {
