@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <ctime>
+
 
 namespace Data {
 
@@ -130,6 +132,13 @@ const Entry *findByTypedName(const QString &typeName)
 
 void registerTypes()
 {
+    // Every program sets up its data here first. Without TZ, the C library checks the zone
+    // file again on each local time conversion, a file status call per date read or written.
+    // Named once as the system's own default, the zone stays the same and is read only once.
+    if (qEnvironmentVariableIsEmpty("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+        ::tzset();
+    }
     Registry::registerInOrder(Registry::registrationOrder(), Registry::entries());
 }
 
