@@ -146,8 +146,7 @@ void BillBook::putOrder(const Data::BillPayment &order)
 
 quint32 BillBook::takePaymentId()
 {
-    QMutexLocker lock(&m_mutex);
-    return m_nextPaymentId.take();
+    return takePaymentIds(1);
 }
 
 quint32 BillBook::takePaymentIds(int count)

@@ -135,7 +135,8 @@ void registerTypes()
     // Every program sets up its data here first. Without TZ, the C library checks the zone
     // file again on each local time conversion, a file status call per date read or written.
     // Named once as the system's own default, the zone stays the same and is read only once.
-    if (qEnvironmentVariableIsEmpty("TZ")) {
+    // An empty TZ is the C library's UTC, not the default: it stays.
+    if (!qEnvironmentVariableIsSet("TZ")) {
         qputenv("TZ", ":/etc/localtime");
         ::tzset();
     }

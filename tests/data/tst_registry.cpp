@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace Data;
 
 namespace {
@@ -212,6 +214,41 @@ private slots:
         const int id = qMetaTypeId<Blob>();
         registerTypes();
         QCOMPARE(QMetaType::type("Data::Blob"), id);
+    }
+
+    // Setting up names the system's default zone only when no zone is named: an empty TZ is
+    // UTC and a named one is the user's, both kept; local times read the same either way.
+    void zoneNamedOnlyWhenUnset_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // "-": unset
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("unset") << QByteArray("-") << QByteArray(":/etc/localtime");
+        QTest::newRow("empty, UTC") << QByteArray("") << QByteArray("");
+        QTest::newRow("named") << QByteArray("Europe/Tallinn") << QByteArray("Europe/Tallinn");
+    }
+    void zoneNamedOnlyWhenUnset()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const bool wasSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray was = qgetenv("TZ");
+        const auto setZone = [](bool set, const QByteArray &zone) {
+            if (set)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            ::tzset();
+        };
+        setZone(before != "-", before);
+        const QDateTime summer(QDate(2026, 7, 1), QTime(12, 0));
+        const qint64 summerUtc = summer.toMSecsSinceEpoch();
+        registerTypes();
+        QVERIFY(qEnvironmentVariableIsSet("TZ"));
+        const QByteArray now = qgetenv("TZ");
+        const qint64 summerUtcAfter = QDateTime(QDate(2026, 7, 1), QTime(12, 0)).toMSecsSinceEpoch();
+        setZone(wasSet, was);
+        QCOMPARE(now, after);
+        QCOMPARE(summerUtcAfter, summerUtc);
     }
 };
 

@@ -72,42 +72,10 @@ void logFailure(const char *function, const QSqlQuery &query)
 // for the run: each bill's opening fills the same choice lists.
 std::optional<QList<QVariantList>> codeRows(const char *function, const QString &sql, const QVariantList &binds = {})
 {
-    const bool keep = LookupMemo::active();
-    QString key;
-    if (keep) {
-        key = sql;
-        for (const QVariant &bound : binds)
-            key += QChar(0x1f) + bound.toString();
-        const auto kept = LookupMemo::codeRows().constFind(key);
-        if (kept != LookupMemo::codeRows().constEnd())
-            return *kept;
-    }
-    QSqlQuery query;
-    bool read = false;
-    if (binds.isEmpty()) {
-        read = query.exec(sql);
-    } else {
-        query.prepare(sql);
-        for (const QVariant &bound : binds)
-            query.addBindValue(bound);
-        read = query.exec();
-    }
-    std::optional<QList<QVariantList>> rows;
-    if (read) {
-        rows.emplace();
-        const int columns = query.record().count();
-        while (query.next()) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row << query.value(c);
-            rows->append(row);
-        }
-    } else {
-        logFailure(function, query);
-    }
-    if (keep)
-        LookupMemo::codeRows().insert(key, rows);
+    QString error;
+    const std::optional<QList<QVariantList>> rows = LookupMemo::rows(sql, binds, &error);
+    if (!rows)
+        qDebug() << __FILE__ << function << error;
     return rows;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <QVariantList>
 
 #include <optional>
@@ -44,6 +45,10 @@ public:
         static QHash<QString, std::optional<QList<QVariantList>>> kept;
         return kept;
     }
+    // The rows of a code-table statement with its bound values, none when it failed (`error`
+    // then holds why). While one lives it is read once and answered from codeRows() after that.
+    static std::optional<QList<QVariantList>> rows(const QString &sql, const QVariantList &binds = {},
+                                                   QString *error = nullptr);
     static void forget()
     {
         clinics().clear();

@@ -829,23 +829,7 @@ Data::StringMap Model::rtaCodes(const QString &group, bool numericOrder, const Q
     const QString sql = QStringLiteral("SELECT desc2, desc3, desc4 FROM RTA WHERE desc1=? ORDER BY %1")
                             .arg(numericOrder ? QStringLiteral("CAST(desc2 AS INTEGER), desc2") : QStringLiteral("desc3"));
     // A run of bills asks for the same groups for each bill: read once while it keeps its lookups.
-    const bool keep = LookupMemo::active();
-    const QString kept = sql + QChar(0x1f) + group;
-    std::optional<QList<QVariantList>> rows;
-    if (keep && LookupMemo::codeRows().contains(kept)) {
-        rows = LookupMemo::codeRows().value(kept);
-    } else {
-        QSqlQuery query;
-        query.prepare(sql);
-        query.bindValue(0, group);
-        if (query.exec()) {
-            rows.emplace();
-            while (query.next())
-                rows->append({query.value(0), query.value(1), query.value(2)});
-        }
-        if (keep)
-            LookupMemo::codeRows().insert(kept, rows);
-    }
+    const std::optional<QList<QVariantList>> rows = LookupMemo::rows(sql, {group});
     if (!rows)
         return codes;
     for (const QVariantList &row : qAsConst(*rows)) {

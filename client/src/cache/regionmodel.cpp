@@ -25,24 +25,7 @@ quint8 secondLevel(quint8 level)
 QString nameById(const char *sql, quint16 id)
 {
     // A run of bills names the same few regions for every bill: read once while it keeps its lookups.
-    const bool keep = LookupMemo::active();
-    const QString kept = keep ? QLatin1String(sql) + QChar(0x1f) + QString::number(id) : QString();
-    std::optional<QList<QVariantList>> rows;
-    const auto found = keep ? LookupMemo::codeRows().constFind(kept) : LookupMemo::codeRows().constEnd();
-    if (found != LookupMemo::codeRows().constEnd()) {
-        rows = *found;
-    } else {
-        QSqlQuery query;
-        query.prepare(QLatin1String(sql));
-        query.bindValue(0, int(id));
-        if (query.exec()) {
-            rows.emplace();
-            if (query.next())
-                rows->append({query.value(0)});
-        }
-        if (keep)
-            LookupMemo::codeRows().insert(kept, rows);
-    }
+    const std::optional<QList<QVariantList>> rows = LookupMemo::rows(QLatin1String(sql), {int(id)});
     return rows && !rows->isEmpty() ? rows->first().value(0).toString() : QString();
 }
 
