@@ -51,6 +51,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBox>
 #include <QToolButton>
@@ -58,6 +59,13 @@
 #include <QtTest>
 
 namespace {
+
+// No bill for the visits saved here: "Ei soovi arvet koostada" to the bill's kind, "Ei" to an
+// open bill the patient has, and no to every yes-or-no question.
+std::function<int(QMessageBox *)> noBillAnswers()
+{
+    return [](QMessageBox *box) { return box->text().contains(QLatin1String("Millist arvet")) ? 2 : 1; };
+}
 
 class TestCardEntryTools : public QObject
 {
@@ -73,6 +81,7 @@ private slots:
     void digitalReferralGoesWithTheEntry();
     void prescriptionCountShown();
     void stripFollowsToothAndTakesRoom();
+    void cardClosedDuringTheBillOfferOpensNoEditor();
 
 private:
     // The visit's card, shown and active, on its diary.
@@ -109,8 +118,7 @@ void TestCardEntryTools::initTestCase()
     m_visit = todaysVisitInChair(m_server.get(), quint16(Socket::user().id()));
     QVERIFY(m_visit.appId() != 0);
     ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
-    // No bill for the visits saved here.
-    VisitBilling::setQuestionRuns([](QMessageBox *box) { return box->buttons().size() == 3 ? 2 : 1; });
+    VisitBilling::setQuestionRuns(noBillAnswers());
     VisitBilling::setEditorRun([](BillDialog *) {});
 }
 
@@ -439,6 +447,69 @@ void TestCardEntryTools::stripFollowsToothAndTakesRoom()
     QVERIFY(!strip->isExpanded());
     QVERIFY(!pages->isHidden());
     dispose(card);
+}
+
+// The card closed while its bill offer is on its way (the patient has an open sales bill): no
+// bill editor is made for the closing card, which would take the editor along while it waits
+// for the server.
+void TestCardEntryTools::cardClosedDuringTheBillOfferOpensNoEditor()
+{
+    const Data::Appoint visit = m_visit;
+    const Data::User doctor = Socket::user();
+    const quint32 billId = 9801;
+    m_server->run([visit, doctor, billId](DevServer &stand, Store &) {
+        Data::Bill bill;
+        bill.setBillId(billId);
+        bill.setPayor(Data::Bill::Payors(1));
+        bill.setType(1);
+        bill.setStatus(Data::BillStatus(billId, 1));
+        bill.setSerialNo("AR");
+        bill.setBillNo("9801");
+        bill.setPatient(visit.appPat());
+        bill.setDoctor(doctor);
+        bill.setBillStarted(stand.now().date());
+        BillBook::of(stand)->put(bill);
+    });
+
+    QPointer<ToothDialog> card = openCard();
+    QVERIFY(card);
+    // The card's bill list is in: the open bill is where the bill check looks for it.
+    auto *bills = namedChild<QTableWidget>(card, "billsView");
+    QTRY_VERIFY(!bills->findItems(QStringLiteral("9801"), Qt::MatchContains).isEmpty());
+
+    QStringList questions;
+    int editors = 0;
+    VisitBilling::setQuestionRuns([&](QMessageBox *box) {
+        questions << box->text();
+        if (box->text().contains(QLatin1String("Millist arvet")))
+            return 1; // "Müügiarve"
+        if (box->text().startsWith(QLatin1String("Leiti avatud"))) {
+            // The user closes the card as the offer comes, and the offer's answer is "Jah".
+            card->close();
+            return 0;
+        }
+        return 1;
+    });
+    VisitBilling::setEditorRun([&](BillDialog *) { ++editors; });
+
+    ToothVisitEditor *editor = startEntry(card);
+    QVERIFY(editor);
+    card->findChild<QToolButton *>(QStringLiteral("toothButton_14"))->setChecked(true);
+    card->findChild<PlainDiagnoseEdit *>(QStringLiteral("visitDiagnoseEdit"))->setText(QStringLiteral("K02.1"));
+    QCOMPARE(pickWorkCodes(editor->picker(), 1).size(), 1);
+    auto *type = editor->findChild<QComboBox *>(QStringLiteral("visitType"));
+    if (type->currentIndex() < 0)
+        type->setCurrentIndex(0);
+    const QStringList warnings = saveEntry(editor);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('|'))));
+
+    QTRY_VERIFY(card.isNull());
+    VisitBilling::setQuestionRuns(noBillAnswers());
+    VisitBilling::setEditorRun([](BillDialog *) {});
+    QVERIFY2(questions.filter(QStringLiteral("Leiti avatud")).size() == 1, qPrintable(questions.join(QLatin1Char('|'))));
+    QCOMPARE(editors, 0);
+    for (QWidget *widget : QApplication::allWidgets())
+        QVERIFY(!qobject_cast<BillDialog *>(widget));
 }
 
 // The test makes the one application object itself.

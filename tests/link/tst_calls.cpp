@@ -53,6 +53,52 @@ private slots:
         QCOMPARE(link.socket->call(nullptr, logRequest(QStringLiteral("z")), 300).status(), int(Data::StatusFailed));
     }
 
+    // A window closed under its own call (the card's bill editor, opened from a queued offer as
+    // the card closed): the call returns as when the link is lost, and its request leaves the
+    // pending table. A deletion asked for with deleteLater waits for the call instead.
+    void callEndsWhenItsWindowGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("status");
+        QTest::newRow("deleted") << QStringLiteral("delete") << int(Data::StatusFailed);
+        QTest::newRow("its parent deleted") << QStringLiteral("parent") << int(Data::StatusFailed);
+        QTest::newRow("deleteLater") << QStringLiteral("later") << int(Data::StatusSuccess);
+    }
+    void callEndsWhenItsWindowGoes()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, status);
+        LinkFixture link;
+        QVERIFY(link.connect());
+        // Should the call wait for ever, the program stops rather than the suite's clock.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { qFatal("the call did not return"); });
+        watchdog.start(20000);
+
+        auto *parent = new QObject;
+        QPointer<QObject> context(new QObject(parent));
+        QPointer<QObject> top(parent);
+        if (how == QLatin1String("later")) {
+            context->deleteLater();
+        } else {
+            link.server->run([](DevServer &server, Store &) { server.hold(Answered); });
+            QTimer::singleShot(0, [&] { delete (how == QLatin1String("parent") ? top.data() : context.data()); });
+        }
+        const Data::Response answer = link.socket->call(context, logRequest(QStringLiteral("x")), 30000);
+        QCOMPARE(answer.status(), status);
+        QCOMPARE(answer.type(), Answered);
+        if (status == int(Data::StatusFailed)) {
+            QVERIFY(context.isNull());
+            QCOMPARE(link.socket->expireWaiting(Answered), QList<int>());
+        } else {
+            QVERIFY(!context.isNull());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(context.isNull());
+        }
+        delete top.data();
+    }
+
     void timeOutGivesStatusThreeAndLateAnswerChangesNothing()
     {
         LinkFixture link;

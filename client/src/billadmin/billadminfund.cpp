@@ -3,6 +3,8 @@
 
 #include "client/src/billadmin/billadmindialog.h"
 
+#include "client/lib/future/localwait.h"
+
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billchanges.h"
@@ -23,12 +25,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDomDocument>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
@@ -72,27 +73,26 @@ public:
         return m_futures.size() - 1;
     }
 
-    // Hands every answer on in the run's order, also those of queries `take` adds.
-    void run(const std::function<void(int place, const Data::Response &answer)> &take)
+    // Hands every answer on in the run's order, also those of queries `take` adds. False when
+    // `context` (the window that waits) was destroyed meanwhile: the caller stops at once.
+    bool run(QObject *context, const std::function<void(int place, const Data::Response &answer)> &take)
     {
-        // One watcher, on the first query still open: when it has its answer most of those after
-        // it have theirs too. A watcher per query would cost more than the server takes to answer it.
-        QFutureWatcher<Data::Response> watcher;
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&watcher, &QFutureWatcherBase::canceled, &loop, &QEventLoop::quit);
+        // One wait, on the first query still open: when it has its answer most of those after
+        // it have theirs too. A wait per query would cost more than the server takes to answer it.
+        QPointer<QObject> guard(context);
         for (int next = 0; next < m_futures.size();) {
             const Future<Data::Response> future = m_futures.at(next);
             if (!future.isFinished() && !future.isCanceled()) {
-                // A future that ends before the watcher is set still reports its end to it.
-                watcher.setFuture(future);
-                loop.exec();
+                LocalWait wait(context);
+                if (wait.until(future) == LocalWait::ContextGone || !guard)
+                    return false;
                 continue;
             }
             const Data::Response answer =
                 !future.isCanceled() && future.resultCount() > 0 ? future.resultAt(0) : Data::Response(QString());
             take(next++, answer);
         }
+        return true;
     }
 
 private:
@@ -243,13 +243,15 @@ void BillAdminDialog::on_btnHKPackRTA_clicked()
         request.setParameter(QStringLiteral("billId"), QVariant(uint(id)));
         loads.add(request, 10000);
     }
-    loads.run([this](int, const Data::Response &answer) {
+    const bool waited = loads.run(this, [this](int, const Data::Response &answer) {
         const Data::BillList found = answer.data().value<Data::BillList>();
         if (found.size() != 1 || found.first().patient().id() == 0)
             return;
         m_rtaQueue << found.first();
         m_rtaBills << qMakePair(quint32(found.first().billId()), fundNumber(found.first()));
     });
+    if (!waited)
+        return;
     if (m_rtaQueue.isEmpty()) {
         Notifier::warning(nullptr, sendTitle(), QStringLiteral("Viga arvete laadimisel serverist\nPalun proovida uuesti!"));
         frame->hide();
@@ -447,7 +449,7 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
     };
     // The run hands the answers on in the order asked, every first read before any confirming
     // one, so the bills not updated are named in the order they always were.
-    reads.run([&](int place, const Data::Response &answer) {
+    const bool waited = reads.run(this, [&](int place, const Data::Response &answer) {
         if (place < accepted.size()) {
             const Accepted &sent = accepted.at(place);
             if (!applyAnswer(sent, answer)) {
@@ -465,6 +467,8 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         if (now.size() != 1 || now.first().status().status() != 7 || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
             notUpdated << sent.number;
     });
+    if (!waited)
+        return;
     if (!notUpdated.isEmpty())
         Notifier::warning(this, QStringLiteral("Arvete edastamine"),
                           QStringLiteral("Tervisekassa kinnitatud arveid ei õnnestunud uuendada:\n%1").arg(notUpdated.join(QLatin1Char('\n'))));

@@ -2161,8 +2161,13 @@ void BillDialog::loadPatient()
             link->sendTo(contracts, this, "1setContractData");
         else if (m_contractLists && m_contractLists(quint32(patient.id()), asked))
             setContractData(asked);
-        else
-            setContractData(link->call(this, contracts, 30000));
+        else {
+            QPointer<BillDialog> self(this);
+            const Data::Response answer = link->call(this, contracts, 30000);
+            if (!self)
+                return;
+            setContractData(answer);
+        }
     }
 
     Data::Patient cached = patient;

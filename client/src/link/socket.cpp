@@ -1,5 +1,7 @@
 #include "client/src/link/socket.h"
 
+#include "client/lib/future/localwait.h"
+
 #include "data/core/password.h"
 #include "data/core/personalcode.h"
 #include "data/records/calendarroom.h"
@@ -502,6 +504,11 @@ bool Socket::write(const QVariant &value)
 
 // ---- calls ----
 
+namespace {
+// How long past its own time-out a blocking call waits for the request's timer.
+constexpr int CallLimitMarginMs = 5000;
+} // namespace
+
 Data::Response Socket::failed(const Data::Request &request)
 {
     Data::Response response(request);
@@ -624,24 +631,23 @@ void Socket::collectCanceledFutures()
 
 Data::Response Socket::call(QObject *context, const Data::Request &request, int timeoutMs)
 {
-    QEventLoop loop;
-    Data::Response result{QString()};
-    bool done = false;
-    Future<Data::Response> future = send(request, QString(), timeoutMs);
-    // Without a context the answer would never reach this loop, which then waited for ever.
-    QObject fallback;
-    future.then(context ? context : &fallback, [&](const Data::Response &response) {
-        result = response;
-        done = true;
-        loop.quit();
-    });
-    future.onCanceled([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-    return result;
+    QByteArray sentHash;
+    const Future<Data::Response> future = sendWithId(request, QString(), timeoutMs, &sentHash);
+    // The request's own timer ends the wait at its time-out; the limit here only stands in for a
+    // timer that could not run (its thread stopped).
+    const int limitMs = timeoutMs > 0 ? timeoutMs + CallLimitMarginMs : -1;
+    LocalWait wait(context);
+    const LocalWait::Outcome outcome = wait.until(future, limitMs);
+    if (outcome == LocalWait::Ended && future.isFinished() && !future.isCanceled() && future.resultCount() > 0)
+        return future.resultAt(0);
+    // Given up (the waiting window is gone, or the request was cancelled): it leaves the pending
+    // table, so that its answer, should it come, finds no one, and the same request sent again
+    // keeps its id.
+    failPending(sentHash);
+    if (outcome != LocalWait::Ended)
+        qInfo() << "Call given up, type:" << Data::RequestType(request.type()) << "action" << request.action()
+                   << (outcome == LocalWait::ContextGone ? "its window closed" : "no answer in time");
+    return failed(request);
 }
 
 Data::Response Socket::wait(const Data::Request &request, int timeoutMs)

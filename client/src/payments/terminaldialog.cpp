@@ -1,5 +1,6 @@
 #include "client/src/payments/terminaldialog.h"
 
+#include "client/lib/future/localwait.h"
 #include "client/src/link/socket.h"
 #include "client/src/settings/settings.h"
 #include "data/core/cardmask.h"
@@ -8,7 +9,6 @@
 #include "ui_terminaldialog.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -169,10 +169,11 @@ void TerminalDialog::waitForAnswer(QNetworkReply *reply)
             qDebug() << "TERMINAL getTerminalStatus expired";
             return;
         }
-        QEventLoop loop;
-        QTimer::singleShot(int(qMin<qint64>(200, left)), &loop, &QEventLoop::quit);
-        connect(answer.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        loop.exec();
+        LocalWait wait(this);
+        connect(answer.data(), &QNetworkReply::finished, &wait, &LocalWait::quit, Qt::QueuedConnection);
+        // The window closed under its own wait: nothing of it may be touched any more.
+        if (wait.exec(int(qMin<qint64>(200, left))) == LocalWait::ContextGone)
+            return;
     }
 }
 

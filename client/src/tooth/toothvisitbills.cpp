@@ -15,6 +15,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -105,6 +106,13 @@ Data::Appoint appointOfBill(Data::Appoint appoint, const Data::Bill &bill)
 VisitBilling::VisitBilling(QWidget *card, const Data::Appoint &appoint, ToothVisitEditor *editor, std::function<QString()> dmf)
     : QObject(card), m_card(card), m_appoint(appoint), m_activeAppoint(appoint), m_editor(editor), m_dmf(std::move(dmf))
 {
+    if (auto *dialog = qobject_cast<QDialog *>(card))
+        connect(dialog, &QDialog::finished, this, [this] { m_cardClosed = true; });
+}
+
+bool VisitBilling::cardOpen() const
+{
+    return m_card && !m_cardClosed;
 }
 
 void VisitBilling::setQuestionRuns(const std::function<int(QMessageBox *)> &run)
@@ -264,6 +272,8 @@ void VisitBilling::startBillCheck(bool askAlways)
 
 void VisitBilling::continueBillCheck(bool hk, bool newRTA, double HKravi, double HKProt, bool askAlways)
 {
+    if (!cardOpen())
+        return;
     Data::User doctor = Socket::user();
     if (!(doctor.level() & 0x2) && !m_visitList.isEmpty()) {
         const Data::User creator = Model::doctor(m_visitList.first().createdBy(), false);
@@ -327,6 +337,8 @@ void VisitBilling::finalizeBillCheck(bool hk, bool newRTA, double HKravi, double
 void VisitBilling::offerOpenBill(bool hk, bool newRTA, uint billId, double HKravi, double HKProt)
 {
     Q_UNUSED(newRTA)
+    if (!cardOpen())
+        return;
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT billNo, billStarted, doctorId FROM bills WHERE id = ?"));
     query.addBindValue(billId);
@@ -614,6 +626,9 @@ void VisitBilling::addCashBillCodes(BillsRowModel *fund, BillsRowModel *sales, c
 
 void VisitBilling::composeBill(bool hk, bool newRTA, uint billId, double HKravi, double HKProt)
 {
+    // The editor is the card's child: a closed card would take it along while it still runs.
+    if (!cardOpen())
+        return;
     if (!hk) {
         HKravi = HKProt = -1;
         newRTA = false;
@@ -678,6 +693,8 @@ void VisitBilling::composeBill(bool hk, bool newRTA, uint billId, double HKravi,
 
 void VisitBilling::offerInactiveVisit()
 {
+    if (!cardOpen())
+        return;
     if (!Socket::value("Bills/notActive", Data::SettingLevels(0), false).toBool())
         return;
     QSqlQuery query;

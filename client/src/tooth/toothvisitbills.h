@@ -10,6 +10,7 @@
 #include "data/records/toothvisit.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QPushButton>
 
 #include <functional>
@@ -108,8 +109,12 @@ public slots:
 private:
     bool yes(const QString &title, const QString &text, bool defaultYes);
     quint16 entryCreator() const;
+    // False once the card has been closed: what a queued step would open then has no window to
+    // belong to, and the card's deletion may already be on its way.
+    bool cardOpen() const;
 
-    QWidget *m_card;
+    QPointer<QWidget> m_card;
+    bool m_cardClosed = false;
     Data::Appoint m_appoint;
     Data::Appoint m_activeAppoint;
     QList<Data::ToothVisit> m_visitList;
