@@ -1,5 +1,6 @@
 #include "client/src/patients/patientlistmodel.h"
 
+#include "client/lib/future/localwait.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
@@ -7,11 +8,8 @@
 #include "data/core/textutil.h"
 #include "data/stream/requesttype.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTimer>
 
 namespace {
 
@@ -87,13 +85,9 @@ Data::Patient PatientListModel::patientByCode(const QByteArray &code, int fetchT
             return known;
     }
     const Future<Data::Patient> answer = fetch(QStringLiteral("patientcode"), code, fetchType);
-    QElapsedTimer timer;
-    timer.start();
-    while (!answer.isFinished() && timer.elapsed() < m_waitMs) {
-        QEventLoop step;
-        QTimer::singleShot(50, &step, &QEventLoop::quit);
-        step.exec();
-    }
+    LocalWait wait(this);
+    if (wait.until(answer, m_waitMs) == LocalWait::ContextGone)
+        return Data::Patient();
     if (!answer.isFinished() || answer.isCanceled() || answer.resultCount() < 1)
         return Data::Patient();
     const Data::Patient found = answer.resultAt(0);
