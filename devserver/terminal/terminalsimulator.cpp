@@ -273,6 +273,10 @@ void TerminalSimulator::payment(QTcpSocket *socket, const QByteArray &body)
             m_pinAsked = true;
     }
     QPointer<QTcpSocket> to(socket);
+    if (script == LateApproval) {
+        m_late << Late{to, cents, delay};
+        return;
+    }
     auto answerNow = [this, to, script, cents] {
         if (!to)
             return;
@@ -313,6 +317,8 @@ void TerminalSimulator::payment(QTcpSocket *socket, const QByteArray &body)
         case Hold:
             m_held << to;
             return;
+        case LateApproval:
+            return;
         }
     };
     if (delay > 0)
@@ -330,6 +336,14 @@ void TerminalSimulator::cancel(QTcpSocket *socket)
             reply(payment, transactionResponse("32782"));
     }
     reply(socket, answer("<CancelAllOperationsResponse><ReturnCode>0</ReturnCode></CancelAllOperationsResponse>"));
+    const QList<Late> late = m_late;
+    m_late.clear();
+    for (const Late &payment : late) {
+        QTimer::singleShot(payment.delayMs, this, [this, payment] {
+            if (payment.socket)
+                reply(payment.socket, approval(payment.cents));
+        });
+    }
 }
 
 void TerminalSimulator::reply(QTcpSocket *socket, const QByteArray &document, int status)

@@ -29,6 +29,9 @@ public:
         Slow,
         // No answer until the terminal is told to cancel, then 32782.
         Hold,
+        // The card was taken as the window's time ran out: no answer until the terminal is told
+        // to cancel, then, the delay after it, approved all the same.
+        LateApproval,
         // The connection is cut in the middle of the answer.
         Cut,
         Http500,
@@ -100,5 +103,12 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
     // Payments waiting for a cancel, and those asking for the PIN again.
     QList<QPointer<QTcpSocket>> m_held;
+    struct Late
+    {
+        QPointer<QTcpSocket> socket;
+        qint64 cents = 0;
+        int delayMs = 0;
+    };
+    QList<Late> m_late;
     bool m_pinAsked = false;
 };

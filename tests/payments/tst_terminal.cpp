@@ -375,7 +375,7 @@ private slots:
     {
         TerminalThread terminal;
         SettingsSystem().setValue(QStringLiteral("Terminal/Timeout"), 3);
-        terminal->queue(TerminalSimulator::Slow, 300);
+        terminal->queue(TerminalSimulator::LateApproval, 100);
         QCOMPARE(int(pay(7.00)), int(TerminalDialog::Approved));
         QVERIFY(terminal->received().contains(QStringLiteral("CancelAllOperationsRequest")));
     }
@@ -388,7 +388,8 @@ private slots:
         const int tickMs = 10;
         const int timeoutTicks = 120;
         TerminalDialog::setTimings(tickMs, 3000, timeoutTicks * tickMs);
-        terminal->queue(TerminalSimulator::Slow, timeoutTicks * tickMs + 200);
+        // Approved a little after the cancel, well within the wait that follows it.
+        terminal->queue(TerminalSimulator::LateApproval, 200);
         Data::Transaction result;
         QCOMPARE(int(pay(7.00, &result)), int(TerminalDialog::Approved));
         QVERIFY(terminal->received().contains(QStringLiteral("CancelAllOperationsRequest")));
