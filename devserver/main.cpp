@@ -115,7 +115,7 @@ int main(int argc, char **argv)
                                      "DIR/certs/person.crt when present."),
                       QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("https-port"),
-                      QStringLiteral("Port of the published style sheets over https (0: none)."), QStringLiteral("N"),
+                      QStringLiteral("Port of the published style sheets over https (0: none, any: a free one)."), QStringLiteral("N"),
                       QStringLiteral("0")});
     parser.addOption({QStringLiteral("supplier-url"),
                       QStringLiteral("The supplier's ordering service (zuvelo-supplier), verified against DIR/certs/ca.crt."),
@@ -284,13 +284,18 @@ int main(int argc, char **argv)
         return 1;
     }
     StylesheetServer stylesheets;
-    const quint16 httpsPort = quint16(parser.value(QStringLiteral("https-port")).toUInt());
-    if (httpsPort) {
+    // "any": a free port the system picks, told on the output (a port probed free beforehand can be
+    // taken by another program before this one binds it).
+    const bool anyHttpsPort = parser.value(QStringLiteral("https-port")) == QLatin1String("any");
+    quint16 httpsPort = quint16(parser.value(QStringLiteral("https-port")).toUInt());
+    if (httpsPort || anyHttpsPort) {
         if (!stylesheets.loadCertificate(certificate, key) || !stylesheets.listen(address, httpsPort)) {
             std::fprintf(stderr, "cannot serve style sheets on port %u\n", unsigned(httpsPort));
             return 1;
         }
+        httpsPort = stylesheets.serverPort();
         MedicalRecords::of(server)->styleSheetUrl = QStringLiteral("https://localhost:%1/xsl/cda.xsl").arg(httpsPort);
+        std::printf("zuvelo-devserver serving style sheets on port %u\n", unsigned(httpsPort));
     }
     std::printf("zuvelo-devserver listening on port %u\n", unsigned(server.serverPort()));
     std::fflush(stdout);

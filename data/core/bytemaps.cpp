@@ -1,5 +1,7 @@
 #include "data/core/bytemaps.h"
 
+#include <algorithm>
+
 #include "data/core/variantjson.h"
 
 #include <QJsonArray>
@@ -44,9 +46,13 @@ QJsonValue toJsonObjectOrPairs(const QHash<QByteArray, QByteArray> &hash, int fl
 {
     if (flags != FullTypedJson)
         return byteKeyedObject(hash, valueWriter);
+    // In the keys' order, not the hash's: a hash's order changes from process to process, and the
+    // same record must read as the same text wherever it was written.
+    QList<QByteArray> keys = hash.keys();
+    std::sort(keys.begin(), keys.end());
     QJsonArray pairs;
-    for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
-        pairs.append(QJsonArray{toJsonValue(it.key()), valueWriter(it.value())});
+    for (const QByteArray &key : qAsConst(keys))
+        pairs.append(QJsonArray{toJsonValue(key), valueWriter(hash.value(key))});
     return pairs;
 }
 

@@ -161,6 +161,31 @@ private slots:
                  QJsonValue(QJsonArray{QJsonValue(QJsonArray{QStringLiteral("k"), parseValue(json)})}));
     }
 
+    // A record's parameters are written in the keys' order: the same image reads as the same
+    // text in every process, whatever order its hash holds them in there.
+    void imageParamsWrittenInKeyOrder()
+    {
+        QList<QByteArray> keys;
+        for (char c = 'a'; c <= 'z'; ++c)
+            keys << QByteArray(1, c) + "key";
+        // The same parameters in two hashes of different sizes: they list them in different orders.
+        QHash<QByteArray, QByteArray> small, large;
+        large.reserve(4096);
+        for (const QByteArray &key : keys) {
+            small.insert(key, key.toUpper());
+            large.insert(key, key.toUpper());
+        }
+        QVERIFY(small.keys() != large.keys());
+        QList<QByteArray> written;
+        for (const auto &params : {small, large}) {
+            Image image;
+            image.setParams(params);
+            written << QJsonDocument(image.toJson(2).toObject()).toJson(QJsonDocument::Compact);
+        }
+        QCOMPARE(written.at(1), written.at(0));
+        QVERIFY(written.at(0).contains(R"([["akey","AKEY"],["bkey","BKEY"],)"));
+    }
+
     // Parameters read from JSON are added to those already held; failed values still count.
     void imageParamsRead()
     {

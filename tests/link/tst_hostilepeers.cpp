@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -232,19 +231,19 @@ private slots:
         for (const QByteArray &frame : qAsConst(frames))
             QVERIFY(frame.size() < 64 * 1024); // all within a frame before login
 
-        quint16 httpsPort = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            httpsPort = probe.serverPort();
-        }
         QTemporaryDir data;
         QVERIFY(data.isValid());
         CappedProcess server(700000ull * 1024);
         const quint16 port = startProgram(server, data,
                                           {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                           QStringLiteral("--https-port"), QString::number(httpsPort)});
+                                           QStringLiteral("--https-port"), QStringLiteral("any")});
         QVERIFY(port != 0);
+        // Told before the main port, so it is in the output already.
+        const quint16 httpsPort = quint16(QRegularExpression(QStringLiteral("style sheets on port (\\d+)"))
+                                              .match(QString::fromLatin1(server.peek(400)))
+                                              .captured(1)
+                                              .toUInt());
+        QVERIFY(httpsPort != 0);
         // The style sheets' https listener binds the address the program was told, as the link
         // does: it is not reached on another address of the machine.
         auto reached = [httpsPort](const char *address) {
