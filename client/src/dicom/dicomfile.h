@@ -2,7 +2,8 @@
 
 // The program's one DICOM reader (dcmtk's dcmdata): the Part 10 check, single elements of any
 // transfer syntax, the patient's name for display and the image files a DICOMDIR lists. Values
-// are read without loading pixel data. Rewriting goes through the kit's setDicomValue.
+// are read without loading pixel data. Text is decoded by the file's Specific Character Set
+// (Latin-1 when it names none).
 
 #include <QByteArray>
 #include <QString>
@@ -41,7 +42,8 @@ public:
     File &operator=(const File &) = delete;
 
     bool isOpen() const { return bool(m_file); }
-    // The element's value as text (several values joined by "\"); empty when absent.
+    // The element's value as text (several values joined by "\"), decoded by the file's
+    // character set, a byte it cannot decode shown as U+FFFD; empty when absent.
     QString element(quint16 group, quint16 element) const;
     // Patient's Name (0010,0010) for display: given and middle names, then the family name.
     QString patientName() const;
