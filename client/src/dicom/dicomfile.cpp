@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -318,17 +319,38 @@ QString dicomPatientName(const QString &path)
     return File(path).patientName();
 }
 
-bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code)
+bool writeCopy(const QString &source, const QString &target, const QList<Value> &values)
 {
     if (!isDicomFile(source))
         return false;
+    quietDcmtk();
     DcmFileFormat file;
     if (file.loadFile(OFFilename(QFile::encodeName(source).constData())).bad() || file.loadAllDataIntoMemory().bad())
         return false;
-    if (file.getDataset()->putAndInsertString(DCM_PatientID, code.constData()).bad())
-        return false;
-    const E_TransferSyntax syntax = file.getDataset()->getOriginalXfer();
+    DcmDataset *data = file.getDataset();
+    for (const Value &value : values) {
+        // A text with a NUL inside would be cut there: such a value is refused, not shortened.
+        if (value.text.contains('\0')
+            || data->putAndInsertString(DcmTagKey(value.group, value.element), value.text.constData()).bad())
+            return false;
+    }
+    const E_TransferSyntax syntax = data->getOriginalXfer();
     return file.saveFile(OFFilename(QFile::encodeName(target).constData()), syntax).good();
+}
+
+QByteArray copyBytes(const QString &source, const QList<Value> &values)
+{
+    const QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("copy.dcm"));
+    QFile copy(target);
+    if (!folder.isValid() || !writeCopy(source, target, values) || !copy.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return copy.readAll();
+}
+
+bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code)
+{
+    return writeCopy(source, target, {{0x0010, 0x0020, code}});
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // (Latin-1 when it names none).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -58,9 +59,21 @@ QString dicomPatientName(const QString &path);
 // and family name separated by blanks, then ", " and the suffix. The given name's slot stays when
 // it is empty (one leading blank); a name of six or more components drops the suffix.
 QString displayName(const QString &personName);
-// Writes a copy of a DICOM file whose Patient ID (0010,0020) is `code`, in the file's own
-// transfer syntax; the original stays untouched. False when the file does not parse or the copy
-// cannot be written.
+// A value a copy of a file gets: the element (group, element) of its data set holds `text`.
+struct Value
+{
+    quint16 group;
+    quint16 element;
+    QByteArray text;
+};
+// The one DICOM writer: writes a copy of a DICOM file to `target` whose data set holds the values,
+// whether the file had those elements, had them empty or had not, in the file's own transfer
+// syntax (compressed pixel data stays as it is); the original stays untouched. False when the
+// file does not read whole (truncated, malformed) or the copy cannot be written.
+bool writeCopy(const QString &source, const QString &target, const QList<Value> &values);
+// The bytes of such a copy; null when it cannot be made.
+QByteArray copyBytes(const QString &source, const QList<Value> &values);
+// A copy whose Patient ID (0010,0020) is `code`.
 bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code);
 // The DICOM files of a removable-media folder: empty unless the folder's "DICOMDIR" is a DICOM
 // file. The image records of the DICOMDIR name the files, in its order (a listed path that would
