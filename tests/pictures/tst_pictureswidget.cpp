@@ -831,6 +831,50 @@ private slots:
         QCOMPARE(back.name, nameBytes);
     }
 
+    // A file cut short (its pixel data, or its header) cannot be given the patient's code: it is
+    // refused by name and nothing is sent; the dialog stays for another choice.
+    void truncatedDicomIsRefused_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("in the pixel data") << 100;
+        QTest::newRow("in the header") << -300;
+    }
+    void truncatedDicomIsRefused()
+    {
+        QFETCH(int, cut);
+        StripFixture f;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("katkine.dcm"));
+        QCOMPARE(writeDeviceFile(path, QStringLiteral("explicit"), QByteArray("ISO_IR 192"), "Tamm^Mari",
+                                 "38001010008", "20200102"),
+                 QString());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(file.resize(cut > 0 ? size - cut : -cut));
+        }
+        QVERIFY(Dicom::isDicomFile(path));
+        bool enabledAfter = false;
+        f.modal = [&](QDialog *dialog) {
+            auto *files = qobject_cast<PicturesFileDialog *>(dialog);
+            dialog->show();
+            files->buttonSave->click();
+            enabledAfter = files->isEnabled() && files->isVisible();
+            dialog->reject();
+            return dialog->result();
+        };
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 1u);
+        strip.addNextImageFromFile(new QStringList{path});
+        QVERIFY(!f.notifier.boxes.isEmpty());
+        QCOMPARE(f.notifier.boxes.last().text,
+                 QStringLiteral("Faili katkine.dcm ei saa üles laadida: see ei ole terviklik DICOM fail."));
+        QVERIFY(enabledAfter);
+        QCOMPARE(f.saves(), 0);
+        QCOMPARE(strip.images().size(), 0);
+    }
+
     void mismatchNoGoesOn()
     {
         StripFixture f;
