@@ -12,6 +12,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcistrmb.h>
+#include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/oflog/oflog.h>
 
 namespace {
@@ -23,8 +24,10 @@ QByteArray patientIdOf(const QByteArray &data)
 {
     if (data.size() < 132 || data.mid(128, 4) != "DICM")
         return QByteArray();
-    // The read stops before the pixel data on purpose: dcmtk's warning about it is noise.
+    // The read stops before the pixel data on purpose: dcmtk's warning about it is noise. A PACS
+    // reads an element stored as UN by its dictionary VR.
     OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+    dcmEnableUnknownVRConversion.set(OFTrue);
     DcmFileFormat file;
     DcmInputBufferStream stream;
     stream.setBuffer(data.constData(), offile_off_t(data.size()));

@@ -8,6 +8,8 @@
 #include "client/src/pictures/pildipankdocinput.h"
 #include "tests/xray/dicomfixture.h"
 
+#include <dcmtk/dcmdata/dcvrobow.h>
+
 #include <QBuffer>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -51,6 +53,36 @@ bool writeNamed(const QString &path, const QByteArray &characterSet, const QByte
     set->putAndInsertString(DCM_PatientID, "49403136526");
     set->putAndInsertString(DCM_Modality, "IO");
     return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+}
+
+// Patient's Name and Patient ID stored as UN, as some writers convert an implicit-VR data set,
+// under the explicit-VR RLE Lossless syntax.
+bool writeUnknownVr(const QString &path)
+{
+    DcmFileFormat file;
+    DcmDataset *set = file.getDataset();
+    set->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    set->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.10.99.8");
+    set->putAndInsertString(DCM_Modality, "OT");
+    const QList<QPair<DcmTagKey, QByteArray>> unknown = {{DCM_PatientName, "Lastname^Firstname"},
+                                                         {DCM_PatientID, "38001010008 "}};
+    for (const auto &element : unknown) {
+        auto *value = new DcmOtherByteOtherWord(DcmTag(element.first, EVR_UN));
+        value->putUint8Array(reinterpret_cast<const Uint8 *>(element.second.constData()), Uint32(element.second.size()));
+        set->insert(value);
+    }
+    if (file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).bad())
+        return false;
+    QFile written(path);
+    if (!written.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = written.readAll();
+    const QByteArray explicitLe("1.2.840.10008.1.2.1\0", 20);
+    const int at = bytes.indexOf(explicitLe);
+    if (at < 0)
+        return false;
+    bytes.replace(at, explicitLe.size(), QByteArray("1.2.840.10008.1.2.5\0", 20));
+    return written.seek(0) && written.write(bytes) == bytes.size();
 }
 
 class TestDicomReader : public QObject
@@ -247,6 +279,24 @@ private slots:
         // Values the set does not govern read as they are.
         QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, file), QStringLiteral("49403136526"));
         QCOMPARE(Dicom::readDicomElement(0x0008, 0x0060, file), QStringLiteral("IO"));
+    }
+
+    void unknownVrIsReadByTheDictionary()
+    {
+        const QString file = path(QStringLiteral("unknown-vr"));
+        QVERIFY(writeUnknownVr(file));
+        QCOMPARE(Dicom::readDicomElement(0x0002, 0x0010, file), QStringLiteral("1.2.840.10008.1.2.5"));
+        QCOMPARE(Dicom::dicomPatientName(file), QStringLiteral("Firstname Lastname"));
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, file), QStringLiteral("38001010008"));
+        QFile device(file);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", device), QByteArray("38001010008"));
+        // A copy for another patient keeps the syntax and the name.
+        const QString copy = path(QStringLiteral("unknown-vr-copy"));
+        QVERIFY(Dicom::copyWithPatientId(file, copy, "49403136526"));
+        QCOMPARE(Dicom::readDicomElement(0x0002, 0x0010, copy), QStringLiteral("1.2.840.10008.1.2.5"));
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, copy), QStringLiteral("49403136526"));
+        QCOMPARE(Dicom::dicomPatientName(copy), QStringLiteral("Firstname Lastname"));
     }
 
     void dicomDir()

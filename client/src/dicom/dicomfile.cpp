@@ -14,6 +14,7 @@
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcspchrs.h>
+#include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/oflog/oflog.h>
 #include <dcmtk/ofstd/ofchrenc.h>
 
@@ -25,10 +26,13 @@ namespace {
 const Uint32 maxReadLength = 4096;
 
 // dcmtk warns on every read that stops before the pixel data, which is what this reader wants.
+// Some writers store an implicit-VR data set's elements as UN under an explicit-VR syntax: an
+// element whose tag the dictionary knows is read by its real VR, as dcmtk's tools do with "+uc".
 void quietDcmtk()
 {
     static const bool quiet = [] {
         OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+        dcmEnableUnknownVRConversion.set(OFTrue);
         return true;
     }();
     Q_UNUSED(quiet)
