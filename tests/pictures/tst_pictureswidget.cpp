@@ -788,6 +788,7 @@ private slots:
         QFETCH(QByteArray, studyDate);
         QFETCH(QString, shown);
         StripFixture f;
+        f.withAccount();
         QVERIFY(LinkFixture::waitFor([&] { return f.patients()->patient(1, 2).id() == 1; }));
         const QByteArray code = f.patients()->patient(1, 2).patientCode();
         QVERIFY(!code.isEmpty() && code != "38001010008");
@@ -810,12 +811,15 @@ private slots:
             label = files->fileName->text();
             files->typeGroup->button(1)->setChecked(true);
             files->inputCreateDate->setDate(QDate(2024, 2, 29));
-            files->buttonSave->click();
+            // To the strip and the national image bank, which files it by the code it carries.
+            files->saveActions()->action(1)->trigger();
             return dialog->result();
         };
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 1u);
         strip.addNextImageFromFile(new QStringList{path});
+        // The upload is answered before the dialog returns: a refusal shows at once.
+        QVERIFY2(f.notifier.boxes.isEmpty(), qPrintable(f.notifier.boxes.value(0).text));
         QTRY_COMPARE_WITH_TIMEOUT(strip.images().size(), 1, 20000);
         QVERIFY2(label.endsWith(QStringLiteral("DICOM fail, patsiendi nimi: ") + shown), qPrintable(label));
         const QByteArray uploaded = f.lastSave().parameter(QStringLiteral("image")).toByteArray();
@@ -829,6 +833,10 @@ private slots:
         QCOMPARE(back.modality, QByteArray("IO"));
         // The name goes on in the file's own character set, untouched.
         QCOMPARE(back.name, nameBytes);
+        QCOMPARE(f.lastSave().parameter(QStringLiteral("data")).value<Data::Image>().param("PP"), QByteArray("true"));
+        Data::ImageList logged;
+        f.link->server->run([&](DevServer &server, Store &) { logged = ImageBank::of(server)->logs(1); });
+        QCOMPARE(logged.size(), 1);
     }
 
     // A file cut short (its pixel data, or its header) cannot be given the patient's code: it is
