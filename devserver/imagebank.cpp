@@ -12,19 +12,23 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcistrmb.h>
+#include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/oflog/oflog.h>
 
 namespace {
 
 const int MaxChunk = 1048576;
 
-// (0010,0020) of a whole DICOM file, parsed as the bank's PACS would; null when it does not parse.
-QByteArray patientIdOf(const QByteArray &data)
+} // namespace
+
+QByteArray dicomPatientIdOf(const QByteArray &data)
 {
     if (data.size() < 132 || data.mid(128, 4) != "DICM")
         return QByteArray();
-    // The read stops before the pixel data on purpose: dcmtk's warning about it is noise.
+    // The read stops before the pixel data on purpose: dcmtk's warning about it is noise. A PACS
+    // reads an element stored as UN by its dictionary VR.
     OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+    dcmEnableUnknownVRConversion.set(OFTrue);
     DcmFileFormat file;
     DcmInputBufferStream stream;
     stream.setBuffer(data.constData(), offile_off_t(data.size()));
@@ -37,6 +41,8 @@ QByteArray patientIdOf(const QByteArray &data)
         return QByteArray();
     return QByteArray(value.c_str(), int(value.length())).trimmed();
 }
+
+namespace {
 
 // A file name of the upload: a plain name, never a path.
 bool plainName(const QString &name)
@@ -137,7 +143,7 @@ void installImageBankUploads(DevServer &server)
             if (!upload->files.contains(fileName))
                 return fail(QStringLiteral("No such file"));
             // The bank files a study under the code its data carry: another patient's is refused.
-            const QByteArray code = patientIdOf(upload->files.value(fileName));
+            const QByteArray code = dicomPatientIdOf(upload->files.value(fileName));
             if (code.isEmpty() || code != upload->patientCode)
                 return fail(QStringLiteral("The file is not of the study's patient"));
             upload->submitted << fileName;

@@ -54,6 +54,10 @@ private:
     explicit NationalImageBank(DevServer &server);
 };
 
+// Patient ID (0010,0020) of a whole DICOM file, read as the bank's PACS reads it; null when the
+// bytes are no DICOM file that parses.
+QByteArray dicomPatientIdOf(const QByteArray &file);
+
 void installImageBank(DevServer &server);
 // Request 224, the 3D study uploads.
 void installImageBankUploads(DevServer &server);

@@ -1,5 +1,7 @@
 #include "devserver/images.h"
 
+#include "devserver/imagebank.h"
+
 #include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
@@ -365,12 +367,16 @@ QByteArray storedPersonalCode(Store &store, quint32 patientId)
 }
 
 // Why the image bank would refuse the picture; empty when it takes it.
-QString bankRefusal(Store &store, const Data::Image &image)
+QString bankRefusal(Store &store, const Data::Image &image, const QByteArray &file)
 {
     if (image.param("PP") != "true")
         return QString();
     static const QRegularExpression code(QStringLiteral("^[1-8][0-9]{10}$"));
-    if (!code.match(QString::fromLatin1(storedPersonalCode(store, quint32(image.patientId())))).hasMatch())
+    const QByteArray personalCode = storedPersonalCode(store, quint32(image.patientId()));
+    if (!code.match(QString::fromLatin1(personalCode)).hasMatch())
+        return QStringLiteral("InvalidSsidException");
+    // The bank files a DICOM file under the code its data carry: another patient's, or none, is refused.
+    if (file.size() >= 132 && file.mid(128, 4) == "DICM" && dicomPatientIdOf(file) != personalCode)
         return QStringLiteral("InvalidSsidException");
     static const QRegularExpression doctor(QStringLiteral("^[A-Z][0-9]{5}$"));
     for (const char *key : {"orderingDoctorLicenceNumber", "reportingDoctorLicenceNumber"}) {
@@ -465,7 +471,8 @@ void installImages(DevServer &server)
                 bank->failNextSave.clear();
                 return fail(exception, QStringLiteral("Pildipank keeldus"));
             }
-            const QString refusal = bankRefusal(*self->store(), image);
+            const QString refusal =
+                bankRefusal(*self->store(), image, request.parameter(QStringLiteral("image")).toByteArray());
             if (!refusal.isEmpty())
                 return fail(refusal, QStringLiteral("Pildipank keeldus"));
             if (action == 6) {

@@ -25,6 +25,7 @@
 #include <QLocalSocket>
 #include <QPainter>
 #include <QTimer>
+#include <QVector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -110,34 +111,132 @@ public:
             values.insert(QStringLiteral("LastSavedFile"), path);
     }
 
-    // One DICOM image: a gradient of `size` x `size`, of a modality, a series and a position.
-    static bool writeDicom(const QString &path, const char *modality, const QByteArray &series, int size, int shade,
+    // What one exposure shares with the other images of its study.
+    struct Study
+    {
+        QByteArray studyUid;
+        QByteArray seriesUid;
+        QByteArray frameOfReferenceUid;
+    };
+
+    static Study newStudy()
+    {
+        char uid[100];
+        Study study;
+        study.studyUid = dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT);
+        study.seriesUid = dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT);
+        study.frameOfReferenceUid = dcmGenerateUniqueIdentifier(uid);
+        return study;
+    }
+
+    // One DICOM image with the mandatory elements of its kind: an intra-oral X-ray for
+    // presentation (modality "IO") or a CT slice ("CT", 12 bits in 16, at `position` of the
+    // volume); a gradient of `size` x `size`. The device does not know the patient: their type 2
+    // elements are present and empty, as a device writes them without a worklist.
+    static bool writeDicom(const QString &path, const char *modality, const Study &study, int size, int shade,
                            int position = 0)
     {
+        const bool ct = qstrcmp(modality, "CT") == 0;
         DcmFileFormat file;
         DcmDataset *data = file.getDataset();
         char uid[100];
-        data->putAndInsertString(DCM_SOPClassUID, qstrcmp(modality, "CT") == 0 ? UID_CTImageStorage
-                                                  : UID_DigitalIntraOralXRayImageStorageForPresentation);
-        data->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-        data->putAndInsertString(DCM_SeriesInstanceUID, series.constData());
-        data->putAndInsertString(DCM_Modality, modality);
-        data->putAndInsertString(DCM_PatientName, "Demo^Patsient");
-        data->putAndInsertString(DCM_StudyDate, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1().constData());
-        data->putAndInsertString(DCM_InstanceNumber, QByteArray::number(position + 1).constData());
+        const QDateTime now = QDateTime::currentDateTime();
+        const QByteArray date = now.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        const QByteArray time = now.toString(QStringLiteral("HHmmss")).toLatin1();
+        auto put = [data](const DcmTagKey &tag, const QByteArray &value) {
+            data->putAndInsertString(tag, value.constData());
+        };
+        put(DCM_SOPClassUID, ct ? UID_CTImageStorage : UID_DigitalIntraOralXRayImageStorageForPresentation);
+        put(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+        // Patient
+        put(DCM_PatientName, "Demo^Patsient");
+        put(DCM_PatientID, "");
+        put(DCM_PatientBirthDate, "");
+        put(DCM_PatientSex, "");
+        // General Study
+        put(DCM_StudyInstanceUID, study.studyUid);
+        put(DCM_StudyDate, date);
+        put(DCM_StudyTime, time);
+        put(DCM_ReferringPhysicianName, "");
+        put(DCM_StudyID, "1");
+        put(DCM_AccessionNumber, "");
+        // General Series, General Equipment, General Image
+        put(DCM_Modality, modality);
+        put(DCM_SeriesInstanceUID, study.seriesUid);
+        put(DCM_SeriesNumber, "1");
+        put(DCM_Manufacturer, "Zuvelo");
+        put(DCM_InstanceNumber, QByteArray::number(position + 1));
+        put(DCM_ContentDate, date);
+        put(DCM_ContentTime, time);
+        // Image Pixel
         data->putAndInsertUint16(DCM_Rows, Uint16(size));
         data->putAndInsertUint16(DCM_Columns, Uint16(size));
         data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-        data->putAndInsertUint16(DCM_BitsAllocated, 8);
-        data->putAndInsertUint16(DCM_BitsStored, 8);
-        data->putAndInsertUint16(DCM_HighBit, 7);
+        put(DCM_PhotometricInterpretation, "MONOCHROME2");
+        data->putAndInsertUint16(DCM_BitsAllocated, ct ? 16 : 8);
+        data->putAndInsertUint16(DCM_BitsStored, ct ? 12 : 8);
+        data->putAndInsertUint16(DCM_HighBit, ct ? 11 : 7);
         data->putAndInsertUint16(DCM_PixelRepresentation, 0);
-        QByteArray pixels(size * size, '\0');
-        for (int i = 0; i < pixels.size(); ++i)
-            pixels[i] = char((i % size + i / size + shade) % 256);
-        data->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8 *>(pixels.constData()),
-                                     unsigned(pixels.size()));
+        put(DCM_BurnedInAnnotation, "NO");
+        if (ct) {
+            // An unpaired part: no Laterality.
+            put(DCM_BodyPartExamined, "JAW");
+            put(DCM_PatientPosition, "HFS");
+            put(DCM_FrameOfReferenceUID, study.frameOfReferenceUid);
+            put(DCM_PositionReferenceIndicator, "");
+            // Image Plane: axial slices of 0.2 mm voxels.
+            put(DCM_PixelSpacing, "0.2\\0.2");
+            put(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+            put(DCM_ImagePositionPatient, "0\\0\\" + QByteArray::number(position * 0.2, 'f', 1));
+            put(DCM_SliceThickness, "0.2");
+            // CT Image
+            put(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
+            put(DCM_RescaleIntercept, "-1000");
+            put(DCM_RescaleSlope, "1");
+            put(DCM_KVP, "90");
+            put(DCM_AcquisitionNumber, "1");
+            QVector<Uint16> pixels(size * size);
+            for (int i = 0; i < pixels.size(); ++i)
+                pixels[i] = Uint16(((i % size + i / size + shade) % 256) * 16);
+            data->putAndInsertUint16Array(DCM_PixelData, pixels.constData(), unsigned(pixels.size()));
+        } else {
+            // DX Series, DX Anatomy Imaged, DX Image, DX Detector, Intra-oral Series and Image
+            put(DCM_PresentationIntentType, "FOR PRESENTATION");
+            put(DCM_ImageType, "ORIGINAL\\PRIMARY");
+            put(DCM_ImageLaterality, "R");
+            put(DCM_PatientOrientation, "L\\F");
+            put(DCM_PixelIntensityRelationship, "LIN");
+            data->putAndInsertSint16(DCM_PixelIntensityRelationshipSign, 1);
+            put(DCM_RescaleIntercept, "0");
+            put(DCM_RescaleSlope, "1");
+            put(DCM_RescaleType, "US");
+            put(DCM_PresentationLUTShape, "IDENTITY");
+            put(DCM_LossyImageCompression, "00");
+            put(DCM_DetectorType, "DIRECT");
+            put(DCM_ImagerPixelSpacing, "0.02\\0.02");
+            put(DCM_PositionerType, "NONE");
+            put(DCM_WindowCenter, "128");
+            put(DCM_WindowWidth, "256");
+            // The region (the right mandible) is named by its modifier, so no tooth is.
+            DcmItem *region = nullptr;
+            if (data->findOrCreateSequenceItem(DCM_AnatomicRegionSequence, region).good() && region) {
+                region->putAndInsertString(DCM_CodeValue, "91609006");
+                region->putAndInsertString(DCM_CodingSchemeDesignator, "SCT");
+                region->putAndInsertString(DCM_CodeMeaning, "Mandible");
+                DcmItem *modifier = nullptr;
+                if (region->findOrCreateSequenceItem(DCM_AnatomicRegionModifierSequence, modifier).good() && modifier) {
+                    modifier->putAndInsertString(DCM_CodeValue, "24028007");
+                    modifier->putAndInsertString(DCM_CodingSchemeDesignator, "SCT");
+                    modifier->putAndInsertString(DCM_CodeMeaning, "Right");
+                }
+            }
+            data->insertEmptyElement(DCM_AcquisitionContextSequence);
+            QByteArray pixels(size * size, '\0');
+            for (int i = 0; i < pixels.size(); ++i)
+                pixels[i] = char((i % size + i / size + shade) % 256);
+            data->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8 *>(pixels.constData()),
+                                         unsigned(pixels.size()));
+        }
         // Written under another name first: the poller sees the file complete or not at all.
         const QString partial = QFileInfo(path).dir().filePath(QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral(".part"));
         if (file.saveFile(QFile::encodeName(partial).constData(), EXS_LittleEndianExplicit).bad())
@@ -151,9 +250,7 @@ public:
             return false;
         ++drops;
         const QString name = QStringLiteral("IO_%1_%2.dcm").arg(QDateTime::currentMSecsSinceEpoch()).arg(drops);
-        char uid[100];
-        if (!writeDicom(QDir(target).filePath(name), "IO", dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT), 128,
-                        drops * 30))
+        if (!writeDicom(QDir(target).filePath(name), "IO", newStudy(), 128, drops * 30))
             return false;
         // The imaging program's own preview of the file, beside it in its hidden store.
         QImage preview(290, 150, QImage::Format_RGB32);
@@ -178,11 +275,10 @@ public:
         const QString partial = QDir(target).filePath(QStringLiteral(".") + name);
         if (!QDir().mkpath(partial))
             return false;
-        char uid[100];
-        const QByteArray series = dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT);
+        const Study study = newStudy();
         for (int slice = 0; slice < 8; ++slice) {
             if (!writeDicom(QDir(partial).filePath(QStringLiteral("CT%1.dcm").arg(slice, 3, 10, QLatin1Char('0'))), "CT",
-                            series, 256, slice * 20, slice))
+                            study, 256, slice * 20, slice))
                 return false;
         }
         return QDir().rename(partial, QDir(target).filePath(name));
@@ -193,36 +289,9 @@ public:
         if (dicomFolder.isEmpty())
             return false;
         ++drops;
-        DcmFileFormat file;
-        DcmDataset *data = file.getDataset();
-        char uid[100];
-        data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
-        data->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-        data->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
-        data->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
-        data->putAndInsertString(DCM_Modality, "IO");
-        data->putAndInsertString(DCM_PatientName, "Demo^Patsient");
-        data->putAndInsertString(DCM_StudyDate, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1().constData());
-        const int size = 64;
-        data->putAndInsertUint16(DCM_Rows, size);
-        data->putAndInsertUint16(DCM_Columns, size);
-        data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-        data->putAndInsertUint16(DCM_BitsAllocated, 8);
-        data->putAndInsertUint16(DCM_BitsStored, 8);
-        data->putAndInsertUint16(DCM_HighBit, 7);
-        data->putAndInsertUint16(DCM_PixelRepresentation, 0);
-        QByteArray pixels(size * size, '\0');
-        for (int i = 0; i < pixels.size(); ++i)
-            pixels[i] = char((i % size + i / size + drops * 30) % 256);
-        data->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8 *>(pixels.constData()),
-                                     unsigned(pixels.size()));
         const QString path = QDir(dicomFolder).absoluteFilePath(
             QStringLiteral("IO%1-%2.dcm").arg(QDateTime::currentMSecsSinceEpoch()).arg(drops));
-        const QString partial = path + QStringLiteral(".part");
-        if (file.saveFile(partial.toLocal8Bit().constData(), EXS_LittleEndianExplicit).bad())
-            return false;
-        return QFile::rename(partial, path);
+        return writeDicom(path, "IO", newStudy(), 64, drops * 30);
     }
 };
 

@@ -40,6 +40,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QToolButton>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -52,6 +53,7 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmdata/dcxfer.h>
 
 namespace {
 
@@ -84,6 +86,90 @@ QString writeDicom(const QString &path, const char *patientId, const char *modal
     const OFCondition status = file.saveFile(OFFilename(QFile::encodeName(path).constData()),
                                              implicitVr ? EXS_LittleEndianImplicit : EXS_LittleEndianExplicit);
     return status.good() ? path : QString();
+}
+
+// An intra-oral image as a device writes it: its name already encoded in its character set
+// (none when null), Patient ID and Study Date absent when null, empty when empty, in one of
+// the transfer syntaxes ("explicit", "implicit", "big", "jpeg": baseline JPEG made by dcmtk's
+// own compressor). An error text when it could not be made.
+QString writeDeviceFile(const QString &path, const QString &syntax, const QByteArray &characterSet,
+                        const QByteArray &name, const QByteArray &patientId, const QByteArray &studyDate)
+{
+    DcmFileFormat file;
+    DcmDataset *data = file.getDataset();
+    char uid[100];
+    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
+    data->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    if (!characterSet.isNull())
+        data->putAndInsertString(DCM_SpecificCharacterSet, characterSet.constData());
+    data->putAndInsertString(DCM_PatientName, name.constData());
+    if (!patientId.isNull())
+        data->putAndInsertString(DCM_PatientID, patientId.constData());
+    if (!studyDate.isNull())
+        data->putAndInsertString(DCM_StudyDate, studyDate.constData());
+    data->putAndInsertString(DCM_Modality, "IO");
+    const int size = 16;
+    data->putAndInsertUint16(DCM_Rows, size);
+    data->putAndInsertUint16(DCM_Columns, size);
+    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    data->putAndInsertUint16(DCM_BitsAllocated, 8);
+    data->putAndInsertUint16(DCM_BitsStored, 8);
+    data->putAndInsertUint16(DCM_HighBit, 7);
+    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    QByteArray pixels(size * size, '\0');
+    for (int i = 0; i < pixels.size(); ++i)
+        pixels[i] = char(i);
+    data->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8 *>(pixels.constData()),
+                                 unsigned(pixels.size()));
+    const E_TransferSyntax written = syntax == QLatin1String("implicit") ? EXS_LittleEndianImplicit
+                                     : syntax == QLatin1String("big")    ? EXS_BigEndianExplicit
+                                                                          : EXS_LittleEndianExplicit;
+    const QString native = syntax == QLatin1String("jpeg") ? path + QStringLiteral(".native") : path;
+    if (file.saveFile(QFile::encodeName(native).constData(), written).bad())
+        return QStringLiteral("dcmtk could not write ") + native;
+    if (syntax != QLatin1String("jpeg"))
+        return QString();
+    QProcess compressor;
+    compressor.setProcessChannelMode(QProcess::MergedChannels);
+    compressor.start(QStringLiteral("dcmcjpeg"), {QStringLiteral("+eb"), native, path});
+    if (!compressor.waitForStarted(10000) || !compressor.waitForFinished(60000) || compressor.exitCode() != 0)
+        return QStringLiteral("dcmcjpeg (dcmtk, scripts/install-deps) failed: ") + QString::fromLocal8Bit(compressor.readAll());
+    return QString();
+}
+
+// What dcmtk reads back from an uploaded file.
+struct ReadBack
+{
+    bool read = false;
+    E_TransferSyntax syntax = EXS_Unknown;
+    QByteArray patientId, studyDate, seriesDate, contentDate, modality, name;
+};
+
+ReadBack readBack(const QByteArray &bytes, const QString &folder)
+{
+    ReadBack back;
+    const QString path = folder + QStringLiteral("/read-back.dcm");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return back;
+    out.close();
+    DcmFileFormat file;
+    if (file.loadFile(QFile::encodeName(path).constData()).bad() || file.loadAllDataIntoMemory().bad())
+        return back;
+    back.read = true;
+    back.syntax = file.getDataset()->getOriginalXfer();
+    auto value = [&](const DcmTagKey &tag) {
+        OFString text;
+        return file.getDataset()->findAndGetOFString(tag, text).good() ? QByteArray(text.c_str()) : QByteArray();
+    };
+    back.patientId = value(DCM_PatientID);
+    back.studyDate = value(DCM_StudyDate);
+    back.seriesDate = value(DCM_SeriesDate);
+    back.contentDate = value(DCM_ContentDate);
+    back.modality = value(DCM_Modality);
+    back.name = value(DCM_PatientName);
+    return back;
 }
 
 // A DICOMDIR listing files below the folder, as dcmtk writes the records.
@@ -655,6 +741,146 @@ private slots:
         QCOMPARE(dumped(shown, QStringLiteral("(0008,0021)")), day);
         QCOMPARE(dumped(shown, QStringLiteral("(0008,0023)")), day);
         QCOMPARE(dumped(shown, QStringLiteral("(0008,0060)")), QStringLiteral("TM"));
+    }
+
+    // Files of every shape devices write: the dialog shows the name in its own letters, and the
+    // upload carries the patient's code, the picture's dates and kind, in the file's own syntax.
+    void dicomUpload_data()
+    {
+        QTest::addColumn<QString>("syntax");
+        QTest::addColumn<QByteArray>("characterSet");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("patientId");
+        QTest::addColumn<QByteArray>("studyDate");
+        QTest::addColumn<QString>("shown");
+        const QString estonian = QStringLiteral("Šõžäöü^Žanna Õie");
+        const QString estonianShown = QStringLiteral("Žanna Õie Šõžäöü");
+        QTest::newRow("explicit, Latin-1, another's code")
+            << "explicit" << QByteArray("ISO_IR 100") << QByteArray("ISO-8859-1") << QStringLiteral("Mägi^Jüri")
+            << QByteArray("38001010008") << QByteArray("20200102") << QStringLiteral("Jüri Mägi");
+        QTest::newRow("implicit, Latin-4, no Patient ID")
+            << "implicit" << QByteArray("ISO_IR 110") << QByteArray("ISO-8859-4") << estonian << QByteArray()
+            << QByteArray("20200102") << estonianShown;
+        QTest::newRow("big endian, UTF-8, empty Patient ID")
+            << "big" << QByteArray("ISO_IR 192") << QByteArray("UTF-8") << estonian << QByteArray("")
+            << QByteArray("20200102") << estonianShown;
+        QTest::newRow("explicit, Cyrillic, empty Study Date")
+            << "explicit" << QByteArray("ISO_IR 144") << QByteArray("ISO-8859-5") << QStringLiteral("Иванова^Алёна")
+            << QByteArray("38001010008") << QByteArray("") << QStringLiteral("Алёна Иванова");
+        QTest::newRow("implicit, no set, no Study Date")
+            << "implicit" << QByteArray() << QByteArray("ISO-8859-1") << QStringLiteral("Mägi^Jüri")
+            << QByteArray("38001010008") << QByteArray() << QStringLiteral("Jüri Mägi");
+        QTest::newRow("JPEG, UTF-8, no Patient ID, no Study Date")
+            << "jpeg" << QByteArray("ISO_IR 192") << QByteArray("UTF-8") << estonian << QByteArray() << QByteArray()
+            << estonianShown;
+        QTest::newRow("explicit, Latin-9, empty elements")
+            << "explicit" << QByteArray("ISO_IR 203") << QByteArray("ISO-8859-15") << estonian << QByteArray("")
+            << QByteArray("") << estonianShown;
+    }
+    void dicomUpload()
+    {
+        QFETCH(QString, syntax);
+        QFETCH(QByteArray, characterSet);
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, patientId);
+        QFETCH(QByteArray, studyDate);
+        QFETCH(QString, shown);
+        StripFixture f;
+        f.withAccount();
+        QVERIFY(LinkFixture::waitFor([&] { return f.patients()->patient(1, 2).id() == 1; }));
+        const QByteArray code = f.patients()->patient(1, 2).patientCode();
+        QVERIFY(!code.isEmpty() && code != "38001010008");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("device.dcm"));
+        QTextCodec *encoder = QTextCodec::codecForName(codec);
+        QVERIFY(encoder);
+        const QByteArray nameBytes = encoder->fromUnicode(name);
+        QCOMPARE(writeDeviceFile(path, syntax, characterSet, nameBytes, patientId, studyDate), QString());
+        const ReadBack original = readBack([&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }(), folder.path());
+        QVERIFY(original.read);
+        QCOMPARE(DcmXfer(original.syntax).isEncapsulated(), syntax == QLatin1String("jpeg"));
+        QString label;
+        f.modal = [&](QDialog *dialog) {
+            auto *files = qobject_cast<PicturesFileDialog *>(dialog);
+            dialog->show();
+            label = files->fileName->text();
+            files->typeGroup->button(1)->setChecked(true);
+            files->inputCreateDate->setDate(QDate(2024, 2, 29));
+            // To the strip and the national image bank, which files it by the code it carries.
+            files->saveActions()->action(1)->trigger();
+            return dialog->result();
+        };
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 1u);
+        strip.addNextImageFromFile(new QStringList{path});
+        // The upload is answered before the dialog returns: a refusal shows at once.
+        QVERIFY2(f.notifier.boxes.isEmpty(), qPrintable(f.notifier.boxes.value(0).text));
+        QTRY_COMPARE_WITH_TIMEOUT(strip.images().size(), 1, 20000);
+        QVERIFY2(label.endsWith(QStringLiteral("DICOM fail, patsiendi nimi: ") + shown), qPrintable(label));
+        const QByteArray uploaded = f.lastSave().parameter(QStringLiteral("image")).toByteArray();
+        const ReadBack back = readBack(uploaded, folder.path());
+        QVERIFY(back.read);
+        QCOMPARE(back.syntax, original.syntax);
+        QCOMPARE(back.patientId, code);
+        QCOMPARE(back.studyDate, QByteArray("20240229"));
+        QCOMPARE(back.seriesDate, QByteArray("20240229"));
+        QCOMPARE(back.contentDate, QByteArray("20240229"));
+        QCOMPARE(back.modality, QByteArray("IO"));
+        // The name goes on in the file's own character set, untouched.
+        QCOMPARE(back.name, nameBytes);
+        QCOMPARE(f.lastSave().parameter(QStringLiteral("data")).value<Data::Image>().param("PP"), QByteArray("true"));
+        Data::ImageList logged;
+        f.link->server->run([&](DevServer &server, Store &) { logged = ImageBank::of(server)->logs(1); });
+        QCOMPARE(logged.size(), 1);
+    }
+
+    // A file cut short (its pixel data, or its header) cannot be given the patient's code: it is
+    // refused by name and nothing is sent; the dialog stays for another choice.
+    void truncatedDicomIsRefused_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("in the pixel data") << 100;
+        QTest::newRow("in the header") << -300;
+    }
+    void truncatedDicomIsRefused()
+    {
+        QFETCH(int, cut);
+        StripFixture f;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("katkine.dcm"));
+        QCOMPARE(writeDeviceFile(path, QStringLiteral("explicit"), QByteArray("ISO_IR 192"), "Tamm^Mari",
+                                 "38001010008", "20200102"),
+                 QString());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(file.resize(cut > 0 ? size - cut : -cut));
+        }
+        QVERIFY(Dicom::isDicomFile(path));
+        bool enabledAfter = false;
+        f.modal = [&](QDialog *dialog) {
+            auto *files = qobject_cast<PicturesFileDialog *>(dialog);
+            dialog->show();
+            files->buttonSave->click();
+            enabledAfter = files->isEnabled() && files->isVisible();
+            dialog->reject();
+            return dialog->result();
+        };
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 1u);
+        strip.addNextImageFromFile(new QStringList{path});
+        QVERIFY(!f.notifier.boxes.isEmpty());
+        QCOMPARE(f.notifier.boxes.last().text,
+                 QStringLiteral("Faili katkine.dcm ei saa üles laadida: see ei ole terviklik DICOM fail."));
+        QVERIFY(enabledAfter);
+        QCOMPARE(f.saves(), 0);
+        QCOMPARE(strip.images().size(), 0);
     }
 
     void mismatchNoGoesOn()

@@ -10,7 +10,9 @@
 #include "client/src/xray/planmeca.h"
 #include "client/src/xray/readerprogramlink.h"
 #include "client/src/xray/romexis.h"
+#include "tests/support/machineservice.h"
 
+#include <QDirIterator>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -980,6 +982,53 @@ private slots:
         for (const QFileInfo &file : files) {
             QVERIFY(Dicom::isDicomFile(file.filePath()));
             QCOMPARE(Dicom::readDicomElement(0x0008, 0x0060, file.filePath()), QStringLiteral("IO"));
+        }
+    }
+
+    // What the stand-in device writes is what such a device writes: dicom3tools' validator finds
+    // no error in its intra-oral images (dropped and saved for the Kodak poller) nor its CT slices.
+    void theDevicesImagesPassTheValidator()
+    {
+        const QString validator = serviceProgram(QStringLiteral("dciodvfy"));
+        ZUVELO_REQUIRE_SERVICE(!validator.isEmpty(), QStringLiteral("dciodvfy (dicom3tools, scripts/install-deps) is not installed"));
+        QTemporaryDir folder;
+        ReaderDevice device(folder.filePath(QStringLiteral("reader")), 2, folder.filePath(QStringLiteral("dicom")));
+        QVERIFY(device.running());
+        const QString kodak = folder.filePath(QStringLiteral("kodak"));
+        QCOMPARE(device.call(QStringLiteral("DROP")), QStringLiteral("OK"));
+        QCOMPARE(device.call(QStringLiteral("KODAK ") + kodak), QStringLiteral("OK"));
+        QCOMPARE(device.call(QStringLiteral("KODAK ") + kodak + QStringLiteral(" 3d")), QStringLiteral("OK"));
+        auto found = [&](const QString &pattern) {
+            QStringList files;
+            QDirIterator it(folder.path(), {pattern}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                files << it.next();
+            return files;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(found(QStringLiteral("IO*.dcm")).size(), 2, 10000);
+        // The volume's folder appears under its name once its slices are all written.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(kodak).entryList({QStringLiteral("VOL_*")}, QDir::Dirs).size(), 1, 10000);
+        const QDir volume(QDir(kodak).filePath(QDir(kodak).entryList({QStringLiteral("VOL_*")}, QDir::Dirs).first()));
+        const QStringList slices = volume.entryList({QStringLiteral("CT*.dcm")}, QDir::Files, QDir::Name);
+        QCOMPARE(slices.size(), 8);
+        const QStringList files = found(QStringLiteral("IO*.dcm"))
+                                  << volume.filePath(slices.first()) << volume.filePath(slices.last());
+        for (const QString &file : files) {
+            QProcess check;
+            check.setProcessChannelMode(QProcess::MergedChannels);
+            check.start(validator, {file});
+            QVERIFY(check.waitForFinished(30000));
+            const QString report = QString::fromLocal8Bit(check.readAll());
+            const bool ct = QFileInfo(file).fileName().startsWith(QLatin1String("CT"));
+            // The validator names the image object it checked against.
+            QVERIFY2(report.contains(ct ? QStringLiteral("\nCTImage\n") : QStringLiteral("\nIntraoralImageForPresentation\n")),
+                     qPrintable(report));
+            QStringList errors;
+            for (const QString &line : report.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QLatin1String("Error")))
+                    errors << line;
+            }
+            QVERIFY2(errors.isEmpty(), qPrintable(file + QLatin1Char('\n') + errors.join(QLatin1Char('\n'))));
         }
     }
 

@@ -8,10 +8,13 @@
 #include "client/src/pictures/pildipankdocinput.h"
 #include "tests/xray/dicomfixture.h"
 
+#include <dcmtk/dcmdata/dcvrobow.h>
+
 #include <QBuffer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -35,6 +38,51 @@ QByteArray tagOf(const QString &path, quint16 group, quint16 element, const char
     if (!file.open(QIODevice::ReadOnly))
         return "<unreadable>";
     return Dicom::readDicomTag(group, element, vr, file);
+}
+
+// A file whose Patient's Name holds the given bytes, under a Specific Character Set (none when null).
+bool writeNamed(const QString &path, const QByteArray &characterSet, const QByteArray &name)
+{
+    DcmFileFormat file;
+    DcmDataset *set = file.getDataset();
+    set->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    set->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.10.99.7");
+    if (!characterSet.isNull())
+        set->putAndInsertString(DCM_SpecificCharacterSet, characterSet.constData());
+    set->putAndInsertString(DCM_PatientName, name.constData());
+    set->putAndInsertString(DCM_PatientID, "49403136526");
+    set->putAndInsertString(DCM_Modality, "IO");
+    return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+}
+
+// Patient's Name and Patient ID stored as UN, as some writers convert an implicit-VR data set,
+// under the explicit-VR RLE Lossless syntax.
+bool writeUnknownVr(const QString &path)
+{
+    DcmFileFormat file;
+    DcmDataset *set = file.getDataset();
+    set->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    set->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.10.99.8");
+    set->putAndInsertString(DCM_Modality, "OT");
+    const QList<QPair<DcmTagKey, QByteArray>> unknown = {{DCM_PatientName, "Lastname^Firstname"},
+                                                         {DCM_PatientID, "38001010008 "}};
+    for (const auto &element : unknown) {
+        auto *value = new DcmOtherByteOtherWord(DcmTag(element.first, EVR_UN));
+        value->putUint8Array(reinterpret_cast<const Uint8 *>(element.second.constData()), Uint32(element.second.size()));
+        set->insert(value);
+    }
+    if (file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).bad())
+        return false;
+    QFile written(path);
+    if (!written.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = written.readAll();
+    const QByteArray explicitLe("1.2.840.10008.1.2.1\0", 20);
+    const int at = bytes.indexOf(explicitLe);
+    if (at < 0)
+        return false;
+    bytes.replace(at, explicitLe.size(), QByteArray("1.2.840.10008.1.2.5\0", 20));
+    return written.seek(0) && written.write(bytes) == bytes.size();
 }
 
 class TestDicomReader : public QObject
@@ -165,6 +213,90 @@ private slots:
         QFile none(path("tiny"));
         QVERIFY(none.open(QIODevice::ReadOnly));
         QCOMPARE(Dicom::dicomPatientName(none), QString());
+    }
+
+    // Names as devices write them: each in its own character set, encoded here by Qt's codecs;
+    // bytes the set cannot decode are shown as U+FFFD, never as another letter.
+    void characterSets_data()
+    {
+        QTest::addColumn<QByteArray>("characterSet");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QString>("shown");
+        const QString estonian = QStringLiteral("Šõžäöü^Žanna Õie");
+        const QString estonianShown = QStringLiteral("Žanna Õie Šõžäöü");
+        QTest::newRow("Latin-1") << QByteArray("ISO_IR 100") << QByteArray("ISO-8859-1")
+                                 << QStringLiteral("Mägi^Jüri Õnne") << QByteArray() << QStringLiteral("Jüri Õnne Mägi");
+        QTest::newRow("absent is Latin-1") << QByteArray() << QByteArray("ISO-8859-1") << QStringLiteral("Mägi^Jüri")
+                                           << QByteArray() << QStringLiteral("Jüri Mägi");
+        QTest::newRow("empty is Latin-1") << QByteArray("") << QByteArray("ISO-8859-1") << QStringLiteral("Mägi^Jüri")
+                                          << QByteArray() << QStringLiteral("Jüri Mägi");
+        QTest::newRow("Latin-4") << QByteArray("ISO_IR 110") << QByteArray("ISO-8859-4") << estonian << QByteArray()
+                                 << estonianShown;
+        QTest::newRow("Latin-9") << QByteArray("ISO_IR 203") << QByteArray("ISO-8859-15") << estonian << QByteArray()
+                                 << estonianShown;
+        QTest::newRow("Latin-2") << QByteArray("ISO_IR 101") << QByteArray("ISO-8859-2")
+                                 << QStringLiteral("Šťastný^Žofie") << QByteArray() << QStringLiteral("Žofie Šťastný");
+        QTest::newRow("UTF-8") << QByteArray("ISO_IR 192") << QByteArray("UTF-8") << estonian << QByteArray()
+                               << estonianShown;
+        QTest::newRow("Cyrillic") << QByteArray("ISO_IR 144") << QByteArray("ISO-8859-5")
+                                  << QStringLiteral("Иванова^Алёна") << QByteArray() << QStringLiteral("Алёна Иванова");
+        QTest::newRow("Greek") << QByteArray("ISO_IR 126") << QByteArray("ISO-8859-7")
+                               << QStringLiteral("Διονυσίου^Ελένη") << QByteArray() << QStringLiteral("Ελένη Διονυσίου");
+        QTest::newRow("GB18030") << QByteArray("GB18030") << QByteArray("GB18030") << QStringLiteral("王^小东")
+                                 << QByteArray() << QStringLiteral("小东 王");
+        QTest::newRow("UTF-8, a broken byte") << QByteArray("ISO_IR 192") << QByteArray("UTF-8")
+                                              << QStringLiteral("Tamm^Žanna") << QByteArray("\xff")
+                                              << QStringLiteral("Žanna\uFFFD Tamm");
+        QTest::newRow("UTF-8, a cut character") << QByteArray("ISO_IR 192") << QByteArray("UTF-8")
+                                                << QStringLiteral("Tamm^Õie") << QByteArray("\xc5")
+                                                << QStringLiteral("Õie\uFFFD Tamm");
+        // 0xAE has no letter in ISO 8859-7.
+        QTest::newRow("Greek, an undefined byte") << QByteArray("ISO_IR 126") << QByteArray("ISO-8859-7")
+                                                  << QStringLiteral("Παππά^Ελένη") << QByteArray("\xae")
+                                                  << QStringLiteral("Ελένη\uFFFD Παππά");
+        QTest::newRow("a set nobody knows") << QByteArray("ISO_IR 999") << QByteArray("ISO-8859-1")
+                                            << QStringLiteral("Mägi^Jüri") << QByteArray()
+                                            << QStringLiteral("J\uFFFDri M\uFFFDgi");
+    }
+    void characterSets()
+    {
+        QFETCH(QByteArray, characterSet);
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, extra);
+        QFETCH(QString, shown);
+        QTextCodec *encoder = QTextCodec::codecForName(codec);
+        QVERIFY(encoder);
+        const QByteArray bytes = encoder->fromUnicode(name) + extra;
+        const QString file = path(QStringLiteral("named-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(writeNamed(file, characterSet, bytes));
+        QCOMPARE(Dicom::dicomPatientName(file), shown);
+        QFile device(file);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::dicomPatientName(device), shown);
+        // Values the set does not govern read as they are.
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, file), QStringLiteral("49403136526"));
+        QCOMPARE(Dicom::readDicomElement(0x0008, 0x0060, file), QStringLiteral("IO"));
+    }
+
+    void unknownVrIsReadByTheDictionary()
+    {
+        const QString file = path(QStringLiteral("unknown-vr"));
+        QVERIFY(writeUnknownVr(file));
+        QCOMPARE(Dicom::readDicomElement(0x0002, 0x0010, file), QStringLiteral("1.2.840.10008.1.2.5"));
+        QCOMPARE(Dicom::dicomPatientName(file), QStringLiteral("Firstname Lastname"));
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, file), QStringLiteral("38001010008"));
+        QFile device(file);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", device), QByteArray("38001010008"));
+        // A copy for another patient keeps the syntax and the name.
+        const QString copy = path(QStringLiteral("unknown-vr-copy"));
+        QVERIFY(Dicom::copyWithPatientId(file, copy, "49403136526"));
+        QCOMPARE(Dicom::readDicomElement(0x0002, 0x0010, copy), QStringLiteral("1.2.840.10008.1.2.5"));
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, copy), QStringLiteral("49403136526"));
+        QCOMPARE(Dicom::dicomPatientName(copy), QStringLiteral("Firstname Lastname"));
     }
 
     void dicomDir()

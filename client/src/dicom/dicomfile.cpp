@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -12,7 +13,10 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcsequen.h>
+#include <dcmtk/dcmdata/dcspchrs.h>
+#include <dcmtk/dcmdata/dcvr.h>
 #include <dcmtk/oflog/oflog.h>
+#include <dcmtk/ofstd/ofchrenc.h>
 
 namespace Dicom {
 
@@ -22,10 +26,13 @@ namespace {
 const Uint32 maxReadLength = 4096;
 
 // dcmtk warns on every read that stops before the pixel data, which is what this reader wants.
+// Some writers store an implicit-VR data set's elements as UN under an explicit-VR syntax: an
+// element whose tag the dictionary knows is read by its real VR, as dcmtk's tools do with "+uc".
 void quietDcmtk()
 {
     static const bool quiet = [] {
         OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+        dcmEnableUnknownVRConversion.set(OFTrue);
         return true;
     }();
     Q_UNUSED(quiet)
@@ -73,16 +80,149 @@ QString text(const OFString &value)
     return QString::fromLatin1(value.c_str(), int(value.length())).trimmed();
 }
 
-QByteArray valueOf(DcmFileFormat *file, quint16 group, quint16 element)
+// The meta group (0002,xxxx) lives in the meta header, everything else in the data set.
+DcmItem *itemOf(DcmFileFormat *file, quint16 group)
 {
     if (!file || !file->getDataset())
-        return QByteArray();
+        return nullptr;
+    return group == 0x0002 ? static_cast<DcmItem *>(file->getMetaInfo()) : file->getDataset();
+}
+
+QByteArray valueOf(DcmFileFormat *file, quint16 group, quint16 element)
+{
     OFString value;
-    // The meta group (0002,xxxx) lives in the meta header, everything else in the data set.
-    DcmItem *item = group == 0x0002 ? static_cast<DcmItem *>(file->getMetaInfo()) : file->getDataset();
+    DcmItem *item = itemOf(file, group);
     if (!item || item->findAndGetOFStringArray(DcmTagKey(group, element), value).bad())
         return QByteArray();
     return QByteArray(value.c_str(), int(value.length())).trimmed();
+}
+
+// Text values in the character set the data set names in Specific Character Set (0008,0005),
+// converted by dcmtk. Devices that name none write Latin-1 as often as ASCII, so Latin-1 it is.
+// dcmtk does not know Latin-9 (ISO_IR 203), which the C library's converter reads as ISO-8859-15.
+// A byte the set cannot decode becomes the replacement character, the rest of the value stays.
+class TextDecoder
+{
+public:
+    explicit TextDecoder(DcmItem *dataset)
+    {
+        OFString terms;
+        if (dataset)
+            dataset->findAndGetOFStringArray(DCM_SpecificCharacterSet, terms);
+        m_terms = QByteArray(terms.c_str(), int(terms.length())).trimmed();
+        if (m_terms.isEmpty())
+            m_terms = "ISO_IR 100";
+        if (m_terms == "ISO_IR 203")
+            m_latin9 = m_encoding.selectEncoding("ISO-8859-15", "UTF-8").good();
+        else
+            m_known = m_set.selectCharacterSet(m_terms.constData()).good();
+    }
+
+    QString decode(const OFString &raw, const OFString &delimiters)
+    {
+        if (raw.empty())
+            return QString();
+        OFString converted;
+        if (convert(raw.c_str(), raw.length(), converted, delimiters))
+            return QString::fromUtf8(converted.c_str(), int(converted.length()));
+        if (!m_known && !m_latin9)
+            return unknownSet(raw);
+        // With code extensions each escape sequence starts a piece that converts on its own.
+        if (m_terms.contains('\\')) {
+            QString shown;
+            size_t start = 0;
+            while (start < raw.length()) {
+                size_t end = raw.find('\x1b', start + 1);
+                if (end == OFString_npos)
+                    end = raw.length();
+                if (convert(raw.c_str() + start, end - start, converted, delimiters))
+                    shown += QString::fromUtf8(converted.c_str(), int(converted.length()));
+                else
+                    shown += QChar::ReplacementCharacter;
+                start = end;
+            }
+            return shown;
+        }
+        // Otherwise the longest character is four bytes (UTF-8, GB18030): the shortest run that
+        // converts is the next character.
+        QString shown;
+        size_t at = 0;
+        while (at < raw.length()) {
+            size_t length = 1;
+            for (; length <= 4 && at + length <= raw.length(); ++length) {
+                if (convert(raw.c_str() + at, length, converted, delimiters))
+                    break;
+            }
+            if (length <= 4 && at + length <= raw.length()) {
+                shown += QString::fromUtf8(converted.c_str(), int(converted.length()));
+                at += length;
+            } else {
+                shown += QChar::ReplacementCharacter;
+                ++at;
+            }
+        }
+        return shown;
+    }
+
+private:
+    bool convert(const char *bytes, size_t length, OFString &converted, const OFString &delimiters)
+    {
+        converted.clear();
+        if (m_latin9)
+            return m_encoding.convertString(bytes, length, converted).good();
+        return m_known && m_set.convertString(bytes, length, converted, delimiters).good();
+    }
+
+    // A set the converter lacks: plain ASCII is shown, every character of another set (escape
+    // sequences switch to it) is one replacement character.
+    static QString unknownSet(const OFString &raw)
+    {
+        QString shown;
+        bool other = false;
+        bool doubleByte = false;
+        for (size_t at = 0; at < raw.length(); ++at) {
+            const uchar byte = uchar(raw[at]);
+            if (byte == 0x1b) {
+                size_t end = at + 1;
+                while (end < raw.length() && uchar(raw[end]) >= 0x20 && uchar(raw[end]) <= 0x2f)
+                    ++end;
+                const OFString sequence = raw.substr(at + 1, end - at);
+                other = sequence != "(B" && sequence != "(J";
+                doubleByte = !sequence.empty() && sequence[0] == '$';
+                at = end;
+            } else if (byte == '^' || byte == '=' || byte == '\\' || byte == '\r' || byte == '\n') {
+                other = false;
+                shown += QLatin1Char(char(byte));
+            } else if (byte >= 0x80 || other) {
+                shown += QChar::ReplacementCharacter;
+                if (doubleByte && at + 1 < raw.length())
+                    ++at;
+            } else {
+                shown += QLatin1Char(char(byte));
+            }
+        }
+        return shown;
+    }
+
+    QByteArray m_terms;
+    DcmSpecificCharacterSet m_set;
+    OFCharacterEncoding m_encoding;
+    bool m_known = false;
+    bool m_latin9 = false;
+};
+
+// An element's value as text: the character set applies to the kinds of value it governs.
+QString textOf(DcmFileFormat *file, quint16 group, quint16 element)
+{
+    DcmItem *item = itemOf(file, group);
+    DcmElement *found = nullptr;
+    OFString raw;
+    if (!item || item->findAndGetElement(DcmTagKey(group, element), found).bad() || !found
+        || found->getOFStringArray(raw).bad())
+        return QString();
+    if (group == 0x0002 || !found->isAffectedBySpecificCharacterSet())
+        return text(raw);
+    return TextDecoder(file->getDataset()).decode(raw, DcmVR(found->getVR()).getDelimiterChars()).trimmed();
 }
 
 } // namespace
@@ -104,17 +244,26 @@ QByteArray dicomTagPattern(quint16 group, quint16 element, const char *vr)
     return pattern;
 }
 
-QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, QIODevice &device)
+namespace {
+
+std::unique_ptr<DcmFileFormat> parseDevice(QIODevice &device)
 {
-    Q_UNUSED(vr)
     if (auto *file = qobject_cast<QFileDevice *>(&device); file && !file->fileName().isEmpty()) {
         // A file is parsed by name, so a large volume is never read into memory.
         file->seek(132);
-        return valueOf(load(file->fileName()).get(), group, element);
+        return load(file->fileName());
     }
     if (!device.isReadable() || !device.seek(0))
-        return QByteArray();
-    return readDicomTag(group, element, vr, device.readAll());
+        return nullptr;
+    return parse(device.readAll());
+}
+
+} // namespace
+
+QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, QIODevice &device)
+{
+    Q_UNUSED(vr)
+    return valueOf(parseDevice(device).get(), group, element);
 }
 
 QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, const QByteArray &data)
@@ -125,7 +274,7 @@ QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, const QB
 
 QString dicomPatientName(QIODevice &device)
 {
-    return displayName(QString::fromLatin1(readDicomTag(0x0010, 0x0010, "PN", device)));
+    return displayName(textOf(parseDevice(device).get(), 0x0010, 0x0010));
 }
 
 File::File(const QString &path)
@@ -137,7 +286,7 @@ File::~File() = default;
 
 QString File::element(quint16 group, quint16 element) const
 {
-    return QString::fromLatin1(valueOf(m_file.get(), group, element));
+    return textOf(m_file.get(), group, element);
 }
 
 QString File::patientName() const
@@ -174,17 +323,38 @@ QString dicomPatientName(const QString &path)
     return File(path).patientName();
 }
 
-bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code)
+bool writeCopy(const QString &source, const QString &target, const QList<Value> &values)
 {
     if (!isDicomFile(source))
         return false;
+    quietDcmtk();
     DcmFileFormat file;
     if (file.loadFile(OFFilename(QFile::encodeName(source).constData())).bad() || file.loadAllDataIntoMemory().bad())
         return false;
-    if (file.getDataset()->putAndInsertString(DCM_PatientID, code.constData()).bad())
-        return false;
-    const E_TransferSyntax syntax = file.getDataset()->getOriginalXfer();
+    DcmDataset *data = file.getDataset();
+    for (const Value &value : values) {
+        // A text with a NUL inside would be cut there: such a value is refused, not shortened.
+        if (value.text.contains('\0')
+            || data->putAndInsertString(DcmTagKey(value.group, value.element), value.text.constData()).bad())
+            return false;
+    }
+    const E_TransferSyntax syntax = data->getOriginalXfer();
     return file.saveFile(OFFilename(QFile::encodeName(target).constData()), syntax).good();
+}
+
+QByteArray copyBytes(const QString &source, const QList<Value> &values)
+{
+    const QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("copy.dcm"));
+    QFile copy(target);
+    if (!folder.isValid() || !writeCopy(source, target, values) || !copy.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return copy.readAll();
+}
+
+bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code)
+{
+    return writeCopy(source, target, {{0x0010, 0x0020, code}});
 }
 
 namespace {

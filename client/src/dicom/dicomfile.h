@@ -2,9 +2,11 @@
 
 // The program's one DICOM reader (dcmtk's dcmdata): the Part 10 check, single elements of any
 // transfer syntax, the patient's name for display and the image files a DICOMDIR lists. Values
-// are read without loading pixel data. Rewriting goes through the kit's setDicomValue.
+// are read without loading pixel data. Text is decoded by the file's Specific Character Set
+// (Latin-1 when it names none).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -41,7 +43,8 @@ public:
     File &operator=(const File &) = delete;
 
     bool isOpen() const { return bool(m_file); }
-    // The element's value as text (several values joined by "\"); empty when absent.
+    // The element's value as text (several values joined by "\"), decoded by the file's
+    // character set, a byte it cannot decode shown as U+FFFD; empty when absent.
     QString element(quint16 group, quint16 element) const;
     // Patient's Name (0010,0010) for display: given and middle names, then the family name.
     QString patientName() const;
@@ -56,9 +59,21 @@ QString dicomPatientName(const QString &path);
 // and family name separated by blanks, then ", " and the suffix. The given name's slot stays when
 // it is empty (one leading blank); a name of six or more components drops the suffix.
 QString displayName(const QString &personName);
-// Writes a copy of a DICOM file whose Patient ID (0010,0020) is `code`, in the file's own
-// transfer syntax; the original stays untouched. False when the file does not parse or the copy
-// cannot be written.
+// A value a copy of a file gets: the element (group, element) of its data set holds `text`.
+struct Value
+{
+    quint16 group;
+    quint16 element;
+    QByteArray text;
+};
+// The one DICOM writer: writes a copy of a DICOM file to `target` whose data set holds the values,
+// whether the file had those elements, had them empty or had not, in the file's own transfer
+// syntax (compressed pixel data stays as it is); the original stays untouched. False when the
+// file does not read whole (truncated, malformed) or the copy cannot be written.
+bool writeCopy(const QString &source, const QString &target, const QList<Value> &values);
+// The bytes of such a copy; null when it cannot be made.
+QByteArray copyBytes(const QString &source, const QList<Value> &values);
+// A copy whose Patient ID (0010,0020) is `code`.
 bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code);
 // The DICOM files of a removable-media folder: empty unless the folder's "DICOMDIR" is a DICOM
 // file. The image records of the DICOMDIR name the files, in its order (a listed path that would

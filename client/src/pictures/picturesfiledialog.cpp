@@ -3,7 +3,6 @@
 #include "client/src/cache/model.h"
 #include "client/src/dicom/dicomfile.h"
 #include "client/src/kit/dateedit.h"
-#include "client/src/kit/dicomwriter.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
@@ -329,16 +328,23 @@ void PicturesFileDialog::accept()
     }
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.readAll();
+        QByteArray bytes;
         if (Dicom::isDicomFile(m_path)) {
-            const QByteArray code = patientCodeOf(record).toLatin1();
-            if (Dicom::File(m_path).element(0x0010, 0x0020) != QString::fromLatin1(code))
-                setDicomValue(0x0010, 0x0020, "LO", bytes, code);
+            // The bank files the picture under the code the file carries: every upload carries
+            // the patient's, whatever the device wrote, and the picture's date and kind.
             const QByteArray date = record.createDate().toString(QStringLiteral("yyyyMMdd")).toLatin1();
-            setDicomValue(0x0008, 0x0020, "DA", bytes, date);
-            setDicomValue(0x0008, 0x0021, "DA", bytes, date);
-            setDicomValue(0x0008, 0x0023, "DA", bytes, date);
-            setDicomValue(0x0008, 0x0060, "CS", bytes, modalityOf(record.typeId()));
+            bytes = Dicom::copyBytes(m_path, {{0x0010, 0x0020, patientCodeOf(record).toLatin1()},
+                                              {0x0008, 0x0020, date},
+                                              {0x0008, 0x0021, date},
+                                              {0x0008, 0x0023, date},
+                                              {0x0008, 0x0060, modalityOf(record.typeId())}});
+            if (bytes.isNull()) {
+                Notifier::warning(this, QStringLiteral("Zuvelo"),
+                                  tr("Faili %1 ei saa üles laadida: see ei ole terviklik DICOM fail.").arg(info.fileName()));
+                return;
+            }
+        } else {
+            bytes = file.readAll();
         }
         request.setParameter(QStringLiteral("image"), QVariant(bytes));
     }
