@@ -277,12 +277,6 @@ void BillBook::seed(const QDate &today)
     reference.insert(QStringLiteral("refNo"), QStringLiteral("10003"));
     referenced.setParameters(reference);
     m_bills.insert(10, referenced);
-    // A second open bill with a reference: a statement's batch entry can pay both at once.
-    Data::Bill second = m_bills.value(11);
-    Data::StringMap secondReference = second.parameters();
-    secondReference.insert(QStringLiteral("refNo"), QStringLiteral("10016"));
-    second.setParameters(secondReference);
-    m_bills.insert(11, second);
     const struct
     {
         const char *ok, *ref, *payer, *code;

@@ -25,6 +25,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QColor>
 #include <QSqlQuery>
@@ -750,6 +751,27 @@ private slots:
         QVERIFY(payers.contains(QStringLiteral("Firma OÜ")));
         QVERIFY(payers.contains(QStringLiteral("Mari Tamm")));
         QVERIFY(payers.contains(QStringLiteral("Jaan Tamm")));
+        // The batch entry's two receipts find a bill each by their references: the demo's open
+        // bill 10 (10003) and a second open bill of 10016.
+        setup.link.server->run([](DevServer &server, Store &) {
+            Data::Bill second = BillBook::of(server)->bill(10);
+            second.setBillId(801);
+            second.setBillNo("1801");
+            second.setPayments({});
+            Data::StringMap parameters = second.parameters();
+            parameters.insert(QStringLiteral("refNo"), QStringLiteral("10016"));
+            second.setParameters(parameters);
+            BillBook::of(server)->put(second);
+        });
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_patient_automag"))->click();
+        QMap<QString, quint32> billOf;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QString ref = table->model()->index(row, Import20022Model::Ref).data(Qt::EditRole).toString();
+            if (table->model()->index(row, Import20022Model::MsgId).data(Qt::EditRole).toString() == QLatin1String("DEMO-STMT-2024-03"))
+                billOf.insert(ref, table->model()->index(row, Import20022Model::BillId).data(Qt::EditRole).toUInt());
+        }
+        QCOMPARE(billOf.value(QStringLiteral("10003")), 10u);
+        QCOMPARE(billOf.value(QStringLiteral("10016")), 801u);
         if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
             const QString folder = QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS"));
             window.grab().save(folder + QStringLiteral("/importexport.png"));
