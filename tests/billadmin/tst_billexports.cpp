@@ -180,6 +180,36 @@ private slots:
         QVERIFY(setup.notifier.boxes.last().text.contains(QStringLiteral("803")));
     }
 
+    // The stand-in's demo bills of patients, as the list "Kõik kinnitatud" would hold them,
+    // become one file that passes the standard's limits.
+    void theDemoBillsBecomeAnEInvoice()
+    {
+        ExportSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::BillList demo;
+        setup.link.server->run([&demo](DevServer &server, Store &) {
+            for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+                if (bill.payor() == Data::Bill::PatientPayor && bill.status().status() != 1)
+                    demo << bill;
+            }
+        });
+        QVERIFY(demo.size() >= 5);
+        setup.list({}, demo);
+        setup.window->exportBillsXML(false);
+        const QByteArray written = setup.read(QStringLiteral("2024-01-31_merit_1.xml"));
+        QCOMPARE(EInvoice::schemaProblems(written), QStringList());
+        QCOMPARE(xmlValues(written, "//Invoice").size(), demo.size());
+        QCOMPARE(setup.notifier.boxes.last().title, QStringLiteral("Eksport lõpetatud"));
+        if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
+            const QString folder = QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS"));
+            setup.window->resize(1400, 800);
+            setup.window->grab().save(folder + QStringLiteral("/einvoice-demo-bills.png"));
+            QFile copy(folder + QStringLiteral("/einvoice-demo-bills.xml"));
+            if (copy.open(QIODevice::WriteOnly))
+                copy.write(written);
+        }
+    }
+
     // A bill over the standard's limits is left out and named with its field, the others are
     // written; when no bill is left there is no file at all.
     void aBillOverTheLimitsIsNamedAndTheOthersWritten()
