@@ -81,9 +81,14 @@ QByteArray camtDocument(const QList<CamtEntry> &entries, const QString &msgId = 
         body += element(QStringLiteral("Ntry"),
                         element(QStringLiteral("NtryRef"), QStringLiteral("N%1").arg(n))
                             + QStringLiteral("<%1Amt Ccy=\"%2\">%3</%1Amt>").arg(p, entry.currency, entry.amount)
-                            + element(QStringLiteral("CdtDbtInd"), entry.indicator)
+                            + element(QStringLiteral("CdtDbtInd"), entry.indicator) + element(QStringLiteral("Sts"), QStringLiteral("BOOK"))
                             + element(QStringLiteral("BookgDt"), element(QStringLiteral("Dt"), QStringLiteral("2024-03-04")))
                             + element(QStringLiteral("ValDt"), element(QStringLiteral("Dt"), QStringLiteral("2024-03-05")))
+                            + element(QStringLiteral("BkTxCd"),
+                                      element(QStringLiteral("Domn"),
+                                              element(QStringLiteral("Cd"), QStringLiteral("PMNT"))
+                                                  + element(QStringLiteral("Fmly"), element(QStringLiteral("Cd"), QStringLiteral("RCDT"))
+                                                                                        + element(QStringLiteral("SubFmlyCd"), QStringLiteral("BOOK")))))
                             + element(QStringLiteral("NtryDtls"), details));
     }
     const QString ns = QStringLiteral("urn:iso:std:iso:20022:tech:xsd:camt.053.001.02");
@@ -91,14 +96,21 @@ QByteArray camtDocument(const QList<CamtEntry> &entries, const QString &msgId = 
                                           : QStringLiteral("<%1:Document xmlns:%1=\"%2\">").arg(prefix, ns);
     const QString statement = element(
         QStringLiteral("BkToCstmrStmt"),
-        element(QStringLiteral("GrpHdr"), element(QStringLiteral("MsgId"), QStringLiteral("\n  %1 ").arg(msgId)))
+        element(QStringLiteral("GrpHdr"), element(QStringLiteral("MsgId"), QStringLiteral("\n  %1 ").arg(msgId))
+                                              + element(QStringLiteral("CreDtTm"), QStringLiteral("2024-03-06T06:00:00")))
             + element(QStringLiteral("Stmt"),
-                      element(QStringLiteral("Acct"),
+                      element(QStringLiteral("Id"), msgId) + element(QStringLiteral("CreDtTm"), QStringLiteral("2024-03-06T06:00:00"))
+                          + element(QStringLiteral("Acct"),
                               element(QStringLiteral("Id"), element(QStringLiteral("IBAN"), QStringLiteral("EE382200221020145685")))
                                   + element(QStringLiteral("Ownr"),
                                             element(QStringLiteral("Id"),
                                                     element(QStringLiteral("OrgId"),
                                                             element(QStringLiteral("Othr"), element(QStringLiteral("Id"), QStringLiteral("99999999")))))))
+                          + element(QStringLiteral("Bal"),
+                                    element(QStringLiteral("Tp"), element(QStringLiteral("CdOrPrtry"), element(QStringLiteral("Cd"), QStringLiteral("CLBD"))))
+                                        + QStringLiteral("<%1Amt Ccy=\"EUR\">0.00</%1Amt>").arg(p)
+                                        + element(QStringLiteral("CdtDbtInd"), QStringLiteral("CRDT"))
+                                        + element(QStringLiteral("Dt"), element(QStringLiteral("Dt"), QStringLiteral("2024-03-05"))))
                           + body));
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root + statement
             + (prefix.isEmpty() ? QStringLiteral("</Document>") : QStringLiteral("</%1:Document>").arg(prefix)))

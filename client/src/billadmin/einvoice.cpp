@@ -306,7 +306,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
                 rows.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
                 rows.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
                 if (rowDiscount.percent)
-                    rows.leaf(QStringLiteral("AddRate"), Money::amountText(rowDiscount.value / 100.0));
+                    rows.leaf(QStringLiteral("AddRate"), fourDecimals(rowDiscount.value / 100.0));
                 rows.leaf(QStringLiteral("AddSum"), cents(-discount));
                 rows.close();
             }
