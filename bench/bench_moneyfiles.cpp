@@ -100,8 +100,10 @@ int main(int argc, char **argv)
         Camt053::Statement statement;
         QString error;
         Camt053::read(bigStatement(entries, -1), &statement, &error);
-        QStringList foreign;
-        rawLines = MoneyImports::statementPayments(statement, 2, QString(), &foreign);
+        QStringList skipped;
+        rawLines = MoneyImports::statementPayments(
+            statement, [](const QString &, const QString &) { return MoneyImports::StatementAccount{2, QString()}; },
+            &skipped);
     }
     const auto statement = Bench::medianInTurns(
         5,

@@ -1,5 +1,6 @@
 #include "devserver/moneyfiles.h"
 
+#include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/stream/request.h"
@@ -7,6 +8,7 @@
 #include "devserver/bills.h"
 #include "devserver/server.h"
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QSet>
 
@@ -34,10 +36,18 @@ Data::StringMap storedLineKeys(const Data::StringMap &fields)
     return stored;
 }
 
-QString lineKey(const Data::BillPayment &line)
+// What tells one receipt from another: the bank's references and account, and, since a bank may
+// give neither reference (nor one of its own to each receipt of a batch), what the receipt says.
+// Receipts alike in all of it are told apart by their count: the n-th of them in a push repeats
+// only the n-th already held. `seen` counts the alike ones met so far.
+QString lineKey(const Data::BillPayment &line, QHash<QString, int> *seen)
 {
-    return line.parameter(QStringLiteral("acctsvcrref")) + QLatin1Char('\x1f') + line.parameter(QStringLiteral("ntryref"))
-        + QLatin1Char('\x1f') + line.parameter(QStringLiteral("IBAN"));
+    QStringList parts;
+    for (const char *name : {"acctsvcrref", "ntryref", "IBAN", "ref", "payerName", "payerIdCode", "ustrd", "cur"})
+        parts << line.parameter(QString::fromLatin1(name));
+    parts << QString::number(Money::toCents(line.amount())) << line.date().toString(Qt::ISODate);
+    const QString content = parts.join(QLatin1Char('\x1f'));
+    return content + QLatin1Char('\x1e') + QString::number((*seen)[content]++);
 }
 
 } // namespace
@@ -114,8 +124,9 @@ void installMoneyFiles(DevServer &server)
         }
         Data::BillPaymentList stored = book->statementLines();
         QSet<QString> known;
+        QHash<QString, int> held, pushed;
         for (const Data::BillPayment &kept : stored)
-            known.insert(lineKey(kept));
+            known.insert(lineKey(kept, &held));
         for (Data::BillPayment line : record.data().value<Data::BillPaymentList>()) {
             line.setParameters(storedLineKeys(line.parameters()));
             bool replaced = false;
@@ -127,10 +138,12 @@ void installMoneyFiles(DevServer &server)
                     }
                 }
             }
-            if (replaced || line.paymentId() != 0 || known.contains(lineKey(line)))
+            if (replaced || line.paymentId() != 0)
+                continue;
+            const QString key = lineKey(line, &pushed);
+            if (known.contains(key))
                 continue;
             line.setPaymentId(book->takePaymentId());
-            known.insert(lineKey(line));
             stored << line;
         }
         book->setStatementLines(stored);

@@ -248,6 +248,9 @@ QByteArray Bill::referenceNumber(const QByteArray &base, qint64 number, const QV
         sum += (c - '0') * weights[position++ % 3];
         digits.prepend(c);
     }
+    // A base without a digit has nothing to check: "0" alone is no reference any bank takes.
+    if (digits.isEmpty())
+        return QByteArray();
     const int check = (10 - sum % 10) % 10;
     return digits + char('0' + check);
 }

@@ -143,7 +143,8 @@ public:
     double amountDue(bool withVat) const;
     static double totalAmountDue(const BillList &bills, bool withVat);
     // An Estonian payment reference number (7-3-1 check digit). An empty base takes the number,
-    // padded with zeros so that the result has at least minimumLength digits.
+    // padded with zeros so that the result has at least minimumLength digits. Only the base's
+    // digits count; a base without any gives no reference (empty).
     static QByteArray referenceNumber(const QByteArray &base, qint64 number, const QVariant &minimumLength);
 
     bool operator==(const Bill &other) const;

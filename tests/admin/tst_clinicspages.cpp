@@ -195,7 +195,16 @@ private slots:
         QTest::addColumn<QByteArray>("swift");
         QTest::addColumn<bool>("valid");
         QTest::newRow("Estonian IBAN") << QByteArray("EE382200221020145685") << QByteArray("HABAEE2X") << true;
-        QTest::newRow("lower case") << QByteArray("ee382200221020145685") << QByteArray("habaee2x") << true;
+        // Stored as banks and the e-invoice take it: its electronic form, capitals and no blanks.
+        QTest::newRow("lower case") << QByteArray("ee382200221020145685") << QByteArray("habaee2x") << false;
+        QTest::newRow("lower-case SWIFT") << QByteArray("EE382200221020145685") << QByteArray("habaee2x") << true;
+        // Check digits that hold do not make up for the country's length.
+        QTest::newRow("Estonian of 19") << QByteArray("EE37773481448869740") << QByteArray() << false;
+        QTest::newRow("German of 22") << QByteArray("DE89370400440532013000") << QByteArray() << true;
+        QTest::newRow("Norwegian of 15") << QByteArray("NO9386011117947") << QByteArray() << true;
+        QTest::newRow("Latvian of 21") << QByteArray("LV80BANK0000435195001") << QByteArray("HABALV22") << true;
+        QTest::newRow("German one short") << QByteArray("DE8937040044053201300") << QByteArray() << false;
+        QTest::newRow("a country without IBANs") << QByteArray("US42123456789012345678") << QByteArray() << false;
         QTest::newRow("inner spaces") << QByteArray("EE38 2200 2210 2014 5685") << QByteArray("HABAEE2X") << false;
         QTest::newRow("a single 1") << QByteArray("1") << QByteArray() << false;
         QTest::newRow("check digits") << QByteArray("EE382200221020145686") << QByteArray() << false;

@@ -106,8 +106,9 @@ QByteArray statement(const QDate &day, const QList<QStringList> &entries)
     for (const QStringList &entry : entries) {
         ++n;
         const QString idKind = entry.at(2).size() == 11 ? QStringLiteral("PrvtId") : QStringLiteral("OrgId");
-        body += QStringLiteral("<Ntry><NtryRef>MB-N%1</NtryRef><Amt Ccy=\"EUR\">%2</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
-                               "<BookgDt><Dt>%3</Dt></BookgDt><ValDt><Dt>%3</Dt></ValDt><NtryDtls><TxDtls>"
+        body += QStringLiteral("<Ntry><NtryRef>MB-N%1</NtryRef><Amt Ccy=\"EUR\">%2</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>"
+                               "<BookgDt><Dt>%3</Dt></BookgDt><ValDt><Dt>%3</Dt></ValDt><BkTxCd><Domn><Cd>PMNT</Cd><Fmly>"
+                               "<Cd>RCDT</Cd><SubFmlyCd>BOOK</SubFmlyCd></Fmly></Domn></BkTxCd><NtryDtls><TxDtls>"
                                "<Refs><AcctSvcrRef>MB-A%1</AcctSvcrRef></Refs><RltdPties><Dbtr><Nm>%4</Nm>"
                                "<Id><%5><Othr><Id>%6</Id></Othr></%5></Id></Dbtr><DbtrAcct><Id><IBAN>EE47100000102014568%1</IBAN>"
                                "</Id></DbtrAcct></RltdPties><RmtInf><Ustrd>Arve tasumine</Ustrd><Strd><CdtrRefInf>"
@@ -116,9 +117,11 @@ QByteArray statement(const QDate &day, const QList<QStringList> &entries)
                     .arg(entry.at(0), day.toString(Qt::ISODate), entry.at(1), idKind, entry.at(2), entry.at(3));
     }
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
-                           "camt.053.001.02\"><BkToCstmrStmt><GrpHdr><MsgId>MONTH-%1</MsgId></GrpHdr><Stmt><Acct><Id>"
-                           "<IBAN>EE382200221020145685</IBAN></Id></Acct>")
-                .arg(day.toString(QStringLiteral("yyyyMMdd")))
+                           "camt.053.001.02\"><BkToCstmrStmt><GrpHdr><MsgId>MONTH-%1</MsgId><CreDtTm>%2T06:00:00</CreDtTm></GrpHdr>"
+                           "<Stmt><Id>MONTH-%1</Id><CreDtTm>%2T06:00:00</CreDtTm><Acct><Id><IBAN>EE382200221020145685</IBAN>"
+                           "</Id></Acct><Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">0.00</Amt>"
+                           "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>%2</Dt></Dt></Bal>")
+                .arg(day.toString(QStringLiteral("yyyyMMdd")), day.toString(Qt::ISODate))
             + body + QStringLiteral("</Stmt></BkToCstmrStmt></Document>"))
         .toUtf8();
 }

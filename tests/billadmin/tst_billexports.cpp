@@ -92,6 +92,13 @@ struct ExportSetup
         bill.setBillPatientPaid(sum);
         bill.setBillStarted(exportNow.date());
         bill.setBillClosed(exportNow.date());
+        // An e-invoice holds at least one row.
+        Data::BillRow row;
+        row.setServiceCode("7001");
+        row.setServiceDesc(QStringLiteral("Kontroll"));
+        row.setPrice(sum);
+        row.setAmount(1);
+        bill.setRows({row});
         return bill;
     }
 
@@ -171,6 +178,65 @@ private slots:
         QCOMPARE(setup.notifier.boxes.size(), boxes + 1);
         QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Warning);
         QVERIFY(setup.notifier.boxes.last().text.contains(QStringLiteral("803")));
+    }
+
+    // The stand-in's demo bills of patients, as the list "Kõik kinnitatud" would hold them,
+    // become one file that passes the standard's limits.
+    void theDemoBillsBecomeAnEInvoice()
+    {
+        ExportSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::BillList demo;
+        setup.link.server->run([&demo](DevServer &server, Store &) {
+            for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+                if (bill.payor() == Data::Bill::PatientPayor && bill.status().status() != 1)
+                    demo << bill;
+            }
+        });
+        QVERIFY(demo.size() >= 5);
+        setup.list({}, demo);
+        setup.window->exportBillsXML(false);
+        const QByteArray written = setup.read(QStringLiteral("2024-01-31_merit_1.xml"));
+        QCOMPARE(EInvoice::schemaProblems(written), QStringList());
+        QCOMPARE(xmlValues(written, "//Invoice").size(), demo.size());
+        QCOMPARE(setup.notifier.boxes.last().title, QStringLiteral("Eksport lõpetatud"));
+        if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
+            const QString folder = QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS"));
+            setup.window->resize(1400, 800);
+            setup.window->grab().save(folder + QStringLiteral("/einvoice-demo-bills.png"));
+            QFile copy(folder + QStringLiteral("/einvoice-demo-bills.xml"));
+            if (copy.open(QIODevice::WriteOnly))
+                copy.write(written);
+        }
+    }
+
+    // A bill over the standard's limits is left out and named with its field, the others are
+    // written; when no bill is left there is no file at all.
+    void aBillOverTheLimitsIsNamedAndTheOthersWritten()
+    {
+        ExportSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::Bill tooLong = setup.bill(805, 12.5);
+        Data::StringMap parameters = tooLong.parameters();
+        parameters.insert(QStringLiteral("bComm"), QString(120, QLatin1Char('k')));
+        tooLong.setParameters(parameters);
+        const Data::BillList bills = {setup.bill(804, 19.99), tooLong};
+        setup.list(bills, bills);
+        setup.window->exportBillsXML(false);
+        const QByteArray written = setup.read(QStringLiteral("2024-01-31_merit_1.xml"));
+        QCOMPARE(xmlValues(written, "//Invoice/@invoiceId"), QStringList{QStringLiteral("804")});
+        QVERIFY(written.contains("<TotalNumberInvoices>1</TotalNumberInvoices>\n\t<TotalAmount>19.99</TotalAmount>"));
+        QCOMPARE(EInvoice::schemaProblems(written), QStringList());
+        QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Warning);
+        QVERIFY2(setup.notifier.boxes.last().text.startsWith(QStringLiteral("Arve M805: kommentaar on pikem kui 100 märki\n")),
+                 qPrintable(setup.notifier.boxes.last().text));
+
+        setup.list(bills, {tooLong});
+        setup.window->exportBillsXML(false);
+        QVERIFY(!QFile::exists(setup.dir.filePath(QStringLiteral("2024-01-31_merit_2.xml"))));
+        QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Warning);
+        QCOMPARE(setup.notifier.boxes.last().text,
+                 QStringLiteral("Ühtegi arvet ei eksporditud, faili ei kirjutatud.\nArve M805: kommentaar on pikem kui 100 märki"));
     }
 
     // A disk that takes only the start of the file (full, or over a quota) leaves no export

@@ -195,7 +195,8 @@ private slots:
     {
         const Data::Bill bill = einvoiceBill({einvoiceRow("R1", 10, 1, QString())}, 10);
         QCOMPARE(EInvoice::fineRate(QStringLiteral("0,5 %"), false), QStringLiteral("0.5"));
-        QCOMPARE(EInvoice::fineRate(QStringLiteral("0,5 %"), true), QStringLiteral("0.5%"));
+        // The standard's element is a number in both variants.
+        QCOMPARE(EInvoice::fineRate(QStringLiteral("0,5 %"), true), QStringLiteral("0.5"));
         const QString merit = EInvoice::invoiceElement(bill, 10, QStringLiteral("x"), false, einvoiceParties());
         QCOMPARE(between(merit, QStringLiteral("PaymentMethod")), QStringLiteral("0"));
         QVERIFY(merit.contains(QStringLiteral("PaidAmount")));
@@ -227,10 +228,181 @@ private slots:
     {
         const QByteArray empty = document(QString(), 0, 0);
         QVERIFY(empty.contains("<TotalNumberInvoices>0</TotalNumberInvoices>\n\t<TotalAmount>0.00</TotalAmount>\n</Footer>\n</E_Invoice>"));
-        QCOMPARE(EInvoice::schemaProblems(empty), QStringList());
+        // The standard takes no file without an invoice: the export writes none.
+        QVERIFY(!EInvoice::schemaProblems(empty).isEmpty());
+        const QByteArray one = document(EInvoice::invoiceElement(einvoiceBill({einvoiceRow("R1", 10, 1, QString())}, 10), 0,
+                                                                 QString(), false, einvoiceParties()),
+                                        1, 1000);
+        QCOMPARE(EInvoice::schemaProblems(one), QStringList());
         // A broken document is caught: the check can fail.
-        QVERIFY(!EInvoice::schemaProblems(QByteArray(empty).replace("<Version>1.2</Version>", "")).isEmpty());
-        QVERIFY(!EInvoice::schemaProblems(empty.left(empty.size() - 3)).isEmpty());
+        QVERIFY(!EInvoice::schemaProblems(QByteArray(one).replace("<Version>1.2</Version>", "")).isEmpty());
+        QVERIFY(!EInvoice::schemaProblems(one.left(one.size() - 3)).isEmpty());
+    }
+
+    // Every bill the export may meet: either its file passes the standard's limits, or the
+    // export refuses the bill naming the field, and then the program's schema refuses what
+    // would have been written as well.
+    void everyBillIsWrittenWithinTheLimitsOrRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("standardBooks");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QStringList>("expected"); // "Tag=text" of the last such element, "!Tag" absent
+        const QString longComment = QString(120, QLatin1Char('k'));
+        QTest::newRow("no fine rate") << "fineRate" << QString() << false << QString()
+                                      << QStringList{QStringLiteral("!FineRatePerDay")};
+        QTest::newRow("0,05 % for StandardBooks") << "fineRate" << QStringLiteral("0,05 %") << true << QString()
+                                                  << QStringList{QStringLiteral("FineRatePerDay=0.05")};
+        QTest::newRow("0,05 % for Merit") << "fineRate" << QStringLiteral("0,05 %") << false << QString()
+                                          << QStringList{QStringLiteral("FineRatePerDay=0.05")};
+        QTest::newRow("a fine rate of three decimals")
+            << "fineRate" << QStringLiteral("0,055") << false
+            << QStringLiteral("Arve A1001: viivise määr \"0.055\" ei ole kuni kahe komakohaga arv") << QStringList();
+        QTest::newRow("no pay date") << "payDate" << QString() << false << QString()
+                                     << QStringList{QStringLiteral("!DueDate"), QStringLiteral("!PayDueDate"),
+                                                    QStringLiteral("!PaymDueDate"), QStringLiteral("InvoiceDate=2024-01-10")};
+        QTest::newRow("account with blanks") << "account" << QStringLiteral("EE38 2200 2210 2014 5685") << false << QString()
+                                             << QStringList{QStringLiteral("PayToAccount=EE382200221020145685")};
+        QTest::newRow("lower-case account") << "account" << QStringLiteral("ee382200221020145685") << false << QString()
+                                            << QStringList{QStringLiteral("PayToAccount=EE382200221020145685")};
+        QTest::newRow("account of other signs") << "account" << QStringLiteral("EE38-2200-2210") << false
+                                                << QStringLiteral("Arve A1001: kliiniku pangakonto \"EE38-2200-2210\" ei sobi "
+                                                                  "e-arvele (kuni 35 numbrit ja suurtähte)")
+                                                << QStringList();
+        QTest::newRow("RF creditor reference")
+            << "ref" << QStringLiteral("RF181234561") << false
+            << QStringLiteral("Arve A1001: viitenumber \"RF181234561\" ei ole kuni 20-kohaline number") << QStringList();
+        QTest::newRow("no reference") << "ref" << QString() << false << QString()
+                                      << QStringList{QStringLiteral("!PaymentReferenceNumber"), QStringLiteral("!PaymentRefId")};
+        QTest::newRow("comment of 120") << "comment" << longComment << false
+                                        << QStringLiteral("Arve A1001: kommentaar on pikem kui 100 märki") << QStringList();
+        QTest::newRow("comment of 100") << "comment" << longComment.left(100) << false << QString()
+                                        << QStringList{QStringLiteral("InvoiceContentText=") + longComment.left(100)};
+        QTest::newRow("no comment") << "comment" << QString() << false << QString()
+                                    << QStringList{QStringLiteral("!InvoiceContentText")};
+        QTest::newRow("buyer name of 110") << "buyerName" << QString(110, QLatin1Char('n')) << false
+                                           << QStringLiteral("Arve A1001: ostja nimi on pikem kui 100 märki") << QStringList();
+        QTest::newRow("service code of 25") << "serviceCode" << QString(25, QLatin1Char('7')) << false
+                                            << QStringLiteral("Arve A1001: rea 1 teenuse kood on pikem kui 20 märki")
+                                            << QStringList();
+        QTest::newRow("no service code") << "serviceCode" << QString() << false << QString()
+                                         << QStringList{QStringLiteral("!SellerProductId"), QStringLiteral("!EAN")};
+        QTest::newRow("row without description") << "description" << QString() << false
+                                                 << QStringLiteral("Arve A1001: rea 1 kirjeldus puudub") << QStringList();
+        QTest::newRow("no rows") << "rows" << QString() << false << QStringLiteral("Arve A1001: arvel ei ole ridu")
+                                 << QStringList();
+        QTest::newRow("no VAT number") << "vatNo" << QString() << false << QString()
+                                       << QStringList{QStringLiteral("!VATRegNumber")};
+        // What the bill holds is written as it holds it, within the four decimals the type takes.
+        QTest::newRow("0.333 x 33.333") << "quantity" << QString() << false << QString()
+                                        << QStringList{QStringLiteral("ItemAmount=0.333"), QStringLiteral("ItemPrice=33.333"),
+                                                       QStringLiteral("ItemSum=11.10")};
+    }
+
+    void everyBillIsWrittenWithinTheLimitsOrRefused()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, value);
+        QFETCH(bool, standardBooks);
+        QFETCH(QString, problem);
+        QFETCH(QStringList, expected);
+        Data::BillRow row = einvoiceRow("R1", 50, 2, QStringLiteral("0.22"));
+        if (change == QLatin1String("serviceCode"))
+            row.setServiceCode(value.toLatin1());
+        if (change == QLatin1String("description"))
+            row.setServiceDesc(value);
+        if (change == QLatin1String("quantity")) {
+            row.setAmount(0.333);
+            row.setPrice(33.333);
+        }
+        Data::Bill bill = einvoiceBill(change == QLatin1String("rows") ? Data::BillRowList() : Data::BillRowList{row}, 100);
+        Data::StringMap parameters = bill.parameters();
+        if (change == QLatin1String("ref"))
+            parameters.insert(QStringLiteral("ref"), value);
+        if (change == QLatin1String("comment"))
+            parameters.insert(QStringLiteral("bComm"), value);
+        bill.setParameters(parameters);
+        if (change == QLatin1String("payDate"))
+            bill.setPayDate(QDate());
+        if (change == QLatin1String("vatNo")) {
+            Data::Clinic clinic = bill.clinic();
+            clinic.setVatNo(QByteArray());
+            bill.setClinic(clinic);
+        }
+        EInvoice::Parties parties = einvoiceParties();
+        parties.fineRate = EInvoice::fineRate(change == QLatin1String("fineRate") ? value : QStringLiteral("0,5"), standardBooks);
+        if (change == QLatin1String("account"))
+            parties.account = value;
+        if (change == QLatin1String("buyerName"))
+            parties.buyerName = value;
+
+        const QStringList problems = EInvoice::invoiceProblems(bill, parties);
+        const QString invoice = EInvoice::invoiceElement(bill, 100, QStringLiteral("2"), standardBooks, parties);
+        const QStringList schema = EInvoice::schemaProblems(document(invoice, 1, 10000));
+        if (!problem.isEmpty()) {
+            QCOMPARE(problems, QStringList{problem});
+            QVERIFY2(!schema.isEmpty(), qPrintable(change));
+            return;
+        }
+        QCOMPARE(problems, QStringList());
+        QCOMPARE(schema, QStringList());
+        for (const QString &item : expected) {
+            if (item.startsWith(QLatin1Char('!'))) {
+                QVERIFY2(!invoice.contains(QLatin1Char('<') + item.mid(1)), qPrintable(item));
+                continue;
+            }
+            QCOMPARE(between(invoice, item.section(QLatin1Char('='), 0, 0)), item.section(QLatin1Char('='), 1));
+        }
+    }
+
+    // The forms the export once wrote and the standard refuses: the program's own check refuses
+    // each of them too.
+    void theCheckRefusesWhatTheStandardRefuses_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("empty fine rate") << "<FineRatePerDay>0.5</FineRatePerDay>" << "<FineRatePerDay></FineRatePerDay>";
+        QTest::newRow("fine rate with per cent") << "<FineRatePerDay>0.5</FineRatePerDay>" << "<FineRatePerDay>0.05%</FineRatePerDay>";
+        QTest::newRow("fine rate of three decimals") << "<FineRatePerDay>0.5</FineRatePerDay>"
+                                                     << "<FineRatePerDay>0.055</FineRatePerDay>";
+        QTest::newRow("empty due date") << "<DueDate>2024-01-24</DueDate>" << "<DueDate></DueDate>";
+        QTest::newRow("empty pay due date") << "<PayDueDate>2024-01-24</PayDueDate>" << "<PayDueDate></PayDueDate>";
+        QTest::newRow("account with blanks") << "<PayToAccount>EE382200221020145685</PayToAccount>"
+                                             << "<PayToAccount>EE38 2200 2210 2014 5685</PayToAccount>";
+        QTest::newRow("RF reference") << "<PaymentReferenceNumber>1234561</PaymentReferenceNumber>"
+                                      << "<PaymentReferenceNumber>RF181234561</PaymentReferenceNumber>";
+        QTest::newRow("comment of 120") << "<InvoiceContentText>Ravi jaanuaris</InvoiceContentText>"
+                                        << QStringLiteral("<InvoiceContentText>%1</InvoiceContentText>").arg(QString(120, QLatin1Char('k')));
+        QTest::newRow("buyer name of 110") << "<PayerName>Tamm Mari</PayerName>"
+                                           << QStringLiteral("<PayerName>%1</PayerName>").arg(QString(110, QLatin1Char('n')));
+        QTest::newRow("service code of 25") << "<SellerProductId>R1</SellerProductId>"
+                                            << QStringLiteral("<SellerProductId>%1</SellerProductId>").arg(QString(25, QLatin1Char('7')));
+        QTest::newRow("row without description") << "<Description>Hambaravi R1</Description>" << "<Description></Description>";
+        QTest::newRow("bill without rows") << "ROWS" << QString();
+        QTest::newRow("two decimals of an item's sum too many") << "<ItemSum>100.00</ItemSum>" << "<ItemSum>100.00001</ItemSum>";
+        QTest::newRow("currency in lower case") << "<Currency>EUR</Currency>" << "<Currency>eur</Currency>";
+    }
+
+    void theCheckRefusesWhatTheStandardRefuses()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QString invoice = EInvoice::invoiceElement(einvoiceBill({einvoiceRow("R1", 50, 2, QString())}, 100), 10,
+                                                         QStringLiteral("2"), false, einvoiceParties());
+        const QByteArray good = document(invoice, 1, 10000);
+        QCOMPARE(EInvoice::schemaProblems(good), QStringList());
+        QString bad = QString::fromUtf8(good);
+        if (from == QLatin1String("ROWS")) {
+            const int start = bad.indexOf(QStringLiteral("\t\t<ItemEntry>"));
+            const int end = bad.indexOf(QStringLiteral("</ItemEntry>\n")) + int(qstrlen("</ItemEntry>\n"));
+            QVERIFY(start > 0 && end > start);
+            bad.remove(start, end - start);
+        } else {
+            QVERIFY2(bad.contains(from), qPrintable(from));
+            bad.replace(from, to);
+        }
+        QVERIFY(!EInvoice::schemaProblems(bad.toUtf8()).isEmpty());
     }
 
     void fileNamesCountUp()

@@ -900,6 +900,19 @@ private slots:
         QTimer::singleShot(50, [] { confirmNextBox({}); });
         second->runCorrection(15);
         QCOMPARE(s.stored(bill.billId()).parameter(QStringLiteral("ref")), QStringLiteral("2601575"));
+
+        // A number without a digit gives no reference: said in the box, the bill's kept.
+        bill = s.stored(bill.billId());
+        bill.setBillPrefix("KV");
+        bill.setBillNo("A");
+        s.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+        auto third = s.open(bill);
+        confirmNextBox({});
+        QString said;
+        QTimer::singleShot(50, [&said] { confirmNextBox([&said](QMessageBox *box) { said = box->text(); }); });
+        third->runCorrection(15);
+        QCOMPARE(said, QStringLiteral("Arve numbris ei ole ühtegi numbrit: viitenumbrit ei saa genereerida."));
+        QCOMPARE(s.stored(bill.billId()).parameter(QStringLiteral("ref")), QStringLiteral("2601575"));
     }
 
     void contractMakesTheBillPaid()

@@ -227,6 +227,10 @@ private slots:
         QTest::newRow("letters and dash dropped") << QByteArrayLiteral("AB-12") << qint64(0) << QVariant()
                                                   << QByteArrayLiteral("123");
         QTest::newRow("single digit") << QByteArray() << qint64(7) << QVariant() << QByteArrayLiteral("71");
+        // No digit to check: no reference, rather than a "0" no bank takes.
+        QTest::newRow("a base of letters") << QByteArrayLiteral("ABC") << qint64(0) << QVariant() << QByteArray();
+        QTest::newRow("a base of signs") << QByteArrayLiteral("K-/") << qint64(12) << QVariant(5) << QByteArray();
+        QTest::newRow("a bill prefix and number") << QByteArrayLiteral("K21") << qint64(0) << QVariant() << QByteArrayLiteral("217");
         QTest::newRow("check digit 0") << QByteArrayLiteral("55") << qint64(0) << QVariant()
                                        << QByteArrayLiteral("550");
         QTest::newRow("base is not padded") << QByteArrayLiteral("42") << qint64(7) << QVariant(5)

@@ -2,6 +2,7 @@
 // (duplicates, refused files, the stored lines), the lines model and its editors, and sending the
 // reviewed lines as payments.
 
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/combobox.h"
 #include "client/src/kit/questions.h"
@@ -24,6 +25,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QColor>
 #include <QSqlQuery>
@@ -79,9 +81,14 @@ QByteArray camtDocument(const QList<CamtEntry> &entries, const QString &msgId = 
         body += element(QStringLiteral("Ntry"),
                         element(QStringLiteral("NtryRef"), QStringLiteral("N%1").arg(n))
                             + QStringLiteral("<%1Amt Ccy=\"%2\">%3</%1Amt>").arg(p, entry.currency, entry.amount)
-                            + element(QStringLiteral("CdtDbtInd"), entry.indicator)
+                            + element(QStringLiteral("CdtDbtInd"), entry.indicator) + element(QStringLiteral("Sts"), QStringLiteral("BOOK"))
                             + element(QStringLiteral("BookgDt"), element(QStringLiteral("Dt"), QStringLiteral("2024-03-04")))
                             + element(QStringLiteral("ValDt"), element(QStringLiteral("Dt"), QStringLiteral("2024-03-05")))
+                            + element(QStringLiteral("BkTxCd"),
+                                      element(QStringLiteral("Domn"),
+                                              element(QStringLiteral("Cd"), QStringLiteral("PMNT"))
+                                                  + element(QStringLiteral("Fmly"), element(QStringLiteral("Cd"), QStringLiteral("RCDT"))
+                                                                                        + element(QStringLiteral("SubFmlyCd"), QStringLiteral("BOOK")))))
                             + element(QStringLiteral("NtryDtls"), details));
     }
     const QString ns = QStringLiteral("urn:iso:std:iso:20022:tech:xsd:camt.053.001.02");
@@ -89,14 +96,21 @@ QByteArray camtDocument(const QList<CamtEntry> &entries, const QString &msgId = 
                                           : QStringLiteral("<%1:Document xmlns:%1=\"%2\">").arg(prefix, ns);
     const QString statement = element(
         QStringLiteral("BkToCstmrStmt"),
-        element(QStringLiteral("GrpHdr"), element(QStringLiteral("MsgId"), QStringLiteral("\n  %1 ").arg(msgId)))
+        element(QStringLiteral("GrpHdr"), element(QStringLiteral("MsgId"), QStringLiteral("\n  %1 ").arg(msgId))
+                                              + element(QStringLiteral("CreDtTm"), QStringLiteral("2024-03-06T06:00:00")))
             + element(QStringLiteral("Stmt"),
-                      element(QStringLiteral("Acct"),
+                      element(QStringLiteral("Id"), msgId) + element(QStringLiteral("CreDtTm"), QStringLiteral("2024-03-06T06:00:00"))
+                          + element(QStringLiteral("Acct"),
                               element(QStringLiteral("Id"), element(QStringLiteral("IBAN"), QStringLiteral("EE382200221020145685")))
                                   + element(QStringLiteral("Ownr"),
                                             element(QStringLiteral("Id"),
                                                     element(QStringLiteral("OrgId"),
                                                             element(QStringLiteral("Othr"), element(QStringLiteral("Id"), QStringLiteral("99999999")))))))
+                          + element(QStringLiteral("Bal"),
+                                    element(QStringLiteral("Tp"), element(QStringLiteral("CdOrPrtry"), element(QStringLiteral("Cd"), QStringLiteral("CLBD"))))
+                                        + QStringLiteral("<%1Amt Ccy=\"EUR\">0.00</%1Amt>").arg(p)
+                                        + element(QStringLiteral("CdtDbtInd"), QStringLiteral("CRDT"))
+                                        + element(QStringLiteral("Dt"), element(QStringLiteral("Dt"), QStringLiteral("2024-03-05"))))
                           + body));
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root + statement
             + (prefix.isEmpty() ? QStringLiteral("</Document>") : QStringLiteral("</%1:Document>").arg(prefix)))
@@ -254,7 +268,6 @@ private slots:
         both.amount = QStringLiteral(" 100.50 ");
         both.privateId = QStringLiteral("48001010005");
         both.orgId = QStringLiteral("10000001");
-        both.details = QStringList{QStringLiteral("Arve 1001"), QStringLiteral("Arve 1002")};
         both.reference = QStringLiteral("1234561");
         CamtEntry company;
         company.amount = QStringLiteral("20");
@@ -273,24 +286,30 @@ private slots:
                                   &statement, &error));
             QCOMPARE(statement.msgId, QStringLiteral("MSG-7"));
             QCOMPARE(statement.entries.size(), 5);
-            QStringList foreign;
-            const Data::BillPaymentList payments = MoneyImports::statementPayments(statement, 3, QStringLiteral("Swedbank"), &foreign);
+            QStringList skipped;
+            const Data::BillPaymentList payments = MoneyImports::statementPayments(
+                statement,
+                [](const QString &iban, const QString &owner) {
+                    return MoneyImports::StatementAccount{owner == QLatin1String("99999999") ? 3u : 0u,
+                                                          iban + QStringLiteral(" Swedbank")};
+                },
+                &skipped);
             QCOMPARE(payments.size(), 2);
-            QCOMPARE(foreign.size(), 1);
-            QVERIFY(foreign.first().contains(QStringLiteral("'USD'")));
+            // Neither the receipt without the payer's account nor the dollars are dropped unsaid.
+            QCOMPARE(skipped,
+                     QStringList({QStringLiteral("20 eur, 2024-03-05, Mari Tamm: maksja konto puudub"),
+                                  QStringLiteral("20 USD, 2024-03-05, Mari Tamm: Ccy peab olema EUR, on hetkel 'USD'")}));
             const Data::BillPayment first = payments.at(0);
             QCOMPARE(first.amount(), 100.5);
             QCOMPARE(first.date(), QDate(2024, 3, 5));
             QCOMPARE(first.clinicId(), quint16(3));
             QCOMPARE(first.paymentType(), 1);
-            // Each transaction of the entry gives its value, joined by blanks.
-            QCOMPARE(first.parameter(QStringLiteral("payerIdCode")), QStringLiteral("48001010005 48001010005"));
-            QCOMPARE(first.parameter(QStringLiteral("ustrd")), QStringLiteral("Arve 1001 Arve 1002"));
-            // " SVC1 " twice: joined by one blank, only the ends trimmed.
-            QCOMPARE(first.parameter(QStringLiteral("AcctSvcrRef")), QStringLiteral("SVC1   SVC1"));
-            QCOMPARE(first.parameter(QStringLiteral("Ref")), QStringLiteral("1234561 1234561"));
+            QCOMPARE(first.parameter(QStringLiteral("payerIdCode")), QStringLiteral("48001010005"));
+            QCOMPARE(first.parameter(QStringLiteral("ustrd")), QStringLiteral("Arve 1001"));
+            QCOMPARE(first.parameter(QStringLiteral("AcctSvcrRef")), QStringLiteral("SVC1"));
+            QCOMPARE(first.parameter(QStringLiteral("Ref")), QStringLiteral("1234561"));
             QCOMPARE(first.parameter(QStringLiteral("IBAN")), QStringLiteral("EE382200221020145685"));
-            QCOMPARE(first.parameter(QStringLiteral("bankName")), QStringLiteral("Swedbank"));
+            QCOMPARE(first.parameter(QStringLiteral("bankName")), QStringLiteral("EE382200221020145685 Swedbank"));
             QCOMPARE(first.parameter(QStringLiteral("MsgId")), QStringLiteral("MSG-7"));
             QCOMPARE(payments.at(1).parameter(QStringLiteral("payerIdCode")), QStringLiteral("10000001"));
             QCOMPARE(payments.at(1).parameter(QStringLiteral("cur")), QStringLiteral("eur"));
@@ -311,6 +330,111 @@ private slots:
                                              "<Document><BkToCstmrStmt><GrpHdr><MsgId>&x;</MsgId></GrpHdr></BkToCstmrStmt></Document>");
         QVERIFY(!Camt053::read(entity, &statement, &error));
         QVERIFY(statement.msgId.isEmpty());
+    }
+
+    // Statements as banks write them, one case a file: what each becomes on the server, to the
+    // cent, and what the import names as not taken (each receipt with amount, date, payer and why).
+    void statementsAsBanksWriteThem_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("skipped");
+        // amount|date|payer|payer's code|reference|bank reference|entry reference|account|clinic|bank
+        QTest::newRow("batch entry") << QStringLiteral("batch.xml")
+                                     << QStringList{QStringLiteral("400.00|2024-03-05|Mari Maasikas|48001010005|10003|"
+                                                                   "2024030500017-1|1|EE382200221020145685|2|Swedbank"),
+                                                    QStringLiteral("372.88|2024-03-05|Jaan Tamm|38001010006|10016|"
+                                                                   "2024030500017-2|1|EE382200221020145685|2|Swedbank")}
+                                     << QStringList();
+        QTest::newRow(".001.08 names and dates")
+            << QStringLiteral("v08-names-dates.xml")
+            << QStringList{QStringLiteral("120.50|2024-03-07|Kati Kask|49002020006|10029|2024030700051|2024030701|"
+                                          "EE382200221020145685|2|Swedbank"),
+                           QStringLiteral("65.00|2024-03-06|Firma OÜ|10000001||2024030700088|2024030702|"
+                                          "EE382200221020145685|2|Swedbank")}
+            << QStringList();
+        QTest::newRow("bank reference on the entry")
+            << QStringLiteral("entry-reference.xml")
+            << QStringList{QStringLiteral("25.00|2024-03-09|Mari Maasikas|||RE0309-000101||EE382200221020145685|2|Swedbank"),
+                           QStringLiteral("25.00|2024-03-09|Mari Maasikas|||RE0309-000102||EE382200221020145685|2|Swedbank")}
+            << QStringList();
+        QTest::newRow("two statements")
+            << QStringLiteral("two-statements.xml")
+            << QStringList{QStringLiteral("50.00|2024-03-12|Mari Maasikas||10003|TWO-A-1|T1-1|EE382200221020145685|2|Swedbank"),
+                           QStringLiteral("60.00|2024-03-12|Jaan Tamm||10016|TWO-B-1|T2-1|EE212200001234567897|3|SEB")}
+            << QStringList();
+        QTest::newRow("no value date")
+            << QStringLiteral("no-value-date.xml")
+            << QStringList{QStringLiteral("33.30|2024-03-08|Jaan Tamm|||NV0308-7|NV-1|EE382200221020145685|2|Swedbank")}
+            << QStringList();
+        QTest::newRow("payer's account without IBAN")
+            << QStringLiteral("other-account-id.xml")
+            << QStringList{QStringLiteral("80.00|2024-03-11|Peeter Sepp||10032|||EE382200221020145685|2|Swedbank"),
+                           QStringLiteral("19.99|2024-03-11|Peeter Sepp|||||EE382200221020145685|2|Swedbank")}
+            << QStringList();
+        QTest::newRow("debit and a cash deposit")
+            << QStringLiteral("debit-and-cash.xml")
+            << QStringList{QStringLiteral("45.00|2024-03-11|Kati Kask|||DB0311-3|D-3|EE382200221020145685|2|Swedbank")}
+            << QStringList{QStringLiteral("15.87 EUR, 2024-03-11, maksja nimeta: maksja konto puudub")};
+    }
+
+    void statementsAsBanksWriteThem()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, skipped);
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::ClinicList clinics;
+        const struct
+        {
+            quint32 id;
+            const char *regNo, *iban, *bank;
+        } owners[] = {{2, "12345678", "EE382200221020145685", "Swedbank"}, {3, "87654321", "EE212200001234567897", "SEB"}};
+        for (const auto &owner : owners) {
+            Data::Clinic clinic;
+            clinic.setId(owner.id);
+            clinic.setName(QStringLiteral("Kliinik %1").arg(owner.id));
+            clinic.setRegNo(owner.regNo);
+            Data::ClinicBankAccount account;
+            account.setAccount(owner.iban);
+            account.setIban(owner.iban);
+            account.setName(QString::fromLatin1(owner.bank));
+            clinic.setAccounts({account});
+            clinics << clinic;
+        }
+        ClinicListModel::setClinics(QVariant::fromValue(clinics));
+        Data::Clinic signedIn;
+        signedIn.setId(4);
+        setup.link.host.setClinic(signedIn);
+        const QString path = QFINDTESTDATA(QStringLiteral("statements/") + file);
+        QVERIFY(!path.isEmpty());
+        const int before = setup.storedLines().size();
+        const bool complete = MoneyImports::importStatement(path, nullptr);
+        waitForPushes(setup);
+        QStringList stored;
+        const Data::BillPaymentList all = setup.storedLines();
+        for (const Data::BillPayment &line : all.mid(before)) {
+            QStringList fields{Money::text(Money::toCents(line.amount())), line.date().toString(Qt::ISODate)};
+            for (const char *key : {"payerName", "payerIdCode", "ref", "acctsvcrref", "ntryref", "IBAN"})
+                fields << line.parameter(QString::fromLatin1(key));
+            fields << QString::number(line.clinicId()) << line.parameter(QStringLiteral("bankName"));
+            stored << fields.join(QLatin1Char('|'));
+        }
+        QCOMPARE(stored, lines);
+        QStringList warnings;
+        for (const auto &box : setup.notifier.boxes) {
+            if (box.kind == Notifier::Warning)
+                warnings << box.text;
+        }
+        if (skipped.isEmpty()) {
+            QCOMPARE(warnings, QStringList());
+            QVERIFY(complete);
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QCOMPARE(warnings.first().split(QLatin1Char('\n')).mid(1), skipped);
+            QVERIFY(!complete);
+        }
     }
 
     void importPushesOnceAndRefusesTheSameFileAgain()
@@ -622,8 +746,8 @@ private slots:
         window.importFiles();
         QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Andmete importimine lõpetatud!"));
         QVERIFY(window.lastRunSucceeded());
-        // Two incoming payments; the bank's fee is not one.
-        QTRY_COMPARE(setup.storedLines().size(), before + 2);
+        // Three incoming payments, two of them in one batch entry; the bank's fee is not one.
+        QTRY_COMPARE(setup.storedLines().size(), before + 3);
         window.button20022Clicked(1);
         Import20022Dialog *dialog = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -632,12 +756,34 @@ private slots:
         }
         QVERIFY(dialog);
         auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView20022"));
-        QCOMPARE(table->model()->rowCount(), before + 2);
+        QCOMPARE(table->model()->rowCount(), before + 3);
         QStringList payers;
         for (int row = 0; row < table->model()->rowCount(); ++row)
             payers << table->model()->index(row, Import20022Model::PayerName).data().toString();
         QVERIFY(payers.contains(QStringLiteral("Firma OÜ")));
         QVERIFY(payers.contains(QStringLiteral("Mari Tamm")));
+        QVERIFY(payers.contains(QStringLiteral("Jaan Tamm")));
+        // The batch entry's two receipts find a bill each by their references: the demo's open
+        // bill 10 (10003) and a second open bill of 10016.
+        setup.link.server->run([](DevServer &server, Store &) {
+            Data::Bill second = BillBook::of(server)->bill(10);
+            second.setBillId(801);
+            second.setBillNo("1801");
+            second.setPayments({});
+            Data::StringMap parameters = second.parameters();
+            parameters.insert(QStringLiteral("refNo"), QStringLiteral("10016"));
+            second.setParameters(parameters);
+            BillBook::of(server)->put(second);
+        });
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButton_patient_automag"))->click();
+        QMap<QString, quint32> billOf;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QString ref = table->model()->index(row, Import20022Model::Ref).data(Qt::EditRole).toString();
+            if (table->model()->index(row, Import20022Model::MsgId).data(Qt::EditRole).toString() == QLatin1String("DEMO-STMT-2024-03"))
+                billOf.insert(ref, table->model()->index(row, Import20022Model::BillId).data(Qt::EditRole).toUInt());
+        }
+        QCOMPARE(billOf.value(QStringLiteral("10003")), 10u);
+        QCOMPARE(billOf.value(QStringLiteral("10016")), 801u);
         if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
             const QString folder = QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS"));
             window.grab().save(folder + QStringLiteral("/importexport.png"));

@@ -1,6 +1,7 @@
 #include "client/src/admin/clinicforms.h"
 
 #include "client/src/cache/clinicmodels.h"
+#include "data/core/iban.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>
@@ -15,27 +16,9 @@ namespace ClinicForms {
 
 bool bankAccountValid(const QByteArray &account, const QByteArray &swift)
 {
-    if (account.size() < 15 || account.size() > 34)
+    if (!Iban::valid(QString::fromLatin1(account)))
         return false;
-    for (int i = 0; i < account.size(); ++i) {
-        const char c = account.at(i);
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        const bool digit = c >= '0' && c <= '9';
-        if ((i < 2 && !letter) || (i >= 2 && i < 4 && !digit) || (!letter && !digit))
-            return false;
-    }
-    if (!swift.isEmpty() && swift.mid(4, 2).toUpper() != account.left(2).toUpper())
-        return false;
-    const QByteArray moved = account.mid(4) + account.left(4);
-    int remainder = 0;
-    for (char c : moved) {
-        const char upper = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-        if (upper >= 'A' && upper <= 'Z')
-            remainder = (remainder * 100 + (upper - 55)) % 97;
-        else
-            remainder = (remainder * 10 + (upper - '0')) % 97;
-    }
-    return remainder == 1;
+    return swift.isEmpty() || swift.mid(4, 2).toUpper() == account.left(2);
 }
 
 int firstBadBankRow(const QAbstractItemModel *model, bool *empty)

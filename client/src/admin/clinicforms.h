@@ -14,9 +14,9 @@ class QWidget;
 
 namespace ClinicForms {
 
-// An IBAN of 15 to 34 letters and digits, two letters and two digits first, whose ISO 13616
-// check (the first four moved to the end, letters as 10..35, mod 97) gives 1; a SWIFT code, when
-// given, names the IBAN's country in its fifth and sixth characters.
+// An IBAN as it is stored: its electronic form (capitals, no blanks) with its country's length
+// and check digits that hold (Iban::valid); a SWIFT code, when given, names the IBAN's country
+// in its fifth and sixth characters.
 bool bankAccountValid(const QByteArray &account, const QByteArray &swift);
 
 // The first row of a bank model (columns name 2, account 3, swift 5) whose name or account is

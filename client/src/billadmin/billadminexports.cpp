@@ -64,8 +64,10 @@ void BillAdminDialog::setUpExports()
     connect(exportOptions, &QAbstractButton::clicked, this, &BillAdminDialog::on_exportOptions_clicked);
 }
 
-QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByPatient,
-                                         const QString &defaultPaymentType, bool standardBooks)
+namespace {
+
+// The buyer, the seller's city, the firm's fine rate and the clinic's account of a bill's invoice.
+EInvoice::Parties eInvoiceParties(const Data::Bill &bill, bool standardBooks)
 {
     EInvoice::Parties parties;
     const Data::Patient patient = bill.patient();
@@ -91,7 +93,16 @@ QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByP
     const Data::ClinicBankAccountList accounts = bill.clinic().accounts();
     if (!accounts.isEmpty())
         parties.account = QString::fromLatin1(accounts.first().account());
-    return EInvoice::invoiceElement(bill, paidByPatient, defaultPaymentType, standardBooks, parties);
+    return parties;
+}
+
+} // namespace
+
+QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByPatient,
+                                         const QString &defaultPaymentType, bool standardBooks)
+{
+    return EInvoice::invoiceElement(bill, paidByPatient, defaultPaymentType, standardBooks,
+                                    eInvoiceParties(bill, standardBooks));
 }
 
 void BillAdminDialog::on_exportMeritXML_clicked()
@@ -127,6 +138,7 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
     int invoices = 0;
     qint64 totalCents = 0;
     QStringList missing;
+    QStringList refused;
     Socket *socket = Socket::instance();
     // Every bill is asked for at once and the answers taken in the list's order: a month's bills
     // one round trip after another would keep the accountant waiting for the link, not the work.
@@ -155,11 +167,27 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
             missing << bill.billId;
             continue;
         }
+        // What the standard would refuse is not cut to fit: the bill stays out, named, for the user to mend.
+        const QStringList problems = EInvoice::invoiceProblems(bills.first(), eInvoiceParties(bills.first(), standardBooks));
+        if (!problems.isEmpty()) {
+            refused += problems;
+            continue;
+        }
         document += writeEInvoiceXml(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks);
         ++invoices;
         totalCents += EInvoice::totalCents(bills.first());
     }
     document += EInvoice::documentEnd(invoices, totalCents);
+    // A file of no invoice is one the standard refuses: nothing is written then.
+    if (invoices == 0) {
+        m_loadingOverlay->hide();
+        QStringList reasons = refused;
+        if (!missing.isEmpty())
+            reasons << QStringLiteral("Server ei andnud arveid (id): %1").arg(missing.join(QStringLiteral(", ")));
+        Notifier::warning(this, QStringLiteral("Eksport ebaõnnestus"),
+                          QStringLiteral("Ühtegi arvet ei eksporditud, faili ei kirjutatud.\n%1").arg(reasons.join(QLatin1Char('\n'))));
+        return;
+    }
 
     const QString path = EInvoice::freeFileName(folder, now.date(), standardBooks);
     const QByteArray bytes = document.toUtf8();
@@ -181,10 +209,13 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
                           QStringLiteral("Faili %1 kirjutamine ebaõnnestus.").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    if (!missing.isEmpty()) {
+    if (!missing.isEmpty() || !refused.isEmpty()) {
+        QStringList reasons = refused;
+        if (!missing.isEmpty())
+            reasons << QStringLiteral("Server ei andnud arveid (id): %1").arg(missing.join(QStringLiteral(", ")));
         Notifier::warning(this, QStringLiteral("Eksport ebaõnnestus"),
-                          QStringLiteral("Server ei andnud arveid (id): %1\nFaili %2 jäid need arved välja.")
-                              .arg(missing.join(QStringLiteral(", ")), QDir::toNativeSeparators(path)));
+                          QStringLiteral("%1\nFaili %2 jäid need arved välja.")
+                              .arg(reasons.join(QLatin1Char('\n')), QDir::toNativeSeparators(path)));
         return;
     }
     Notifier::information(this, QStringLiteral("Eksport lõpetatud"), QStringLiteral("Arved eksporditi kataloogi:\n%1").arg(folder));

@@ -1,5 +1,6 @@
 #include "client/src/billadmin/einvoice.h"
 
+#include "data/core/iban.h"
 #include "data/core/money.h"
 #include "data/records/billparts.h"
 
@@ -63,6 +64,12 @@ public:
         m_xml.writeTextElement(name, xmlText(text));
         newLine();
     }
+    // An element the standard lets out: an empty one it would refuse, or take for a value.
+    void optional(const QString &name, const QString &text)
+    {
+        if (!text.isEmpty())
+            leaf(name, text);
+    }
     void empty(const QString &name, const QString &attribute, const QString &value)
     {
         indent();
@@ -106,6 +113,18 @@ QString billNumber(const Data::Bill &bill)
 QString isoDate(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A quantity or unit price as the bill holds it, up to the four decimals the standard's type
+// takes (0.333 stays 0.333), at least two.
+QString fourDecimals(double value)
+{
+    QString text = QString::number(Money::round(value, 4), 'f', 4);
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
+        text.chop(1);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
 }
 
 // The bill's own discount in cents: "10%" of the bill's sum, else an amount; 0 without one.
@@ -192,12 +211,65 @@ qint64 totalCents(const Data::Bill &bill)
 
 QString fineRate(const QString &setting, bool standardBooks)
 {
+    // The standard's type is a number: the per-cent sign is the element's meaning, not its value.
+    Q_UNUSED(standardBooks)
     QString rate = setting;
     rate.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (!standardBooks)
-        rate.remove(QLatin1Char('%'));
+    rate.remove(QLatin1Char('%'));
     rate.remove(QRegularExpression(QStringLiteral("\\s")));
     return rate;
+}
+
+QStringList invoiceProblems(const Data::Bill &bill, const Parties &parties)
+{
+    const QString number = billNumber(bill);
+    const QString label = QStringLiteral("Arve %1: ").arg(number.isEmpty() ? QString::number(bill.billId()) : number);
+    QStringList problems;
+    // Lengths are in characters, as the schema counts them, of the text as it is written.
+    const auto tooLong = [&](const QString &text, int limit, const QString &field) {
+        if (xmlText(text).toUcs4().size() > limit)
+            problems << label + QStringLiteral("%1 on pikem kui %2 märki").arg(field).arg(limit);
+    };
+    const QString clinicName = bill.clinic().name();
+    tooLong(clinicName, 100, QStringLiteral("kliiniku nimi"));
+    tooLong(QString::fromLatin1(bill.clinic().regNo()), 15, QStringLiteral("kliiniku registrikood"));
+    tooLong(QString::fromLatin1(bill.clinic().vatNo()), 15, QStringLiteral("kliiniku KMKR number"));
+    if (!parties.sellerCity.isEmpty() && !bill.clinic().address().isEmpty()) {
+        tooLong(bill.clinic().address(), 100, QStringLiteral("kliiniku aadress"));
+        tooLong(parties.sellerCity, 100, QStringLiteral("kliiniku linn"));
+        tooLong(bill.clinic().zip(), 10, QStringLiteral("kliiniku postiindeks"));
+    }
+    tooLong(parties.buyerName, 100, QStringLiteral("ostja nimi"));
+    tooLong(parties.buyerRegNo, 15, QStringLiteral("ostja registrikood"));
+    tooLong(number, 100, QStringLiteral("arve number"));
+    tooLong(bill.parameter(QStringLiteral("bComm")).trimmed(), 100, QStringLiteral("kommentaar"));
+    const QString reference = bill.parameter(QStringLiteral("ref"));
+    if (!reference.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9]{1,20}$")).match(reference).hasMatch())
+        problems << label + QStringLiteral("viitenumber \"%1\" ei ole kuni 20-kohaline number").arg(reference);
+    if (!bill.billStarted().isValid())
+        problems << label + QStringLiteral("arve kuupäev puudub");
+    if (!parties.fineRate.isEmpty()
+        && !QRegularExpression(QStringLiteral("^-?([0-9]+(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$")).match(parties.fineRate).hasMatch())
+        problems << label + QStringLiteral("viivise määr \"%1\" ei ole kuni kahe komakohaga arv").arg(parties.fineRate);
+    const QString account = Iban::electronic(parties.account);
+    if (!QRegularExpression(QStringLiteral("^[0-9A-Z]{0,35}$")).match(account).hasMatch())
+        problems << label + QStringLiteral("kliiniku pangakonto \"%1\" ei sobi e-arvele (kuni 35 numbrit ja suurtähte)").arg(account);
+    const QString description = QStringLiteral("Arve number ") + number;
+    if (!QRegularExpression(QStringLiteral("^[\\x{20}-\\x{FF}\\x{160}\\x{161}\\x{17D}\\x{17E}]{0,210}$"))
+             .match(xmlText(description))
+             .hasMatch())
+        problems << label + QStringLiteral("makse selgitus \"%1\" ei sobi e-arvele").arg(description);
+    if (bill.rows().isEmpty())
+        problems << label + QStringLiteral("arvel ei ole ridu");
+    int rowNo = 0;
+    for (const Data::BillRow &row : bill.rows()) {
+        ++rowNo;
+        tooLong(QString::fromLatin1(row.serviceCode()), 20, QStringLiteral("rea %1 teenuse kood").arg(rowNo));
+        if (xmlText(row.serviceDesc()).isEmpty())
+            problems << label + QStringLiteral("rea %1 kirjeldus puudub").arg(rowNo);
+        tooLong(row.serviceDesc(), 500, QStringLiteral("rea %1 kirjeldus").arg(rowNo));
+    }
+    return problems;
 }
 
 QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
@@ -220,12 +292,12 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
             const bool exempt = qFuzzyIsNull(rate);
             rows.open(QStringLiteral("ItemEntry"));
             rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
-            rows.leaf(QStringLiteral("SellerProductId"), QString::fromLatin1(row.serviceCode()));
+            rows.optional(QStringLiteral("SellerProductId"), QString::fromLatin1(row.serviceCode()));
             rows.leaf(QStringLiteral("Description"), row.serviceDesc());
-            rows.leaf(QStringLiteral("EAN"), QString::fromLatin1(row.serviceCode()));
+            rows.optional(QStringLiteral("EAN"), QString::fromLatin1(row.serviceCode()));
             rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
-                       {QStringLiteral("ItemAmount"), Money::amountText(row.amount())},
-                       {QStringLiteral("ItemPrice"), Money::amountText(row.price())},
+                       {QStringLiteral("ItemAmount"), fourDecimals(row.amount())},
+                       {QStringLiteral("ItemPrice"), fourDecimals(row.price())},
                        {QStringLiteral(">"), QString()}});
             rows.leaf(QStringLiteral("ItemSum"), cents(amount));
             const qint64 discount = rowDiscountCents(row);
@@ -234,7 +306,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
                 rows.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
                 rows.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
                 if (rowDiscount.percent)
-                    rows.leaf(QStringLiteral("AddRate"), Money::amountText(rowDiscount.value / 100.0));
+                    rows.leaf(QStringLiteral("AddRate"), fourDecimals(rowDiscount.value / 100.0));
                 rows.leaf(QStringLiteral("AddSum"), cents(-discount));
                 rows.close();
             }
@@ -252,10 +324,10 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
             const bool fund = bill.parameters().contains(QStringLiteral("HKd")) && !qFuzzyIsNull(fundShare.toDouble());
             rows.open(QStringLiteral("ItemEntry"));
             rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
-            rows.leaf(QStringLiteral("SellerProductId"), fund ? QString() : QStringLiteral("PTDSC"));
+            rows.optional(QStringLiteral("SellerProductId"), fund ? QString() : QStringLiteral("PTDSC"));
             rows.leaf(QStringLiteral("Description"),
                       fund ? QStringLiteral("Tervisekassa hüvitis") : QStringLiteral("Soodustus"));
-            rows.leaf(QStringLiteral("EAN"), fund ? QString() : QStringLiteral("PTDSC"));
+            rows.optional(QStringLiteral("EAN"), fund ? QString() : QStringLiteral("PTDSC"));
             rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
                        {QStringLiteral("ItemAmount"), QStringLiteral("1")},
                        {QStringLiteral("ItemPrice"), cents(-discount)},
@@ -278,7 +350,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     w.open(QStringLiteral("SellerParty"));
     w.leaf(QStringLiteral("Name"), clinicName);
     w.leaf(QStringLiteral("RegNumber"), clinicRegNo);
-    w.leaf(QStringLiteral("VATRegNumber"), QString::fromLatin1(bill.clinic().vatNo()));
+    w.optional(QStringLiteral("VATRegNumber"), QString::fromLatin1(bill.clinic().vatNo()));
     if (!parties.sellerCity.isEmpty() && !bill.clinic().address().isEmpty())
         w.line({{QStringLiteral("<"), QStringLiteral("ContactData")},
                 {QStringLiteral("<"), QStringLiteral("LegalAddress")},
@@ -291,7 +363,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     w.close();
     w.open(QStringLiteral("BuyerParty"));
     w.leaf(QStringLiteral("Name"), parties.buyerName);
-    w.leaf(QStringLiteral("RegNumber"), parties.buyerRegNo);
+    w.optional(QStringLiteral("RegNumber"), parties.buyerRegNo);
     w.line({{QStringLiteral("<"), QStringLiteral("ContactData")},
             {QStringLiteral("<"), QStringLiteral("LegalAddress")},
             {QStringLiteral("PostalAddress1"), QString()},
@@ -307,17 +379,18 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     w.empty(QStringLiteral("Type"), QStringLiteral("type"), QStringLiteral("DEB"));
     w.leaf(QStringLiteral("DocumentName"), QStringLiteral("ARVE"));
     w.leaf(QStringLiteral("InvoiceNumber"), billNumber(bill));
-    w.leaf(QStringLiteral("InvoiceContentText"), bill.parameter(QStringLiteral("bComm")).trimmed());
-    w.leaf(QStringLiteral("PaymentReferenceNumber"), reference);
+    w.optional(QStringLiteral("InvoiceContentText"), bill.parameter(QStringLiteral("bComm")).trimmed());
+    w.optional(QStringLiteral("PaymentReferenceNumber"), reference);
     if (!standardBooks && paidByPatient > 0)
         w.leaf(QStringLiteral("PaymentMethod"), QString::number(defaultPaymentType.toInt()));
     w.leaf(QStringLiteral("InvoiceDate"), isoDate(bill.billStarted()));
-    w.leaf(QStringLiteral("DueDate"), isoDate(bill.payDate()));
-    w.leaf(QStringLiteral("FineRatePerDay"), parties.fineRate);
+    w.optional(QStringLiteral("DueDate"), isoDate(bill.payDate()));
+    w.optional(QStringLiteral("FineRatePerDay"), parties.fineRate);
     if (paidByPatient > 0) {
         writeExtension(w, QStringLiteral("Currency"), QStringLiteral("EUR"));
         writeExtension(w, QStringLiteral("PaidAmount"), Money::amountText(paidByPatient));
-        writeExtension(w, QStringLiteral("PaymDueDate"), isoDate(bill.payDate()));
+        if (bill.payDate().isValid())
+            writeExtension(w, QStringLiteral("PaymDueDate"), isoDate(bill.payDate()));
     }
     writeExtension(w, QStringLiteral("TransDate"), isoDate(bill.billClosed()));
     w.close();
@@ -343,14 +416,14 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
 
     w.open(QStringLiteral("PaymentInfo"));
     w.leaf(QStringLiteral("Currency"), QStringLiteral("EUR"));
-    w.leaf(QStringLiteral("PaymentRefId"), reference);
+    w.optional(QStringLiteral("PaymentRefId"), reference);
     w.leaf(QStringLiteral("PaymentDescription"), QStringLiteral("Arve number ") + billNumber(bill));
     w.leaf(QStringLiteral("Payable"), QStringLiteral("YES"));
-    w.leaf(QStringLiteral("PayDueDate"), isoDate(bill.payDate()));
+    w.optional(QStringLiteral("PayDueDate"), isoDate(bill.payDate()));
     w.leaf(QStringLiteral("PaymentTotalSum"), Money::amountText(bill.billPatientPaid()));
     w.leaf(QStringLiteral("PayerName"), parties.buyerName);
     w.leaf(QStringLiteral("PaymentId"), billNumber(bill));
-    w.leaf(QStringLiteral("PayToAccount"), parties.account);
+    w.leaf(QStringLiteral("PayToAccount"), Iban::electronic(parties.account));
     w.leaf(QStringLiteral("PayToName"), clinicName);
     w.close();
     w.close();

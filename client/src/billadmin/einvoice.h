@@ -22,12 +22,17 @@ struct Parties
     QString account;
 };
 
-// The firm's "Bills/interest" as the variant writes it: points for commas, no blanks, and for
-// Merit no per-cent sign.
+// The firm's "Bills/interest" as the invoice writes it: points for commas, no blanks, no
+// per-cent sign (the standard's element is a number).
 QString fineRate(const QString &setting, bool standardBooks);
 
 // What the bill's invoice asks in all: its sum less the bill discount, with the rows' VAT.
 qint64 totalCents(const Data::Bill &bill);
+
+// What the e-invoice standard would refuse in this bill's invoice, one message a fault naming
+// the bill and the field ("Arve K21: kommentaar on pikem kui 100 märki"); empty when the bill
+// can be written. Nothing is cut to fit: such a bill is left out of the file, for the user to mend.
+QStringList invoiceProblems(const Data::Bill &bill, const Parties &parties);
 
 // The Invoice element of one bill, ending with a line end.
 QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,

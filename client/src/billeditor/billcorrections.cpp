@@ -335,6 +335,7 @@ void BillDialog::runCorrection(int code)
     QMessageBox box;
     if (!runBox(box, title, text, content))
         return;
+    const auto actionBefore = m_bill.action();
     m_bill.setAction(2);
     switch (code) {
     case 0: {
@@ -483,9 +484,15 @@ void BillDialog::runCorrection(int code)
         QMessageBox shown;
         shown.setObjectName(QStringLiteral("correctionBox"));
         shown.setWindowTitle(tr("Viitenumbri genereerimine"));
-        shown.setText(tr("Uus viitenumber on: %1").arg(number));
+        // A number without a digit gives none: the bill keeps what it had, and the box says why.
+        shown.setText(number.isEmpty() ? tr("Arve numbris ei ole ühtegi numbrit: viitenumbrit ei saa genereerida.")
+                                       : tr("Uus viitenumber on: %1").arg(number));
         shown.setStandardButtons(QMessageBox::Ok);
         shown.exec();
+        if (number.isEmpty()) {
+            m_bill.setAction(actionBefore);
+            return;
+        }
         Data::StringMap parameters = m_bill.parameters();
         parameters.insert(QStringLiteral("ref"), number);
         m_bill.setParameters(parameters);

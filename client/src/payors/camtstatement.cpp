@@ -59,6 +59,16 @@ QString camtValue(xmlNodePtr node, const CamtPath &path)
     return values.join(QLatin1Char(' ')).trimmed();
 }
 
+QString camtFirstValue(xmlNodePtr node, const QList<CamtPath> &paths)
+{
+    for (const CamtPath &path : paths) {
+        const QString value = camtValue(node, path);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
 QList<xmlNodePtr> camtNodes(xmlNodePtr node, const CamtPath &path, int step = 0)
 {
     QList<xmlNodePtr> found;
@@ -103,34 +113,57 @@ bool read(const QByteArray &bytes, Statement *statement, QString *error)
     // The document node's child is the Document element itself: the paths start at it.
     xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc.get());
     statement->msgId = camtValue(top, camtPath("Document/BkToCstmrStmt/GrpHdr/MsgId"));
-    statement->iban = camtValue(top, camtPath("Document/BkToCstmrStmt/Stmt/Acct/Id/IBAN"));
-    statement->ownerRegCode = camtValue(top, camtPath("Document/BkToCstmrStmt/Stmt/Acct/Ownr/Id/OrgId/Othr/Id"));
 
     const CamtPath ntryRef = camtPath("NtryRef"), amount = camtPath("Amt"), currency = camtPath("Amt/@Ccy"),
-                   bookingDate = camtPath("BookgDt/Dt"), valueDate = camtPath("ValDt/Dt"),
-                   acctSvcrRef = camtPath("NtryDtls/TxDtls/Refs/AcctSvcrRef"),
-                   debtorName = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Nm"),
-                   privateId = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Id/PrvtId/Othr/Id"),
-                   orgId = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Id/OrgId/Othr/Id"),
-                   unstructured = camtPath("NtryDtls/TxDtls/RmtInf/Ustrd"),
-                   reference = camtPath("NtryDtls/TxDtls/RmtInf/Strd/CdtrRefInf/Ref"), creditDebit = camtPath("CdtDbtInd"),
-                   debtorIban = camtPath("NtryDtls/TxDtls/RltdPties/DbtrAcct/Id/IBAN");
-    for (xmlNodePtr node : camtNodes(top, camtPath("Document/BkToCstmrStmt/Stmt/Ntry"))) {
-        Entry entry;
-        entry.ntryRef = camtValue(node, ntryRef);
-        entry.amount = camtValue(node, amount);
-        entry.currency = camtValue(node, currency);
-        entry.bookingDate = camtValue(node, bookingDate);
-        entry.valueDate = camtValue(node, valueDate);
-        entry.acctSvcrRef = camtValue(node, acctSvcrRef);
-        entry.debtorName = camtValue(node, debtorName);
-        entry.debtorPrivateId = camtValue(node, privateId);
-        entry.debtorOrgId = camtValue(node, orgId);
-        entry.unstructured = camtValue(node, unstructured);
-        entry.reference = camtValue(node, reference);
-        entry.creditDebit = camtValue(node, creditDebit);
-        entry.debtorIban = camtValue(node, debtorIban);
-        statement->entries << entry;
+                   entryRef = camtPath("AcctSvcrRef"), creditDebit = camtPath("CdtDbtInd"),
+                   txAmount = camtPath("AmtDtls/TxAmt/Amt"), txCurrency = camtPath("AmtDtls/TxAmt/Amt/@Ccy"),
+                   acctSvcrRef = camtPath("Refs/AcctSvcrRef"), unstructured = camtPath("RmtInf/Ustrd"),
+                   reference = camtPath("RmtInf/Strd/CdtrRefInf/Ref");
+    // Each value at the first of its paths that gives one: the older versions' place first.
+    const QList<CamtPath> bookingDate = {camtPath("BookgDt/Dt"), camtPath("BookgDt/DtTm")},
+                          valueDate = {camtPath("ValDt/Dt"), camtPath("ValDt/DtTm")},
+                          debtorName = {camtPath("RltdPties/Dbtr/Nm"), camtPath("RltdPties/Dbtr/Pty/Nm")},
+                          privateId = {camtPath("RltdPties/Dbtr/Id/PrvtId/Othr/Id"),
+                                       camtPath("RltdPties/Dbtr/Pty/Id/PrvtId/Othr/Id")},
+                          orgId = {camtPath("RltdPties/Dbtr/Id/OrgId/Othr/Id"),
+                                   camtPath("RltdPties/Dbtr/Pty/Id/OrgId/Othr/Id")},
+                          debtorAccount = {camtPath("RltdPties/DbtrAcct/Id/IBAN"),
+                                           camtPath("RltdPties/DbtrAcct/Id/Othr/Id")};
+    for (xmlNodePtr stmt : camtNodes(top, camtPath("Document/BkToCstmrStmt/Stmt"))) {
+        const QString iban = camtValue(stmt, camtPath("Acct/Id/IBAN"));
+        const QString owner = camtValue(stmt, camtPath("Acct/Ownr/Id/OrgId/Othr/Id"));
+        for (xmlNodePtr node : camtNodes(stmt, camtPath("Ntry"))) {
+            Entry entry;
+            entry.accountIban = iban;
+            entry.ownerRegCode = owner;
+            entry.ntryRef = camtValue(node, ntryRef);
+            entry.amount = camtValue(node, amount);
+            entry.currency = camtValue(node, currency);
+            entry.bookingDate = camtFirstValue(node, bookingDate);
+            entry.valueDate = camtFirstValue(node, valueDate);
+            entry.acctSvcrRef = camtValue(node, entryRef);
+            entry.creditDebit = camtValue(node, creditDebit);
+            for (xmlNodePtr details : camtNodes(node, camtPath("NtryDtls/TxDtls"))) {
+                Transaction transaction;
+                transaction.amount = camtValue(details, txAmount);
+                transaction.currency = camtValue(details, txCurrency);
+                if (transaction.amount.isEmpty()) {
+                    transaction.amount = camtValue(details, amount);
+                    transaction.currency = camtValue(details, currency);
+                }
+                transaction.acctSvcrRef = camtValue(details, acctSvcrRef);
+                transaction.debtorName = camtFirstValue(details, debtorName);
+                transaction.debtorPrivateId = camtFirstValue(details, privateId);
+                transaction.debtorOrgId = camtFirstValue(details, orgId);
+                transaction.unstructured = camtValue(details, unstructured);
+                transaction.reference = camtValue(details, reference);
+                transaction.debtorAccount = camtFirstValue(details, debtorAccount);
+                entry.transactions << transaction;
+            }
+            if (entry.transactions.isEmpty())
+                entry.transactions << Transaction();
+            statement->entries << entry;
+        }
     }
     return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// A bank-to-customer statement (ISO 20022 camt.053) as the bank import reads it: the message id,
-// the account and its owner, and per entry the values the booking needs. Elements are found by
-// their local names, so any namespace version and any prefix is read; several transaction
-// details of one entry give their values joined by single blanks. Every value is trimmed.
+// A bank-to-customer statement (ISO 20022 camt.053, any version from .001.02 on) as the bank
+// import reads it: the message id and per entry its statement's account and owner, the entry's
+// own values and each of its transactions. Elements are found by their local names, so any
+// namespace version and any prefix is read. Every value is trimmed.
 
 #include <QByteArray>
 #include <QList>
@@ -11,28 +11,45 @@
 
 namespace Camt053 {
 
-struct Entry
+// One transaction of an entry (`NtryDtls/TxDtls`): a batch entry holds several, each a payment
+// of its own.
+struct Transaction
 {
-    QString ntryRef;
+    // `AmtDtls/TxAmt/Amt`, else `Amt`; empty when the transaction gives none.
     QString amount;
     QString currency;
-    QString bookingDate;
-    QString valueDate;
     QString acctSvcrRef;
+    // The payer as .001.02-.001.04 (`Dbtr/Nm`) or .001.08 (`Dbtr/Pty/Nm`) name it.
     QString debtorName;
     QString debtorPrivateId;
     QString debtorOrgId;
     QString unstructured;
     QString reference;
+    // `DbtrAcct/Id/IBAN`, else the account's other identification (`DbtrAcct/Id/Othr/Id`).
+    QString debtorAccount;
+};
+
+struct Entry
+{
+    // The account and owner of the statement (`Stmt`) the entry belongs to.
+    QString accountIban;
+    QString ownerRegCode;
+    QString ntryRef;
+    QString amount;
+    QString currency;
+    // Each `Dt`, else `DtTm`, as written.
+    QString bookingDate;
+    QString valueDate;
+    // The bank's reference given on the entry itself.
+    QString acctSvcrRef;
     QString creditDebit;
-    QString debtorIban;
+    // At least one: an entry without transaction details holds one empty transaction.
+    QList<Transaction> transactions;
 };
 
 struct Statement
 {
     QString msgId;
-    QString iban;
-    QString ownerRegCode;
     QList<Entry> entries;
 };
 

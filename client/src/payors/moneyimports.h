@@ -11,15 +11,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 class QWidget;
 
 namespace MoneyImports {
 
-// The payments of a statement's incoming entries that name the payer's account, for the clinic;
-// entries in another currency than the euro are left out and named in `foreign`.
-Data::BillPaymentList statementPayments(const Camt053::Statement &statement, quint32 clinicId, const QString &bankName,
-                                        QStringList *foreign);
+// Where a statement's account leads: the clinic of its owner and the firm's name of its bank.
+struct StatementAccount
+{
+    quint32 clinicId = 0;
+    QString bankName;
+};
+using StatementAccountOf = std::function<StatementAccount(const QString &iban, const QString &ownerRegCode)>;
+
+// The payments of a statement's incoming entries, one per transaction, each for the clinic of
+// its own statement's account. A receipt that cannot be booked (no amount, no readable date, no
+// payer account, another currency than the euro) is left out and named in `skipped` with its
+// amount, date, payer and reason; outgoing entries are no receipts.
+Data::BillPaymentList statementPayments(const Camt053::Statement &statement, const StatementAccountOf &accountOf,
+                                        QStringList *skipped);
 
 // A camt.053 file: refused when the server already holds its message id; its payments pushed
 // as one list of statement lines (129).

@@ -21,43 +21,67 @@ QString statementTitle()
 
 namespace MoneyImports {
 
-Data::BillPaymentList statementPayments(const Camt053::Statement &statement, quint32 clinicId, const QString &bankName,
-                                        QStringList *foreign)
+Data::BillPaymentList statementPayments(const Camt053::Statement &statement, const StatementAccountOf &accountOf,
+                                        QStringList *skipped)
 {
     Data::BillPaymentList payments;
     for (const Camt053::Entry &entry : statement.entries) {
-        // Outgoing payments, and incoming ones without the payer's account, are not receipts.
-        if (entry.creditDebit.compare(QLatin1String("CRDT"), Qt::CaseInsensitive) != 0 || entry.debtorIban.isEmpty())
+        // Outgoing payments (the bank's fees among them) are not receipts.
+        if (entry.creditDebit.compare(QLatin1String("CRDT"), Qt::CaseInsensitive) != 0)
             continue;
-        if (entry.currency.compare(QLatin1String("EUR"), Qt::CaseInsensitive) != 0) {
+        // Without a value date the booking date is the day the money came.
+        const QString dateText = entry.valueDate.isEmpty() ? entry.bookingDate : entry.valueDate;
+        const QDate date = QDate::fromString(dateText.left(10), QStringLiteral("yyyy-MM-dd"));
+        const StatementAccount account = accountOf(entry.accountIban, entry.ownerRegCode);
+        for (const Camt053::Transaction &transaction : entry.transactions) {
+            // A batch's transaction has its own amount; only a lone one may take the entry's.
+            const bool own = !transaction.amount.isEmpty();
+            const QString amountText = own ? transaction.amount : entry.transactions.size() == 1 ? entry.amount : QString();
+            const QString currency = own && !transaction.currency.isEmpty() ? transaction.currency : entry.currency;
+            bool number = false;
+            const double amount = amountText.toDouble(&number);
+            QString reason;
+            if (!number || amount <= 0)
+                reason = QStringLiteral("summa puudub");
+            else if (!date.isValid())
+                reason = dateText.isEmpty() ? QStringLiteral("kuupäev puudub") : QStringLiteral("kuupäev on loetamatu");
+            else if (transaction.debtorAccount.isEmpty())
+                reason = QStringLiteral("maksja konto puudub");
             // Booked as euros they would pay bills with the wrong amount.
-            foreign->append(QStringLiteral("Ccy peab olema EUR, on hetkel '%1' (%2, %3)")
-                                .arg(entry.currency, entry.ntryRef, entry.amount));
-            continue;
+            else if (currency.compare(QLatin1String("EUR"), Qt::CaseInsensitive) != 0)
+                reason = QStringLiteral("Ccy peab olema EUR, on hetkel '%1'").arg(currency);
+            if (!reason.isEmpty()) {
+                skipped->append(QStringLiteral("%1 %2, %3, %4: %5")
+                                    .arg(amountText.isEmpty() ? QStringLiteral("?") : amountText, currency,
+                                         dateText.isEmpty() ? QStringLiteral("?") : dateText,
+                                         transaction.debtorName.isEmpty() ? QStringLiteral("maksja nimeta")
+                                                                          : transaction.debtorName,
+                                         reason));
+                continue;
+            }
+            Data::BillPayment payment;
+            payment.setPaymentType(1);
+            payment.setBillType(0);
+            payment.setDate(date);
+            payment.setAmount(amount);
+            payment.setClinicId(quint16(account.clinicId));
+            payment.setAction(0);
+            payment.setParameter(QStringLiteral("AcctSvcrRef"),
+                                 transaction.acctSvcrRef.isEmpty() ? entry.acctSvcrRef : transaction.acctSvcrRef);
+            payment.setParameter(QStringLiteral("NtryRef"), entry.ntryRef);
+            payment.setParameter(QStringLiteral("Ref"), transaction.reference);
+            payment.setParameter(QStringLiteral("ustrd"), transaction.unstructured);
+            payment.setParameter(QStringLiteral("IBAN"), entry.accountIban);
+            payment.setParameter(QStringLiteral("payerName"), transaction.debtorName);
+            payment.setParameter(QStringLiteral("payerIdCode"), transaction.debtorPrivateId.isEmpty()
+                                                                    ? transaction.debtorOrgId
+                                                                    : transaction.debtorPrivateId);
+            payment.setParameter(QStringLiteral("OK"), QStringLiteral("1"));
+            payment.setParameter(QStringLiteral("cur"), currency);
+            payment.setParameter(QStringLiteral("MsgId"), statement.msgId);
+            payment.setParameter(QStringLiteral("bankName"), account.bankName);
+            payments << payment;
         }
-        Data::BillPayment payment;
-        payment.setParameter(QStringLiteral("cur"), QStringLiteral("EUR"));
-        payment.setPaymentType(1);
-        payment.setBillType(0);
-        payment.setDate(QDate::fromString(entry.valueDate.left(10), QStringLiteral("yyyy-MM-dd")));
-        bool number = false;
-        const double amount = entry.amount.toDouble(&number);
-        payment.setAmount(number ? amount : 0);
-        payment.setClinicId(quint16(clinicId));
-        payment.setAction(0);
-        payment.setParameter(QStringLiteral("AcctSvcrRef"), entry.acctSvcrRef);
-        payment.setParameter(QStringLiteral("NtryRef"), entry.ntryRef);
-        payment.setParameter(QStringLiteral("Ref"), entry.reference);
-        payment.setParameter(QStringLiteral("ustrd"), entry.unstructured);
-        payment.setParameter(QStringLiteral("IBAN"), statement.iban);
-        payment.setParameter(QStringLiteral("payerName"), entry.debtorName);
-        payment.setParameter(QStringLiteral("payerIdCode"),
-                             entry.debtorPrivateId.isEmpty() ? entry.debtorOrgId : entry.debtorPrivateId);
-        payment.setParameter(QStringLiteral("OK"), QStringLiteral("1"));
-        payment.setParameter(QStringLiteral("cur"), entry.currency);
-        payment.setParameter(QStringLiteral("MsgId"), statement.msgId);
-        payment.setParameter(QStringLiteral("bankName"), bankName);
-        payments << payment;
     }
     return payments;
 }
@@ -95,24 +119,29 @@ bool importStatement(const QString &path, QWidget *parent)
         Notifier::warning(nullptr, statementTitle(), QStringLiteral("See fail on juba imporditud!"));
         return false;
     }
-    Data::Clinic clinic = ClinicListModel::clinicByRegNo(statement.ownerRegCode);
-    if (clinic.id() == 0)
-        clinic = Socket::clinic();
-    QStringList foreign;
-    const Data::BillPaymentList payments =
-        statementPayments(statement, quint32(clinic.id()), ClinicListModel::bankNameByIban(statement.iban), &foreign);
-    if (!foreign.isEmpty())
+    const quint32 signedIn = quint32(Socket::clinic().id());
+    const StatementAccountOf accountOf = [signedIn](const QString &iban, const QString &ownerRegCode) {
+        StatementAccount account;
+        account.clinicId = quint32(ClinicListModel::clinicByRegNo(ownerRegCode).id());
+        if (account.clinicId == 0)
+            account.clinicId = signedIn;
+        account.bankName = ClinicListModel::bankNameByIban(iban);
+        return account;
+    };
+    QStringList skipped;
+    const Data::BillPaymentList payments = statementPayments(statement, accountOf, &skipped);
+    if (!skipped.isEmpty())
         Notifier::warning(parent, statementTitle(),
-                          QStringLiteral("Neid kandeid ei imporditud:\n%1").arg(foreign.join(QLatin1Char('\n'))));
+                          QStringLiteral("Neid laekumisi ei imporditud:\n%1").arg(skipped.join(QLatin1Char('\n'))));
     if (payments.isEmpty()) {
         Notifier::information(parent, statementTitle(), QStringLiteral("Failis %1 ei ole imporditavaid laekumisi.").arg(path));
-        return foreign.isEmpty();
+        return skipped.isEmpty();
     }
     if (!socket->write(Data::Response(Data::BillPayment20022ListType, QVariant::fromValue(payments), QString()).toVariant())) {
         Notifier::warning(parent, statementTitle(), QStringLiteral("Faili %1 laekumisi ei saadetud serverisse.").arg(path));
         return false;
     }
-    return foreign.isEmpty();
+    return skipped.isEmpty();
 }
 
 } // namespace MoneyImports
