@@ -144,6 +144,10 @@ public:
     using QWidget::QWidget;
     int calls = 0;
 
+signals:
+    // What the slot-search panel tells of the slot chosen.
+    void selected(QDate date, int doctor, QTime time, int length, int clinic);
+
 public slots:
     void setVisibleAnimate(bool visible)
     {

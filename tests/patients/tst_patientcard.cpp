@@ -29,6 +29,18 @@
 
 namespace {
 
+// The insurance query's stand-in: the window listens for its answer.
+class CardInsuredQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    void receivedResponse(const Data::Response &response);
+};
+
 template <class W = QLineEdit>
 W *field(PatientDialog &card, const char *name)
 {
@@ -539,7 +551,7 @@ private slots:
         PatientInsurance services;
         services.injuredQuery = [&asked](const QString &code, QObject *parent) {
             asked << code;
-            return new QObject(parent);
+            return new CardInsuredQuery(parent);
         };
         PatientInsurance::install(services);
         PatientDialog card;

@@ -72,16 +72,12 @@ const char *const NotYetMended[] = {
     "QSqlQuery::prepare: database not open", "QSqlQuery::exec: database not open",
     // Slots named for buttons the documents panel's form does not have.
     "QMetaObject::connectSlotsByName: No matching signal for on_directive",
-    "QObject::connect: No such signal QWidget::messagesChanged()",
-    "QObject::connect: No such signal QObject::receivedResponse(Data::Response)",
-    "QObject::connect:  (receiver name: ", "QObject::connect: No such signal FakePanel::selected",
     "QCssParser::parseColorValue: Specified color without alpha value but alpha given",
     "QWidget::setMinimumSize: (boxGoods/QFrame) Negative sizes", "QLineEdit::setSelection: Invalid start position",
     "QTableView::setSpan: span cannot overlap", "QTextOdfWriter::writeAll: the device cannot be opened for writing",
     "QSystemTrayIcon::setVisible: No Icon set", "QProcess: Destroyed while process",
-    "QSignalSpy: Unable to handle parameter", "Trying to construct an instance of an invalid type",
-    "CardRowBatch::writeOneByOne", "WorkingTables::create", "CreateTables::createSMSList", "DoctorListModel::exec",
-    "statement lines: \"disk full", "Cannot store patient", "stored records: cannot register",
+    "CardRowBatch::writeOneByOne",
+    "Cannot store patient", "stored records: cannot register",
     "Cannot read user",
 };
 
