@@ -66,14 +66,13 @@ const char *const NotYetMended[] = {
     "BillDialog::setProfile", "BillDialog::fillVisitTypes", "BillDialog::fillTableList", "deletePatientRows",
     "Unable to load clinics list", "Could not populate services model", "Could not populate specialities model",
     "Could not list the materials of a visit type", "Couldn't get ambulatory service",
-    // The application's end removes the cache's connection while queries of it live.
+    // Tests that run windows on a cache connection they made closed, replaced or not at all.
     "QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use",
     "QSqlDatabasePrivate::addDatabase: duplicate connection name 'qt_sql_default_connection'",
     "QSqlQuery::prepare: database not open", "QSqlQuery::exec: database not open",
     // Slots named for buttons the documents panel's form does not have.
     "QMetaObject::connectSlotsByName: No matching signal for on_directive",
-    "QCssParser::parseColorValue: Specified color without alpha value but alpha given",
-    "QWidget::setMinimumSize: (boxGoods/QFrame) Negative sizes", "QLineEdit::setSelection: Invalid start position",
+    "QLineEdit::setSelection: Invalid start position",
     "QTableView::setSpan: span cannot overlap", "QTextOdfWriter::writeAll: the device cannot be opened for writing",
     "QSystemTrayIcon::setVisible: No Icon set", "QProcess: Destroyed while process",
     "CardRowBatch::writeOneByOne",
