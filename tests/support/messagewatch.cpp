@@ -62,8 +62,8 @@ const char *const HarmlessTexts[] = {
 // lets them pass meanwhile so that it fails every other one.
 const char *const NotYetMended[] = {
     // Bills read where the test made no bills tables.
-    "VisitDiary::billsOfVisit", "BillDialog::loadCommentPresets", "BillDialog::fillDiscountReasons",
-    "BillDialog::setProfile", "BillDialog::fillVisitTypes", "BillDialog::fillTableList", "deletePatientRows",
+    "BillDialog::loadCommentPresets", "BillDialog::fillDiscountReasons",
+    "BillDialog::setProfile", "BillDialog::fillVisitTypes", "BillDialog::fillTableList",
     "Unable to load clinics list", "Could not populate services model", "Could not populate specialities model",
     "Could not list the materials of a visit type", "Couldn't get ambulatory service",
     // Tests that run windows on a cache connection they made closed, replaced or not at all.

@@ -134,6 +134,7 @@ void prepareTables()
 {
     CreateTables::createVisitTable();
     CreateTables::createToothImageStructure();
+    CreateTables::createBillsStructure();
 }
 
 void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool clear)
