@@ -326,6 +326,7 @@ private slots:
         PatientDialog card;
         card.setPatient(Data::Patient(), true, false);
         typeNewPatient(card);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot store patient .*readonly database")));
         QVERIFY(!card.save());
         QCOMPARE(saves(f).size(), 1);
         QVERIFY(card.isEditing());

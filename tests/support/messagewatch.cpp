@@ -75,8 +75,6 @@ const char *const NotYetMended[] = {
     "QLineEdit::setSelection: Invalid start position",
     "QTableView::setSpan: span cannot overlap", "QTextOdfWriter::writeAll: the device cannot be opened for writing",
     "QSystemTrayIcon::setVisible: No Icon set", "QProcess: Destroyed while process",
-    "Cannot store patient", "stored records: cannot register",
-    "Cannot read user",
 };
 
 bool startsWithQtClass(const QString &text)
