@@ -56,26 +56,61 @@ const char *const HarmlessTexts[] = {
     "QStandardPaths: ",             // the run-time folder of a test environment
     // The tray icon asks the platform for a signal only a desktop's platform has.
     "QObject::connect: No such signal QPlatformNativeInterface::systemTrayWindowChanged(QScreen*)",
+    // The documents panel's slot interface keeps four referral slots its form has no button for; the
+    // form's auto-connection says so each time a panel is made.
+    "QMetaObject::connectSlotsByName: No matching signal for on_directiveDigiAddButton_clicked()",
+    "QMetaObject::connectSlotsByName: No matching signal for on_directiveEtervisButton_clicked()",
+    "QMetaObject::connectSlotsByName: No matching signal for on_directiveXrayAddButton_clicked()",
+    "QMetaObject::connectSlotsByName: No matching signal for on_directivePolysomnoAddButton_clicked()",
 };
 
-// Faults the suite still logs, each to be mended at its cause and then taken off (issue 109): the watch
-// lets them pass meanwhile so that it fails every other one.
-const char *const NotYetMended[] = {
-    // Bills read where the test made no bills tables.
-    "BillDialog::loadCommentPresets", "BillDialog::fillDiscountReasons",
-    "BillDialog::setProfile", "BillDialog::fillVisitTypes", "BillDialog::fillTableList",
-    "Unable to load clinics list", "Could not populate services model", "Could not populate specialities model",
-    "Could not list the materials of a visit type", "Couldn't get ambulatory service",
-    // Tests that run windows on a cache connection they made closed, replaced or not at all.
-    "QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use",
-    "QSqlDatabasePrivate::addDatabase: duplicate connection name 'qt_sql_default_connection'",
-    "QSqlQuery::prepare: database not open", "QSqlQuery::exec: database not open",
-    // Slots named for buttons the documents panel's form does not have.
-    "QMetaObject::connectSlotsByName: No matching signal for on_directive",
-    "QLineEdit::setSelection: Invalid start position",
-    "QTableView::setSpan: span cannot overlap", "QTextOdfWriter::writeAll: the device cannot be opened for writing",
-    "QSystemTrayIcon::setVisible: No Icon set", "QProcess: Destroyed while process",
+// Faults the suite still logs, each to be mended at its cause and then taken off (issue 109): meanwhile
+// the watch lets each pass in the tests named (space-separated), so that it fails every other one.
+struct Known
+{
+    const char *text;
+    const char *tests;
 };
+const Known NotYetMended[] = {
+    // Windows run in tests whose cache lacks the code tables the login's refresh makes.
+    {"BillDialog::loadCommentPresets", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
+    {"BillDialog::fillDiscountReasons", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
+    {"BillDialog::setProfile", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
+    {"BillDialog::fillVisitTypes", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
+    {"BillDialog::fillTableList", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
+    {"Unable to load clinics list", "bills_billsadminmodel"},
+    {"Could not populate services model", "ehealth_documentspanel ehealth_referrals"},
+    {"Could not populate specialities model", "ehealth_documentspanel ehealth_referrals"},
+    {"Could not list the materials of a visit type", "tooth_card tooth_graphicplans tooth_visitsave"},
+    {"Couldn't get ambulatory service", "medicalrecord_referralcreation"},
+    // Tests that run windows on a cache connection they closed, replaced or never made.
+    {"QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use",
+     "ehealth_referrals payors_bankimport tooth_healthrecord"},
+    {"QSqlDatabasePrivate::addDatabase: duplicate connection name 'qt_sql_default_connection'",
+     "ehealth_referrals tooth_healthrecord"},
+    {"QSqlQuery::prepare: database not open", "medicalrecord_referralcreation medicalrecord_windows tooth_plans"},
+    {"QSqlQuery::exec: database not open", "tooth_plans"},
+    // The free-typing date field's sections, which Qt's date edit still selects.
+    {"QLineEdit::setSelection: Invalid start position", "kit_inputwidgets"},
+    // Overlapping visits of one column: Qt refuses the second one's span.
+    {"QTableView::setSpan: span cannot overlap", "calendar_calendaractions"},
+    {"QSystemTrayIcon::setVisible: No Icon set", "app_mainwindow"},
+    // A stand-in program left running by a test that failed before it stopped it.
+    {"QProcess: Destroyed while process", "link_devserverkeeps"},
+};
+
+// The test the program runs (its name as CTest knows it), once it is known.
+QByteArray s_testName;
+
+bool knownInThisTest(const QString &text)
+{
+    for (const Known &known : NotYetMended) {
+        if (text.contains(QLatin1String(known.text))
+            && QByteArray(known.tests).split(' ').contains(s_testName))
+            return true;
+    }
+    return false;
+}
 
 bool startsWithQtClass(const QString &text)
 {
@@ -176,10 +211,8 @@ const bool s_installed = [] {
 
 bool MessageWatch::isFault(QtMsgType type, const char *category, const QString &text)
 {
-    for (const char *known : NotYetMended) {
-        if (text.contains(QLatin1String(known)))
-            return false;
-    }
+    if (knownInThisTest(text))
+        return false;
     for (const char *error : SqlErrors) {
         if (text.contains(QLatin1String(error)))
             return true;
@@ -217,6 +250,10 @@ void MessageWatch::uncover()
 int MessageWatch::exec(QObject *test, int argc, char **argv)
 {
     Q_UNUSED(s_installed);
+    if (argc > 0) {
+        const QByteArray program(argv[0]);
+        s_testName = program.mid(program.lastIndexOf('/') + 1);
+    }
     QTest::qInit(test, argc, argv);
     const size_t depth = s_covered.size();
     cover();
