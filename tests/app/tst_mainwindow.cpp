@@ -1375,7 +1375,10 @@ void TestMainWindow::panelToggles()
 void TestMainWindow::trayMessages()
 {
     MainWindow window;
-    QSystemTrayIcon tray;
+    // The application's tray always has its icon: one without is refused when it is shown.
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    QSystemTrayIcon tray{QIcon(picture)};
     window.setTrayIcon(&tray);
     QVERIFY(tray.contextMenu());
     QVERIFY(tray.contextMenu()->actions().contains(window.form()->actionSysteminfo));

@@ -78,7 +78,6 @@ const Known NotYetMended[] = {
     {"BillDialog::setProfile", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
     {"BillDialog::fillVisitTypes", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
     {"BillDialog::fillTableList", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
-    {"Unable to load clinics list", "bills_billsadminmodel"},
     {"Could not populate services model", "ehealth_documentspanel ehealth_referrals"},
     {"Could not populate specialities model", "ehealth_documentspanel ehealth_referrals"},
     {"Could not list the materials of a visit type", "tooth_card tooth_graphicplans tooth_visitsave"},
@@ -94,7 +93,6 @@ const Known NotYetMended[] = {
     {"QLineEdit::setSelection: Invalid start position", "kit_inputwidgets"},
     // Overlapping visits of one column: Qt refuses the second one's span.
     {"QTableView::setSpan: span cannot overlap", "calendar_calendaractions"},
-    {"QSystemTrayIcon::setVisible: No Icon set", "app_mainwindow"},
     // A stand-in program left running by a test that failed before it stopped it.
     {"QProcess: Destroyed while process", "link_devserverkeeps"},
 };
