@@ -45,7 +45,7 @@ const char *const SqlErrors[] = {
     "ambiguous column name", "no such function", "datatype mismatch", "unrecognized token", "incomplete input",
     "constraint failed", "database is locked", "readonly database", "Unable to fetch row",
     "Unable to execute statement", "Unable to execute multiple statements", "Unable to bind parameters",
-    "Driver not loaded", "database not open", "QSql",
+    "Driver not loaded", "database not open",
 };
 
 // Qt's own warnings that say nothing about the program: the offscreen platform and the machine's fonts.
