@@ -89,7 +89,7 @@ function(zuvelo_test name)
   endforeach()
   if(NOT qt_main)
     add_executable(${name} ${ZT_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ZUVELO_TEST_QT} ${ZT_LIBS})
+    target_link_libraries(${name} PRIVATE ${ZUVELO_TEST_QT} zuvelo_messagewatch ${ZT_LIBS})
     target_compile_options(${name} PRIVATE ${ZUVELO_TEST_CXX_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM zuvelo_test_pch)
     add_test(NAME ${name} COMMAND ${name})
@@ -113,7 +113,7 @@ function(zuvelo_test name)
       # the file's own anonymous-namespace helpers.
       target_compile_options(${objects} PRIVATE -Wno-subobject-linkage)
       add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
-      target_link_libraries(${program} PRIVATE ${ZUVELO_TEST_QT} ${objects})
+      target_link_libraries(${program} PRIVATE ${ZUVELO_TEST_QT} zuvelo_messagewatch ${objects})
       target_compile_options(${program} PRIVATE ${ZUVELO_TEST_CXX_OPTIONS})
       # The program's table of test names and the files that register them, written once every test of
       # the folder has been added.

@@ -12,6 +12,7 @@
 #include "tests/support/recordingnotifier.h"
 #include "client/src/settings/settings.h"
 #include "tests/support/devserverthread.h"
+#include "tests/support/messagewatch.h"
 #include "client/src/app/login.h"
 #include "client/src/link/socket.h"
 #include "devserver/appointments.h"
@@ -113,6 +114,8 @@ struct AppRun
         if (!seams.secrets)
             seams.secrets = &secrets;
         app = std::make_unique<Application>(argc, argv.data(), true, seams);
+        // The application's handler prints and sends what is logged; the watch looks first.
+        MessageWatch::cover();
     }
 
     ~AppRun()
@@ -120,6 +123,7 @@ struct AppRun
         // A test that failed may have left before it stopped its stand-in.
         if (DevServerThread::running() > 0 && !QTest::currentTestFailed())
             qFatal("a stand-in still runs while the application goes: stop it first");
+        MessageWatch::uncover();
         app.reset();
         Notifier::setInstance(nullptr);
         Questions::setAsk(Questions::Ask());

@@ -10,6 +10,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/messagewatch.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -267,7 +268,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication application(argc, argv);
     TestCrashReport test;
-    return QTest::qExec(&test, argc, argv);
+    return MessageWatch::exec(&test, argc, argv);
 }
 
 #include "tst_crashreport.moc"

@@ -829,6 +829,6 @@ void TestLogin::versionButtonOpensTheSelfUpdate()
 int main(int argc, char **argv)
 {
     TestLogin test;
-    return QTest::qExec(&test, argc, argv);
+    return MessageWatch::exec(&test, argc, argv);
 }
 #include "tst_login.moc"

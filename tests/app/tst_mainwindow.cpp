@@ -144,6 +144,10 @@ public:
     using QWidget::QWidget;
     int calls = 0;
 
+signals:
+    // What the slot-search panel tells of the slot chosen.
+    void selected(QDate date, int doctor, QTime time, int length, int clinic);
+
 public slots:
     void setVisibleAnimate(bool visible)
     {
@@ -1371,7 +1375,10 @@ void TestMainWindow::panelToggles()
 void TestMainWindow::trayMessages()
 {
     MainWindow window;
-    QSystemTrayIcon tray;
+    // The application's tray always has its icon: one without is refused when it is shown.
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    QSystemTrayIcon tray{QIcon(picture)};
     window.setTrayIcon(&tray);
     QVERIFY(tray.contextMenu());
     QVERIFY(tray.contextMenu()->actions().contains(window.form()->actionSysteminfo));

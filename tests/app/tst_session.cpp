@@ -325,7 +325,7 @@ void TestSession::sessionCertificates()
 int main(int argc, char **argv)
 {
     TestSession test;
-    return QTest::qExec(&test, argc, argv);
+    return MessageWatch::exec(&test, argc, argv);
 }
 
 #include "tst_session.moc"

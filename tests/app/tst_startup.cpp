@@ -466,7 +466,7 @@ int main(int argc, char **argv)
 {
     // Each test builds its own application; there is none around the test object.
     TestStartup test;
-    return QTest::qExec(&test, argc, argv);
+    return MessageWatch::exec(&test, argc, argv);
 }
 
 #include "tst_startup.moc"

@@ -143,7 +143,7 @@ void TestUserAgreement::refusedTermsEndTheProgram()
 int main(int argc, char **argv)
 {
     TestUserAgreement test;
-    return QTest::qExec(&test, argc, argv);
+    return MessageWatch::exec(&test, argc, argv);
 }
 
 #include "tst_useragreement.moc"

@@ -346,6 +346,7 @@ private slots:
     void vatPricesWithoutClinics()
     {
         QSqlQuery().exec(QStringLiteral("DROP TABLE IF EXISTS ClinicList"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unable to load clinics list: .*no such table: ClinicList")));
         ThreeColumnPrices prices;
         QCOMPARE(prices.columnCount(), 3);
         QVERIFY(!prices.headerData(3, Qt::Horizontal).isValid());

@@ -182,6 +182,7 @@ private slots:
         Data::StringMap counters;
         WorkingTables::createBillsList(bills({bill}), counters, true);
         // The same bill again without clearing is refused, and its rows are not doubled.
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("createBillsList.*UNIQUE constraint failed: bills.id")));
         WorkingTables::createBillsList(bills({bill, makeBill(11, 1, 5, 5)}), counters, false);
         QCOMPARE(counters.value(QStringLiteral("cntOpen")), QStringLiteral("1"));
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM bills_row")).toInt(), 1);
@@ -270,6 +271,8 @@ private slots:
         kroons.setParameters(params({{"cur", "EEK"}, {"billCur", "EEK"}, {"billSum", "156.466"}}));
         Data::BillPayment repeated = payment(1, 14, 1000);
         Data::StringMap counters;
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("createBillsPaymentList.*UNIQUE constraint failed: bills_payment.paymentId")));
         WorkingTables::createBillsPaymentList(payments({first, second, noSum, laterSum, prepay, kroons, repeated}), counters);
         QCOMPARE(counters.value(QStringLiteral("rows")), QStringLiteral("7"));
         QCOMPARE(counters.value(QStringLiteral("total")), QStringLiteral("120.00"));
@@ -296,6 +299,8 @@ private slots:
         Data::BillPayment sameId = payment(1, 12, 1);
         Data::BillPayment noReferences = payment(3, 13, 2);
         Data::BillPayment noReferencesEither = payment(4, 14, 3);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("UNIQUE constraint failed: bills_payment_20022.acctsvcrref")));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("UNIQUE constraint failed: bills_payment_20022.paymentId")));
         WorkingTables::createBillsPayment20022List(payments({a, sameReferences, sameId, noReferences, noReferencesEither}, 129));
         QCOMPARE(CacheDatabase::rows(QStringLiteral(
                      "SELECT paymentId, coalesce(OK, 'NULL'), billSum, deskId, automag, typeof(text) FROM bills_payment_20022 "

@@ -165,6 +165,7 @@ private slots:
     {
         ModelFixture f;
         DoctorListModel *model = f.model->doctorListModel();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("UNIQUE constraint failed: DoctorList.id")));
         model->setUsers({makeUser(2, QStringLiteral("Mari"), QString(), 2, {3, 3, 5}), makeUser(2, QStringLiteral("Teine"), QString(), 2),
                          makeUser(8, QStringLiteral("Kati"), QString(), 1, {4})});
         QCOMPARE(model->userClinics(2), (QList<quint16>{3, 5}));

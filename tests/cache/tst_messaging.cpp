@@ -64,6 +64,7 @@ private slots:
         QVERIFY(CacheDatabase::exec(QStringLiteral(
             "CREATE TEMPORARY TRIGGER refuse BEFORE INSERT ON smsList BEGIN SELECT RAISE(ABORT, 'no'); END")));
         mail.setId(5);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("createSMSList.* no Unable to fetch row$")));
         CreateTables::createSMSList({mail});
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM smsList")).toInt(), 0);
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT smsId FROM smsAttachment")).toInt(), 5);

@@ -141,6 +141,7 @@ private slots:
         limit.setDate(20261);
         limit.setCount(3);
         limit.setAmount(10.5);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("UNIQUE constraint failed: HKLimits.limitID")));
         WorkingTables::createHKLimitsTable(answer(98, QVariant::fromValue(Data::HKLimitList{limit, limit})));
         QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT * FROM HKLimits")), (QList<QVariantList>{{1, 20261, 3, 10.5}}));
 
@@ -164,6 +165,7 @@ private slots:
         package.setBillList(bills);
         QVERIFY(CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS HKPackageItems (packageID INTENGER, billID INTERGER)")));
         QVERIFY(CacheDatabase::exec(QStringLiteral("INSERT INTO HKPackageItems VALUES (1, 2)")));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("NOT NULL constraint failed: HKPackages.dateTo")));
         WorkingTables::createHKPackageList(answer(69, QVariant::fromValue(Data::HKPackageList{package, undated})));
         QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT packageID, dateCreated, code, clinic, status, cur, credit, approved FROM HKPackages")),
                  (QList<QVariantList>{{9, "2026-01-05", QByteArray("P-1"), 3, 2, "EUR", 0, 1}}));

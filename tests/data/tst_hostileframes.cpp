@@ -121,6 +121,8 @@ qint64 reservedWhileDecoding(const QByteArray &payload)
 {
     const QByteArray growth = inForkedChild([&payload] {
         const qint64 before = statusKilobytes(QStringLiteral("self"), "VmSize");
+        // A broken element is refused with Qt's warning; the child's expectation dies with it.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Trying to construct an instance of an invalid type")));
         QtSerializer().deserialize(payload);
         return QByteArray::number(statusKilobytes(QStringLiteral("self"), "VmPeak") - before);
     });

@@ -293,6 +293,9 @@ private slots:
         delegate.setModelData(editor, &list, cell);
         QVERIFY(list.index(0, 0).data().toString().isEmpty());
 
+        // The spy keeps the signal's arguments: their types are registered.
+        qRegisterMetaType<QList<QPersistentModelIndex>>();
+        qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
         QSignalSpy layout(&list, &QAbstractItemModel::layoutChanged);
         const QAbstractItemModel *offered = delegate.completer()->completionModel();
         emit delegate.completer()->highlighted(offered->index(0, 1));

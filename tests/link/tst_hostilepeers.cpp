@@ -462,6 +462,7 @@ private slots:
         QVERIFY(peer.ready());
         QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
         const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot store patient .*readonly database")));
         peer.send(add);
         const Data::Response answer = peer.answerTo(add);
         QCOMPARE(answer.status(), int(Data::StatusFailed));

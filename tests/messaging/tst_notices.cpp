@@ -238,6 +238,9 @@ private slots:
         model.sort(1, Qt::AscendingOrder);
         QCOMPARE(rowIds(model), (QList<int>{3, 1, 2}));
         QCOMPARE(newest.row(), 2);
+        // The spy keeps the signal's arguments: their types are registered.
+        qRegisterMetaType<QList<QPersistentModelIndex>>();
+        qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
         QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
         model.sort(2, Qt::AscendingOrder);
         QCOMPARE(layout.size(), 1);
@@ -599,6 +602,7 @@ private slots:
         QAction second(QStringLiteral("b"));
         notice->setActions({&first, &second}, &second);
         notice->setHandle(7);
+        qRegisterMetaType<QAction *>();
         QSignalSpy actions(notice.data(), &Notification::actionTriggered);
         QSignalSpy defaults(notice.data(), &Notification::defaultActionTriggered);
         notice->odActionTriggered(8, QStringLiteral("0"));

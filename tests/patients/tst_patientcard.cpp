@@ -29,6 +29,18 @@
 
 namespace {
 
+// The insurance query's stand-in: the window listens for its answer.
+class CardInsuredQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    void receivedResponse(const Data::Response &response);
+};
+
 template <class W = QLineEdit>
 W *field(PatientDialog &card, const char *name)
 {
@@ -314,6 +326,7 @@ private slots:
         PatientDialog card;
         card.setPatient(Data::Patient(), true, false);
         typeNewPatient(card);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot store patient .*readonly database")));
         QVERIFY(!card.save());
         QCOMPARE(saves(f).size(), 1);
         QVERIFY(card.isEditing());
@@ -539,7 +552,7 @@ private slots:
         PatientInsurance services;
         services.injuredQuery = [&asked](const QString &code, QObject *parent) {
             asked << code;
-            return new QObject(parent);
+            return new CardInsuredQuery(parent);
         };
         PatientInsurance::install(services);
         PatientDialog card;

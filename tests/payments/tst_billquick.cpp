@@ -38,6 +38,18 @@
 
 namespace {
 
+// The insurance query's stand-in: the window listens for its answer.
+class QuickInsuredQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    void receivedResponse(const Data::Response &response);
+};
+
 const QDateTime quickNow(QDate(2026, 3, 10), QTime(10, 0));
 
 // Prices by code, the age argument written into the cents so that a test sees which was asked.
@@ -131,7 +143,7 @@ struct QuickSetup
         PatientInsurance insurance;
         insurance.injuredQuery = [this](const QString &code, QObject *parent) {
             insuredQueries << code;
-            return new QObject(parent);
+            return new QuickInsuredQuery(parent);
         };
         PatientInsurance::install(insurance);
         BillQuickDialog::setWaitTimeouts(3000, 3000);

@@ -841,6 +841,8 @@ private slots:
             QSqlQuery refuse;
             QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuseLines BEFORE UPDATE ON bills_payment_20022 "
                                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+            if (!remove)
+                QTest::ignoreMessage(QtDebugMsg, "statement lines: \"disk full Unable to fetch row\"");
         } else {
             setup.link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
             QTRY_VERIFY(setup.link.socket->linkState() != Socket::Connected);

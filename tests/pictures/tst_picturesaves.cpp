@@ -187,6 +187,7 @@ private slots:
             desk.link.server->run([](DevServer &, Store &store) {
                 QVERIFY(QSqlQuery(store.database()).exec(QStringLiteral("ALTER TABLE users RENAME TO usersAway")));
             });
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot read user \\d+ \"Parameter count mismatch\"")));
         }
 
         const Data::Response saved = desk.ask(newPhoto(pictureBytes("PNG")));

@@ -55,6 +55,9 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+// The file dialog hands the files it chose on through a pointer its signal carries.
+Q_DECLARE_METATYPE(QStringList *)
+
 namespace {
 
 QString writeWidgetPicture(const QString &path, const QSize &size)
@@ -951,6 +954,7 @@ private slots:
         QVERIFY(!teeth.at(5)->isChecked());
         QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Ühe pildiga ei saa siduda rohkem kui viit hammast!"));
         // "Tühista" rejects and hands the list on.
+        qRegisterMetaType<QStringList *>();
         QSignalSpy next(&dialog, &PicturesFileDialog::nextFile);
         dialog.buttonCancel->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -983,6 +987,7 @@ private slots:
         Data::Image image;
         image.setPatientId(1);
         PicturesFileDialog dialog(path, image, {});
+        qRegisterMetaType<QStringList *>();
         QSignalSpy next(&dialog, &PicturesFileDialog::nextFile);
         const int before = f.link->server->requests(Data::ImageType).size();
         dialog.buttonSave->click();

@@ -13,6 +13,7 @@
 #include "data/core/registry.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/messagewatch.h"
 #include "tests/support/pdfreader.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -111,7 +112,7 @@ struct PrintFixture
         qputenv("QT_FONT_DPI", "96");                                                              \
         QApplication app(argc, argv);                                                              \
         TestObject test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        return MessageWatch::exec(&test, argc, argv);                                              \
     }
 
 // Device pixels at 96 dpi in PDF points.

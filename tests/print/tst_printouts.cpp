@@ -1,4 +1,5 @@
 #include "client/src/cache/assistantmodel.h"
+#include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothprintdialog.h"
@@ -130,6 +131,8 @@ struct CardWorld
         appoint = Data::Appoint(77, QDate(2025, 3, 4), patient);
         appoint.setAppClinicId(1);
         f.host.serverTime = QDateTime(QDate(2025, 3, 10), QTime(9, 0));
+        // The card that prints keeps the chart's rows in its working tables, made when it opens.
+        CreateTables::createToothImageStructure();
     }
 };
 

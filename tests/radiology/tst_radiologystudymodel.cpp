@@ -1,8 +1,10 @@
 // A patient's radiology studies as the documents panel lists them: columns, state colours,
 // sorting by the two dates and a list replaced by the next.
 
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/radiology/radiologystudymodel.h"
 #include "data/core/registry.h"
+#include "tests/cache/cachetesthost.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -22,7 +24,12 @@ class TestRadiologyStudyModel : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Data::registerTypes(); }
+    void initTestCase()
+    {
+        Data::registerTypes();
+        // A study names its clinic from the cache, as the documents panel has it.
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList()));
+    }
 
     void columnsAndColours_data()
     {
@@ -92,6 +99,9 @@ private slots:
         QCOMPARE(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(view.columnWidth(1), 220);
     }
+
+private:
+    CacheDatabase m_cache;
 };
 
 } // namespace

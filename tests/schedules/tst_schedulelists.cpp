@@ -443,6 +443,7 @@ private slots:
         model.m_conflicts.insert(model.index(4, 2), QStringLiteral("Kattub: Mustamäe"));
         QCOMPARE(model.data(model.index(4, 2), Qt::ToolTipRole).toString(), QStringLiteral("Kattub: Mustamäe"));
         QVERIFY(!model.data(model.index(4, 2), Qt::DecorationRole).value<QPixmap>().isNull());
+        qRegisterMetaType<Qt::Orientation>();
         QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
         QVERIFY(model.setHeaderData(3, Qt::Vertical, QStringLiteral("x"), Qt::DisplayRole));
         QVERIFY(!model.setHeaderData(3, Qt::Horizontal, QStringLiteral("x"), Qt::DisplayRole));

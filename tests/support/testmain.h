@@ -4,6 +4,8 @@
 // runs the test named by its first argument; CTest passes it. Qt Test's main macros therefore
 // register the test's main instead of defining main() (tests/support/testmain.cpp).
 
+#include "messagewatch.h" // beside this header: the precompiled header has no include path
+
 #include <QtTest/QtTest>
 
 namespace ZuveloTestMain {
@@ -24,7 +26,15 @@ int add(const char *source, Main main);
     static const int ZUVELO_TEST_CAT_(zuveloTestEntry, __COUNTER__) = \
         ::ZuveloTestMain::add(__FILE__, [](int argc, char **argv) -> int { body });
 
-#define QTEST_MAIN(TestObject) ZUVELO_TEST_ENTRY_(QTEST_MAIN_IMPL(TestObject))
+// Qt Test's main, run under the message watch (tests/support/messagewatch.h).
+#define QTEST_MAIN(TestObject) \
+    ZUVELO_TEST_ENTRY_(QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
+                       QApplication app(argc, argv); \
+                       app.setAttribute(Qt::AA_Use96Dpi, true); \
+                       QTEST_DISABLE_KEYPAD_NAVIGATION \
+                       TestObject tc; \
+                       QTEST_SET_MAIN_SOURCE_PATH \
+                       return ::MessageWatch::exec(&tc, argc, argv);)
 
 #define QTEST_GUILESS_MAIN(TestObject) \
     ZUVELO_TEST_ENTRY_(QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
@@ -32,9 +42,9 @@ int add(const char *source, Main main);
                        app.setAttribute(Qt::AA_Use96Dpi, true); \
                        TestObject tc; \
                        QTEST_SET_MAIN_SOURCE_PATH \
-                       return QTest::qExec(&tc, argc, argv);)
+                       return ::MessageWatch::exec(&tc, argc, argv);)
 
 #define QTEST_APPLESS_MAIN(TestObject) \
     ZUVELO_TEST_ENTRY_(TestObject tc; \
                        QTEST_SET_MAIN_SOURCE_PATH \
-                       return QTest::qExec(&tc, argc, argv);)
+                       return ::MessageWatch::exec(&tc, argc, argv);)

@@ -363,6 +363,9 @@ private slots:
             chart << tooth;
         }
         chart.insert(5, chart.at(2)); // the same position's actions twice
+        // Each of the repeated tooth's six actions is refused by the unique index.
+        for (int group = 1; group <= 6; ++group)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("writeOneByOne.*UNIQUE constraint failed: toothImageData")));
         ToothCardCache::fillChart(7, chart, true);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 7), 72);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT objectID) FROM toothImageData WHERE patientID = ?"), 7), 12);

@@ -902,6 +902,7 @@ private slots:
                 QCOMPARE(box->text(), QStringLiteral("Faili salvestamine ebaõnnestus"));
                 box->button(QMessageBox::Ok)->click();
             });
+            QTest::ignoreMessage(QtWarningMsg, "QTextOdfWriter::writeAll: the device cannot be opened for writing");
             widget.on_treatmentViewPrintODFButton_clicked();
             QCOMPARE(failed.answered, 1);
         }

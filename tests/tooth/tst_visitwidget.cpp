@@ -524,6 +524,7 @@ private slots:
         second->setObjectName(QStringLiteral("hkButton_2"));
         widget->addBillButton(first);
         widget->addBillButton(second);
+        qRegisterMetaType<QAbstractButton *>();
         QSignalSpy clicked(widget, &ToothVisitWidget::visitBillButtonClicked);
         second->click();
         QCOMPARE(clicked.size(), 1);

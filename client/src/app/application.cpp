@@ -256,11 +256,6 @@ Application::~Application()
             if (d->models)
                 d->socket->disconnect(d->models);
         }
-        {
-            QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
         delete d->trayIcon;
         d->trayIcon = nullptr;
         delete d->login;
@@ -271,6 +266,15 @@ Application::~Application()
         d->pictureWindow = nullptr;
         delete d->socket;
         d->socket = nullptr;
+        // The cache's connection goes last: the windows write to it as they close, and the models and
+        // the table builders the application owns keep queries of it.
+        qDeleteAll(findChildren<ModelUpdates *>(QString(), Qt::FindDirectChildrenOnly));
+        qDeleteAll(findChildren<CreateTables *>(QString(), Qt::FindDirectChildrenOnly));
+        {
+            QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
     delete d->trayIcon;
     delete d;

@@ -82,7 +82,8 @@ void CommunicationWindow::setPage(int index, QWidget *page)
     m_pages[index] = page;
     m_buttons->button(index)->setEnabled(mayOpen(index));
     // Changed templates reach the settings page, which offers them.
-    if (m_pages[3] && m_pages[4] && (index == 3 || index == 4))
+    if (m_pages[3] && m_pages[4] && (index == 3 || index == 4)
+        && m_pages[3]->metaObject()->indexOfSignal("messagesChanged()") >= 0)
         connect(m_pages[3], SIGNAL(messagesChanged()), m_pages[4], SLOT(update()), Qt::UniqueConnection);
 }
 

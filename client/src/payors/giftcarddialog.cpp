@@ -210,8 +210,9 @@ void GiftCardDialog::prepare()
     ui->methodTransfer->setVisible(!billsMode);
     if (fresh)
         buildGoods();
-    // The window keeps the size its contents ask for: the goods show whole up to a screenful.
-    ui->boxGoods->setMinimumHeight(ui->boxGoods->sizeHint().height());
+    // The window keeps the size its contents ask for: the goods show whole up to a screenful. A box
+    // without goods yet has no size hint (-1).
+    ui->boxGoods->setMinimumHeight(qMax(0, ui->boxGoods->sizeHint().height()));
     ui->scrollAreaWidgetContents_2->layout()->invalidate();
     ui->scrollArea->setMinimumHeight(qMin(360, ui->scrollAreaWidgetContents_2->sizeHint().height() + 4));
     adjustSize();

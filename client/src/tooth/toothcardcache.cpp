@@ -130,6 +130,13 @@ quint32 createdTimeValue(const QDateTime &time)
     return quint32(seconds);
 }
 
+void prepareTables()
+{
+    CreateTables::createVisitTable();
+    CreateTables::createToothImageStructure();
+    CreateTables::createBillsStructure();
+}
+
 void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool clear)
 {
     CreateTables::createVisitTable();

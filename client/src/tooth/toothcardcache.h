@@ -13,6 +13,9 @@
 
 namespace ToothCardCache {
 
+// The card's working tables, made before the card reads them: it draws its chart and lists its
+// entries with their bills before the server's records for them come.
+void prepareTables();
 // Rewrites the patient's entries (and their codes, materials and sides) when clear is true; adds
 // them otherwise.
 void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool clear);

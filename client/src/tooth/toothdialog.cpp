@@ -156,6 +156,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     , m_renderer(new ToothRenderer(this))
 {
     liveCards() << this;
+    ToothCardCache::prepareTables();
     for (quint8 position = 0; position <= 32; ++position) {
         auto *tooth = new Data::Tooth;
         tooth->setObjectId(position);
