@@ -1911,8 +1911,8 @@ private slots:
                  }),
                  qPrintable(rows.join('|')));
         const QString joined = rows.join('|');
-        // The label and the date stand close enough for the reader to take them as one word.
-        QVERIFY2(joined.contains(QStringLiteral("15.03.2025")) == dueDate, qPrintable(joined));
+        // The date stands clear of its bold label, a word of its own.
+        QVERIFY2(joined.contains(QStringLiteral("maksetähtaeg: 15.03.2025")) == dueDate, qPrintable(joined));
         QCOMPARE(joined.contains(QStringLiteral("viivis: 0,1% päevas")), dueDate);
         QCOMPARE(joined.contains(QStringLiteral("viitenumber: 12345")), dueDate);
     }
