@@ -189,6 +189,10 @@ Data::ClinicList clinics()
     tartu.setName(QStringLiteral("Tartu kliinik"));
     tartu.setRegNo("12345678");
     tartu.setPhone1("+3727000001");
+    // The clinics bill under the firm's registry code with licences of their own: the firm's VAT
+    // number is theirs, and their bills show the VAT.
+    centre.setVatNo(company.vatNo());
+    tartu.setVatNo(company.vatNo());
     // Both clinics order from the supplier: the centre under its own username, Tartu under
     // the firm's.
     centre.setParameter(QStringLiteral("Cito/clientId"), 1001);
