@@ -219,7 +219,13 @@ void TestMonthBooks::managerClosesAMonth()
         m_oliver = storePatient(store, monthPatient("Oliver", "Org", "38811220339"));
         m_merle = storePatient(store, monthPatient("Merle", "Mets", "47506120246"));
         BillBook *book = BillBook::of(server);
-        book->put(monthBill(BankBill, m_laura, 100, today, 0));
+        // Laura's first bill asks 100.00 with the VAT on its rows' 81.97.
+        Data::Bill taxed = monthBill(BankBill, m_laura, 100, today, 0);
+        taxed.setBillSum(81.97);
+        Data::StringMap vat = taxed.parameters();
+        vat.insert(QStringLiteral("vat"), QStringLiteral("18.03"));
+        taxed.setParameters(vat);
+        book->put(taxed);
         book->put(monthBill(DeskBill, m_oliver, 60, today, 0));
         book->put(monthBill(ContractBill, m_laura, 90, today, 0));
         // Merle's bill was paid by card at the desk.
@@ -428,6 +434,8 @@ void TestMonthBooks::managerClosesAMonth()
     window->buttonCash->click();
     window->dateAll_2->setChecked(true);
     const auto listBills = [&] {
+        if (!QTest::qWaitFor([&] { return !window->loadingOverlay()->isVisible(); }, 15000))
+            return false;
         const int before = m_server->requests(Data::BillListType).size();
         window->filterButton_2->click();
         return QTest::qWaitFor([&] {
@@ -544,6 +552,9 @@ void TestMonthBooks::managerClosesAMonth()
             window->clinicSelect_4->setCurrentIndex(row);
     }
     const auto cashPage = [&](const Data::Patient &patient) {
+        // An answer still on its way (the credit's refresh of the page) comes first.
+        if (!QTest::qWaitFor([&] { return !window->loadingOverlay()->isVisible(); }, 15000))
+            return false;
         window->patientSelect_4->selectPatient(uint(patient.id()));
         const int before = m_server->requests(Data::BillPaymentListType).size();
         window->filterButton_4->click();
@@ -555,6 +566,17 @@ void TestMonthBooks::managerClosesAMonth()
     // Two bank payments on the bill (70.00 and 30.00) and the prepayment of 40.00.
     QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("3"));
     QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("140.00"));
+    // The bill's payments name it by its shown number and what it asks, VAT included.
+    QCOMPARE(window->labelCashTotalBill->text(), QStringLiteral("100.00"));
+    const auto listedBillNumbers = [&] {
+        QStringList numbers;
+        QAbstractItemModel *rows = window->paymentsView->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            numbers << rows->index(row, 4).data().toString();
+        numbers.sort();
+        return numbers;
+    };
+    QCOMPARE(listedBillNumbers().filter(QStringLiteral("M")), (QStringList{"M960", "M960"}));
     QVERIFY(cashPage(m_merle));
     // The card payment, and the credit's pair of cash orders, out on the note and in as the
     // prepayment, netting to nothing.
@@ -564,6 +586,7 @@ void TestMonthBooks::managerClosesAMonth()
     // Cash, card, the redeemed card (sold by transfer) and its use on the bill.
     QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("4"));
     QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("60.00"));
+    QCOMPARE(listedBillNumbers().filter(QStringLiteral("M")), (QStringList{"M961", "M961", "M961"}));
     QCOMPARE(window->prepaySum->text(), QStringLiteral("25.00"));
     // Only the 20.00 in cash went through the box this month.
     QCOMPARE(window->lineEditSalvestaHetkeseis->text(), QStringLiteral("20 EUR"));
