@@ -111,6 +111,32 @@ Data::BillList BillBook::bills() const
     return list;
 }
 
+Data::Bill BillBook::withSettledKind(Data::Bill bill)
+{
+    if (bill.payor() == Data::Bill::HealthInsuranceFundPayor || bill.isCredit() || bill.paymentType() != 1)
+        return bill;
+    const qint64 asked = Money::toCents(Data::billTotalAsked(bill));
+    if (asked <= 0 || Data::billPaidCents(bill, false) < asked)
+        return bill;
+    qint64 cash = 0, card = 0;
+    for (const Data::BillPayment &payment : bill.payments()) {
+        const qint64 cents = Money::toCents(payment.amount());
+        switch (payment.paymentType()) {
+        case 0:
+        case 99: cash += cents; break;
+        case 2: card += cents; break;
+        case 1:
+            if (cents != 0)
+                return bill;
+            break;
+        default: break;
+        }
+    }
+    if (cash > 0 || card > 0)
+        bill.setPaymentType(card > cash ? 2 : 0);
+    return bill;
+}
+
 void BillBook::put(const Data::Bill &bill)
 {
     QMutexLocker lock(&m_mutex);
@@ -583,6 +609,14 @@ struct BillPushes
             }
             bill.setBillId(id);
             bill.setBillNo(QByteArray::number(number + 1));
+            // A patient bill is paid by its reference: the patient's, as the editor makes it.
+            if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && !bill.isCredit()
+                && bill.parameter(QStringLiteral("ref")).isEmpty() && bill.patientId() != 0) {
+                Data::StringMap parameters = bill.parameters();
+                parameters.insert(QStringLiteral("ref"),
+                                  QString::fromLatin1(Data::Bill::referenceNumber(QByteArray(), bill.patientId(), QVariant())));
+                bill.setParameters(parameters);
+            }
             if (bill.status().status() == 0)
                 bill.setStatus(Data::BillStatus(id, 1));
             else
@@ -663,7 +697,7 @@ struct BillPushes
                 }
             }
             stored.setPayments(payments);
-            book->put(stored);
+            book->put(BillBook::withSettledKind(stored));
         }
     }
 

@@ -327,6 +327,8 @@ void TestMonthBooks::managerClosesAMonth()
         deskKinds << QStringLiteral("%1:%2").arg(payment.paymentType()).arg(Money::text(Money::toCents(payment.amount())));
     deskKinds.sort();
     QCOMPARE(deskKinds, (QStringList{"0:20.00", "2:15.00", "3:25.00"}));
+    // Paid in full at the desk, most of it in cash: no longer a bill to pay by transfer.
+    QCOMPARE(stored(DeskBill).paymentType(), 0);
 
     // ---- the bank statement: two payers with the reference of Laura's bill of 100.00 ----
     const QString statementPath = home.dir.filePath(QStringLiteral("statement.xml"));
