@@ -57,7 +57,7 @@
 namespace {
 
 // The month's bills, beside the demo ones.
-enum : quint32 { BankBill = 960, DeskBill, ContractBill, CardBill };
+enum : quint32 { BankBill = 960, DeskBill, ContractBill, CardBill, DroppedBill };
 
 const char *const BankReference = "96003";
 
@@ -240,6 +240,8 @@ void TestMonthBooks::managerClosesAMonth()
         card.setAmount(23.67);
         carded.setPayments({card});
         book->put(carded);
+        // A bill made by mistake, deleted unpaid.
+        book->put(monthBill(DroppedBill, m_merle, 12.00, today, 0));
     });
     AppRun run({}, seams, false);
     run.answer = QMessageBox::Yes;
@@ -486,6 +488,11 @@ void TestMonthBooks::managerClosesAMonth()
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             if (box->isVisible())
                 box->defaultButton() ? box->defaultButton()->click() : box->accept();
+        } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+            if (input->isVisible()) {
+                input->setTextValue(QStringLiteral("vale arve"));
+                input->accept();
+            }
         } else if (auto *editor = qobject_cast<BillDialog *>(modal)) {
             if (!editor->isVisible() || editor->property("saved").toBool())
                 return;
@@ -502,6 +509,13 @@ void TestMonthBooks::managerClosesAMonth()
     QVERIFY(credit);
     credit->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(editorsSaved, 1, 15000);
+    // The unpaid mistake is deleted from the unpaid list.
+    QVERIFY(listBills());
+    QTRY_VERIFY_WITH_TIMEOUT(select(window->billsCashView_2, DroppedBill), 15000);
+    QAction *deletion = offered(window->billsCashView_2, BillsAdminView::DeleteBill);
+    QVERIFY(deletion);
+    deletion->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(stored(DroppedBill).status().status(), 9, 15000);
     answering.stop();
     const quint32 note = stored(CardBill).parameter(QStringLiteral("creditId")).toUInt();
     QVERIFY2(note != 0, qPrintable(told()));
@@ -604,7 +618,13 @@ void TestMonthBooks::managerClosesAMonth()
     }
     reports->findChild<QRadioButton *>(QStringLiteral("dateAll_R"))->setChecked(true);
     reports->findChild<QTextEdit *>(QStringLiteral("filterInput"))
-        ->setPlainText(QStringLiteral("%1,%2,%3,%4,%5").arg(BankBill).arg(DeskBill).arg(ContractBill).arg(CardBill).arg(note));
+        ->setPlainText(QStringLiteral("%1,%2,%3,%4,%5,%6")
+                           .arg(BankBill)
+                           .arg(DeskBill)
+                           .arg(ContractBill)
+                           .arg(CardBill)
+                           .arg(note)
+                           .arg(DroppedBill));
     reports->on_filterButton_R_clicked();
     auto *runButton = reports->findChild<QAbstractButton *>(QStringLiteral("filterButton_R"));
     QTRY_VERIFY_WITH_TIMEOUT(runButton->isEnabled(), 15000);
@@ -620,7 +640,7 @@ void TestMonthBooks::managerClosesAMonth()
         QCOMPARE(plainCell(reportRows->index(i, 4)), expected.at(i).asked);
         QCOMPARE(plainCell(reportRows->index(i, 5)), expected.at(i).paid);
     }
-    // The credit note and the bill it credits cancel out.
+    // The credit note and the bill it credits cancel out; the deleted bill is in no row.
     const int totalRow = expected.size();
     QCOMPARE(plainCell(reportRows->index(totalRow, 1)), QStringLiteral("Kokku"));
     QCOMPARE(plainCell(reportRows->index(totalRow, 4)), QStringLiteral("250.00"));
