@@ -43,6 +43,8 @@
 #include "devserver/users.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -231,6 +233,7 @@ void TestMonthBooks::managerClosesAMonth()
         // Merle's bill was paid by card at the desk.
         Data::Bill carded = monthBill(CardBill, m_merle, 23.67, today, 0);
         carded.setStatus(Data::BillStatus(CardBill, 5));
+        carded.setPaymentType(2);
         Data::BillPayment card;
         card.setPaymentId(book->takePaymentId());
         card.setPaymentType(2);
@@ -558,6 +561,44 @@ void TestMonthBooks::managerClosesAMonth()
             15000);
         QCOMPARE(bills->index(row, BillsAdminModel::Paid).data().toString(), bill.paid);
         QCOMPARE(bills->index(row, BillsAdminModel::Debt).data().toString(), bill.owed);
+    }
+
+    // The accounting export of the approved bills: each bill once, what it asks and what its
+    // patient pays, by the kind that paid it; the credit note for its own total, nothing paid by
+    // a method; the deleted bill in none.
+    {
+        const QString folder = home.dir.filePath(QStringLiteral("books"));
+        QVERIFY(QDir().mkpath(folder));
+        ModalDialogs::Handlers choose;
+        choose.existingDirectory = [folder](QWidget *, const QString &, const QString &) { return folder; };
+        ModalDialogs::install(choose);
+        window->exportBillsXML(false);
+        ModalDialogs::install({});
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*_merit_*.xml")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file(QDir(folder).filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(file.readAll());
+        const auto value = [](const QString &block, const QString &name) {
+            const QRegularExpression tag(QStringLiteral("<%1>([^<]*)</%1>").arg(name));
+            return tag.match(block).captured(1);
+        };
+        QMap<QString, QString> invoices;
+        const QRegularExpression invoice(QStringLiteral("<Invoice[ >].*?</Invoice>"), QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = invoice.globalMatch(xml); it.hasNext();) {
+            const QString block = it.next().captured(0);
+            const QString method = value(block, QStringLiteral("PaymentMethod"));
+            invoices.insert(value(block, QStringLiteral("InvoiceNumber")),
+                            value(block, QStringLiteral("PaymentTotalSum")) + QLatin1Char('/')
+                                + (method.isEmpty() ? QStringLiteral("-") : method));
+        }
+        const QString noteNumber = QString::fromLatin1(Data::billDisplayNumber(stored(note)));
+        QCOMPARE(invoices.value(QStringLiteral("M960")), QStringLiteral("100.00/1"));
+        QCOMPARE(invoices.value(QStringLiteral("M961")), QStringLiteral("60.00/0"));
+        QCOMPARE(invoices.value(QStringLiteral("M962")), QStringLiteral("90.00/1"));
+        QCOMPARE(invoices.value(QStringLiteral("M963")), QStringLiteral("23.67/2"));
+        QCOMPARE(invoices.value(noteNumber), QStringLiteral("-23.67/-"));
+        QVERIFY2(!invoices.contains(QStringLiteral("M964")), qPrintable(invoices.keys().join(QLatin1Char(','))));
     }
 
     // The cash page, patient by patient: what came in, and the cash of the box.

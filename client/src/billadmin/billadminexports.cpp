@@ -155,6 +155,9 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
             missing << bill.billId;
             continue;
         }
+        // A deleted bill is listed among the approved ones, but it is no invoice of the books.
+        if (bills.first().status().status() == 9)
+            continue;
         document += writeEInvoiceXml(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks);
         ++invoices;
         totalCents += EInvoice::totalCents(bills.first());
