@@ -1,11 +1,12 @@
 // The whole program with the stand-in: the demo manager's small month of money. One bill is paid
 // from a bank statement (two payers with the bill's reference, the second paying more than is
-// left), one in the pay window in cash, by card and from a gift card sold and redeemed there, and
-// a third goes on a contract of three instalments, a fourth paid by card is credited from the bill
-// list. The bill list, the cash page, the bills report and its CSV then agree to the cent with
-// what was paid, owed and prepaid: the credit note paid its own total once, and the pair of cash
-// orders that moved the credit to the patient's prepayment took no money in. A paid bill is
-// deleted by nobody.
+// left), one in the pay window in cash, by card and from a gift card sold and redeemed there, one
+// in cash rounded to five cents, a fourth goes on a contract of three instalments, a fifth paid by
+// card is credited from the bill list, and a sixth is deleted unpaid. The bill list, the cash
+// page, the bills report and its CSV and the accounting export then agree to the cent with what
+// was paid, by which method, owed and prepaid: the credit note paid its own total once, and the
+// pair of cash orders that moved the credit to the patient's prepayment took no money in; the
+// deleted bill is in no report. A paid bill is deleted by nobody.
 
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
@@ -59,7 +60,7 @@
 namespace {
 
 // The month's bills, beside the demo ones.
-enum : quint32 { BankBill = 960, DeskBill, ContractBill, CardBill, DroppedBill };
+enum : quint32 { BankBill = 960, DeskBill, ContractBill, CardBill, DroppedBill, RoundedBill };
 
 const char *const BankReference = "96003";
 
@@ -158,6 +159,7 @@ private:
     Data::Patient m_laura;
     Data::Patient m_oliver;
     Data::Patient m_merle;
+    Data::Patient m_rasmus;
 };
 
 Data::Bill TestMonthBooks::stored(quint32 id)
@@ -220,6 +222,7 @@ void TestMonthBooks::managerClosesAMonth()
         m_laura = storePatient(store, monthPatient("Laura", "Lepp", "49203150214"));
         m_oliver = storePatient(store, monthPatient("Oliver", "Org", "38811220339"));
         m_merle = storePatient(store, monthPatient("Merle", "Mets", "47506120246"));
+        m_rasmus = storePatient(store, monthPatient("Rasmus", "Rand", "39002050318"));
         BillBook *book = BillBook::of(server);
         // Laura's first bill asks 100.00 with the VAT on its rows' 81.97.
         Data::Bill taxed = monthBill(BankBill, m_laura, 100, today, 0);
@@ -243,6 +246,8 @@ void TestMonthBooks::managerClosesAMonth()
         card.setAmount(23.67);
         carded.setPayments({card});
         book->put(carded);
+        // Rasmus pays his in cash, rounded to five cents.
+        book->put(monthBill(RoundedBill, m_rasmus, 59.78, today, 0));
         // A bill made by mistake, deleted unpaid.
         book->put(monthBill(DroppedBill, m_merle, 12.00, today, 0));
     });
@@ -280,6 +285,17 @@ void TestMonthBooks::managerClosesAMonth()
     QTRY_COMPARE_WITH_TIMEOUT(stored(DeskBill).parameter(QStringLiteral("paid")), QStringLiteral("20.00"), 15000);
     pay(m_oliver, "methodCard", QStringLiteral("15.00"));
     QTRY_COMPARE_WITH_TIMEOUT(stored(DeskBill).parameter(QStringLiteral("paid")), QStringLiteral("35.00"), 15000);
+
+    // ---- cash rounded to five cents: 59.80 taken for 59.78, the rounding kept as its record ----
+    pay(m_rasmus, "methodCash", QStringLiteral("59.80"));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(RoundedBill).parameter(QStringLiteral("paid")), QStringLiteral("59.78"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(stored(RoundedBill).status().status(), 5, 15000);
+    QStringList roundedKinds;
+    for (const Data::BillPayment &payment : stored(RoundedBill).payments())
+        roundedKinds << QStringLiteral("%1:%2").arg(payment.paymentType()).arg(Money::text(Money::toCents(payment.amount())));
+    roundedKinds.sort();
+    QCOMPARE(roundedKinds, (QStringList{"0:59.80", "99:-0.02"}));
+    QCOMPARE(stored(RoundedBill).paymentType(), 0);
 
     // ---- a gift card of 25.00 sold (paid by bank transfer) and redeemed for Oliver ----
     Data::BillPayment sale;
@@ -542,6 +558,7 @@ void TestMonthBooks::managerClosesAMonth()
                                    {DeskBill, QStringLiteral("60.00"), QStringLiteral("60.00"), QStringLiteral("0.00"), 5},
                                    {ContractBill, QStringLiteral("90.00"), QStringLiteral("0.00"), QStringLiteral("90.00"), 2},
                                    {CardBill, QStringLiteral("23.67"), QStringLiteral("23.67"), QStringLiteral("0.00"), 5},
+                                   {RoundedBill, QStringLiteral("59.78"), QStringLiteral("59.78"), QStringLiteral("0.00"), 5},
                                    {note, QStringLiteral("-23.67"), QStringLiteral("-23.67"), QStringLiteral("0.00"), 5}};
 
     // The bill list.
@@ -597,6 +614,7 @@ void TestMonthBooks::managerClosesAMonth()
         QCOMPARE(invoices.value(QStringLiteral("M961")), QStringLiteral("60.00/0"));
         QCOMPARE(invoices.value(QStringLiteral("M962")), QStringLiteral("90.00/1"));
         QCOMPARE(invoices.value(QStringLiteral("M963")), QStringLiteral("23.67/2"));
+        QCOMPARE(invoices.value(QStringLiteral("M965")), QStringLiteral("59.78/0"));
         QCOMPARE(invoices.value(noteNumber), QStringLiteral("-23.67/-"));
         QVERIFY2(!invoices.contains(QStringLiteral("M964")), qPrintable(invoices.keys().join(QLatin1Char(','))));
     }
@@ -645,8 +663,20 @@ void TestMonthBooks::managerClosesAMonth()
     QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("60.00"));
     QCOMPARE(listedBillNumbers().filter(QStringLiteral("M")), (QStringList{"M961", "M961", "M961"}));
     QCOMPARE(window->prepaySum->text(), QStringLiteral("25.00"));
-    // Only the 20.00 in cash went through the box this month.
-    QCOMPARE(window->lineEditSalvestaHetkeseis->text(), QStringLiteral("20 EUR"));
+    QVERIFY(cashPage(m_rasmus));
+    // The cash and its rounding, the rounding under its own method's name.
+    QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("2"));
+    QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("59.78"));
+    {
+        QStringList methods;
+        QAbstractItemModel *rows = window->paymentsView->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            methods << rows->index(row, 5).data().toString() + QLatin1Char(' ') + rows->index(row, 8).data().toString();
+        methods.sort();
+        QCOMPARE(methods, (QStringList{"Sularaha 59.80", "Sularaha ümardus -0.02"}));
+    }
+    // Only the cash went through the box this month (the credit's pair nets to nothing).
+    QCOMPARE(window->lineEditSalvestaHetkeseis->text(), QStringLiteral("79.78 EUR"));
 
     // The bills report and its CSV.
     window->buttonRep->click();
@@ -659,13 +689,14 @@ void TestMonthBooks::managerClosesAMonth()
     }
     reports->findChild<QRadioButton *>(QStringLiteral("dateAll_R"))->setChecked(true);
     reports->findChild<QTextEdit *>(QStringLiteral("filterInput"))
-        ->setPlainText(QStringLiteral("%1,%2,%3,%4,%5,%6")
+        ->setPlainText(QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
                            .arg(BankBill)
                            .arg(DeskBill)
                            .arg(ContractBill)
                            .arg(CardBill)
                            .arg(note)
-                           .arg(DroppedBill));
+                           .arg(DroppedBill)
+                           .arg(RoundedBill));
     reports->on_filterButton_R_clicked();
     auto *runButton = reports->findChild<QAbstractButton *>(QStringLiteral("filterButton_R"));
     QTRY_VERIFY_WITH_TIMEOUT(runButton->isEnabled(), 15000);
@@ -684,8 +715,8 @@ void TestMonthBooks::managerClosesAMonth()
     // The credit note and the bill it credits cancel out; the deleted bill is in no row.
     const int totalRow = expected.size();
     QCOMPARE(plainCell(reportRows->index(totalRow, 1)), QStringLiteral("Kokku"));
-    QCOMPARE(plainCell(reportRows->index(totalRow, 4)), QStringLiteral("250.00"));
-    QCOMPARE(plainCell(reportRows->index(totalRow, 5)), QStringLiteral("160.00"));
+    QCOMPARE(plainCell(reportRows->index(totalRow, 4)), QStringLiteral("309.78"));
+    QCOMPARE(plainCell(reportRows->index(totalRow, 5)), QStringLiteral("219.78"));
 
     const QString csvPath = home.dir.filePath(QStringLiteral("arved.csv"));
     ModalDialogs::Handlers dialogs;
@@ -708,8 +739,8 @@ void TestMonthBooks::managerClosesAMonth()
     }
     const QStringList total = csvRows.last().split(QLatin1Char(';'));
     QCOMPARE(total.value(0), QStringLiteral("Kokku"));
-    QCOMPARE(total.value(3), QStringLiteral("250,00"));
-    QCOMPARE(total.value(4), QStringLiteral("160,00"));
+    QCOMPARE(total.value(3), QStringLiteral("309,78"));
+    QCOMPARE(total.value(4), QStringLiteral("219,78"));
 
     BillPayDialog::setChoiceRun({});
     m_server.reset();
