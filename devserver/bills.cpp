@@ -1,6 +1,7 @@
 #include "devserver/bills.h"
 
 #include "data/core/money.h"
+#include "data/records/billfigures.h"
 #include "data/records/rights.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
@@ -76,16 +77,17 @@ BillBook *BillBook::of(DevServer &server)
 
 namespace {
 
-// What the lists show as paid: the server's sum of the bill's payments, in its parameter "paid".
-Data::Bill withPaid(Data::Bill bill)
+// What the lists show as paid, in the bill's parameter "paid": the one rule of what a bill has
+// taken in, a credit note booked by its credited bill having paid its own total.
+Data::Bill withPaid(Data::Bill bill, const StoredMap<quint32, Data::Bill> &bills)
 {
     if (bill.billId() == 0)
         return bill;
-    qint64 cents = 0;
-    for (const Data::BillPayment &payment : bill.payments())
-        cents += Money::toCents(payment.amount());
+    const quint32 parentId = bill.parameter(QStringLiteral("parentId")).toUInt();
+    const bool booked = bill.isCredit() && parentId != 0
+        && bills.value(parentId).parameter(QStringLiteral("creditId")).toUInt() == bill.billId();
     Data::StringMap parameters = bill.parameters();
-    parameters.insert(QStringLiteral("paid"), Money::text(cents));
+    parameters.insert(QStringLiteral("paid"), Money::text(Data::billPaidCents(bill, booked)));
     bill.setParameters(parameters);
     return bill;
 }
@@ -95,7 +97,7 @@ Data::Bill withPaid(Data::Bill bill)
 Data::Bill BillBook::bill(quint32 billId) const
 {
     QMutexLocker lock(&m_mutex);
-    return withPaid(m_bills.value(billId));
+    return withPaid(m_bills.value(billId), m_bills);
 }
 
 Data::BillList BillBook::bills() const
@@ -105,8 +107,34 @@ Data::BillList BillBook::bills() const
     QList<quint32> ids = m_bills.keys();
     std::sort(ids.begin(), ids.end());
     for (quint32 id : ids)
-        list << withPaid(m_bills.value(id));
+        list << withPaid(m_bills.value(id), m_bills);
     return list;
+}
+
+Data::Bill BillBook::withSettledKind(Data::Bill bill)
+{
+    if (bill.payor() == Data::Bill::HealthInsuranceFundPayor || bill.isCredit() || bill.paymentType() != 1)
+        return bill;
+    const qint64 asked = Money::toCents(Data::billTotalAsked(bill));
+    if (asked <= 0 || Data::billPaidCents(bill, false) < asked)
+        return bill;
+    qint64 cash = 0, card = 0;
+    for (const Data::BillPayment &payment : bill.payments()) {
+        const qint64 cents = Money::toCents(payment.amount());
+        switch (payment.paymentType()) {
+        case 0:
+        case 99: cash += cents; break;
+        case 2: card += cents; break;
+        case 1:
+            if (cents != 0)
+                return bill;
+            break;
+        default: break;
+        }
+    }
+    if (cash > 0 || card > 0)
+        bill.setPaymentType(card > cash ? 2 : 0);
+    return bill;
 }
 
 void BillBook::put(const Data::Bill &bill)
@@ -564,6 +592,9 @@ struct BillPushes
         }
         if (bill.payor() == Data::Bill::HealthInsuranceFundPayor && bill.serialNo().isEmpty())
             bill.setSerialNo("H1");
+        // A credit note takes in no money: payments copied from the credited bill are not its own.
+        if (bill.isCredit())
+            bill.setPayments({});
         {
             QMutexLocker lock(&book->m_mutex);
             quint32 id = 1;
@@ -578,6 +609,14 @@ struct BillPushes
             }
             bill.setBillId(id);
             bill.setBillNo(QByteArray::number(number + 1));
+            // A patient bill is paid by its reference: the patient's, as the editor makes it.
+            if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && !bill.isCredit()
+                && bill.parameter(QStringLiteral("ref")).isEmpty() && bill.patientId() != 0) {
+                Data::StringMap parameters = bill.parameters();
+                parameters.insert(QStringLiteral("ref"),
+                                  QString::fromLatin1(Data::Bill::referenceNumber(QByteArray(), bill.patientId(), QVariant())));
+                bill.setParameters(parameters);
+            }
             if (bill.status().status() == 0)
                 bill.setStatus(Data::BillStatus(id, 1));
             else
@@ -658,7 +697,7 @@ struct BillPushes
                 }
             }
             stored.setPayments(payments);
-            book->put(stored);
+            book->put(BillBook::withSettledKind(stored));
         }
     }
 

@@ -45,6 +45,9 @@ public:
     Data::Bill bill(quint32 billId) const;
     Data::BillList bills() const;
     void put(const Data::Bill &bill);
+    // A patient bill of the transfer kind that payments without a transfer have paid in full takes
+    // the kind that brought the most of its money: cash (with its rounding) or card.
+    static Data::Bill withSettledKind(Data::Bill bill);
 
     // Payments by id, on a bill or a cash order not yet linked to one (bill id 0).
     Data::BillPayment payment(quint32 paymentId) const;

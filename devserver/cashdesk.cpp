@@ -1,6 +1,7 @@
 #include "devserver/cashdesk.h"
 
 #include "data/core/money.h"
+#include "data/records/billfigures.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/healthfund.h"
@@ -123,9 +124,10 @@ Data::BillPaymentList cashPageList(const BillBook &book, const Data::Request &re
         if (entry.bill.billId() != 0) {
             shown.insert(QStringLiteral("patientName"), entry.bill.patient().fullName(false));
             shown.insert(QStringLiteral("ssid"), QString::fromUtf8(entry.bill.patient().patientCode()));
-            shown.insert(QStringLiteral("billSum"), Money::text(Money::toCents(entry.bill.billSum())));
-            if (listed.billNo().isEmpty())
-                listed.setBillNo(entry.bill.serialNo() + entry.bill.billNo());
+            // What the bill asks, VAT included, under the number it is shown by, whatever the
+            // payment itself carries.
+            shown.insert(QStringLiteral("billSum"), Money::text(Money::toCents(Data::billTotalAsked(entry.bill))));
+            listed.setBillNo(Data::billDisplayNumber(entry.bill));
         } else if (!shown.contains(QStringLiteral("patientName"))) {
             shown.insert(QStringLiteral("patientName"), payment.parameter(QStringLiteral("name")));
         }

@@ -115,7 +115,9 @@ void seedClinics(Store &store)
                 clinic.setState(2);
                 clinic.setCity(5);
             }
-            clinic.setParameter(QStringLiteral("BillPrefix"), QStringLiteral("K%1").arg(clinic.id()));
+            // A prefix ending in a letter: run together with the number ("KL" and 1 give "KL1"),
+            // a digit at its end would read as the number's ("K2" and 1, "K21").
+            clinic.setParameter(QStringLiteral("BillPrefix"), clinic.id() == 2 ? QStringLiteral("KL") : QStringLiteral("TR"));
             clinic.setParameter(QStringLiteral("SMS"), QStringLiteral("Demo%1").arg(clinic.id()));
             clinic.setParameter(QStringLiteral("hoursEt"), QStringLiteral("E-R 8-18"));
         }

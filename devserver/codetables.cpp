@@ -76,9 +76,11 @@ Data::TablesList package()
                                      {"13", "Laste profülaktika", "20"}, {"14", "Laste ortodontia", "30"},
                                      {"31", "Proteesimine", "45"}, {"33", "Täiskasvanute hambaravi", "30"},
                                      {"35", "Tasuta hambaravi", "30"}})
-           // The pay kinds by the codes payments carry: 0 cash, 1 transfer, 2 card, 3 a prepayment used.
+           // The pay kinds by the codes payments carry: 0 cash, 1 transfer, 2 card, 3 a prepayment
+           // used; 99 names the cash rounding's records.
            << codeTable("payTypes", {{"0", "Sularaha"}, {"1", "Ülekanne"}, {"2", "Pangakaart"},
-                                     {"3", "Ettemaksu kasutamine"}, {"4", "Tšernobõli fond"}, {"5", "Stebby"}})
+                                     {"3", "Ettemaksu kasutamine"}, {"4", "Tšernobõli fond"}, {"5", "Stebby"},
+                                     {"99", "Sularaha ümardus"}})
            << codeTable("appProfiles", {{"A36", "Suukirurgia"}, {"A54", "Parodontoloogia"}, {"A66", "Hambaravi"},
                                         {"A67", "Proteetika"}, {"A68", "Ortodontia"}, {"V99", "Veebibroneering"}})
            // code, name, the order of the doctors' groups
@@ -189,6 +191,10 @@ Data::ClinicList clinics()
     tartu.setName(QStringLiteral("Tartu kliinik"));
     tartu.setRegNo("12345678");
     tartu.setPhone1("+3727000001");
+    // The clinics bill under the firm's registry code with licences of their own: the firm's VAT
+    // number is theirs, and their bills show the VAT.
+    centre.setVatNo(company.vatNo());
+    tartu.setVatNo(company.vatNo());
     // Both clinics order from the supplier: the centre under its own username, Tartu under
     // the firm's.
     centre.setParameter(QStringLiteral("Cito/clientId"), 1001);

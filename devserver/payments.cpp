@@ -166,7 +166,7 @@ Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSessio
             Data::BillPaymentList paid = bill.payments();
             paid << payment;
             bill.setPayments(paid);
-            book.put(bill);
+            book.put(BillBook::withSettledKind(bill));
         }
         stored << payment;
     }

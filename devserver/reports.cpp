@@ -111,7 +111,8 @@ QList<Data::Bill> billsOf(DevServer &server, const Params &params)
     QList<Data::Bill> chosen;
     for (const Data::Bill &bill : BillBook::of(server)->bills()) {
         const QDate day = bill.billStarted();
-        if (day < params.from || day > params.to)
+        // A deleted bill is in no report.
+        if (day < params.from || day > params.to || bill.status().status() == 9)
             continue;
         if ((params.clinic && bill.clinic().id() != params.clinic) || (params.doctor && bill.doctor().id() != params.doctor)
             || (params.patient && quint32(bill.patientId()) != params.patient)
@@ -131,7 +132,8 @@ QString billsReport(DevServer &server, const Params &params)
     for (const Data::Bill &bill : billsOf(server, params)) {
         // What the bill asks and what its payments brought in.
         const qint64 payable = Money::toCents(Data::billTotalAsked(bill));
-        const qint64 received = Money::toCents(bill.parameter(QStringLiteral("paid")).toDouble());
+        const qint64 received
+            = Data::billShownPaidCents(payable, Money::toCents(bill.parameter(QStringLiteral("paid")).toDouble()));
         text += QStringLiteral("4,%1,%2,%3,%4,%5\n")
                     .arg(link(QString::fromLatin1(Data::billDisplayNumber(bill)), Data::BillListType, quint32(bill.id())),
                          link(bill.patient().fullName(true), Data::PatientListType, quint32(bill.patientId())),

@@ -95,4 +95,13 @@ double afterDiscount(double amount, const QByteArray &discount, bool credit, dou
     return round(result, decimals);
 }
 
+double standardVatRate(const QDate &day)
+{
+    if (day >= QDate(2025, 7, 1))
+        return 0.24;
+    if (day >= QDate(2024, 1, 1))
+        return 0.22;
+    return 0.2;
+}
+
 } // namespace Money

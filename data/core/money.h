@@ -5,6 +5,7 @@
 // so every rounding first snaps to the nearest millionth and only then rounds.
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,6 +41,10 @@ Discount readDiscount(const QString &text);
 // in proportion to `reference` (taken off whole when `reference` is zero); rounded to `decimals`
 // places. A discount never makes an ordinary bill pay out: below zero is 0 unless `credit`.
 double afterDiscount(double amount, const QByteArray &discount, bool credit, double reference, int decimals);
+// Estonia's standard VAT rate on the day, as a fraction: 0.2 until 31.12.2023, 0.22 from
+// 01.01.2024, 0.24 from 01.07.2025. For the rules that pick a rate by date themselves; rates the
+// price tables store pass through as they are.
+double standardVatRate(const QDate &day);
 // Cash rounding to the nearest 5 cents, half away from zero (the sign is kept).
 qint64 roundToFiveCents(qint64 cents);
 

@@ -1,9 +1,12 @@
 #pragma once
 
 // What a bill is shown by wherever it is listed (the card's bill list, the diary's bill buttons,
-// the lists and the reports): its number and the total it asks.
+// the lists and the reports): its number, the total it asks, what it has paid and what it owes.
 
+#include "data/core/money.h"
 #include "data/records/bill.h"
+
+#include <QtGlobal>
 
 namespace Data {
 
@@ -18,6 +21,32 @@ inline QByteArray billDisplayNumber(const Bill &bill)
 inline double billTotalAsked(const Bill &bill)
 {
     return bill.payor() == Bill::HealthInsuranceFundPayor ? bill.billSum() : bill.billPatientPaid();
+}
+
+// What the bill has taken in, in cents, as its "paid" carries it: the sum of its payments. A credit
+// note takes in no money: once the credited bill books it (`creditBooked`: the credited bill's
+// "creditId" names the note) it has paid its own total, whatever cash orders name it (the pair
+// that moves the credit to the patient's prepayment among them), and before that nothing. Kept
+// without the sign, as the lists read it.
+inline qint64 billPaidCents(const Bill &bill, bool creditBooked)
+{
+    if (bill.isCredit())
+        return creditBooked ? qAbs(Money::toCents(bill.billPatientPaid())) : 0;
+    qint64 cents = 0;
+    for (const BillPayment &payment : bill.payments())
+        cents += Money::toCents(payment.amount());
+    return cents;
+}
+
+// What a bill asking `askedCents` has paid, shown with the sign of what it asks (a credit note's
+// "paid" is shown negated), and what it still owes.
+inline qint64 billShownPaidCents(qint64 askedCents, qint64 paidCents)
+{
+    return askedCents < 0 ? -paidCents : paidCents;
+}
+inline qint64 billOwedCents(qint64 askedCents, qint64 paidCents)
+{
+    return askedCents - billShownPaidCents(askedCents, paidCents);
 }
 
 } // namespace Data

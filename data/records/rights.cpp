@@ -1,6 +1,8 @@
 #include "data/records/rights.h"
 
+#include "data/core/money.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 #include "data/records/ipaccess.h"
 #include "data/records/user.h"
 
@@ -118,9 +120,22 @@ bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSet
     return bits != Receptionist;
 }
 
+bool billCountsPaid(const Bill &bill)
+{
+    if (bill.isCredit())
+        return false;
+    if (bill.status().status() == 5)
+        return true;
+    const qint64 asked = Money::toCents(billTotalAsked(bill));
+    return asked > 0 && billPaidCents(bill, false) >= asked;
+}
+
 bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,
                        const QDate &today)
 {
+    // Not even by a manager or an administrator.
+    if (billCountsPaid(bill))
+        return false;
     const qint32 bits = writer.level;
     if (bits & Administrator)
         return true;

@@ -60,7 +60,11 @@ bool mayChangePayments(const Writer &writer, const BillSettings &settings);
 bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteToday, const QDate &today);
 // The bill editor's question: may the writer change (1) or delete (2) this bill.
 bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today);
-// The bills administration's "Kustuta arve" on a patient bill; paid: the bill is paid or carries payments.
+// A patient bill counts as paid when its status says so (but a credit note's, which takes in no
+// money) or when its payments cover what it asks, whatever its status number.
+bool billCountsPaid(const Bill &bill);
+// The bills administration's "Kustuta arve" on a patient bill; paid: the bill is paid or carries
+// payments. A bill that counts as paid is deleted by nobody.
 bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,
                        const QDate &today);
 // An exported patient bill is the managers' to delete.

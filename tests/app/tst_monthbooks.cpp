@@ -1,14 +1,20 @@
 // The whole program with the stand-in: the demo manager's small month of money. One bill is paid
 // from a bank statement (two payers with the bill's reference, the second paying more than is
-// left), one in the pay window in cash, by card and from a gift card sold and redeemed there, and
-// a third goes on a contract of three instalments. The bill list, the cash page, the bills report
-// and its CSV then agree to the cent with what was paid, owed and prepaid.
+// left), one in the pay window in cash, by card and from a gift card sold and redeemed there, one
+// in cash rounded to five cents, a fourth goes on a contract of three instalments, a fifth paid by
+// card is credited from the bill list, and a sixth is deleted unpaid. The bill list, the cash
+// page, the bills report and its CSV and the accounting export then agree to the cent with what
+// was paid, by which method, owed and prepaid: the credit note paid its own total once, and the
+// pair of cash orders that moved the credit to the patient's prepayment took no money in; the
+// deleted bill is in no report. A paid bill is deleted by nobody.
 
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
 
 #include "client/src/app/mainwindow.h"
 #include "client/src/billadmin/billadmindialog.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/bills/billchanges.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
 #include "client/src/kit/loadingoverlay.h"
@@ -21,6 +27,7 @@
 #include "client/src/reports/managerreports.h"
 #include "client/src/reports/reportview.h"
 #include "data/core/money.h"
+#include "data/records/billfigures.h"
 #include "data/records/billparts.h"
 #include "data/records/contract.h"
 #include "data/stream/requesttype.h"
@@ -37,17 +44,23 @@
 #include "devserver/users.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
 // The month's bills, beside the demo ones.
-enum : quint32 { BankBill = 960, DeskBill, ContractBill };
+enum : quint32 { BankBill = 960, DeskBill, ContractBill, CardBill, DroppedBill, RoundedBill };
 
 const char *const BankReference = "96003";
 
@@ -148,6 +161,8 @@ private:
     std::unique_ptr<DevServerThread> m_server;
     Data::Patient m_laura;
     Data::Patient m_oliver;
+    Data::Patient m_merle;
+    Data::Patient m_rasmus;
 };
 
 Data::Bill TestMonthBooks::stored(quint32 id)
@@ -209,10 +224,35 @@ void TestMonthBooks::managerClosesAMonth()
         installMoneyFiles(server);
         m_laura = storePatient(store, monthPatient("Laura", "Lepp", "49203150214"));
         m_oliver = storePatient(store, monthPatient("Oliver", "Org", "38811220339"));
+        m_merle = storePatient(store, monthPatient("Merle", "Mets", "47506120246"));
+        m_rasmus = storePatient(store, monthPatient("Rasmus", "Rand", "39002050318"));
         BillBook *book = BillBook::of(server);
-        book->put(monthBill(BankBill, m_laura, 100, today, 0));
+        // Laura's first bill asks 100.00 with the VAT on its rows' 81.97.
+        Data::Bill taxed = monthBill(BankBill, m_laura, 100, today, 0);
+        taxed.setBillSum(81.97);
+        Data::StringMap vat = taxed.parameters();
+        vat.insert(QStringLiteral("vat"), QStringLiteral("18.03"));
+        taxed.setParameters(vat);
+        book->put(taxed);
         book->put(monthBill(DeskBill, m_oliver, 60, today, 0));
         book->put(monthBill(ContractBill, m_laura, 90, today, 0));
+        // Merle's bill was paid by card at the desk.
+        Data::Bill carded = monthBill(CardBill, m_merle, 23.67, today, 0);
+        carded.setStatus(Data::BillStatus(CardBill, 5));
+        carded.setPaymentType(2);
+        Data::BillPayment card;
+        card.setPaymentId(book->takePaymentId());
+        card.setPaymentType(2);
+        card.setBillId(CardBill);
+        card.setPatientId(quint32(m_merle.id()));
+        card.setDate(today);
+        card.setAmount(23.67);
+        carded.setPayments({card});
+        book->put(carded);
+        // Rasmus pays his in cash, rounded to five cents.
+        book->put(monthBill(RoundedBill, m_rasmus, 59.78, today, 0));
+        // A bill made by mistake, deleted unpaid.
+        book->put(monthBill(DroppedBill, m_merle, 12.00, today, 0));
     });
     AppRun run({}, seams, false);
     run.answer = QMessageBox::Yes;
@@ -221,6 +261,16 @@ void TestMonthBooks::managerClosesAMonth()
     QVERIFY(main);
     QTRY_VERIFY_WITH_TIMEOUT(Socket::value("Modules/giftCardPatient", Data::FirmLevel, QString()).toUInt() != 0, 15000);
     const quint32 holder = Socket::value("Modules/giftCardPatient", Data::FirmLevel, QString()).toUInt();
+    // Merle's card was taken at the signed-in clinic's desk.
+    const quint16 desk = quint16(Socket::clinic().id());
+    m_server->run([desk](DevServer &server, Store &) {
+        BillBook *book = BillBook::of(server);
+        Data::Bill carded = book->bill(CardBill);
+        Data::BillPaymentList payments = carded.payments();
+        payments[0].setClinicId(desk);
+        carded.setPayments(payments);
+        book->put(carded);
+    });
     const auto told = [&run] {
         QStringList texts;
         for (const auto &box : run.notifier.boxes)
@@ -238,6 +288,17 @@ void TestMonthBooks::managerClosesAMonth()
     QTRY_COMPARE_WITH_TIMEOUT(stored(DeskBill).parameter(QStringLiteral("paid")), QStringLiteral("20.00"), 15000);
     pay(m_oliver, "methodCard", QStringLiteral("15.00"));
     QTRY_COMPARE_WITH_TIMEOUT(stored(DeskBill).parameter(QStringLiteral("paid")), QStringLiteral("35.00"), 15000);
+
+    // ---- cash rounded to five cents: 59.80 taken for 59.78, the rounding kept as its record ----
+    pay(m_rasmus, "methodCash", QStringLiteral("59.80"));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(RoundedBill).parameter(QStringLiteral("paid")), QStringLiteral("59.78"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(stored(RoundedBill).status().status(), 5, 15000);
+    QStringList roundedKinds;
+    for (const Data::BillPayment &payment : stored(RoundedBill).payments())
+        roundedKinds << QStringLiteral("%1:%2").arg(payment.paymentType()).arg(Money::text(Money::toCents(payment.amount())));
+    roundedKinds.sort();
+    QCOMPARE(roundedKinds, (QStringList{"0:59.80", "99:-0.02"}));
+    QCOMPARE(stored(RoundedBill).paymentType(), 0);
 
     // ---- a gift card of 25.00 sold (paid by bank transfer) and redeemed for Oliver ----
     Data::BillPayment sale;
@@ -290,6 +351,8 @@ void TestMonthBooks::managerClosesAMonth()
         deskKinds << QStringLiteral("%1:%2").arg(payment.paymentType()).arg(Money::text(Money::toCents(payment.amount())));
     deskKinds.sort();
     QCOMPARE(deskKinds, (QStringList{"0:20.00", "2:15.00", "3:25.00"}));
+    // Paid in full at the desk, most of it in cash: no longer a bill to pay by transfer.
+    QCOMPARE(stored(DeskBill).paymentType(), 0);
 
     // ---- the bank statement: two payers with the reference of Laura's bill of 100.00 ----
     const QString statementPath = home.dir.filePath(QStringLiteral("statement.xml"));
@@ -390,6 +453,101 @@ void TestMonthBooks::managerClosesAMonth()
     QCOMPARE(instalments, (QStringList{"30.00", "30.00", "30.00"}));
     QCOMPARE(scheduled, qint64(9000));
 
+    main->statusBarAction(main->actionByCode(0));
+    auto *window = main->findChild<BillAdminDialog *>();
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->buttonCash->isVisible(), 15000);
+    window->buttonCash->click();
+    window->dateAll_2->setChecked(true);
+    const auto listBills = [&] {
+        if (!QTest::qWaitFor([&] { return !window->loadingOverlay()->isVisible(); }, 15000))
+            return false;
+        const int before = m_server->requests(Data::BillListType).size();
+        window->filterButton_2->click();
+        return QTest::qWaitFor([&] {
+            return m_server->requests(Data::BillListType).size() > before && !window->loadingOverlay()->isVisible();
+        }, 15000);
+    };
+    const auto select = [](BillsAdminView *view, quint32 id) {
+        QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, BillsAdminModel::Id).data().toUInt() == id) {
+                view->setCurrentIndex(model->index(row, 1));
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto offered = [](BillsAdminView *view, BillsAdminView::Entry which) -> QAction * {
+        static QMenu menu;
+        menu.clear();
+        if (!view->fillMenu(menu))
+            return nullptr;
+        for (QAction *action : menu.actions()) {
+            if (action->data().toInt() == int(which))
+                return action;
+        }
+        return nullptr;
+    };
+
+    // ---- a paid bill is deleted by nobody: not offered, and refused when sent all the same ----
+    QVERIFY(listBills());
+    QTRY_VERIFY_WITH_TIMEOUT(select(window->billsCashView_4, DeskBill), 15000);
+    QVERIFY(offered(window->billsCashView_4, BillsAdminView::CreditNote));
+    QVERIFY(!offered(window->billsCashView_4, BillsAdminView::DeleteBill));
+    QVERIFY(run->socket()->write(
+        Data::Request(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(DeskBill, 9))).toVariant()));
+    // The bill read back after the push (answered behind it): still paid.
+    QCOMPARE(BillChanges::fetch(DeskBill, 10000).status().status(), 5);
+    QCOMPARE(stored(DeskBill).status().status(), 5);
+
+    // ---- Merle's card-paid bill credited from the list: the editor approves the note it was handed ----
+    int editorsSaved = 0;
+    QTimer answering;
+    answering.setInterval(5);
+    connect(&answering, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (box->isVisible())
+                box->defaultButton() ? box->defaultButton()->click() : box->accept();
+        } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+            if (input->isVisible()) {
+                input->setTextValue(QStringLiteral("vale arve"));
+                input->accept();
+            }
+        } else if (auto *editor = qobject_cast<BillDialog *>(modal)) {
+            if (!editor->isVisible() || editor->property("saved").toBool())
+                return;
+            editor->setProperty("saved", true);
+            ++editorsSaved;
+            editor->on_billApprove_clicked();
+            if (editor->isVisible())
+                editor->reject();
+        }
+    });
+    answering.start();
+    QTRY_VERIFY_WITH_TIMEOUT(select(window->billsCashView_4, CardBill), 15000);
+    QAction *credit = offered(window->billsCashView_4, BillsAdminView::CreditNote);
+    QVERIFY(credit);
+    credit->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(editorsSaved, 1, 15000);
+    // The unpaid mistake is deleted from the unpaid list.
+    QVERIFY(listBills());
+    QTRY_VERIFY_WITH_TIMEOUT(select(window->billsCashView_2, DroppedBill), 15000);
+    QAction *deletion = offered(window->billsCashView_2, BillsAdminView::DeleteBill);
+    QVERIFY(deletion);
+    deletion->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(stored(DroppedBill).status().status(), 9, 15000);
+    answering.stop();
+    const quint32 note = stored(CardBill).parameter(QStringLiteral("creditId")).toUInt();
+    QVERIFY2(note != 0, qPrintable(told()));
+    QVERIFY(stored(note).isCredit());
+    QCOMPARE(stored(note).billPatientPaid(), -23.67);
+    // The credit of a bill paid in full is the patient's unused prepayment, by a pair of cash orders.
+    QVERIFY2(told().contains(QStringLiteral("Patsiendile koostati kasutamata ettemaks summas: 23.67")), qPrintable(told()));
+    // What the note took in is its own total, once.
+    QCOMPARE(stored(note).parameter(QStringLiteral("paid")), QStringLiteral("23.67"));
+
     // ---- what the windows say: paid, owed and prepaid to the cent ----
     struct Expected
     {
@@ -401,22 +559,17 @@ void TestMonthBooks::managerClosesAMonth()
     };
     const QList<Expected> expected{{BankBill, QStringLiteral("100.00"), QStringLiteral("100.00"), QStringLiteral("0.00"), 5},
                                    {DeskBill, QStringLiteral("60.00"), QStringLiteral("60.00"), QStringLiteral("0.00"), 5},
-                                   {ContractBill, QStringLiteral("90.00"), QStringLiteral("0.00"), QStringLiteral("90.00"), 2}};
-
-    main->statusBarAction(main->actionByCode(0));
-    auto *window = main->findChild<BillAdminDialog *>();
-    QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(window->buttonCash->isVisible(), 15000);
+                                   {ContractBill, QStringLiteral("90.00"), QStringLiteral("0.00"), QStringLiteral("90.00"), 2},
+                                   {CardBill, QStringLiteral("23.67"), QStringLiteral("23.67"), QStringLiteral("0.00"), 5},
+                                   {RoundedBill, QStringLiteral("59.78"), QStringLiteral("59.78"), QStringLiteral("0.00"), 5},
+                                   {note, QStringLiteral("-23.67"), QStringLiteral("-23.67"), QStringLiteral("0.00"), 5}};
 
     // The bill list.
-    window->buttonCash->click();
-    window->dateAll_2->setChecked(true);
-    window->filterButton_2->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->loadingOverlay()->isVisible(), 15000);
+    QVERIFY(listBills());
     for (const Expected &bill : expected) {
         QAbstractItemModel *bills = (bill.status == 5 ? window->billsCashView_4 : window->billsCashView_2)->model();
         int row = -1;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
                 for (int r = 0; r < bills->rowCount(); ++r) {
                     if (bills->index(r, BillsAdminModel::Id).data().toUInt() == bill.bill)
@@ -424,9 +577,49 @@ void TestMonthBooks::managerClosesAMonth()
                 }
                 return row >= 0;
             }(),
+            qPrintable(QStringLiteral("bill %1 (status %2) not listed").arg(bill.bill).arg(stored(bill.bill).status().status())),
             15000);
         QCOMPARE(bills->index(row, BillsAdminModel::Paid).data().toString(), bill.paid);
         QCOMPARE(bills->index(row, BillsAdminModel::Debt).data().toString(), bill.owed);
+    }
+
+    // The accounting export of the approved bills: each bill once, what it asks and what its
+    // patient pays, by the kind that paid it; the credit note for its own total, nothing paid by
+    // a method; the deleted bill in none.
+    {
+        const QString folder = home.dir.filePath(QStringLiteral("books"));
+        QVERIFY(QDir().mkpath(folder));
+        ModalDialogs::Handlers choose;
+        choose.existingDirectory = [folder](QWidget *, const QString &, const QString &) { return folder; };
+        ModalDialogs::install(choose);
+        window->exportBillsXML(false);
+        ModalDialogs::install({});
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*_merit_*.xml")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file(QDir(folder).filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(file.readAll());
+        const auto value = [](const QString &block, const QString &name) {
+            const QRegularExpression tag(QStringLiteral("<%1>([^<]*)</%1>").arg(name));
+            return tag.match(block).captured(1);
+        };
+        QMap<QString, QString> invoices;
+        const QRegularExpression invoice(QStringLiteral("<Invoice[ >].*?</Invoice>"), QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = invoice.globalMatch(xml); it.hasNext();) {
+            const QString block = it.next().captured(0);
+            const QString method = value(block, QStringLiteral("PaymentMethod"));
+            invoices.insert(value(block, QStringLiteral("InvoiceNumber")),
+                            value(block, QStringLiteral("PaymentTotalSum")) + QLatin1Char('/')
+                                + (method.isEmpty() ? QStringLiteral("-") : method));
+        }
+        const QString noteNumber = QString::fromLatin1(Data::billDisplayNumber(stored(note)));
+        QCOMPARE(invoices.value(QStringLiteral("M960")), QStringLiteral("100.00/1"));
+        QCOMPARE(invoices.value(QStringLiteral("M961")), QStringLiteral("60.00/0"));
+        QCOMPARE(invoices.value(QStringLiteral("M962")), QStringLiteral("90.00/1"));
+        QCOMPARE(invoices.value(QStringLiteral("M963")), QStringLiteral("23.67/2"));
+        QCOMPARE(invoices.value(QStringLiteral("M965")), QStringLiteral("59.78/0"));
+        QCOMPARE(invoices.value(noteNumber), QStringLiteral("-23.67/-"));
+        QVERIFY2(!invoices.contains(QStringLiteral("M964")), qPrintable(invoices.keys().join(QLatin1Char(','))));
     }
 
     // The cash page, patient by patient: what came in, and the cash of the box.
@@ -437,6 +630,9 @@ void TestMonthBooks::managerClosesAMonth()
             window->clinicSelect_4->setCurrentIndex(row);
     }
     const auto cashPage = [&](const Data::Patient &patient) {
+        // An answer still on its way (the credit's refresh of the page) comes first.
+        if (!QTest::qWaitFor([&] { return !window->loadingOverlay()->isVisible(); }, 15000))
+            return false;
         window->patientSelect_4->selectPatient(uint(patient.id()));
         const int before = m_server->requests(Data::BillPaymentListType).size();
         window->filterButton_4->click();
@@ -448,13 +644,42 @@ void TestMonthBooks::managerClosesAMonth()
     // Two bank payments on the bill (70.00 and 30.00) and the prepayment of 40.00.
     QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("3"));
     QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("140.00"));
+    // The bill's payments name it by its shown number and what it asks, VAT included.
+    QCOMPARE(window->labelCashTotalBill->text(), QStringLiteral("100.00"));
+    const auto listedBillNumbers = [&] {
+        QStringList numbers;
+        QAbstractItemModel *rows = window->paymentsView->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            numbers << rows->index(row, 4).data().toString();
+        numbers.sort();
+        return numbers;
+    };
+    QCOMPARE(listedBillNumbers().filter(QStringLiteral("M")), (QStringList{"M960", "M960"}));
+    QVERIFY(cashPage(m_merle));
+    // The card payment, and the credit's pair of cash orders, out on the note and in as the
+    // prepayment, netting to nothing.
+    QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("3"));
+    QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("23.67"));
     QVERIFY(cashPage(m_oliver));
     // Cash, card, the redeemed card (sold by transfer) and its use on the bill.
     QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("4"));
     QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("60.00"));
+    QCOMPARE(listedBillNumbers().filter(QStringLiteral("M")), (QStringList{"M961", "M961", "M961"}));
     QCOMPARE(window->prepaySum->text(), QStringLiteral("25.00"));
-    // Only the 20.00 in cash went through the box this month.
-    QCOMPARE(window->lineEditSalvestaHetkeseis->text(), QStringLiteral("20 EUR"));
+    QVERIFY(cashPage(m_rasmus));
+    // The cash and its rounding, the rounding under its own method's name.
+    QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("2"));
+    QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("59.78"));
+    {
+        QStringList methods;
+        QAbstractItemModel *rows = window->paymentsView->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            methods << rows->index(row, 5).data().toString() + QLatin1Char(' ') + rows->index(row, 8).data().toString();
+        methods.sort();
+        QCOMPARE(methods, (QStringList{"Sularaha 59.80", "Sularaha ümardus -0.02"}));
+    }
+    // Only the cash went through the box this month (the credit's pair nets to nothing).
+    QCOMPARE(window->lineEditSalvestaHetkeseis->text(), QStringLiteral("79.78 EUR"));
 
     // The bills report and its CSV.
     window->buttonRep->click();
@@ -467,7 +692,14 @@ void TestMonthBooks::managerClosesAMonth()
     }
     reports->findChild<QRadioButton *>(QStringLiteral("dateAll_R"))->setChecked(true);
     reports->findChild<QTextEdit *>(QStringLiteral("filterInput"))
-        ->setPlainText(QStringLiteral("%1,%2,%3").arg(BankBill).arg(DeskBill).arg(ContractBill));
+        ->setPlainText(QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+                           .arg(BankBill)
+                           .arg(DeskBill)
+                           .arg(ContractBill)
+                           .arg(CardBill)
+                           .arg(note)
+                           .arg(DroppedBill)
+                           .arg(RoundedBill));
     reports->on_filterButton_R_clicked();
     auto *runButton = reports->findChild<QAbstractButton *>(QStringLiteral("filterButton_R"));
     QTRY_VERIFY_WITH_TIMEOUT(runButton->isEnabled(), 15000);
@@ -477,15 +709,17 @@ void TestMonthBooks::managerClosesAMonth()
             report = view;
     }
     QVERIFY(report);
-    QTRY_VERIFY_WITH_TIMEOUT(report->model()->rowCount() == 4, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(report->model()->rowCount() == expected.size() + 1, 15000);
     QAbstractItemModel *reportRows = report->model();
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(plainCell(reportRows->index(i, 4)), expected.at(i).asked);
         QCOMPARE(plainCell(reportRows->index(i, 5)), expected.at(i).paid);
     }
-    QCOMPARE(plainCell(reportRows->index(3, 1)), QStringLiteral("Kokku"));
-    QCOMPARE(plainCell(reportRows->index(3, 4)), QStringLiteral("250.00"));
-    QCOMPARE(plainCell(reportRows->index(3, 5)), QStringLiteral("160.00"));
+    // The credit note and the bill it credits cancel out; the deleted bill is in no row.
+    const int totalRow = expected.size();
+    QCOMPARE(plainCell(reportRows->index(totalRow, 1)), QStringLiteral("Kokku"));
+    QCOMPARE(plainCell(reportRows->index(totalRow, 4)), QStringLiteral("309.78"));
+    QCOMPARE(plainCell(reportRows->index(totalRow, 5)), QStringLiteral("219.78"));
 
     const QString csvPath = home.dir.filePath(QStringLiteral("arved.csv"));
     ModalDialogs::Handlers dialogs;
@@ -502,14 +736,14 @@ void TestMonthBooks::managerClosesAMonth()
     const auto comma = [](QString amount) { return amount.replace(QLatin1Char('.'), QLatin1Char(',')); };
     for (int i = 0; i < expected.size(); ++i) {
         const QStringList cells = csvRows.at(i + 1).split(QLatin1Char(';'));
-        QCOMPARE(cells.value(0), QStringLiteral("M%1").arg(expected.at(i).bill));
+        QCOMPARE(cells.value(0), QString::fromLatin1(Data::billDisplayNumber(stored(expected.at(i).bill))));
         QCOMPARE(cells.value(3), comma(expected.at(i).asked));
         QCOMPARE(cells.value(4), comma(expected.at(i).paid));
     }
     const QStringList total = csvRows.last().split(QLatin1Char(';'));
     QCOMPARE(total.value(0), QStringLiteral("Kokku"));
-    QCOMPARE(total.value(3), QStringLiteral("250,00"));
-    QCOMPARE(total.value(4), QStringLiteral("160,00"));
+    QCOMPARE(total.value(3), QStringLiteral("309,78"));
+    QCOMPARE(total.value(4), QStringLiteral("219,78"));
 
     BillPayDialog::setChoiceRun({});
     m_server.reset();

@@ -11,6 +11,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "data/core/money.h"
 #include "data/core/registry.h"
 #include "data/stream/requesttype.h"
 #include "client/src/cache/createtables.h"
@@ -539,6 +540,37 @@ private slots:
             QCOMPARE(window.billsView6->model()->index(row, BillsAdminModel::PatientCode).data().toString(),
                      QString::fromLatin1(known.patientCode()));
         QVERIFY(window.billsView6->model()->rowCount() > 0);
+    }
+
+    // "Märgi makstuks valikutega" proposes what the patient still owes, VAT included and after the
+    // bill discount (the list's column 16), not the rows' net sum (column 11).
+    void markPaidProposal_data()
+    {
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("billSum");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("VAT, part paid") << 29.40 << 35.87 << 20.00 << "35.87" << "15.87";
+        QTest::newRow("VAT, nothing paid") << 19.60 << 23.91 << 0.0 << "23.91" << "23.91";
+        QTest::newRow("no VAT") << 100.0 << 100.0 << 30.0 << "100.00" << "70.00";
+        QTest::newRow("bill discount") << 80.0 << 72.0 << 0.0 << "72.00" << "72.00";
+    }
+    void markPaidProposal()
+    {
+        QFETCH(double, net);
+        QFETCH(double, asked);
+        QFETCH(double, paid);
+        QStandardItemModel list(1, BillsAdminModel::Currency + 1);
+        list.setData(list.index(0, BillsAdminModel::Id), 41u);
+        list.setData(list.index(0, BillsAdminModel::Sum), net);
+        list.setData(list.index(0, BillsAdminModel::PatientSum), asked);
+        list.setData(list.index(0, BillsAdminModel::Paid), paid);
+        list.setData(list.index(0, BillsAdminModel::Currency), QStringLiteral("EUR"));
+        const Data::BillPayment payment = BillAdminDialog::paymentForRow(&list, 0, QDate(2026, 12, 28));
+        QCOMPARE(payment.billId(), 41u);
+        QTEST(payment.parameter(QStringLiteral("billSum")), "billSum");
+        QTEST(Money::text(Money::toCents(payment.amount())), "amount");
     }
 
     // The sales page appears with the user's record and lists its bills with the counters.

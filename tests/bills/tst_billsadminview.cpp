@@ -1227,7 +1227,8 @@ private slots:
     }
 
     // A deletion counts only when the server's answer no longer holds the payment: a re-read
-    // that gets no answer (held, then the link falls) is an empty list too, and shows nothing.
+    // that gets no answer (held, then the link falls) is an empty list too; the user is told the
+    // outcome is not known, and the list is read again once the link is back.
     void deletedPaymentNeedsAnAnswer_data()
     {
         QTest::addColumn<bool>("answered");
@@ -1269,7 +1270,18 @@ private slots:
         QCOMPARE(questions.asked.size(), 1);
         QCOMPARE(s.payment(id).paymentId(), 0u);
         QCOMPARE(refreshed.count(), answered ? 1 : 0);
-        QCOMPARE(s.boxTexts(), answered ? QStringList() : QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
+        QCOMPARE(s.boxTexts(), answered ? QStringList()
+                                        : QStringList{QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis "
+                                                                     "serverisse.\nNimekiri loetakse uuesti, kui ühendus taastub.")});
+        if (!answered) {
+            // The link signs in again (as its keep-alive tick would): the list is read again, once.
+            s.link.server->run([](DevServer &server, Store &) { server.release(Data::BillPaymentListType); });
+            emit s.link.socket->authorized(false);
+            QCOMPARE(refreshed.count(), 0);
+            emit s.link.socket->authorized(true);
+            emit s.link.socket->authorized(true);
+            QCOMPARE(refreshed.count(), 1);
+        }
     }
 
     void deletePaymentGuards()

@@ -85,6 +85,9 @@ struct SignedIn
     }
 };
 
+// Payments by kind and amount.
+using PaidParts = QList<QPair<int, double>>;
+
 Data::BillPayment transfer(const Data::Bill &bill, double amount, const QDate &date)
 {
     Data::BillPayment payment;
@@ -260,6 +263,63 @@ private slots:
         QCOMPARE(paid.payments().last().amount(), 70.0);
         QVERIFY(paid.payments().last().paymentId() != 0);
         QCOMPARE(paid.status().cDateTime(), QDateTime(QDate(2024, 3, 9), QTime(12, 0)));
+    }
+
+    // A patient bill of 50.00 (of the transfer kind, as bills are made) paid by the payments given:
+    // paid in full without a transfer it takes the kind that brought the most money.
+    void paidBillTakesTheKindThatPaidIt_data()
+    {
+        QTest::addColumn<PaidParts>("payments");
+        QTest::addColumn<int>("kind");
+        using Paid = PaidParts;
+        QTest::newRow("cash") << Paid{{0, 50.0}} << 0;
+        QTest::newRow("card") << Paid{{2, 50.0}} << 2;
+        QTest::newRow("cash with its rounding") << Paid{{0, 49.98}, {99, 0.02}} << 0;
+        QTest::newRow("cash and more by card") << Paid{{0, 20.0}, {2, 30.0}} << 2;
+        QTest::newRow("more cash than card") << Paid{{0, 30.0}, {2, 20.0}} << 0;
+        QTest::newRow("part paid in cash") << Paid{{0, 20.0}} << 1;
+        QTest::newRow("by transfer") << Paid{{1, 50.0}} << 1;
+        QTest::newRow("cash and a transfer") << Paid{{0, 30.0}, {1, 20.0}} << 1;
+    }
+    void paidBillTakesTheKindThatPaidIt()
+    {
+        QFETCH(PaidParts, payments);
+        SignedIn s(0x04);
+        Data::Bill open = s.demo(1, 2);
+        open.setBillId(700);
+        open.setStatus(Data::BillStatus(700, 2));
+        open.setBillSum(50);
+        open.setBillPatientPaid(50);
+        open.setPayments({});
+        open.setPaymentType(1);
+        s.link.server->run([open](DevServer &server, Store &) { BillBook::of(server)->put(open); });
+        Data::BillPaymentList list;
+        for (const auto &paid : payments) {
+            Data::BillPayment payment = transfer(open, paid.second, QDate(2024, 3, 9));
+            payment.setPaymentType(paid.first);
+            list << payment;
+        }
+        s.push(Data::BillPaymentListType, QVariant::fromValue(list));
+        QTEST(int(s.bill(700).paymentType()), "kind");
+    }
+
+    // A new patient bill is given the patient's reference for payments by transfer.
+    void newPatientBillGetsAReference()
+    {
+        SignedIn s(0x04);
+        Data::Bill fresh = s.demo(1, 2);
+        fresh.setBillId(0);
+        fresh.setPayments({});
+        Data::StringMap parameters = fresh.parameters();
+        parameters.remove(QStringLiteral("ref"));
+        fresh.setParameters(parameters);
+        fresh.setAction(1);
+        const Data::Response added = s.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(fresh)));
+        QCOMPARE(added.status(), Data::StatusSuccess);
+        const Data::Bill stored = s.bill(added.data().value<Data::Bill>().billId());
+        QCOMPARE(stored.parameter(QStringLiteral("ref")),
+                 QString::fromLatin1(Data::Bill::referenceNumber(QByteArray(), fresh.patientId(), QVariant())));
+        QVERIFY(!stored.parameter(QStringLiteral("ref")).isEmpty());
     }
 
     void paidWithoutPayment_data()

@@ -253,6 +253,9 @@ private slots:
         f.host.currentClinic.setLicenceNo("L1");
         QCOMPARE(Prices::codeVat("G1", 5, before), 0.2);
         QCOMPARE(Prices::codeVat("G1", 5, QDate(2024, 2, 1)), 0.22);
+        QCOMPARE(Prices::codeVat("G1", 5, QDate(2025, 6, 30)), 0.22);
+        QCOMPARE(Prices::codeVat("G1", 5, QDate(2025, 7, 1)), 0.24);
+        QCOMPARE(Prices::codeVat("K1", 7, QDate(2025, 7, 1)), 0.24);
         PriceFixture::code(10, 1, 0, QStringLiteral("K2"), QStringLiteral("Puhastus"));
         QCOMPARE(Prices::codeVat("K2", 5, before), 0.09);
         // The user's level bit 0x80 reads the raised rate at any date.
@@ -412,6 +415,33 @@ private slots:
         QVERIFY(!model.setData(tartu, QStringLiteral("1"), Qt::DisplayRole));
     }
 
+    // A price typed in the day's price list rewrites the code's rows under that list: the bills of
+    // later days read the rate each clinic had, the old standard rate becoming the day's.
+    void typedPriceKeepsTheRate_data()
+    {
+        QTest::addColumn<int>("clinicId");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<double>("vat");
+        QTest::newRow("general list's 20 per cent, 2023") << 5 << QDate(2023, 6, 1) << 0.2;
+        QTest::newRow("general list's 20 per cent, 2024") << 5 << QDate(2024, 3, 1) << 0.22;
+        QTest::newRow("general list's 20 per cent, July 2025") << 5 << QDate(2025, 7, 1) << 0.24;
+        QTest::newRow("price list's own 9 per cent") << 7 << QDate(2025, 7, 1) << 0.09;
+    }
+    void typedPriceKeepsTheRate()
+    {
+        QFETCH(int, clinicId);
+        QFETCH(QDate, day);
+        QFETCH(double, vat);
+        Fixture f;
+        seedTree();
+        PriceFixture::master(2, QDate(2023, 1, 1), QStringLiteral("1"));
+        QCOMPARE(Prices::codeVat("7001", quint8(clinicId), day), vat);
+        PriceListModel model(2, 1, 1);
+        QVERIFY(model.setData(find(model, QStringLiteral("7001")).siblingAtColumn(5), QStringLiteral("12,5")));
+        QCOMPARE(Prices::codePriceMap("7001", 2, true).value(2).value(5), 12.5);
+        QCOMPARE(Prices::codeVat("7001", quint8(clinicId), day), vat);
+    }
+
     void savePricesKeepsMarksWhenNotSent()
     {
         Fixture f;
@@ -464,8 +494,9 @@ private slots:
         // every HKType, the visit fee, goods and visit-type links.
         QVERIFY(Prices::codePriceMap("7001", 2, true).value(2).contains(0));
         QCOMPARE(Prices::codeVat("5102", 2, QDate(2025, 1, 1)), 0.09);
-        QCOMPARE(Prices::codeVat("B1", 1, QDate(2023, 1, 1)), 0.2);
-        QCOMPARE(Prices::codeVat("A2", 2, QDate(2023, 1, 1)), 0.22);
+        // The goods at the standard rate of today's law, as stored.
+        QCOMPARE(Prices::codeVat("B1", 1, QDate(2023, 1, 1)), 0.24);
+        QCOMPARE(Prices::codeVat("A2", 2, QDate(2023, 1, 1)), 0.24);
         QSqlQuery kinds(QStringLiteral("SELECT count(DISTINCT HKType) FROM PriceList WHERE type = 1"));
         QVERIFY(kinds.next());
         QCOMPARE(kinds.value(0).toInt(), 6);

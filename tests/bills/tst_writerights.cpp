@@ -124,7 +124,9 @@ private slots:
         }
         QTest::addRow("receptionist deletes a paid bill") << 0x01 << "deletePaid" << int(ByPush) << false;
         QTest::addRow("doctor deletes a paid bill") << 0x02 << "deletePaid" << int(ByPush) << false;
-        QTest::addRow("billing clerk deletes a paid bill") << 0x08 << "deletePaid" << int(ByPush) << true;
+        // Not even the billing clerk or the administrator.
+        QTest::addRow("billing clerk deletes a paid bill") << 0x08 << "deletePaid" << int(ByPush) << false;
+        QTest::addRow("administrator deletes a paid bill") << 0x4C << "deletePaid" << int(ByPush) << false;
         QTest::addRow("receptionist reopens a paid bill") << 0x01 << "reopenPaid" << int(ByPush) << false;
         QTest::addRow("manager reopens a paid bill") << 0x04 << "reopenPaid" << int(ByPush) << true;
         QTest::addRow("receptionist reopens a paid bill by its status") << 0x01 << "reopenPaidAsBill" << int(ByPush) << false;

@@ -100,15 +100,16 @@ private slots:
         QTest::addColumn<bool>("onlyAbove5");
         QTest::addColumn<bool>("hidePrepay");
         QTest::addColumn<QList<uint>>("codes");
-        QTest::newRow("plain") << false << QString() << QString() << false << false << QList<uint>{1, 2, 5, 6, 7, 8, 9};
+        // 6 to 98 are the extra kinds; 99 is the cash rounding's.
+        QTest::newRow("plain") << false << QString() << QString() << false << false << QList<uint>{1, 2, 5, 6, 7, 8, 9, 99};
         QTest::newRow("above 5") << false << QString() << QString() << true << false << QList<uint>{6, 7, 8, 9};
-        QTest::newRow("sport hidden") << true << QString() << QString() << false << false << QList<uint>{1, 2, 6, 7, 8, 9};
+        QTest::newRow("sport hidden") << true << QString() << QString() << false << false << QList<uint>{1, 2, 6, 7, 8, 9, 99};
         QTest::newRow("sport hidden, above 5") << true << QString() << QString() << true << false << QList<uint>{6, 7, 8, 9};
         QTest::newRow("hidden and prepay") << false << QStringLiteral(" 7 ") << QStringLiteral("8, 9") << false << true
-                                           << QList<uint>{1, 2, 5, 6};
-        QTest::newRow("prepay only") << false << QString() << QStringLiteral("8,9") << false << true << QList<uint>{1, 2, 5, 6, 7};
+                                           << QList<uint>{1, 2, 5, 6, 99};
+        QTest::newRow("prepay only") << false << QString() << QStringLiteral("8,9") << false << true << QList<uint>{1, 2, 5, 6, 7, 99};
         QTest::newRow("prepay kept") << false << QStringLiteral("7") << QStringLiteral("8,9") << false << false
-                                     << QList<uint>{1, 2, 5, 6, 8, 9};
+                                     << QList<uint>{1, 2, 5, 6, 8, 9, 99};
     }
     void payTypes()
     {
@@ -121,7 +122,7 @@ private slots:
         ModelFixture f;
         ModelFixture::codeTable(QStringLiteral("payTypes"), 1,
                                 {{"1", "Sularaha"}, {"2", "Kaart"}, {"5", "Sport"}, {"6", "Ülekanne"}, {"7", "Kinkekaart"},
-                                 {"8", "Ettemaks"}, {"9", "Ettemaks 2"}});
+                                 {"8", "Ettemaks"}, {"9", "Ettemaks 2"}, {"99", "Sularaha ümardus"}});
         f.host.firmSettings.insert("Bills/hideSportID", hideSport);
         f.host.firmSettings.insert("Bills/hidePayTypes", hidden);
         f.host.firmSettings.insert("Pay/prePayTypes", prepay);
@@ -131,6 +132,8 @@ private slots:
         QCOMPARE(ids(model), codes);
         QCOMPARE(Model::payTypeName(8), QStringLiteral("Ettemaks"));
         QCOMPARE(Model::payTypeName(3), QString(""));
+        // The cash rounding's row names its records, and is no extra kind to pay with.
+        QCOMPARE(Model::payTypeName(99), QStringLiteral("Sularaha ümardus"));
     }
 
     void doctorsByClinic()

@@ -1,7 +1,9 @@
 // The shared write rules where their cases are many: who may write users of the guarded levels,
 // who may write the firm's clinics, who may delete an earlier day's payment, which IP rule
-// decides a login, who may change or submit a referral and who may delete an image.
+// decides a login, who may change or submit a referral, who may delete an image and that a paid
+// patient bill is deleted by nobody.
 
+#include "data/records/bill.h"
 #include "data/records/ipaccess.h"
 #include "data/records/rights.h"
 #include "data/records/user.h"
@@ -144,6 +146,63 @@ private slots:
         const QDate today(2026, 3, 2);
         QTEST(Data::Rights::mayDeletePayment(Data::Rights::writerOf(userOf(level)), today.addDays(-daysAgo), regDeleteToday, today),
               "allowed");
+    }
+
+    // A patient bill of 40.00 with the status and payments given, deleted from the list (by the
+    // menu) or given status 9 (by any window).
+    void deletePaidBill_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<double>>("payments");
+        QTest::addColumn<bool>("credit");
+        QTest::addColumn<bool>("allowed");
+        const QList<double> none;
+        const QList<double> covering{25.00, 15.00};
+        QTest::newRow("manager, paid") << 0x04 << 5 << covering << false << false;
+        QTest::newRow("administrator, paid") << 0x4C << 5 << covering << false << false;
+        QTest::newRow("billing clerk, paid") << 0x08 << 5 << covering << false << false;
+        QTest::newRow("administrator, paid status without payments") << 0x40 << 5 << none << false << false;
+        QTest::newRow("administrator, covered but status unpaid") << 0x40 << 2 << covering << false << false;
+        QTest::newRow("administrator, part paid") << 0x40 << 2 << QList<double>{25.00} << false << true;
+        QTest::newRow("billing clerk, part paid") << 0x08 << 2 << QList<double>{39.99} << false << true;
+        QTest::newRow("manager, unpaid") << 0x04 << 2 << none << false << true;
+        QTest::newRow("manager, a credit note") << 0x04 << 5 << none << true << true;
+    }
+
+    void deletePaidBill()
+    {
+        QFETCH(int, level);
+        QFETCH(int, status);
+        QFETCH(QList<double>, payments);
+        QFETCH(bool, credit);
+        QFETCH(bool, allowed);
+        Data::Bill bill(31);
+        bill.setType(1);
+        bill.setPayor(Data::Bill::PatientPayor);
+        bill.setStatus(Data::BillStatus(31, status));
+        bill.setBillSum(credit ? -40 : 40);
+        bill.setBillPatientPaid(credit ? -40 : 40);
+        Data::BillPaymentList list;
+        for (double amount : payments) {
+            Data::BillPayment payment;
+            payment.setPaymentId(quint32(list.size() + 1));
+            payment.setBillId(31);
+            payment.setAmount(amount);
+            list << payment;
+        }
+        bill.setPayments(list);
+        if (credit) {
+            Data::StringMap parameters;
+            parameters.insert(QStringLiteral("credit"), QStringLiteral("1"));
+            parameters.insert(QStringLiteral("parentId"), QStringLiteral("30"));
+            bill.setParameters(parameters);
+        }
+        const Data::Rights::Writer writer = Data::Rights::writerOf(userOf(level));
+        const QDate today(2026, 3, 2);
+        const bool hasPayments = !payments.isEmpty();
+        QCOMPARE(Data::Rights::mayDeleteFromList(writer, bill, hasPayments, {}, today), allowed);
+        QCOMPARE(Data::Rights::mayGiveStatus(writer, bill, 9, false, hasPayments, {}, today), allowed);
     }
 
     void loginFrom_data()

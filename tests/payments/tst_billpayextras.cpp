@@ -791,28 +791,41 @@ private slots:
 
     // ---- the instalment contract ----
 
+    // The contract is for what the bill asks, VAT included and after its discount (the patient's
+    // share), its first payment what was paid and credited, at most that share.
     void contractFirstPayment_data()
     {
+        QTest::addColumn<double>("sum");
         QTest::addColumn<double>("share");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("credited");
         QTest::addColumn<double>("first");
-        QTest::newRow("share 45") << 45.0 << 40.0;
-        QTest::newRow("share 60") << 60.0 << 50.0;
+        QTest::addColumn<double>("amount");
+        QTest::newRow("share 45") << 100.0 << 45.0 << 40.0 << "-10" << 40.0 << 45.0;
+        QTest::newRow("share 60") << 100.0 << 60.0 << 40.0 << "-10" << 50.0 << 60.0;
+        QTest::newRow("VAT, part paid") << 29.40 << 35.87 << 20.0 << QString() << 20.0 << 35.87;
+        QTest::newRow("no VAT") << 100.0 << 100.0 << 40.0 << QString() << 40.0 << 100.0;
     }
 
     void contractFirstPayment()
     {
+        QFETCH(double, sum);
         QFETCH(double, share);
+        QFETCH(double, paid);
+        QFETCH(QString, credited);
         QFETCH(double, first);
+        QFETCH(double, amount);
         ExtrasSetup s;
-        const quint32 id = s.addBill(100.00, {}, share);
+        const quint32 id = s.addBill(sum, {}, share);
         Data::Bill bill = s.stored(id);
-        Data::BillPayment paid;
-        paid.setPaymentId(88);
-        paid.setBillId(id);
-        paid.setAmount(40.00);
-        bill.setPayments({paid});
+        Data::BillPayment payment;
+        payment.setPaymentId(88);
+        payment.setBillId(id);
+        payment.setAmount(paid);
+        bill.setPayments({payment});
         Data::StringMap parameters = bill.parameters();
-        parameters.insert(QStringLiteral("creditAmnt"), QStringLiteral("-10"));
+        if (!credited.isEmpty())
+            parameters.insert(QStringLiteral("creditAmnt"), credited);
         bill.setParameters(parameters);
         bill.setBillPrefix("26");
         s.put(bill);
@@ -827,7 +840,7 @@ private slots:
         QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("addContract")), Qt::LeftButton);
         QCOMPARE(offered.size(), 1);
         QCOMPARE(offered.first().firstPayAmount(), first);
-        QCOMPARE(offered.first().amount(), 100.0);
+        QCOMPARE(offered.first().amount(), amount);
         QCOMPARE(offered.first().sMapValue(QStringLiteral("billNo")), QStringLiteral("26%1").arg(id));
         QCOMPARE(offered.first().sMapValue(QStringLiteral("billId")), QString::number(id));
         QCOMPARE(offered.first().sMapValue(QStringLiteral("payDate2")), QStringLiteral("24.03.2026"));

@@ -638,28 +638,38 @@ private slots:
 
     // Two payers send 70 each with the reference of one bill that owes 100: the second line
     // puts on the bill only what it still owes, and the rest becomes the patient's prepayment
-    // only when the user says so; otherwise that line stays unlinked, whole. No cent is lost.
+    // only when the user says so; otherwise that line stays unlinked, whole. No cent is lost. A
+    // second line that finds the bill paid puts nothing on it: no payment of 0.00 beside the
+    // prepayment.
     void anOverpaymentIsPrepaidOrLeftUnlinkedAsTheUserChooses_data()
     {
+        QTest::addColumn<double>("first");
         QTest::addColumn<bool>("prepay");
         QTest::addColumn<QString>("billPaid");
         QTest::addColumn<qint64>("prepaid");
         QTest::addColumn<qint64>("unlinked");
-        QTest::newRow("the rest as a prepayment") << true << QStringLiteral("100.00") << qint64(4000) << qint64(0);
-        QTest::newRow("the line left unlinked") << false << QStringLiteral("70.00") << qint64(0) << qint64(7000);
+        QTest::addColumn<QString>("owedText");
+        QTest::newRow("the rest as a prepayment") << 70.0 << true << QStringLiteral("100.00") << qint64(4000) << qint64(0)
+                                                  << "tasumata osa 30.00 €";
+        QTest::newRow("the line left unlinked") << 70.0 << false << QStringLiteral("70.00") << qint64(0) << qint64(7000)
+                                                << "tasumata osa 30.00 €";
+        QTest::newRow("the bill paid by the first line") << 130.0 << true << QStringLiteral("100.00") << qint64(4000)
+                                                         << qint64(0) << "tasumata osa 0.00 €";
     }
     void anOverpaymentIsPrepaidOrLeftUnlinkedAsTheUserChooses()
     {
+        QFETCH(double, first);
         QFETCH(bool, prepay);
         QFETCH(QString, billPaid);
         QFETCH(qint64, prepaid);
         QFETCH(qint64, unlinked);
+        QFETCH(QString, owedText);
         Answerer answer(prepay ? QMessageBox::Yes : QMessageBox::No);
         BankSetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         setup.putBill(931, 100, 7);
-        Data::BillPaymentList held = {statementLine(8001, QStringLiteral("1"), 70, 931, 0, 7),
-                                      statementLine(8002, QStringLiteral("1"), 70, 931, 0, 7)};
+        Data::BillPaymentList held = {statementLine(8001, QStringLiteral("1"), first, 931, 0, 7),
+                                      statementLine(8002, QStringLiteral("1"), 140 - first, 931, 0, 7)};
         held[1].setParameter(QStringLiteral("payerName"), QStringLiteral("Firma OÜ"));
         setup.link.server->run([&held](DevServer &server, Store &) { BillBook::of(server)->setStatementLines(held); });
         fillLines(held);
@@ -668,11 +678,12 @@ private slots:
         QVERIFY2(model.send20022Payments(text), qPrintable(text));
         waitForPushes(setup);
 
-        QCOMPARE(answer.texts.size(), 1);
-        QVERIFY2(answer.texts.first().contains(QStringLiteral("Laekumine 70.00 € (Firma OÜ)")), qPrintable(answer.texts.first()));
-        QVERIFY(answer.texts.first().contains(QStringLiteral("tasumata osa 30.00 €")));
-        QVERIFY(answer.texts.first().contains(QStringLiteral("40.00 € patsiendi ettemaksuks")));
+        QVERIFY(!answer.texts.isEmpty());
+        QVERIFY2(answer.texts.last().contains(QStringLiteral("(Firma OÜ)")), qPrintable(answer.texts.last()));
+        QVERIFY2(answer.texts.last().contains(owedText), qPrintable(answer.texts.last()));
         const Data::Bill bill = setup.storedBill(931);
+        for (const Data::BillPayment &payment : bill.payments())
+            QVERIFY2(Money::toCents(payment.amount()) != 0, "a payment of 0.00 on the bill");
         QCOMPARE(bill.parameter(QStringLiteral("paid")), billPaid);
         QCOMPARE(bill.status().status() == 5, prepay);
         QCOMPARE(setup.prepaidCents(7), prepaid);

@@ -31,6 +31,7 @@
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
+#include "devserver/codetables.h"
 #include "devserver/messages.h"
 #include "tests/patients/patientsfixture.h"
 
@@ -1914,10 +1915,61 @@ private slots:
                  }),
                  qPrintable(rows.join('|')));
         const QString joined = rows.join('|');
-        // The label and the date stand close enough for the reader to take them as one word.
-        QVERIFY2(joined.contains(QStringLiteral("15.03.2025")) == dueDate, qPrintable(joined));
+        // The date stands clear of its bold label, a word of its own.
+        QVERIFY2(joined.contains(QStringLiteral("maksetähtaeg: 15.03.2025")) == dueDate, qPrintable(joined));
         QCOMPARE(joined.contains(QStringLiteral("viivis: 0,1% päevas")), dueDate);
         QCOMPARE(joined.contains(QStringLiteral("viitenumber: 12345")), dueDate);
+    }
+
+    // The VAT lines stand under the sum when the bill's issuer has a VAT number: the firm, or a
+    // clinic billing under numbers of its own; the demo's clinics as the stand-in seeds them.
+    void billVatLinesOfTheIssuer_data()
+    {
+        QTest::addColumn<bool>("ownNumbers");
+        QTest::addColumn<QByteArray>("clinicVatNo");
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("clinic under the firm's numbers") << false << QByteArray() << false << true;
+        QTest::newRow("clinic of its own numbers and VAT number") << true << QByteArray("EE100000018") << false << true;
+        QTest::newRow("clinic of its own numbers, no VAT number") << true << QByteArray() << false << false;
+        QTest::newRow("demo clinic") << true << QByteArray() << true << true;
+    }
+    void billVatLinesOfTheIssuer()
+    {
+        QFETCH(bool, ownNumbers);
+        QFETCH(QByteArray, clinicVatNo);
+        QFETCH(bool, demo);
+        PrintFixture f;
+        Data::ClinicList clinics;
+        if (demo) {
+            clinics = demoClinics();
+            // As the stand-in's store holds them: a licence of each clinic's own.
+            for (Data::Clinic &clinic : clinics) {
+                if (clinic.id() != 1)
+                    clinic.setLicenceNo("L-" + QByteArray::number(clinic.id()));
+            }
+        } else {
+            Data::Clinic company(1, QStringLiteral("Hambakliinik"), "L123", 0);
+            company.setRegNo("10000018");
+            company.setVatNo("EE100000018");
+            Data::Clinic clinic(2, QStringLiteral("Kesklinna kliinik"), ownNumbers ? "L-2" : "", 0);
+            if (ownNumbers)
+                clinic.setRegNo("10000018");
+            clinic.setVatNo(clinicVatNo);
+            clinics = {company, clinic};
+        }
+        ClinicListModel::setClinics(QVariant::fromValue(clinics));
+        Data::Bill bill = salesBill();
+        bill.setClinic(Data::Clinic(2, QStringLiteral("Kesklinna kliinik"), "", 0));
+        Data::BillRow row = billRow(QStringLiteral("Hambahari"), 2, 35, QByteArray());
+        row.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.24")}}));
+        bill.setRows({row});
+        bill.setBillSum(70);
+        setBillParameter(bill, QStringLiteral("vat"), QStringLiteral("16.80"));
+        const QString text = allLines(printedBill(f, bill, QStringLiteral("issuer")));
+        QVERIFY2(text.contains(QStringLiteral("Summa: 70.00 EUR")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("KOKKU: 86.80 EUR")), qPrintable(text));
+        QTEST(text.contains(QStringLiteral("KM 24%: 16.80 EUR")), "printed");
     }
 
     void billVatLinesFollowTheEditor()

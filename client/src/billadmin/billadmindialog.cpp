@@ -19,6 +19,7 @@
 #include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/core/money.h"
+#include "data/records/billfigures.h"
 #include "data/records/user.h"
 #include "client/src/kit/notifier.h"
 #include "data/stream/request.h"
@@ -650,10 +651,11 @@ Data::BillPayment BillAdminDialog::paymentForRow(const QAbstractItemModel *model
     if (clinic.exec() && clinic.next())
         payment.setClinicId(quint16(clinic.value(0).toUInt()));
     payment.setDate(today);
-    const double sum = cell(BillsAdminModel::Sum).toDouble();
-    payment.setAmount(double(Money::toCents(sum) - Money::toCents(cell(BillsAdminModel::Paid).toDouble())) / 100.0);
+    // What the patient is asked, VAT included and after the bill's discount, less what was paid.
+    const qint64 asked = Money::toCents(cell(BillsAdminModel::PatientSum).toDouble());
+    payment.setAmount(double(Data::billOwedCents(asked, Money::toCents(cell(BillsAdminModel::Paid).toDouble()))) / 100.0);
     payment.setParameter(QStringLiteral("cur"), cell(BillsAdminModel::Currency).toString());
-    payment.setParameter(QStringLiteral("billSum"), QString::number(sum, 'f', 2));
+    payment.setParameter(QStringLiteral("billSum"), Money::text(asked));
     return payment;
 }
 

@@ -167,6 +167,9 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
             missing << bill.billId;
             continue;
         }
+        // A deleted bill is listed among the approved ones, but it is no invoice of the books.
+        if (bills.first().status().status() == 9)
+            continue;
         // What the standard would refuse is not cut to fit: the bill stays out, named, for the user to mend.
         const QStringList problems = EInvoice::invoiceProblems(bills.first(), eInvoiceParties(bills.first(), standardBooks));
         if (!problems.isEmpty()) {

@@ -185,6 +185,8 @@ void creditNote(BillsAdminView *view, quint32 billId)
     }
     bill.setRows(rows);
     bill.setBillDiscount(negatedDiscount(bill.billDiscount()));
+    // A credit note takes in no money: the credited bill's payments and what they paid stay its own.
+    bill.setPayments({});
     const quint32 parentId = bill.billId();
     bill.setBillId(0);
     bill.setExported(false);
@@ -193,6 +195,7 @@ void creditNote(BillsAdminView *view, quint32 billId)
     bill.setBillStarted(today);
     bill.setBillClosed(today);
     Data::StringMap parameters = bill.parameters();
+    parameters.remove(QStringLiteral("paid"));
     parameters.insert(QStringLiteral("credit"), QStringLiteral("1"));
     parameters.insert(QStringLiteral("parentId"), QString::number(parentId));
     bill.setParameters(parameters);

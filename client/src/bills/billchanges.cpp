@@ -28,6 +28,13 @@ QString notConfirmedText()
     return QCoreApplication::translate("BillChanges", "Muudatus ei jõudnud serverisse.");
 }
 
+QString answerUnknownText()
+{
+    return QCoreApplication::translate("BillChanges",
+                                       "Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                       "Nimekiri loetakse uuesti, kui ühendus taastub.");
+}
+
 QString refundedNotSentText()
 {
     return QCoreApplication::translate("BillChanges",

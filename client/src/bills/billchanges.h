@@ -35,6 +35,8 @@ bool pushAndConfirm(QWidget *parent, int type, const QVariant &record, quint32 b
 // The texts the user reads.
 QString notSentText();
 QString notConfirmedText();
+// A change sent whose re-read got no answer: the server may hold it or not.
+QString answerUnknownText();
 // A card payment refunded at the terminal whose deletion could not be sent.
 QString refundedNotSentText();
 

@@ -26,6 +26,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -250,9 +251,24 @@ void BillPaymentView::deletePayment(Data::BillPayment payment)
     if (!BillChanges::push(this, Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment}),
                            reversed ? BillChanges::refundedNotSentText() : QString()))
         return;
-    // Only an answer without the payment shows the deletion; no answer shows nothing.
+    // Only an answer without the payment shows the deletion. Without an answer the server may
+    // hold it or not: the list is read again once the link is back.
     bool answered = false;
-    if (!fetchPayments(payment.paymentId(), BillChanges::ConfirmTimeoutMs, &answered).isEmpty() || !answered) {
+    const bool kept = !fetchPayments(payment.paymentId(), BillChanges::ConfirmTimeoutMs, &answered).isEmpty();
+    if (!answered) {
+        Notifier::warning(nullptr, tr("Makse kustutamine"), BillChanges::answerUnknownText());
+        if (Socket *socket = Socket::instance()) {
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(socket, &Socket::authorized, this, [this, once](bool signedIn) {
+                if (!signedIn)
+                    return;
+                disconnect(*once);
+                emit refreshView();
+            });
+        }
+        return;
+    }
+    if (kept) {
         Notifier::warning(nullptr, tr("Makse kustutamine"), BillChanges::notConfirmedText());
         return;
     }

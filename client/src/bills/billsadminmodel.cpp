@@ -3,6 +3,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
+#include "data/records/billfigures.h"
 
 #include <QColor>
 #include <QSqlQuery>
@@ -109,8 +110,9 @@ QVariant BillsAdminModel::stored(int row, int column) const
 
 double BillsAdminModel::shownPaid(int row) const
 {
-    const double paid = stored(row, Paid).toDouble();
-    return stored(row, PatientSum).toDouble() < 0 ? -paid : paid;
+    return Data::billShownPaidCents(Money::toCents(stored(row, PatientSum).toDouble()),
+                                    Money::toCents(stored(row, Paid).toDouble()))
+        / 100.0;
 }
 
 bool BillsAdminModel::overdue(int row) const
@@ -163,7 +165,8 @@ QVariant BillsAdminModel::data(const QModelIndex &index, int role) const
     case Paid:
         return Money::amountText(shownPaid(row));
     case Debt:
-        return Money::text(Money::toCents(stored(row, PatientSum).toDouble()) - Money::toCents(shownPaid(row)));
+        return Money::text(Data::billOwedCents(Money::toCents(stored(row, PatientSum).toDouble()),
+                                               Money::toCents(stored(row, Paid).toDouble())));
     case PaymentTerm: {
         const int term = stored(row, PaymentTerm).toInt();
         return term == 0 || term == 99 ? QStringLiteral("sularahas")

@@ -30,6 +30,14 @@ QDate orToday(const QDate &date)
     return date.isValid() ? date : Socket::dateTime().date();
 }
 
+// The day whose standard VAT rate the look-ups pick: the service level reads the raised rate of
+// 2024 on any earlier day.
+QDate vatDay(const QDate &date)
+{
+    const QDate day = orToday(date);
+    return (Socket::user().level() & 0x80) && day < QDate(2024, 1, 1) ? QDate(2024, 1, 1) : day;
+}
+
 // Master "0" rows first, so that the current master's rows replace them.
 const char *const MasterOrder = " ORDER BY masterId <> 0";
 
@@ -92,12 +100,13 @@ Data::Price::VatMap vatMap(const QByteArray &code, quint8 masterId, const QDate 
         qDebug() << __FILE__ << Q_FUNC_INFO << query->lastError().text();
         return rates;
     }
-    // The standard rate rose from 20 to 22 per cent for supplies from 2024.
-    const bool raised = (Socket::user().level() & 0x80) || orToday(date) >= QDate(2024, 1, 1);
+    // A stored 20 per cent is the old standard rate: the day's standard rate replaces it (22 per
+    // cent from 2024, 24 from July 2025). Any other stored rate stands.
+    const double standard = Money::standardVatRate(vatDay(date));
     while (query->next()) {
         double vat = query->value(1).toDouble();
-        if (raised && std::fabs(vat - 0.2) <= 0.2 * 1e-12)
-            vat = 0.22;
+        if (std::fabs(vat - 0.2) <= 0.2 * 1e-12)
+            vat = standard;
         rates[quint8(query->value(2).toUInt())].insert(quint8(query->value(0).toUInt()), vat);
     }
     return rates;
@@ -105,21 +114,28 @@ Data::Price::VatMap vatMap(const QByteArray &code, quint8 masterId, const QDate 
 
 double codeVat(const QByteArray &code, quint8 clinicId, const QDate &date)
 {
-    const Data::PriceVatMap general = vatMap(code, 0, date).value(0);
-    if (general.contains(clinicId))
-        return general.value(clinicId);
-    if (general.contains(1))
-        return general.value(1);
+    // The day's price list over the general one, as for the prices: a price typed in a price
+    // list moves the code's rows, rates and all, under that list.
+    const quint8 master = currentPriceListMasterId(date);
+    const Data::Price::VatMap rates = vatMap(code, master, date);
+    Data::PriceVatMap chosen = rates.value(0);
+    if (master != 0) {
+        const Data::PriceVatMap own = rates.value(master);
+        for (auto it = own.cbegin(); it != own.cend(); ++it)
+            chosen.insert(it.key(), it.value());
+    }
+    if (chosen.contains(clinicId))
+        return chosen.value(clinicId);
+    if (chosen.contains(1))
+        return chosen.value(1);
     if (!Model::issuerClinic().vatAll())
         return 0;
     PreparedQuery query(QStringLiteral("SELECT type FROM PriceList WHERE code = ? LIMIT 1"));
     const int type = query.exec({QString::fromUtf8(code)}) && query->next() ? query->value(0).toInt() : 0;
     if (type == 10)
         return 0.09;
-    if (type == 20) {
-        const bool raised = (Socket::user().level() & 0x80) || orToday(date) >= QDate(2024, 1, 1);
-        return raised ? 0.22 : 0.2;
-    }
+    if (type == 20)
+        return Money::standardVatRate(vatDay(date));
     return 0;
 }
 

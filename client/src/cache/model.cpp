@@ -717,7 +717,8 @@ QSqlQueryModel *Model::payTypesModel(bool onlyAbove5, bool hidePrepay)
             conditions << QStringLiteral("code NOT IN (%1)").arg(marks.join(QLatin1Char(',')));
         }
         if (onlyAbove5)
-            conditions << QStringLiteral("CAST(code AS SIGNED) > 5");
+            // The extra kinds, 6 to 98: 99 is the cash rounding's record, nothing to pay with.
+            conditions << QStringLiteral("CAST(code AS SIGNED) > 5 AND CAST(code AS SIGNED) < 99");
         runQuery(model,
                  conditions.isEmpty() ? QStringLiteral("SELECT * FROM payTypes")
                                       : QStringLiteral("SELECT * FROM payTypes WHERE %1").arg(conditions.join(QStringLiteral(" AND "))),

@@ -16,6 +16,7 @@
 #include "client/src/patients/patientinsurance.h"
 #include "ui_billpaydialog.h"
 #include "data/core/money.h"
+#include "data/records/billfigures.h"
 #include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/stream/request.h"
@@ -343,7 +344,9 @@ void BillPayDialog::on_addContract_clicked()
         first = Money::toCents(bill.parameter(QStringLiteral("paid")).toDouble());
     Data::Contract contract;
     contract.setFirstPayAmount(double(first) / 100.0);
-    contract.setAmount(bill.billSum());
+    // What the bill asks, VAT included and after its discount: the rows' net would leave the VAT
+    // outside the contract.
+    contract.setAmount(Data::billTotalAsked(bill));
     contract.setContractDate(bill.billClosed());
     contract.setDoctorId(quint32(bill.doctor().id()));
     contract.setSMapValue(QStringLiteral("HK"), bill.parameter(QStringLiteral("HKd")));

@@ -341,7 +341,9 @@ bool Import20022Model::send20022Payments(QString &text)
             payment.setAmount(onBill / 100.0);
             payment.setParameter(QStringLiteral("bankname"), line.parameter(QStringLiteral("bankName")));
             payment.setParameter(QStringLiteral("bankiban"), line.parameter(QStringLiteral("IBAN")));
-            records.append({Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment})});
+            // A bill that owes nothing more takes no payment of 0.00: the whole line is prepaid.
+            if (onBill > 0)
+                records.append({Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment})});
             if (amount > left) {
                 const Data::BillPayment excess = statementPrepayment(line, lineColumn(row, "date"), signedInClinic,
                                                                      (amount - onBill) / 100.0, lineColumn(row, "ustrd"));

@@ -1052,21 +1052,20 @@ void BILLPRINTOUT::printStandardBill()
     }
     nextLine(1);
     if (m_bill.paymentType() == 1) {
-        addText(tr("maksetähtaeg:"), sx(415), m_boldFont);
-        addText(m_bill.payDate().toString(DateFormat), sx(500), m_font);
-        nextLine(1);
+        // The value clear of a bold label wider than its column.
+        const auto term = [this](const QString &label, const QString &value) {
+            QGraphicsSimpleTextItem *shown = addText(label, sx(415), m_boldFont);
+            const int after = shown ? sx(415) + int(std::ceil(shown->boundingRect().width())) + sx(5) : 0;
+            addText(value, qMax(sx(500), after), m_font);
+            nextLine(1);
+        };
+        term(tr("maksetähtaeg:"), m_bill.payDate().toString(DateFormat));
         const QString interest = Socket::value("Bills/interest", Data::FirmLevel, QString()).toString();
-        if (!interest.isEmpty()) {
-            addText(tr("viivis:"), sx(415), m_boldFont);
-            addText(tr("%1% päevas").arg(interest), sx(500), m_font);
-            nextLine(1);
-        }
+        if (!interest.isEmpty())
+            term(tr("viivis:"), tr("%1% päevas").arg(interest));
         const QString ref = m_bill.parameter(QStringLiteral("ref"));
-        if (flag("Bills/refNo") && !ref.isEmpty()) {
-            addText(tr("viitenumber:"), sx(415), m_boldFont);
-            addText(ref, sx(500), m_font);
-            nextLine(1);
-        }
+        if (flag("Bills/refNo") && !ref.isEmpty())
+            term(tr("viitenumber:"), ref);
     }
     m_y = qMax(m_y, m_leftColumnEnd);
 
