@@ -561,6 +561,8 @@ private slots:
         QFETCH(double, net);
         QFETCH(double, asked);
         QFETCH(double, paid);
+        // The payment's kinds are read from the code tables, as in the window.
+        CacheDatabase cache;
         QStandardItemModel list(1, BillsAdminModel::Currency + 1);
         list.setData(list.index(0, BillsAdminModel::Id), 41u);
         list.setData(list.index(0, BillsAdminModel::Sum), net);

@@ -181,7 +181,7 @@ private slots:
     }
 
     // The stand-in's demo bills of patients, as the list "Kõik kinnitatud" would hold them,
-    // become one file that passes the standard's limits.
+    // become one file that passes the standard's limits (a deleted one is no invoice of the books).
     void theDemoBillsBecomeAnEInvoice()
     {
         ExportSetup setup;
@@ -193,12 +193,16 @@ private slots:
                     demo << bill;
             }
         });
-        QVERIFY(demo.size() >= 5);
+        int invoices = 0;
+        for (const Data::Bill &bill : qAsConst(demo))
+            invoices += bill.status().status() != 9;
+        QVERIFY(invoices < demo.size());
+        QVERIFY(invoices >= 5);
         setup.list({}, demo);
         setup.window->exportBillsXML(false);
         const QByteArray written = setup.read(QStringLiteral("2024-01-31_merit_1.xml"));
         QCOMPARE(EInvoice::schemaProblems(written), QStringList());
-        QCOMPARE(xmlValues(written, "//Invoice").size(), demo.size());
+        QCOMPARE(xmlValues(written, "//Invoice").size(), invoices);
         QCOMPARE(setup.notifier.boxes.last().title, QStringLiteral("Eksport lõpetatud"));
         if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
             const QString folder = QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS"));
