@@ -684,8 +684,12 @@ private slots:
         QCOMPARE(late->findChildren<BillsRowView *>().size(), 1);
         compareStates(pageStates(*built, false), pageStates(*late, false));
 
-        // The insured status is asked last: with it the guardians and contracts are in too.
-        QVERIFY(LinkFixture::waitFor([&] { return !built->injured().ssid().isEmpty() && !answered->injured().ssid().isEmpty(); }));
+        // Every answer of the opening in: the insured status, asked last, may still come first
+        // (its answer can be there before its sender goes on, the others' are queued).
+        QVERIFY(LinkFixture::waitFor([&] {
+            return !built->injured().ssid().isEmpty() && !answered->injured().ssid().isEmpty()
+                   && built->guardiansAndContractsIn() && answered->guardiansAndContractsIn();
+        }));
         QCOMPARE(answered->findChildren<BillsRowView *>().size(), 1);
         compareStates(pageStates(*built), pageStates(*answered));
     }

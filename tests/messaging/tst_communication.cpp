@@ -773,6 +773,31 @@ private slots:
                  QStringLiteral("Tere {pfirst}! Kliinik on 24.12 suletud."));
     }
 
+    // A count is shown whatever bytes its request's id holds. Ids are random: counts are asked
+    // until one id began with a zero byte (one in 256), each count's answer awaited and shown.
+    void massMessageCountWhateverItsId()
+    {
+        startServer(0x01);
+        massMessageClinics();
+        MassMessageWidget page;
+        page.setLink(m_station->socket.get());
+        Ui::MassMessage *ui = page.form();
+        bool zeroFirst = false;
+        for (int asked = 0; asked < 4000 && !zeroFirst; ++asked) {
+            // A changed criterion hides the last count.
+            ui->ageFrom->setText(QString::number(asked % 2 + 1));
+            QVERIFY(ui->patientCountLabel->isHidden());
+            ui->patientCountButton->click();
+            QVERIFY2(LinkFixture::waitFor([&] { return !ui->patientCountLabel->isHidden(); }),
+                     qPrintable(QStringLiteral("count %1 not shown, its id %2")
+                                    .arg(asked)
+                                    .arg(QString::fromLatin1(
+                                        m_link->server->requests(Data::MassMessagePreviewType).last().hash().toHex()))));
+            zeroFirst = m_link->server->requests(Data::MassMessagePreviewType).last().hash().startsWith('\0');
+        }
+        QVERIFY(zeroFirst);
+    }
+
     void massMessagePreview()
     {
         MassMessagePreviewDialog dialog;

@@ -456,6 +456,7 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     delete m_opening;
     m_opening = nullptr;
     m_injuredWhileOpening.reset();
+    m_guardiansIn = m_contractsIn = false;
     // The models the opening does not set over the new rows go, with the rows of the bill before.
     QList<QAbstractItemModel *> oldModels;
     for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3}) {
@@ -2157,8 +2158,12 @@ void BillDialog::loadPatient()
     contracts.setParameter(QStringLiteral("id"), quint32(patient.id()));
     if (Socket *link = Socket::instance()) {
         Data::Response asked{QString()};
-        if (m_bill.billId() != 0)
-            link->sendTo(contracts, this, "1setContractData");
+        if (m_bill.billId() != 0) {
+            // With the opening's other answers: one meant for the bill before is dropped.
+            link->send(contracts, QString(), 0).then(m_opening ? m_opening : this, [this](const Data::Response &answer) {
+                setContractData(answer);
+            });
+        }
         else if (m_contractLists && m_contractLists(quint32(patient.id()), asked))
             setContractData(asked);
         else {
@@ -2264,6 +2269,7 @@ void BillDialog::reject()
 
 void BillDialog::setContractData(const Data::Response &response)
 {
+    m_contractsIn = true;
     if (!m_contractsTable)
         m_contractsTable = std::make_unique<WorkingTables::ContractsTable>();
     m_contractsTable->write(m_appoint, response);
@@ -2325,6 +2331,7 @@ void BillDialog::on_buttonAddCompany_2_clicked()
 
 void BillDialog::setGuardians(const Data::Response &response)
 {
+    m_guardiansIn = true;
     const Data::PatientList guardians = response.data().value<Data::PatientList>();
     if (guardians.isEmpty())
         return;

@@ -116,6 +116,9 @@ public:
     double treatmentLimit() const { return m_raviLimit; }
     double prostheticsLimit() const { return m_protLimit; }
     Data::Injured injured() const { return m_injured; }
+    // Whether the opening's guardians and contracts have come (they may come after the insured
+    // status, asked later).
+    bool guardiansAndContractsIn() const { return m_guardiansIn && m_contractsIn; }
     QMap<int, QString> mobileRegions() const { return m_regions; }
     BillsRowModel *fundRows() const;
     BillsRowModel *patientRows() const;
@@ -440,6 +443,8 @@ private:
     // An insured-status answer that came while the opening still waited (for the patient's
     // record): shown once the opening is done, or the stored bill's fields would be set over it.
     std::optional<Data::Response> m_injuredWhileOpening;
+    bool m_guardiansIn = false;
+    bool m_contractsIn = false;
     // The patient whose visit fee the label is to show once the editor shows.
     Data::Patient m_visitFeePatient;
     bool m_visitFeeAsked = true;

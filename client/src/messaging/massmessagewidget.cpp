@@ -274,7 +274,7 @@ void MassMessageWidget::ask(const char *slot)
 {
     Data::Request request(Data::MassMessagePreviewType, QString());
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(buildMassMessage()));
-    m_requestHash = QString::fromLatin1(request.hash());
+    m_requestHash = request.hash();
     m_overlay->setCancelVisible(true);
     m_overlay->showDelayed(300);
     if (Socket *socket = link())
@@ -289,7 +289,7 @@ void MassMessageWidget::on_patientCountButton_clicked()
 void MassMessageWidget::loadPatientCount()
 {
     ask(SLOT(setPreview(Data::Response)));
-    qDebug() << "Request sent with hash:" << m_requestHash.toLatin1().toBase64();
+    qDebug() << "Request sent with hash:" << m_requestHash.toBase64();
 }
 
 void MassMessageWidget::on_previewButton_clicked()
@@ -300,7 +300,7 @@ void MassMessageWidget::on_previewButton_clicked()
 void MassMessageWidget::setPreview(const Data::Response &response)
 {
     // A later count or a cancel makes this answer stale.
-    if (QString::fromLatin1(response.hash()) != m_requestHash || m_requestHash.isEmpty())
+    if (m_requestHash.isEmpty() || response.hash() != m_requestHash)
         return;
     m_overlay->hide();
     ui->patientCountLabel->show();
@@ -318,7 +318,7 @@ void MassMessageWidget::setPreview(const Data::Response &response)
 
 void MassMessageWidget::showPreviewDialog(const Data::Response &response)
 {
-    if (QString::fromLatin1(response.hash()) != m_requestHash || m_requestHash.isEmpty())
+    if (m_requestHash.isEmpty() || response.hash() != m_requestHash)
         return;
     m_overlay->hide();
     MassMessagePreviewDialog dialog;

@@ -106,7 +106,9 @@ private:
 
     Ui::MassMessage *ui;
     LoadingOverlay *m_overlay;
-    QString m_requestHash;
+    // The id of the count or preview whose answer counts; empty when none does. Kept as the
+    // bytes it is: an id is random bytes, and read as text it would end at its first zero byte.
+    QByteArray m_requestHash;
     Socket *m_link = nullptr;
     int m_sendTimeoutMs = SendTimeoutMs;
     int m_sends = 0;
