@@ -22,8 +22,8 @@ XmlPresenter::XmlPresenter(QObject *parent)
 
 XmlPresenter::~XmlPresenter()
 {
-    if (m_loadingDialog)
-        m_loadingDialog->deleteLater();
+    // Not deferred: a presenter is often deleted with its dialog after the last event loop.
+    delete m_loadingDialog;
 }
 
 QString XmlPresenter::temporaryFolder()
