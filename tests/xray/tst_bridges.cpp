@@ -87,9 +87,13 @@ public:
         }
         if (dat == DAT_CAPABILITY) {
             auto *capability = static_cast<Capability *>(data);
-            auto *one = static_cast<OneValue *>(capability->container);
-            m_log->capabilities.insert(capability->cap, one->item);
-            m_log->capabilityTypes << one->itemType;
+            const auto *one = static_cast<const OneValue *>(capability->container);
+            // The structures are packed: their fields are copied, never bound to a reference.
+            const quint16 cap = capability->cap;
+            const quint32 item = one->item;
+            const quint16 itemType = one->itemType;
+            m_log->capabilities.insert(cap, item);
+            m_log->capabilityTypes << itemType;
             return TWRC_SUCCESS;
         }
         if (dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS) {
