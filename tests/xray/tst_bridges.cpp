@@ -111,6 +111,9 @@ public:
             return TWRC_DSEVENT;
         }
         if (dat == DAT_IMAGENATIVEXFER) {
+            // A source hands over an image only with a finished transfer.
+            if (transfer != TWRC_XFERDONE)
+                return transfer;
             void *handle = allocate(quint32(m_dib.size()));
             std::memcpy(handle, m_dib.constData(), size_t(m_dib.size()));
             *static_cast<void **>(data) = handle;
@@ -570,6 +573,8 @@ private slots:
             // The transfer is not ended: the source stays enabled.
             QCOMPARE(twain.state(), 5);
             QVERIFY(!log.calls.contains({DAT_PENDINGXFERS, MSG_ENDXFER}));
+            // The image's memory is freed all the same.
+            QCOMPARE(log.freed, log.allocated);
         }
         FakeManager::lockFails = false;
         FakeManager::transfer = TWRC_CANCEL;
