@@ -160,8 +160,6 @@ struct Linked
             installToothEntries(server);
             installTreatment(server);
             addDemoTreatment(store, Today);
-            // Every ping's answer sets the card's clock: the stand-in's must say the same day.
-            server.setClock([] { return QDateTime(Today, QTime(10, 0)); });
         });
         if (!link.connect())
             qFatal("no link");
