@@ -16,7 +16,10 @@
 namespace Zuvelo {
 
 XmlPresenter::XmlPresenter(QObject *parent)
-    : QObject(parent), m_loadingDialog(new LoadingDialog), m_transformer(new XmlTransformer(this))
+    // The waiting box belongs to the presenter's dialog: window-modal over it, and deleted with it
+    // even when the presenter is not (a window kept until the program ends).
+    : QObject(parent), m_loadingDialog(new LoadingDialog(qobject_cast<QWidget *>(parent))),
+      m_transformer(new XmlTransformer(this))
 {
 }
 
