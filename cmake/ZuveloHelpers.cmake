@@ -42,6 +42,8 @@ function(zuvelo_test_pch_target)
     add_library(zuvelo_test_pch STATIC ${CMAKE_BINARY_DIR}/zuvelo_test_pch.cpp)
     target_link_libraries(zuvelo_test_pch PUBLIC ${ZUVELO_TEST_QT})
     target_compile_options(zuvelo_test_pch PRIVATE ${ZUVELO_TEST_CXX_OPTIONS})
+    # testmain.h names the program's meta-types that every test file must see first.
+    target_include_directories(zuvelo_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
     target_precompile_headers(zuvelo_test_pch PRIVATE ${ZUVELO_PCH_HEADERS} <QtTest/QtTest>
                               ${PROJECT_SOURCE_DIR}/tests/support/testmain.h)
   endif()

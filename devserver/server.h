@@ -58,6 +58,8 @@ public:
     // are read once it is decided, as its user (or nobody) and under the limits that follow from it.
     void holdFrames();
     void releaseFrames();
+    // A large frame of this connection is being expanded and read on a worker.
+    bool isReadingOnWorker() const { return m_decoding; }
 
 private slots:
     void read();

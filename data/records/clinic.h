@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/core/clinicidlist.h"
 #include "data/records/address.h"
 
 #include <QByteArray>
@@ -130,9 +131,6 @@ QDataStream &operator>>(QDataStream &stream, Clinic &clinic);
 
 typedef QList<Clinic> ClinicList;
 
-// Clinic ids as 32-bit numbers.
-typedef QList<quint32> ClinicIdList;
-
 namespace Registry {
 struct Entry;
 // Written as an array of the ids; not read by name.
@@ -145,4 +143,3 @@ Q_DECLARE_METATYPE(Data::ClinicBankAccount)
 Q_DECLARE_METATYPE(Data::ClinicBankAccountList)
 Q_DECLARE_METATYPE(Data::Clinic)
 Q_DECLARE_METATYPE(Data::ClinicList)
-Q_DECLARE_METATYPE(Data::ClinicIdList)

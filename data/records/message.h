@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/core/clinicidlist.h"
 #include "data/core/tojson.h"
 #include "data/records/patient.h"
 

@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSslConfiguration>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -97,6 +100,35 @@ struct RawPeer
             ms);
         return found;
     }
+};
+
+// Keeps every thread of the global pool busy until opened, or until it goes: work given to the
+// pool meanwhile waits.
+class PoolGate
+{
+public:
+    PoolGate() : m_state(std::make_shared<State>()), m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i) {
+            QThreadPool::globalInstance()->start([state = m_state] {
+                state->started.release();
+                state->open.acquire();
+            });
+        }
+    }
+    ~PoolGate() { open(); }
+    // Whether every thread has come to the gate.
+    bool closed() { return m_state->started.tryAcquire(m_threads, 30000); }
+    void open() { m_state->open.release(std::exchange(m_threads, 0)); }
+
+private:
+    struct State
+    {
+        QSemaphore started;
+        QSemaphore open;
+    };
+    std::shared_ptr<State> m_state; // shared with the threads, which may outlive the gate
+    int m_threads;
 };
 
 Data::Request loginRequest(const QString &user, const QString &password)
@@ -763,18 +795,29 @@ private slots:
         QCOMPARE(applied->loadAcquire(), 1);
     }
 
-    // One client's large frames are expanded and read off the serving thread: another client's
-    // pings are answered within 500 ms all the while.
+    // One client's large frames are expanded and read off the serving thread: while they wait
+    // for a worker, another client is answered, and the frames and what followed them on their
+    // connection are taken in order once a worker is free.
     void largeFramesDoNotStallOthers()
     {
         LinkFixture link;
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
         link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
-        constexpr int BulkType = 240; // a kind of record nobody else pushes
+        constexpr int BulkType = 240;  // a kind of record nobody else pushes
+        constexpr int ProbeType = 242; // a request nobody else asks
         auto arrived = std::make_shared<QAtomicInt>(0);
         link.server->run([arrived](DevServer &server, Store &) {
             server.setRecording(false);
             server.setPushHandler(BulkType, [arrived](ServerSession *, const Data::Response &) { arrived->ref(); });
+            // Tells, as the serving thread sees it when it answers, whether a connection's large
+            // frame waits for a worker, and how many have been read.
+            server.setHandler(ProbeType, [&server, arrived](ServerSession *session, const Data::Request &request) {
+                const QList<ServerSession *> sessions = server.sessions();
+                const bool waiting = std::any_of(sessions.cbegin(), sessions.cend(),
+                                                 [](const ServerSession *other) { return other->isReadingOnWorker(); });
+                server.answer(session, answerTo(request, Data::StatusSuccess,
+                                                QVariantList{waiting, arrived->loadAcquire()}));
+            });
         });
         RawPeer heavy(link.server->port());
         RawPeer light(link.server->port());
@@ -790,25 +833,35 @@ private slots:
         const QByteArray image = heavy.serializer.image(bulk.toVariant());
         QVERIFY2(image.size() > 16 * 1024 * 1024 && image.size() < 64 * 1024 * 1024, qPrintable(QString::number(image.size())));
         const QByteArray frame = Data::Stream::encodeFrame(heavy.serializer.serialize(bulk.toVariant()));
+
+        // Every worker is kept busy, so the frames wait for one as long as the test likes.
+        PoolGate gate;
+        QVERIFY(gate.closed());
         for (int i = 0; i < 4; ++i)
             heavy.sendBytes(frame);
-        qint64 worst = 0;
-        int pings = 0;
-        QElapsedTimer all;
-        all.start();
-        while (arrived->loadAcquire() < 4 && all.elapsed() < 120000) {
-            const Data::Request ping(Data::PingType);
-            QElapsedTimer timer;
-            timer.start();
-            light.send(ping);
-            QCOMPARE(light.answerTo(ping).status(), int(Data::StatusSuccess));
-            worst = qMax(worst, timer.elapsed());
-            ++pings;
-        }
+        const Data::Request behind(Data::PingType);
+        heavy.send(behind);
+        const auto probe = [&light] {
+            const Data::Request request(ProbeType);
+            light.send(request);
+            return light.answerTo(request).data().toList();
+        };
+        QVariantList seen;
+        QVERIFY(LinkFixture::waitFor([&] {
+            seen = probe();
+            return seen.size() == 2 && seen.at(0).toBool();
+        }, 60000));
+        QCOMPARE(seen.at(1).toInt(), 0);
+        // Answered again while the frame still waits; the heavy peer's ping waits behind its frames.
+        seen = probe();
+        QCOMPARE(seen, (QVariantList{true, 0}));
+        QVERIFY(!heavy.answered(behind));
+        QCOMPARE(arrived->loadAcquire(), 0);
+
+        gate.open();
+        QCOMPARE(heavy.answerTo(behind, 120000).status(), int(Data::StatusSuccess));
         QCOMPARE(arrived->loadAcquire(), 4);
-        qInfo("4 frames read in %lld ms; %d pings meanwhile, the slowest in %lld ms", all.elapsed(), pings, worst);
-        QVERIFY(pings >= 2);
-        QVERIFY2(worst < 500, qPrintable(QString::number(worst)));
+        QCOMPARE(probe(), (QVariantList{false, 4}));
     }
 
     // Whether the name exists does not show in the time of a refusal.

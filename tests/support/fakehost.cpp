@@ -17,7 +17,9 @@ Data::Clinic FakeHost::clinic() const
 QDateTime FakeHost::currentDateTime() const
 {
     QMutexLocker lock(&mutex);
-    return serverTime.isValid() ? serverTime : QDateTime::currentDateTime();
+    if (serverTime.isValid())
+        return serverTime;
+    return pingedTime.isValid() ? pingedTime : QDateTime::currentDateTime();
 }
 
 QVariant FakeHost::value(const QByteArray &key, int, const QVariant &defaultValue) const
@@ -96,7 +98,7 @@ void FakeHost::updateSettings(const Data::Response &response)
 void FakeHost::setDateTime(const QDateTime &dateTime)
 {
     QMutexLocker lock(&mutex);
-    serverTime = dateTime;
+    pingedTime = dateTime;
 }
 
 void FakeHost::processServerMessage(const Data::ServerMessage &message)

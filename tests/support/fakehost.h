@@ -66,7 +66,10 @@ public:
     QList<Data::Response> settingAnswers;
     QList<Data::ServerMessage> serverMessages;
     QList<uint> clinicAnswers;
+    // The server's time as the test fixes it; a ping's answer does not move a fixed time.
     QDateTime serverTime;
+    // The time the last ping's answer carried, used while the test fixes none.
+    QDateTime pingedTime;
     Data::User currentUser;
     Data::Clinic currentClinic;
 

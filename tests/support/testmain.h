@@ -4,7 +4,10 @@
 // runs the test named by its first argument; CTest passes it. Qt Test's main macros therefore
 // register the test's main instead of defining main() (tests/support/testmain.cpp).
 
-#include "messagewatch.h" // beside this header: the precompiled header has no include path
+// Every test file sees this header first (the precompiled header, or -include): the program's own
+// name of QList<quint32> comes before any test column of that type.
+#include "data/core/clinicidlist.h"
+#include "messagewatch.h" // beside this header
 
 #include <QtTest/QtTest>
 

@@ -89,9 +89,13 @@ public:
         }
         if (dat == DAT_CAPABILITY) {
             auto *capability = static_cast<Capability *>(data);
-            auto *one = static_cast<OneValue *>(capability->container);
-            m_log->capabilities.insert(capability->cap, one->item);
-            m_log->capabilityTypes << one->itemType;
+            const auto *one = static_cast<const OneValue *>(capability->container);
+            // The structures are packed: their fields are copied, never bound to a reference.
+            const quint16 cap = capability->cap;
+            const quint32 item = one->item;
+            const quint16 itemType = one->itemType;
+            m_log->capabilities.insert(cap, item);
+            m_log->capabilityTypes << itemType;
             return TWRC_SUCCESS;
         }
         if (dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS) {
@@ -109,6 +113,9 @@ public:
             return TWRC_DSEVENT;
         }
         if (dat == DAT_IMAGENATIVEXFER) {
+            // A source hands over an image only with a finished transfer.
+            if (transfer != TWRC_XFERDONE)
+                return transfer;
             void *handle = allocate(quint32(m_dib.size()));
             std::memcpy(handle, m_dib.constData(), size_t(m_dib.size()));
             *static_cast<void **>(data) = handle;
@@ -568,6 +575,8 @@ private slots:
             // The transfer is not ended: the source stays enabled.
             QCOMPARE(twain.state(), 5);
             QVERIFY(!log.calls.contains({DAT_PENDINGXFERS, MSG_ENDXFER}));
+            // The image's memory is freed all the same.
+            QCOMPARE(log.freed, log.allocated);
         }
         FakeManager::lockFails = false;
         FakeManager::transfer = TWRC_CANCEL;

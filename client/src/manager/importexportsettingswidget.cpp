@@ -356,7 +356,7 @@ bool ImportExportSettingsWidget::validateProjectCode()
 void ImportExportSettingsWidget::fillUsers(const QString &keep)
 {
     const QStringList listed = listedCodes(false);
-    QAbstractItemModel *old = ui->chooseUserBox->model();
+    // The box deletes the model it had when that is its child: the list made here last time.
     auto *users = new QStandardItemModel(0, 2, ui->chooseUserBox);
     users->appendRow({new QStandardItem(QStringLiteral("0")), new QStandardItem(QString())});
     QSqlQuery query;
@@ -372,8 +372,6 @@ void ImportExportSettingsWidget::fillUsers(const QString &keep)
     ui->chooseUserBox->setModel(users);
     ui->chooseUserBox->setModelColumn(1);
     ui->chooseUserBox->setCurrentIndex(0);
-    if (old && old->parent() == ui->chooseUserBox)
-        old->deleteLater();
 }
 
 void ImportExportSettingsWidget::pushProduct(int action, const QByteArray &code, const QByteArray &subCode,

@@ -16,14 +16,17 @@
 namespace Zuvelo {
 
 XmlPresenter::XmlPresenter(QObject *parent)
-    : QObject(parent), m_loadingDialog(new LoadingDialog), m_transformer(new XmlTransformer(this))
+    // The waiting box belongs to the presenter's dialog: window-modal over it, and deleted with it
+    // even when the presenter is not (a window kept until the program ends).
+    : QObject(parent), m_loadingDialog(new LoadingDialog(qobject_cast<QWidget *>(parent))),
+      m_transformer(new XmlTransformer(this))
 {
 }
 
 XmlPresenter::~XmlPresenter()
 {
-    if (m_loadingDialog)
-        m_loadingDialog->deleteLater();
+    // Not deferred: a presenter is often deleted with its dialog after the last event loop.
+    delete m_loadingDialog;
 }
 
 QString XmlPresenter::temporaryFolder()

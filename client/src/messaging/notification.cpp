@@ -1,6 +1,7 @@
 #include "client/src/messaging/notification.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -19,7 +20,9 @@ Notification::MessageShower &shower()
 
 } // namespace
 
-Notification::Notification(const QString &title, const QString &message) : m_title(title), m_message(message)
+// A notice still showing when the program ends goes with the application.
+Notification::Notification(const QString &title, const QString &message)
+    : QObject(QCoreApplication::instance()), m_title(title), m_message(message)
 {
     m_timer.setSingleShot(true);
 }

@@ -195,7 +195,11 @@ PicturesDialog::PicturesDialog(QStringList *files, const QMap<quint8, Data::Toot
     }
 }
 
-PicturesDialog::~PicturesDialog() = default;
+PicturesDialog::~PicturesDialog()
+{
+    // The files still to come were not handed on: the viewer went before it was closed.
+    delete m_d->m_files;
+}
 
 void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<quint8, Data::Tooth *> &teeth)
 {

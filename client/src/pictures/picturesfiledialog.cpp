@@ -79,7 +79,8 @@ PicturesFileDialog::PicturesFileDialog(const QString &path, const Data::Image &i
 
 PicturesFileDialog::~PicturesFileDialog()
 {
-    if (m_ownsFiles)
+    // A dialog closed hands the files still to come on; one deleted before that keeps them.
+    if (m_ownsFiles || !m_closed)
         delete m_files;
 }
 

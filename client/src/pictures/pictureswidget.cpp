@@ -918,7 +918,8 @@ void PicturesWidget::addNextImageFromFile(QStringList *files)
     if (!files)
         return;
     if (d->m_inModal) {
-        d->m_pendingFiles = files;
+        if (d->m_pendingFiles != files)
+            delete std::exchange(d->m_pendingFiles, files);
         return;
     }
     if (files->isEmpty()) {
@@ -937,19 +938,36 @@ void PicturesWidget::addNextImageFromFile(QStringList *files)
         auto *viewer = new PicturesDialog(files, d->m_teeth, parentWidget());
         viewer->setImageRecord(image);
         connect(viewer, &PicturesDialog::newItem, d->m_model, &ImageModel::addItem);
-        connect(viewer, &PicturesDialog::nextFile, this, &PicturesWidget::addNextImageFromFile, Qt::QueuedConnection);
+        connect(viewer, &PicturesDialog::nextFile, this, &PicturesWidget::takeNextFiles);
         runDialog(viewer, false);
         return;
     }
     auto *dialog = new PicturesFileDialog(files, image, d->m_teeth, parentWidget());
     connect(dialog, &PicturesFileDialog::newItem, d->m_model, &ImageModel::addItem);
-    connect(dialog, &PicturesFileDialog::nextFile, this, &PicturesWidget::addNextImageFromFile, Qt::QueuedConnection);
+    connect(dialog, &PicturesFileDialog::nextFile, this, &PicturesWidget::takeNextFiles);
     d->m_inModal = true;
     runDialog(dialog, true);
     d->m_inModal = false;
     dialog->deleteLater();
-    if (QStringList *pending = std::exchange(d->m_pendingFiles, nullptr))
-        QMetaObject::invokeMethod(this, [this, pending] { addNextImageFromFile(pending); }, Qt::QueuedConnection);
+    if (d->m_pendingFiles)
+        QMetaObject::invokeMethod(this, &PicturesWidget::addPendingFiles, Qt::QueuedConnection);
+}
+
+void PicturesWidget::takeNextFiles(QStringList *files)
+{
+    if (!files)
+        return;
+    if (d->m_pendingFiles != files)
+        delete std::exchange(d->m_pendingFiles, files);
+    // The next file's dialog opens once the one that handed it on has returned.
+    if (!d->m_inModal)
+        QMetaObject::invokeMethod(this, &PicturesWidget::addPendingFiles, Qt::QueuedConnection);
+}
+
+void PicturesWidget::addPendingFiles()
+{
+    if (QStringList *files = std::exchange(d->m_pendingFiles, nullptr))
+        addNextImageFromFile(files);
 }
 
 void PicturesWidget::addImage(int action)
@@ -1118,7 +1136,7 @@ void PicturesWidget::handleClipboard(const Data::Image &data)
     auto *viewer = new PicturesDialog(files, d->m_teeth, this);
     viewer->setImageRecord(image);
     connect(viewer, &PicturesDialog::newItem, d->m_model, &ImageModel::addItem);
-    connect(viewer, &PicturesDialog::nextFile, this, &PicturesWidget::addNextImageFromFile, Qt::QueuedConnection);
+    connect(viewer, &PicturesDialog::nextFile, this, &PicturesWidget::takeNextFiles);
     runDialog(viewer, false);
 }
 

@@ -115,6 +115,10 @@ public slots:
     void handleClipboard(const Data::Image &data);
 
 private:
+    // The files a closed dialog hands on: kept as the strip's own until their turn comes, so that a
+    // strip deleted first frees them.
+    void takeNextFiles(QStringList *files);
+    void addPendingFiles();
     Data::Image imageTemplate() const;
     Data::Image currentImage() const;
     bool deleteImage(const Data::Image &image, int waitMs, QWidget *messageParent);

@@ -25,6 +25,7 @@
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -677,8 +678,10 @@ void TreatmentWidget::on_treatmentViewPrintODFButton_clicked()
                                                     tr("ODF failid( *.odt )"));
     if (path.isEmpty())
         return;
-    QTextDocumentWriter writer(path, "odf");
-    if (!writer.write(m_text->document()))
+    // Opened here: Qt's ODF writer, left to open a file it cannot, loses the archive it began.
+    QFile file(path);
+    QTextDocumentWriter writer(&file, "odf");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(m_text->document()))
         planWarning(nullptr, tr("Raviplaan"), tr("Faili salvestamine ebaõnnestus"));
 }
 

@@ -346,6 +346,9 @@ void HTwain::transferImage()
     if (m_returnCode == TWRC_XFERDONE) {
         const char *dib = handle ? static_cast<const char *>(m_manager->lock(handle)) : nullptr;
         if (!dib) {
+            // A finished transfer's handle is ours, whether it can be read or not.
+            if (handle)
+                m_manager->free(handle);
             emit message(QStringLiteral("Twain protokolli viga"));
             return;
         }

@@ -39,13 +39,14 @@ QString startFolder(const QString &windowsFolder)
 } // namespace
 
 DriverItemDelegate::DriverItemDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : QStyledItemDelegate(parent), m_factory(std::make_unique<QItemEditorFactory>())
 {
-    auto *factory = new QItemEditorFactory;
-    factory->registerEditor(QVariant::Hash, new DriverEditorCreator);
-    factory->registerEditor(QVariant::String, new QStandardItemEditorCreator<QLineEdit>);
-    setItemEditorFactory(factory);
+    m_factory->registerEditor(QVariant::Hash, new DriverEditorCreator);
+    m_factory->registerEditor(QVariant::String, new QStandardItemEditorCreator<QLineEdit>);
+    setItemEditorFactory(m_factory.get());
 }
+
+DriverItemDelegate::~DriverItemDelegate() = default;
 
 PicturesSettings::PicturesSettings(QWidget *parent)
     : PersistentDialog(parent)

@@ -17,6 +17,7 @@ class PicturesSettings;
 }
 
 class DriverModel;
+class QItemEditorFactory;
 
 // Edits column 0 as text and an entry's parameters (a QVariantHash) with `DriverSettingsEditor`.
 class DriverItemDelegate : public QStyledItemDelegate
@@ -25,6 +26,11 @@ class DriverItemDelegate : public QStyledItemDelegate
 
 public:
     explicit DriverItemDelegate(QObject *parent = nullptr);
+    ~DriverItemDelegate() override;
+
+private:
+    // The delegate only uses its factory; the factory owns its creators.
+    std::unique_ptr<QItemEditorFactory> m_factory;
 };
 
 class PicturesSettings : public PersistentDialog
