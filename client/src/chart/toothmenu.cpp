@@ -575,7 +575,17 @@ void ToothMenu::showToothPage()
     ui->statusComments->setPlainText(m_activeTooth->additionalValue("comment").toString());
     connect(ui->statusComments, &QTextEdit::textChanged, this, QOverload<>::of(&ToothMenu::statusDataChanged),
             Qt::UniqueConnection);
+    fillToothLists();
+}
 
+void ToothMenu::refreshToothLists()
+{
+    if (m_activeTooth && ui->stack->currentWidget() == ui->singleToothPage)
+        fillToothLists();
+}
+
+void ToothMenu::fillToothLists()
+{
     SharedToothData *catalogue = SharedToothData::instance();
     ui->sideList->clear();
     QMap<quint8, QString> bySide;
