@@ -34,6 +34,8 @@ void seedDemoData(Store &store, const QString &password)
     mari.setSsid("48001010005"); // the person of the stand-in's Mobile-ID and Smart-ID (certs/person.crt)
     // The profiles her visits are recorded under on the treatment card.
     mari.setParam(QStringLiteral("profile"), QStringLiteral("A66,A36"));
+    // A doctor's code, without which no prescription, referral or order can be written in her name.
+    mari.setLicense("D54321");
     store.addUser(mari, password);
     store.addUser(staff(3, "kati", QStringLiteral("Kati"), QStringLiteral("Karu"), 0x01), password);
     store.addUser(staff(4, "jaan", QStringLiteral("Jaan"), QStringLiteral("Tamm"), 0x04 | 0x08), password);

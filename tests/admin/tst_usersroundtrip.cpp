@@ -339,6 +339,15 @@ private slots:
         QVERIFY(!m_users->isEditing());
     }
 
+    // The demo's doctor writes prescriptions from the start: she has a doctor's code.
+    void demoDoctorHasADoctorsCode()
+    {
+        QCOMPARE(stored(2).license(), QByteArray("D54321"));
+        QVERIFY(open(QStringLiteral("mari")));
+        QCOMPARE(m_users->license->text(), QStringLiteral("D54321"));
+        m_users->cancel();
+    }
+
     void rightsAreTheServers()
     {
         // Granting the administrator right needs the service level: the form stays as typed.

@@ -969,6 +969,8 @@ void TestMainWindowSession::freeSlotSearchShowsThePickedPeriod()
     const QModelIndex cell = calendar->calendarModel()->indexOf(wanted);
     QVERIFY(cell.isValid());
     QCOMPARE(calendar->pressIndex(), cell);
+    // Marked as the one chosen cell of the week.
+    QCOMPARE(calendar->selectionModel()->selectedIndexes(), QModelIndexList{cell});
     QCOMPARE(calendar->calendarModel()->dateAt(cell.column()), date);
     QVERIFY(calendar->viewport()->rect().intersects(calendar->visualRect(cell)));
     server.reset();

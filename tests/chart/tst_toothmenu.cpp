@@ -272,6 +272,30 @@ private slots:
         QVERIFY(m.ui->mainDiagnosesDesc->text().isEmpty());
     }
 
+    // A code typed into the tooth's page shows its name as soon as the field is left, as the
+    // chart-wide fields do; the name is not held back until the status is saved.
+    void typedToothDiagnosisShowsItsName_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void typedToothDiagnosisShowsItsName()
+    {
+        QFETCH(int, key);
+        Menu m(m_renderer);
+        m.menu.setActiveTooth(m.map[5]);
+        m.menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m.menu));
+        PlainDiagnoseEdit *field = m.ui->mainDiagnoses;
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("K02.1"));
+        QTest::keyClick(field, Qt::Key(key));
+        QCOMPARE(field->text(), QStringLiteral("K02.1"));
+        QCOMPARE(field->description(), QStringLiteral("Dentiini kaaries"));
+        QCOMPARE(m.ui->mainDiagnosesDesc->toolTip(), QStringLiteral("Dentiini kaaries"));
+    }
+
     void switchingTeethStoresThePreviousOne()
     {
         Menu m(m_renderer);
@@ -643,10 +667,26 @@ private slots:
         QCOMPARE(m.menu.activeTooth(), m.map[20]);
         QSignalSpy visitAdditional(&m.menu, &ToothMenu::updateVisitAdditional);
         m.ui->visitAddComments->setPlainText(QStringLiteral("uus"));
-        m.menu.saveToothCommentFromVisit();
         QCOMPARE(m.map[20]->additionalValue("comment").toString(), QStringLiteral("uus"));
         QCOMPARE(visitAdditional.count(), 1);
+        m.menu.saveToothCommentFromVisit();
+        QCOMPARE(m.map[20]->additionalValue("comment").toString(), QStringLiteral("uus"));
+        QCOMPARE(visitAdditional.count(), 2);
         QCOMPARE(visitAdditional.at(0).at(0).value<uchar>(), uchar(20));
+        // What is typed into the comment goes to the tooth as it is typed, without a call.
+        m.menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m.menu));
+        m.ui->visitAddComments->setFocus();
+        m.ui->visitAddComments->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m.ui->visitAddComments, QStringLiteral(" kroon"));
+        QCOMPARE(m.map[20]->additionalValue("comment").toString(), QStringLiteral("uus kroon"));
+        QCOMPARE(visitAdditional.last().at(2).toString(), QStringLiteral("uus kroon"));
+        // Showing the tooth again writes nothing: only a change is announced.
+        const int announced = visitAdditional.count();
+        second->click();
+        second->click();
+        QCOMPARE(m.ui->visitAddComments->toPlainText(), QStringLiteral("uus kroon"));
+        QCOMPARE(visitAdditional.count(), announced);
     }
 };
 

@@ -359,6 +359,39 @@ private slots:
         QCOMPARE(find<QDateEdit>(dialog, "neglectDate")->date(), f.today());
     }
 
+    // The neglect date is stored only with a neglect, and a date edit showing the start value
+    // 01.01.2000 is an empty date: nothing anybody entered is stored.
+    void neglectDateIsStoredOnlyWithANeglect_data()
+    {
+        QTest::addColumn<int>("neglect"); // 0: none ticked
+        QTest::addColumn<QDate>("shown");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("dated");
+        QTest::newRow("none, start value") << 0 << QDate(2000, 1, 1) << 0 << false;
+        QTest::newRow("none, a date") << 0 << QDate(2024, 12, 18) << 0 << false;
+        QTest::newRow("neglect, a date") << 2 << QDate(2024, 12, 18) << 2 << true;
+        QTest::newRow("neglect, start value") << 1 << QDate(2000, 1, 1) << 1 << false;
+    }
+    void neglectDateIsStoredOnlyWithANeglect()
+    {
+        QFETCH(int, neglect);
+        QFETCH(QDate, shown);
+        QFETCH(int, type);
+        QFETCH(bool, dated);
+        SickLeaveFixture f;
+        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
+        f.opened << dialog;
+        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+        if (neglect != 0)
+            find<QCheckBox>(*dialog, QByteArray("neglect" + QByteArray::number(neglect)).constData())->click();
+        find<QDateEdit>(*dialog, "neglectDate")->setDate(shown);
+        QVERIFY(dialog->saveToServer(false));
+        const Data::TVL saved = f.stored(dialog->tvl().m_id);
+        QVERIFY(saved.m_id != 0);
+        QCOMPARE(int(saved.m_neglectType), type);
+        QCOMPARE(saved.m_neglectDate, dated ? shown : QDate());
+    }
+
     void insuredStatus_data()
     {
         QTest::addColumn<QByteArray>("right");

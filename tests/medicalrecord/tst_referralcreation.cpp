@@ -2,6 +2,7 @@
 // checks and pictures, and the referral window against the stand-in, with the transfer of an
 // e-consultation's pictures through an image session.
 
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/diagnoses/diagnoselistwidget.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/medicalrecord/econsultanswercreationdialog.h"
@@ -966,6 +967,53 @@ private slots:
         unreachable.setEmail(QByteArray());
         QVERIFY(!openReferralCreation(&parent, unreachable));
         QVERIFY(parent.findChildren<ReferralCreationDialog *>().isEmpty());
+    }
+
+    // A branch without register and licence numbers of its own writes in the company's name;
+    // a clinic with its own numbers writes in its own.
+    void theOpenersInstitutionIsTheIssuingClinic_data()
+    {
+        QTest::addColumn<QByteArray>("branchRegNo");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("branch without numbers") << QByteArray() << "90000002" << "Demo Hambaravi OÜ";
+        QTest::newRow("clinic with its own") << QByteArray("12345678") << "12345678" << "Tartu kliinik";
+    }
+    void theOpenersInstitutionIsTheIssuingClinic()
+    {
+        QFETCH(QByteArray, branchRegNo);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        Creation c;
+        if (!QSqlDatabase::contains())
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")).setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(QSqlDatabase::database().open());
+        Data::Clinic company;
+        company.setId(1);
+        company.setName(QStringLiteral("Demo Hambaravi OÜ"));
+        company.setRegNo("90000002");
+        company.setLicenceNo("L123");
+        Data::Clinic branch;
+        branch.setId(2);
+        branch.setName(QStringLiteral("Tartu kliinik"));
+        branch.setRegNo(branchRegNo);
+        if (!branchRegNo.isEmpty())
+            branch.setLicenceNo("L456");
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, branch}));
+        c.records.link->host.setClinic(branch);
+        Data::User doctor;
+        doctor.setId(2);
+        doctor.setLicense("D12345");
+        doctor.setLevel(0x02);
+        c.records.link->host.setUser(doctor);
+        QWidget parent;
+        QPointer<ReferralCreationDialog> window = openReferralCreation(&parent, Creation::patient());
+        QVERIFY(window);
+        QCOMPARE(child<QLineEdit>(window.data(), QStringLiteral("lineEdit_organizationCode"))->text(), code);
+        QCOMPARE(child<QLineEdit>(window.data(), QStringLiteral("lineEdit_organizationName"))->text(), name);
+        window->close();
+        QVERIFY(LinkFixture::waitFor([&] { return window.isNull(); }));
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList()));
     }
 
     void aResidentAnswersInTheDoctorsNameAndAnswersReloadTheList()

@@ -35,6 +35,7 @@
 #include <QAbstractItemModelTester>
 #include <QPropertyAnimation>
 #include <QStandardItemModel>
+#include <QStyleHints>
 #include <QtTest>
 
 namespace {
@@ -1128,7 +1129,8 @@ private slots:
 
     // A period is taken on its first click and the list closes at once: the second click of that
     // double-click must not reach the calendar beneath, where a cell opens another patient's
-    // reservation.
+    // reservation. The window system sends that second press as a press followed by a double-click
+    // event, stamped within the double-click time of the first click.
     void doubleClickedPeriodOpensNothingBeneath()
     {
         Calendar calendar;
@@ -1151,17 +1153,29 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QSignalSpy picked(&list, &TimeSlotSearchDialog::selected);
         QTableView *table = list.form()->tableView;
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(list.resultModel()->index(0, 0)).center());
+        const QPoint result = table->visualRect(list.resultModel()->index(0, 0)).center();
+        const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const int start = QTest::lastMouseTimestamp + 10 * doubleClick;
+        // Through the window system's own path, which tells a double-click from its stamps.
+        Qt::MouseButtons held;
+        const auto send = [&held](QWidget *target, QEvent::Type type, const QPoint &at, int stamp) {
+            held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
+            qt_handleMouseEvent(target->window()->windowHandle(), target->mapTo(target->window(), at), target->mapToGlobal(at),
+                                held, Qt::LeftButton, type, Qt::NoModifier, stamp);
+        };
+        send(table->viewport(), QEvent::MouseButtonPress, result, start);
+        send(table->viewport(), QEvent::MouseButtonRelease, result, start + 40);
         QCOMPARE(picked.size(), 1);
         QVERIFY(!list.isVisible());
         QVERIFY(opened.isEmpty());
-        // The second press of the double-click comes as a double-click event to the calendar.
-        QTest::mouseDClick(calendar.viewport(), Qt::LeftButton, {}, spot);
-        QTest::mouseRelease(calendar.viewport(), Qt::LeftButton, {}, spot);
+        send(calendar.viewport(), QEvent::MouseButtonPress, spot, start + 120);
+        send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 160);
         QVERIFY(opened.isEmpty());
         // Only that one gesture is swallowed: the next click on the cell opens it.
-        QTest::mouseClick(calendar.viewport(), Qt::LeftButton, {}, spot);
+        send(calendar.viewport(), QEvent::MouseButtonPress, spot, start + 160 + 2 * doubleClick);
+        send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 200 + 2 * doubleClick);
         QCOMPARE(opened, QList<quint32>{7u});
+        QTest::lastMouseTimestamp = start + 200 + 4 * doubleClick;
         ReservationCells::setOpener({});
     }
 

@@ -6,6 +6,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/sharedtoothdata.h"
+#include "client/src/chart/toothcontextmenu.h"
 #include "client/src/chart/toothprintdialog.h"
 #include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothchartstate.h"
@@ -1779,6 +1780,68 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(diagnosis->text(), QStringLiteral("Z01.2"));
         intact->setChecked(false);
         QVERIFY(diagnosis->text().isEmpty());
+        ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
+        card.form()->statusUndoButton->click();
+        ToothDialog::setCloseQuestionRun({});
+    }
+
+    // The tooth page lists what the tooth has after each chart action: a crown that marking the
+    // tooth missing took away leaves the legend, and does not come back with the undoing.
+    void toothPageFollowsTheChartsActions()
+    {
+        Linked f;
+        ChartDatabase::fillCatalogue();
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.form()->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        card.form()->toothToolBox->setCurrentIndex(1);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        ToothStatusView *charts = card.form()->tabWidget;
+        charts->tabChanged(0);
+        AbstractToothScene *scene = charts->scene(0);
+        Data::Tooth *tooth = scene->teeth().value(9);
+        emit scene->activateObject(tooth);
+        SharedToothData *catalogue = SharedToothData::instance();
+        const QString crownLine = catalogue->groupName(4) + QStringLiteral(": ") + catalogue->action(4, 1).desc();
+        auto *legend = card.form()->toothMenuStack->findChild<QListWidget *>(QStringLiteral("materialsList"));
+        QVERIFY(legend);
+        const auto lines = [legend] {
+            QStringList all;
+            for (int i = 0; i < legend->count(); ++i)
+                all << legend->item(i)->text();
+            return all;
+        };
+        const auto apply = [&](int group, int id) {
+            ToothContextMenu menu(2, scene->teeth(), tooth, 0, false);
+            connect(&menu, &ToothContextMenu::changesRecorded, scene, &AbstractToothScene::changesRecorded);
+            // The catalogue is read once per process, by the first chart: the record is whole
+            // whether or not that catalogue knew the action.
+            Data::ToothActions action = catalogue->action(quint8(group), quint8(id));
+            action.setActionGroup(quint8(group));
+            action.setActionId(quint8(id));
+            menu.applyAction(action, tooth, false);
+        };
+        // What the page lists after an action is what it lists for the tooth opened anew.
+        const auto reopened = [&] {
+            emit scene->activateObject(scene->teeth().value(11));
+            emit scene->activateObject(tooth);
+            return lines();
+        };
+        const QStringList healthy = lines();
+        apply(4, 1);
+        const QStringList crowned = lines();
+        QVERIFY(crowned != healthy);
+        QCOMPARE(crowned, reopened());
+        QVERIFY2(crowned.contains(crownLine), qPrintable(crowned.join('|')));
+        apply(3, 4);
+        QCOMPARE(tooth->groupAction(4), quint8(0));
+        const QStringList missing = lines();
+        QCOMPARE(missing, reopened());
+        apply(3, 0);
+        QCOMPARE(tooth->groupAction(4), quint8(0));
+        const QStringList undone = lines();
+        QCOMPARE(undone, reopened());
         ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
         card.form()->statusUndoButton->click();
         ToothDialog::setCloseQuestionRun({});

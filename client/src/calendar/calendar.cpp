@@ -342,6 +342,8 @@ void Calendar::showCell(const QDate &date, const QTime &time, int doctorId)
         return;
     scrollTo(cell, QAbstractItemView::PositionAtCenter);
     m_model->updateApp(appoint, cell);
+    // Marked, so that the eye finds the period among the week's cells.
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
     m_pressIndex = cell;
     m_endIndex = QModelIndex();
 }

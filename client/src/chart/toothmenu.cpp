@@ -176,6 +176,15 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
         {ui->visitDiagnoseEdit4, ui->visitDiagnoseEditDesc4}};
     for (const auto &pair : visitFields)
         connect(pair.first, &PlainDiagnoseEdit::descriptionChanged, pair.second, &PlainDiagnoseDescEdit::setDescText);
+    // The tooth page's code shows its name as it is picked or left, as the chart-wide ones do.
+    connect(ui->mainDiagnoses, &PlainDiagnoseEdit::descriptionChanged, this, &ToothMenu::setStatusSingleDiagDesc);
+    // The visit tooth's comment is the tooth's own: what is typed is stored in it at once, so
+    // nothing typed is lost when the visit is saved without leaving the field first.
+    connect(ui->visitAddComments, &QTextEdit::textChanged, this, [this] {
+        if (m_activeTooth && ui->visitAddCommentsBox->isVisibleTo(this)
+            && ui->visitAddComments->toPlainText() != m_activeTooth->additionalValue("comment").toString())
+            saveToothCommentFromVisit();
+    });
 
     // The stack takes the size of the page shown, not of its widest page (the treatment options'
     // bold title would otherwise give every page a horizontal scroll bar).
@@ -566,7 +575,17 @@ void ToothMenu::showToothPage()
     ui->statusComments->setPlainText(m_activeTooth->additionalValue("comment").toString());
     connect(ui->statusComments, &QTextEdit::textChanged, this, QOverload<>::of(&ToothMenu::statusDataChanged),
             Qt::UniqueConnection);
+    fillToothLists();
+}
 
+void ToothMenu::refreshToothLists()
+{
+    if (m_activeTooth && ui->stack->currentWidget() == ui->singleToothPage)
+        fillToothLists();
+}
+
+void ToothMenu::fillToothLists()
+{
     SharedToothData *catalogue = SharedToothData::instance();
     ui->sideList->clear();
     QMap<quint8, QString> bySide;

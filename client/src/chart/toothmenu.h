@@ -90,10 +90,14 @@ public slots:
     void setVisitTooth(bool multiVisit = false);
     void loadTypeImage(int index);
     void saveToothCommentFromVisit();
+    // The tooth page's lists of surfaces, legend and canals again from the active tooth, after a
+    // chart action changed it (its typed diagnosis and comment stay as they are).
+    void refreshToothLists();
 
 private:
     void showStatusPage();
     void showToothPage();
+    void fillToothLists();
     // Writes the single-tooth page's diagnosis and comment into the tooth the page was filled
     // from (the page keeps its edits in its fields until then).
     void commitToothPage();

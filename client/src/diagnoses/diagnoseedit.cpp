@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegExpValidator>
+#include <QSqlQuery>
 
 namespace {
 
@@ -20,6 +21,20 @@ QModelIndex firstMatch(const QAbstractItemModel *model, int column, const QVaria
     const QModelIndexList hits =
         model->match(model->index(0, column), Qt::EditRole, value, 1, Qt::MatchExactly);
     return hits.isEmpty() ? QModelIndex() : hits.first();
+}
+
+// The catalogue's id and name of a code typed whole, in the firm's language; false when unknown.
+bool catalogueCode(const QString &code, int &id, QString &description)
+{
+    QSqlQuery query;
+    query.prepare(DiagnosesSession::estonian() ? QStringLiteral("SELECT rhkID, rhkEst FROM RhkList WHERE rhkItem = ? LIMIT 1")
+                                               : QStringLiteral("SELECT rhkID, rhkLat FROM RhkList WHERE rhkItem = ? LIMIT 1"));
+    query.addBindValue(code);
+    if (!query.exec() || !query.next())
+        return false;
+    id = query.value(0).toInt();
+    description = query.value(1).toString();
+    return true;
 }
 
 void showRow(QCompleter *completer, const QModelIndex &row)
@@ -103,6 +118,13 @@ void PlainDiagnoseEdit::rhkSelected()
 void PlainDiagnoseEdit::validateField()
 {
     const QString code = text().trimmed();
+    // A code typed whole without picking a row of the list is kept when the catalogue knows it.
+    int id = 0;
+    QString description;
+    if (code.size() >= 3 && (m_rhkId == 0 || m_description.isEmpty()) && catalogueCode(code, id, description)) {
+        m_rhkId = id;
+        m_description = description;
+    }
     if (code.size() < 3 || m_description.isEmpty()) {
         clear();
         m_description.clear();

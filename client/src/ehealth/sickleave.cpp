@@ -270,12 +270,14 @@ void SickLeaveDialog::readCommon()
     m_tvl.m_initial = m_fields.initial->isChecked();
     const QSqlRecord reason = static_cast<QSqlTableModel *>(m_fields.reason->model())->record(m_fields.reason->currentIndex());
     m_tvl.m_reason = quint8(reason.value(0).toInt());
-    m_tvl.m_neglectDate = m_fields.neglectDate->date();
     m_tvl.m_neglectType = 0;
     for (int i = 0; i < 3; ++i) {
         if (m_fields.neglect[i]->isChecked())
             m_tvl.m_neglectType = quint8(i + 1);
     }
+    // The date belongs to a neglect, and the edit's start value is no date anybody entered.
+    const QDate neglected = m_fields.neglectDate->date();
+    m_tvl.m_neglectDate = m_tvl.m_neglectType != 0 && !isEmptyDate(neglected) ? neglected : QDate();
     m_tvl.m_number = m_fields.tvlNumber->text().toLatin1();
     m_tvl.setParameter(QStringLiteral("diag"), m_fields.diagnosis->text());
 }

@@ -212,7 +212,9 @@ ReferralCreationDialog *openReferralCreation(QWidget *parent, const Data::Patien
     Data::User user = Socket::user();
     resolveResidentDoctor(user);
     window->setUser(user);
-    window->setClinic(Socket::clinic());
+    // The author institution must carry register numbers: a branch without its own writes in the
+    // company's name, as the other documents the clinic issues do.
+    window->setClinic(Model::issuerClinic());
     if (created)
         QObject::connect(window, &ReferralCreationDialog::created, window, created);
     if (!window->showIfPatientReachable()) {

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -43,30 +45,41 @@ QString clinicName(QHash<quint16, QString> &names, quint16 id)
     return *found;
 }
 
-// A period is taken on the first click's release and the list closes at once, so the second press
+// A period is taken on the first click's release and the list closes at once, so the second click
 // of a double-click lands on whatever lay beneath it (a calendar cell opens its visit or another
-// patient's reservation on a click). That press and its release are swallowed; any other press
-// first ends the guard, so a later click anywhere works as ever.
+// patient's reservation on a press). The window system delivers that second press as a plain press
+// followed by a double-click event: a press within the double-click time of the taking click, the
+// double-click and their release are swallowed, wherever they land. A later press ends the guard
+// and goes through, so a click after the gesture works as ever.
 class SecondClickGuard : public QObject
 {
 public:
-    explicit SecondClickGuard(QObject *parent) : QObject(parent)
+    SecondClickGuard(QObject *parent, ulong takenAt) : QObject(parent), m_takenAt(takenAt)
     {
         parent->setProperty(ArmedProperty, true);
         qApp->installEventFilter(this);
     }
     ~SecondClickGuard() override { qApp->removeEventFilter(this); }
 
-    static void arm(QObject *owner)
+    static void arm(QObject *owner, ulong takenAt)
     {
         if (!owner->property(ArmedProperty).toBool())
-            new SecondClickGuard(owner);
+            new SecondClickGuard(owner, takenAt);
     }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (!m_swallowing && partOfTheGesture(static_cast<QMouseEvent *>(event)->timestamp())) {
+                m_swallowing = true;
+                return true;
+            }
+            if (m_swallowing)
+                return true;
+            finish();
+            return false;
         case QEvent::MouseButtonDblClick:
             m_swallowing = true;
             return true;
@@ -75,15 +88,17 @@ protected:
                 return false;
             finish();
             return true;
-        case QEvent::MouseButtonPress:
-            finish();
-            return false;
         default:
             return false;
         }
     }
 
 private:
+    bool partOfTheGesture(ulong pressedAt) const
+    {
+        return pressedAt >= m_takenAt && pressedAt - m_takenAt < ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    }
+
     void finish()
     {
         qApp->removeEventFilter(this);
@@ -92,6 +107,7 @@ private:
     }
 
     static constexpr const char *ArmedProperty = "secondClickGuardArmed";
+    const ulong m_takenAt;
     bool m_swallowing = false;
 };
 
@@ -127,6 +143,7 @@ TimeSlotSearchDialog::TimeSlotSearchDialog(QWidget *parent)
     ui->tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->tableView->horizontalHeader()->setStretchLastSection(true);
     connect(ui->tableView, &QTableView::clicked, this, &TimeSlotSearchDialog::slot_rowClicked);
+    ui->tableView->viewport()->installEventFilter(this);
     setHeaders();
     // Wide enough for a date, a time, a clinic's and a doctor's name without measuring every row.
     const QList<QPair<int, int>> widths{{0, 90}, {2, 75}, {3, 190}, {4, 170}, {5, 60}};
@@ -269,13 +286,21 @@ void TimeSlotSearchDialog::slot_rowClicked(QModelIndex i)
     const QVariantMap slotList = selectedSlots(ui->tableView->selectionModel()->selectedRows(0));
     if (slotList.isEmpty())
         return;
-    SecondClickGuard::arm(this);
+    SecondClickGuard::arm(this, m_releasedAt);
     hide();
     const QVariantMap first = slotList.value(QStringLiteral("0")).toMap();
     emit selected(first.value(QStringLiteral("slotDate")).toDate(), first.value(QStringLiteral("slotDoc")).toInt(),
                   first.value(QStringLiteral("slotTime")).toTime(), first.value(QStringLiteral("slotDurMin")).toInt(),
                   first.value(QStringLiteral("slotClinic")).toInt());
     close();
+}
+
+bool TimeSlotSearchDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The release that takes a period: the guard against the rest of its double-click counts from it.
+    if (watched == ui->tableView->viewport() && event->type() == QEvent::MouseButtonRelease)
+        m_releasedAt = static_cast<QMouseEvent *>(event)->timestamp();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TimeSlotSearchDialog::on_discardSearch_clicked()

@@ -76,6 +76,9 @@ public slots:
     void on_discardSearch_clicked();
     void on_reserveSlots_clicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setHeaders();
     SearchPatient *searchPatient();
@@ -90,4 +93,5 @@ private:
     QVariantMap m_codes;
     int m_minLength = 0;
     double m_serviceCost = 0;
+    ulong m_releasedAt = 0;
 };

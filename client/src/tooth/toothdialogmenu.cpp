@@ -65,6 +65,9 @@ void ToothDialog::installToothMenu()
     connect(charts, &ToothStatusView::triggerDiagnoses, menu, &ToothMenu::setMainDiag);
     connect(charts, &ToothStatusView::actionGroupChanged, menu, &ToothMenu::calcStatus);
     connect(charts, &ToothStatusView::actionGroupsChanged, menu, &ToothMenu::calcIndices);
+    // The tooth page lists what the tooth has after every chart action (a crown taken by marking
+    // the tooth missing leaves its legend line).
+    connect(charts, &ToothStatusView::dataChanged, menu, &ToothMenu::refreshToothLists);
     connect(charts, &QTabWidget::currentChanged, menu, &ToothMenu::setActiveTab);
     connect(ui->toothToolBox, &QToolBox::currentChanged, menu, [menu](int view) { menu->setActiveView(view, false); });
     menu->setActiveTab(charts->currentIndex());
