@@ -96,7 +96,12 @@ void FakeHost::updateSettings(const Data::Response &response)
 void FakeHost::setDateTime(const QDateTime &dateTime)
 {
     QMutexLocker lock(&mutex);
+    // A time the test set stays until the test clears it: a keep-alive's answer that happens to
+    // arrive in the middle of a check would otherwise put the stand-in's clock back.
+    if (serverTime.isValid() && serverTime != m_linkTime)
+        return;
     serverTime = dateTime;
+    m_linkTime = dateTime;
 }
 
 void FakeHost::processServerMessage(const Data::ServerMessage &message)

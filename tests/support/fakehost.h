@@ -66,6 +66,8 @@ public:
     QList<Data::Response> settingAnswers;
     QList<Data::ServerMessage> serverMessages;
     QList<uint> clinicAnswers;
+    // The server's time as the link hands it over; a test may set its own, which the link's
+    // later times (the keep-alive's answers) leave alone until the test sets it invalid again.
     QDateTime serverTime;
     Data::User currentUser;
     Data::Clinic currentClinic;
@@ -77,4 +79,7 @@ public slots:
     void updateSettings(const Data::Response &response);
     void setDateTime(const QDateTime &dateTime);
     void processServerMessage(const Data::ServerMessage &message);
+
+private:
+    QDateTime m_linkTime; // the last time the link set
 };
