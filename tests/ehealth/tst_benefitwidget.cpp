@@ -160,7 +160,7 @@ private slots:
         // machine's, so that an answer kept by the machine's clock would be found stale).
         const QDateTime still(QDate(2036, 6, 15), QTime(12, 0));
         f.link->server->run([still](DevServer &server, Store &) { server.setClock([still] { return still; }); });
-        f.link->host.setDateTime(still);
+        f.link->host.serverTime = still;
         widget.receivedList(cached({{ago(age) + "|HKj22kRavi", "45.00|TAVA|2036-01-01|2036-12-31"},
                                     {ago(age + 1) + "|HKj22kProt", "100.00|"},
                                     {ago(1801) + "|HKj22kProt", "5.00|"}}));
