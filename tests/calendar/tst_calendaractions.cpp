@@ -535,6 +535,8 @@ private slots:
         QVERIFY(grid->dropMimeData(data.get(), Qt::MoveAction, -1, -1, desk.cell(QTime(10, 15))));
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(id).appStart() == QTime(10, 15); }));
         QCOMPARE(int(desk.stored(id).appStatusId()), 2);
+        // The grid places it when the stand-in sends the stored visit back, which may come later.
+        QVERIFY(LinkFixture::waitFor([&] { return desk.at(QTime(10, 15)).appId() == id; }));
 
         // A copy drop asks for a new id and keeps the original.
         std::unique_ptr<QMimeData> again(grid->mimeData({desk.cell(QTime(10, 15))}));
