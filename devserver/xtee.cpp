@@ -68,13 +68,12 @@ QString benefitRate(bool pensioner)
     return pensioner ? QStringLiteral("KORGE") : QStringLiteral("TAVA");
 }
 
-QByteArray benefitContent(const Person &person, const QString &list)
+QByteArray benefitContent(const Person &person, const QString &list, int year)
 {
     const bool prosthetics = list == QLatin1String("HKj22kProt");
     const bool pensioner = person.patient.birthDate().isValid() && person.patient.birthDate().year() < 1962;
     const QString rate = benefitRate(pensioner);
     const QString remainder = prosthetics ? QStringLiteral("260.00") : QStringLiteral("40.00");
-    const int year = QDate::currentDate().year();
     const QString period = QStringLiteral("<alg_limit_periood>%1-01-01</alg_limit_periood>"
                                           "<lopp_limit_periood>%1-12-31</lopp_limit_periood>")
                                .arg(year);
@@ -200,14 +199,17 @@ struct XteeRelay::Private
     {
         const QByteArray code = ssidOf(request);
         const Person who = person(code);
-        const QByteArray content = benefitContent(who, list);
+        // The Fund's year and the moment the answer is kept by are the server's, as a client reads
+        // the kept answers' age against the server's time.
+        const QDateTime now = server.now();
+        const int year = now.date().year();
+        const QByteArray content = benefitContent(who, list, year);
         if (who.variant == 0 || who.variant == 2 || who.variant == 5) {
             const QString serviceCode = list == QLatin1String("HKj22kProt") ? QStringLiteral("HKj22kProt")
                                                                              : QStringLiteral("HKj22kRavi");
-            const int year = QDate::currentDate().year();
             const bool pensioner = who.patient.birthDate().isValid() && who.patient.birthDate().year() < 1962;
             const bool free = who.variant == 5 && serviceCode == QLatin1String("HKj22kRavi");
-            benefits[code].insert(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+            benefits[code].insert(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                                       + QLatin1Char('|') + serviceCode,
                                   QStringLiteral("%1|%2|%3-01-01|%3-12-31")
                                       .arg(free ? QStringLiteral("0.00")

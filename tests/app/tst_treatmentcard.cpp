@@ -335,6 +335,17 @@ void TestTreatmentCard::savedCrownIsDrawnAndFilled()
         chart->setCurrentIndex(0);
         return chart->view(0);
     };
+    // The patient in the chair is the first of today's demo visits, another one on another
+    // weekday, and the demo's history may have filled tooth 36 or 46 before: the test needs both
+    // untouched, so that the crown is the one work on them.
+    bool cleared = false;
+    m_server->run([this, &cleared](DevServer &, Store &store) {
+        QSqlQuery clear(store.database());
+        clear.prepare(QStringLiteral("DELETE FROM chartRecords WHERE patientId = ? AND objectId IN (6, 28)"));
+        clear.addBindValue(quint32(m_visit.patientId()));
+        cleared = clear.exec();
+    });
+    QVERIFY(cleared);
     // The indices of the patient's chart as it is, tooth 36 without a crown.
     QPointer<ToothDialog> card = openCard();
     QVERIFY(card);

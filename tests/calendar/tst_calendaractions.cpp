@@ -535,7 +535,7 @@ private slots:
         QVERIFY(grid->dropMimeData(data.get(), Qt::MoveAction, -1, -1, desk.cell(QTime(10, 15))));
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(id).appStart() == QTime(10, 15); }));
         QCOMPARE(int(desk.stored(id).appStatusId()), 2);
-        // The grid has it in its new place before it is taken from there: stored is not yet shown.
+        // The grid places it when the stand-in sends the stored visit back, which may come later.
         QVERIFY(LinkFixture::waitFor([&] { return desk.at(QTime(10, 15)).appId() == id; }));
 
         // A copy drop asks for a new id and keeps the original.

@@ -155,9 +155,13 @@ private slots:
         f.setValue("Xtee/useXtee", true);
         f.setValue("Xtee/oid", QByteArray("1.3.6.1.4.1.28284.6.2.2.1"));
         // A still clock: a second ticking between writing the times and reading them would
-        // move 1799 s across the boundary.
-        f.link->host.setDateTime(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
-        widget.receivedList(cached({{ago(age) + "|HKj22kRavi", "45.00|TAVA|2026-01-01|2026-12-31"},
+        // move 1799 s across the boundary. The stand-in's is the same one: the answers it keeps
+        // carry its time, and their age is read against the client's (a time years ahead of any
+        // machine's, so that an answer kept by the machine's clock would be found stale).
+        const QDateTime still(QDate(2036, 6, 15), QTime(12, 0));
+        f.link->server->run([still](DevServer &server, Store &) { server.setClock([still] { return still; }); });
+        f.link->host.serverTime = still;
+        widget.receivedList(cached({{ago(age) + "|HKj22kRavi", "45.00|TAVA|2036-01-01|2036-12-31"},
                                     {ago(age + 1) + "|HKj22kProt", "100.00|"},
                                     {ago(1801) + "|HKj22kProt", "5.00|"}}));
         if (fresh) {

@@ -584,7 +584,7 @@ private slots:
     {
         PanelFixture f;
         const QDate today = QDate(2026, 3, 31);
-        f.link->host.setDateTime(QDateTime(today, QTime(9, 0)));
+        f.link->host.serverTime = QDateTime(today, QTime(9, 0));
         f.signInWithCard();
         QDate from;
         QDate to;

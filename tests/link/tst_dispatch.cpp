@@ -60,6 +60,38 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(Data::PingType) == 1; }));
     }
 
+    // A test's own server time holds over the keep-alive's answers, which come whenever the link
+    // was quiet for a second; cleared, the server's time comes back with the next one.
+    void aTestsServerTimeOutlastsPings()
+    {
+        LinkFixture link;
+        const QDateTime server(QDate(2026, 12, 16), QTime(9, 30));
+        link.server->run([server](DevServer &stand, Store &) { stand.setClock([server] { return server; }); });
+        QVERIFY(link.connect());
+        link.socket->send(Data::Request(Data::PingType), 5000);
+        QVERIFY(LinkFixture::waitFor([&] { return Socket::dateTime() == server; }));
+        const QDateTime own(QDate(2025, 1, 31), QTime(10, 0));
+        {
+            QMutexLocker lock(&link.host.mutex);
+            link.host.serverTime = own;
+        }
+        const Future<Data::Response> ping = link.socket->send(Data::Request(Data::PingType), 5000);
+        // A server message behind the ping's answer goes the same way to the host.
+        Data::ServerMessage behind;
+        behind.setType(13);
+        push(link, QVariant::fromValue(behind));
+        QVERIFY(LinkFixture::waitFor([&] { return ping.isFinished() && link.host.serverMessages.size() == 1; }));
+        QCOMPARE(ping.result().timestamp(), server);
+        QCOMPARE(Socket::dateTime(), own);
+
+        {
+            QMutexLocker lock(&link.host.mutex);
+            link.host.serverTime = QDateTime();
+        }
+        link.socket->send(Data::Request(Data::PingType), 5000);
+        QVERIFY(LinkFixture::waitFor([&] { return Socket::dateTime() == server; }));
+    }
+
     void timeSlotAnswersAndPushes()
     {
         LinkFixture link;

@@ -1219,7 +1219,7 @@ private slots:
         OrderingFixture f;
         QVERIFY(f.signedIn());
         RecordingNotifier notifier;
-        f.link.host.setDateTime(QDateTime(QDate(2024, 3, 31), QTime(12, 0)));
+        f.link.host.serverTime = QDateTime(QDate(2024, 3, 31), QTime(12, 0));
         CitoContext context(2);
         DocumentHeader medicine;
         medicine.setId(QStringLiteral("m1"));

@@ -2475,7 +2475,7 @@ private slots:
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         PrintFixture f;
-        f.host.setDateTime(QDateTime(today, QTime(9, 0)));
+        f.host.serverTime = QDateTime(today, QTime(9, 0));
         scheduleDoctors(*f.model);
         QWidget parent;
         auto *window = new PrintSchedule(&parent);
@@ -2594,7 +2594,7 @@ private slots:
             installDayPlans(server);
             seedDemoAppointments(store, QDate(2025, 3, 3));
         });
-        link.host.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+        link.host.serverTime = QDateTime(QDate(2025, 3, 5), QTime(9, 0));
         link.host.setClinic(Data::Clinic(1, QStringLiteral("Hambakliinik"), "L123", 0));
         scheduleDoctors(*patients.model);
         QTemporaryDir dir;

@@ -1902,8 +1902,16 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(list.at(9).additionalValue("diagS").toInt(), 77);
         QCOMPARE(list.at(9).additionalValue("comment").toString(), QStringLiteral("mõranenud"));
 
-        // The earlier date shows its own texts and asks for its own questionnaire.
-        const int asked = f.link.server->requests(Data::QuestionType).size();
+        // The earlier date shows its own texts and asks for its own questionnaire. Counted by the
+        // visit: the saved status, shown again, asks for its own, and that request may still be on
+        // its way.
+        const auto askedFor = [&f](quint32 appId) {
+            int count = 0;
+            for (const Data::Request &request : f.link.server->requests(Data::QuestionType))
+                count += request.parameter(QStringLiteral("appId")).toUInt() == appId ? 1 : 0;
+            return count;
+        };
+        const int asked = askedFor(700);
         QAbstractItemModel *dates = card.form()->statusListWidget->model();
         int earlier = -1;
         for (int row = 0; row < dates->rowCount(); ++row)
@@ -1913,8 +1921,7 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         card.selectStatusDate(dates->index(earlier, 0));
         QCOMPARE(multi->toPlainText(), QStringLiteral("eilne"));
         QVERIFY(paro->toPlainText().isEmpty());
-        QTRY_COMPARE(f.link.server->requests(Data::QuestionType).size(), asked + 1);
-        QCOMPARE(f.link.server->requests(Data::QuestionType).last().parameter(QStringLiteral("appId")).toUInt(), 700u);
+        QTRY_COMPARE(askedFor(700), asked + 1);
     }
 
     // Status texts typed beside an open entry are kept only by a status: closing asks.

@@ -430,7 +430,7 @@ private slots:
         setFirm(m_host, "WorkSchedule/v2enabled", true);
         setFirm(m_host, "WorkSchedule/v2allowUserChange", true);
         QVERIFY(CreateTables::createWorkScheduleProfileList(fetch(Data::Request(Data::WorkScheduleProfileListType, QString()))));
-        m_host.setDateTime(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+        m_host.serverTime = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
         std::unique_ptr<UserSettingsDialog> dialog(new UserSettingsDialog);
         dialog->show();
         dialog->currentChanged(UserSettingsDialog::WorkPlan);
@@ -499,7 +499,7 @@ private slots:
         QTRY_COMPARE(profiles->model()->rowCount(), 2);
         QVERIFY(columnTexts(profiles->model(), 3).contains(QStringLiteral("Veebruar")));
         QVERIFY(!profiles->model()->index(0, 4).data().toString().isEmpty());
-        m_host.setDateTime(QDateTime());
+        m_host.serverTime = QDateTime();
     }
 
     void copiesStartAtTheEndOrToday_data()

@@ -933,13 +933,17 @@ private slots:
     void readerInterfaces_data()
     {
         QTest::addColumn<int>("interface");
-        QTest::newRow("folder") << 1;
-        QTest::newRow("last saved file") << 2;
+        // The earlier file's time as the reader's folder shows it: a share's clock may run ahead.
+        QTest::addColumn<int>("staleSeconds");
+        QTest::newRow("folder") << 1 << -600;
+        QTest::newRow("last saved file") << 2 << -600;
+        QTest::newRow("folder, its clock ahead") << 1 << 600;
     }
 
     void readerInterfaces()
     {
         QFETCH(int, interface);
+        QFETCH(int, staleSeconds);
         QTemporaryDir folder;
         ReaderDevice device(folder.path(), interface);
         QVERIFY(device.running());
@@ -948,7 +952,7 @@ private slots:
         QImage(4, 4, QImage::Format_Grayscale8).save(stale, "TIFF");
         QFile staleFile(stale);
         QVERIFY(staleFile.open(QIODevice::ReadWrite));
-        QVERIFY(staleFile.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        QVERIFY(staleFile.setFileTime(QDateTime::currentDateTime().addSecs(staleSeconds), QFileDevice::FileModificationTime));
         staleFile.close();
         QCOMPARE(device.call(QStringLiteral("SET LastSavedFile ") + stale), QStringLiteral("OK"));
 

@@ -15,6 +15,14 @@ const QString Deactivate = QStringLiteral("Xray_Message_Deactivate");
 const QString CloseCommunication = QStringLiteral("Xray_Message_Close_Communication");
 const QString LastSavedFile = QStringLiteral("LastSavedFile");
 
+QString fileKey(const QFileInfo &info)
+{
+    return QStringLiteral("%1|%2|%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
 } // namespace
 
 Fimet::Fimet(const QVariantMap &settings, QObject *parent)
@@ -53,8 +61,18 @@ bool Fimet::start()
         emit message(QStringLiteral("XRayReader.exe is not running"));
         return false;
     }
-    // Files older than this belong to an earlier acquisition, perhaps of another patient.
-    m_started = QDateTime::currentDateTime().addSecs(-1);
+    // What is there now belongs to an earlier acquisition, perhaps of another patient: counted as
+    // given out. Told by the files themselves, not by their times against this workstation's
+    // clock, which the reader's folder on a share need not keep.
+    if (m_version == 1) {
+        const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.tif")}, QDir::Files);
+        for (const QFileInfo &info : files)
+            m_handedOver.insert(fileKey(info));
+    } else {
+        const QVariant saved = m_reader->value(LastSavedFile);
+        if (!saved.isNull() && QFileInfo(saved.toString()).isFile())
+            m_handedOver.insert(fileKey(QFileInfo(saved.toString())));
+    }
     if (m_newInterface)
         m_reader->post(OpenCommunication, 42, 42);
     if (!m_reader->post(Activate, 0, 0)) {
@@ -85,22 +103,10 @@ void Fimet::timerEvent(QTimerEvent *event)
         pollLastSaved();
 }
 
-namespace {
-
-QString fileKey(const QFileInfo &info)
-{
-    return QStringLiteral("%1|%2|%3")
-        .arg(info.absoluteFilePath())
-        .arg(info.size())
-        .arg(info.lastModified().toMSecsSinceEpoch());
-}
-
-} // namespace
-
 bool Fimet::isNew(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.lastModified() < m_started)
+    if (!info.isFile())
         return false;
     const QString key = fileKey(info);
     if (m_handedOver.contains(key))
@@ -116,7 +122,7 @@ void Fimet::pollFolder()
     // The reader writes one image per exposure; two new files at once are not ours to choose from.
     QStringList fresh;
     for (const QFileInfo &info : files) {
-        if (info.lastModified() >= m_started && !m_handedOver.contains(fileKey(info)))
+        if (!m_handedOver.contains(fileKey(info)))
             fresh << info.absoluteFilePath();
     }
     if (fresh.size() != 1 || !isNew(fresh.first()))

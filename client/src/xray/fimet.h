@@ -6,7 +6,6 @@
 #include "client/src/pictures/imagingsources.h"
 
 #include <QBasicTimer>
-#include <QDateTime>
 #include <QSet>
 #include <QStringList>
 
@@ -41,8 +40,7 @@ private:
     bool m_folderUsable = true;
     int m_version = 0;
     QString m_folder;
-    QDateTime m_started;
     QBasicTimer m_timer;
-    QSet<QString> m_handedOver; // name, size and time of each file given out
+    QSet<QString> m_handedOver; // name, size and time of each file given out or there at the start
     QStringList m_toDelete;     // folder files given out, removed once read
 };
