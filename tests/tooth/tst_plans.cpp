@@ -902,7 +902,8 @@ private slots:
                 QCOMPARE(box->text(), QStringLiteral("Faili salvestamine ebaõnnestus"));
                 box->button(QMessageBox::Ok)->click();
             });
-            QTest::ignoreMessage(QtWarningMsg, "QTextOdfWriter::writeAll: the device cannot be opened for writing");
+            // The file is opened before the writer gets it: Qt's writer, which would lose its archive
+            // on a file it cannot open itself, is never asked.
             widget.on_treatmentViewPrintODFButton_clicked();
             QCOMPARE(failed.answered, 1);
         }
