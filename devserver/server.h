@@ -101,8 +101,12 @@ struct ServerLimits
     int stallMs = 30000;                  // no byte of a frame begun
     int failuresBeforeDelay = 5;          // failed logins per user name in a minute ...
     int addressFailuresBeforeDelay = 20;  // ... or per address (a clinic's users share one) ...
-    int failureDelayMs = 1000;            // ... after which each answer waits this, doubled per failure,
-    int maxFailureDelayMs = 30000;        // and no login of that name or address is checked meanwhile
+    int failureDelayMs = 1000;            // ... after which no login of it is checked for this, doubled
+    int maxFailureDelayMs = 30000;        // per further failure, and a refusal meanwhile waits as long
+    // Password checks running at once for one address; more wait their turn. A clinic's
+    // workstations share an address and rarely sign in within the same tenth of a second, and
+    // every test signs in from 127.0.0.1: those wait a few checks' time, never a refusal.
+    int addressChecksInFlight = 8;
     // A request that finds the store locked by another connection is tried again until this has
     // passed, then refused; below the 30 s a client waits for a save's answer.
     int storeBusyMs = 20000;
@@ -209,11 +213,17 @@ private:
     void retryWaiting();
     void login(ServerSession *session, const Data::Request &request);
     void finishLogin(ServerSession *session, const Data::Request &request, const Data::User &user, const QString &cause);
-    void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user);
+    void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user,
+                             const QByteArray &nameKey, const QByteArray &addressKey, qint64 counted);
     void checkPassword(ServerSession *session, const Data::Request &request);
+    void refuseThrottled(ServerSession *session, const Data::Request &request, const QByteArray &nameKey,
+                         const QByteArray &addressKey);
+    void startWaitingChecks();
     void loginDone(ServerSession *session);
     int failureDelay(const QByteArray &nameKey, const QByteArray &addressKey) const;
-    void countFailure(const QByteArray &nameKey, const QByteArray &addressKey);
+    // Returns the time it was counted at, by which a check that succeeds takes it back.
+    qint64 countFailure(const QByteArray &nameKey, const QByteArray &addressKey);
+    void uncountFailure(const QByteArray &nameKey, const QByteArray &addressKey, qint64 counted);
     bool throttled(const QByteArray &nameKey, const QByteArray &addressKey) const;
     void sweepFailures();
     void handleLock(ServerSession *session, const Data::Request &request);
@@ -247,6 +257,18 @@ private:
         QList<Data::Request> waiting;
     };
     QHash<ServerSession *, LoginQueue> m_loginQueues;
+    // One password check runs per name at a time, and a few per address; a login that finds its
+    // name's or address's turn taken waits here, in the order they came.
+    struct WaitingCheck
+    {
+        QPointer<ServerSession> session;
+        Data::Request request;
+        QByteArray nameKey;
+        QByteArray addressKey;
+    };
+    QList<WaitingCheck> m_waitingChecks;
+    QSet<QByteArray> m_namesChecked;
+    QHash<QByteArray, int> m_addressChecks;
     // The content of each save being handled, by user and request id, for its remembered answer.
     QHash<QPair<quint32, QByteArray>, QByteArray> m_saveContents;
     // The store's transaction of the request (or pushed record) being handled: what is sent

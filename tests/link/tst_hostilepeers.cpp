@@ -668,9 +668,10 @@ private slots:
             QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale")).first, int(Data::StatusFailed));
         int checks = 0;
         link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
-        QCOMPARE(checks, 6);
+        // The fifth failure throttles the name for 100 ms of the failure clock, which stands
+        // still: the sixth guess was refused unchecked.
+        QCOMPARE(checks, 5);
 
-        // The sixth failure throttles the name for 100 ms of the failure clock, which stands still.
         QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("salajane")).first, int(Data::StatusFailed));
         RawPeer other(link.server->port());
         QVERIFY(other.ready());
@@ -685,11 +686,64 @@ private slots:
         for (const Data::Request &guess : qAsConst(guesses))
             QCOMPARE(other.answerTo(guess).status(), int(Data::StatusFailed));
         link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
-        QCOMPARE(checks, 6);
+        QCOMPARE(checks, 5);
 
         // Once the delay has passed the right password is checked, and taken.
         now->fetchAndAddOrdered(1000);
         QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("salajane")).first, int(Data::StatusSuccess));
+    }
+
+    // One name guessed over 40 connections at once, the right password sent behind the guesses:
+    // the name's checks run one after another, each counted from its start, so the burst costs
+    // no more checks than the name's free failures, and the right password meets the throttle.
+    void guessesOverManyConnectionsAreCheckedInTurn()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto now = std::make_shared<QAtomicInteger<qint64>>(1000000);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setFailureClock([now] { return now->loadAcquire(); });
+        });
+        changeLimits(link, [](ServerLimits &limits) { limits.failureDelayMs = 50; });
+        int free = 0;
+        link.server->run([&free](DevServer &server, Store &) { free = server.limits().failuresBeforeDelay; });
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < 41; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+            QVERIFY(peers.back()->ready());
+        }
+        QList<Data::Request> guesses;
+        for (int i = 0; i < 40; ++i) {
+            guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("vale%1").arg(i));
+            peers[size_t(i)]->send(guesses.last());
+        }
+        // Every guess has been taken up (checked, waiting its turn or refused) before the right one goes.
+        auto taken = [&] {
+            int logins = 0;
+            link.server->run([&logins](DevServer &server, Store &) {
+                const QList<QVariant> received = server.received();
+                logins = int(std::count_if(received.cbegin(), received.cend(), [](const QVariant &value) {
+                    return value.userType() == Data::RequestMetaTypeId
+                        && value.value<Data::Request>().type() == Data::UserLoginType;
+                }));
+            });
+            return logins;
+        };
+        QVERIFY(LinkFixture::waitFor([&] { return taken() == 40; }));
+        const Data::Request right = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        peers[40]->send(right);
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(peers[size_t(i)]->answerTo(guesses.at(i)).status(), int(Data::StatusFailed));
+        QCOMPARE(peers[40]->answerTo(right).status(), int(Data::StatusFailed));
+        int checks = 0;
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, free);
+
+        // Refused for the throttle, not for the password: once the delay has passed it is taken.
+        now->fetchAndAddOrdered(1000);
+        RawPeer later(link.server->port());
+        QVERIFY(later.ready());
+        QVERIFY(signIn(later, QStringLiteral("mari"), QStringLiteral("salajane")));
     }
 
     // Failed logins with huge names keep nothing once their connection is gone: the failures
