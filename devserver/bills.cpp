@@ -612,9 +612,30 @@ struct BillPushes
         book->put(stored);
     }
 
+    QString paymentsRefused(const ServerSession *session, const Data::BillPaymentList &list) const
+    {
+        // Neither the payment window nor the cash desk is offered to a user without a level.
+        if (session->user().level() == 0)
+            return QStringLiteral("payments without a level");
+        if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
+            return QStringLiteral("payments are the managers'");
+        for (const Data::BillPayment &payment : list) {
+            if (locked(session, payment.date()))
+                return QStringLiteral("payment of bill %1 in a closed period").arg(payment.billId());
+            if (payment.paymentId() != 0) {
+                const Data::BillPayment stored = book->payment(payment.paymentId());
+                if (stored.paymentId() != 0 && locked(session, stored.date()))
+                    return QStringLiteral("payment %1 in a closed period").arg(payment.paymentId());
+            }
+        }
+        return QString();
+    }
+
     void payments(ServerSession *session, const Data::Response &record)
     {
         const Data::BillPaymentList list = record.data().value<Data::BillPaymentList>();
+        if (session->user().level() == 0)
+            return log(session, QStringLiteral("payments without a level"));
         if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
             return log(session, QStringLiteral("payments are the managers'"));
         for (Data::BillPayment payment : list) {
@@ -840,4 +861,9 @@ void installBills(DevServer &server)
     server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->payments(session, record);
     });
+}
+
+QString paymentsRefused(DevServer &server, const ServerSession *session, const Data::BillPaymentList &payments)
+{
+    return BillPushes{&server, BillBook::of(server)}.paymentsRefused(session, payments);
 }

@@ -71,7 +71,17 @@ private:
     StoredCounter m_nextPaymentId;
     Store *m_store = nullptr;
     friend void installBills(DevServer &server);
+// Whether the session's user may store these payments and cash orders (new ones, changes and
+// deletions), by request or by push: a user without a level stores none, the firm's
+// "Bills/denyPaymentChg" leaves them to managers, and none falls in a closed billing period, by
+// its own date or the date of the payment it changes. The reason when refused.
+QString paymentsRefused(DevServer &server, const ServerSession *session, const Data::BillPaymentList &payments);
     friend struct BillPushes;
 };
 
 void installBills(DevServer &server);
+// Whether the session's user may store these payments and cash orders (new ones, changes and
+// deletions), by request or by push: a user without a level stores none, the firm's
+// "Bills/denyPaymentChg" leaves them to managers, and none falls in a closed billing period, by
+// its own date or the date of the payment it changes. The reason when refused.
+QString paymentsRefused(DevServer &server, const ServerSession *session, const Data::BillPaymentList &payments);

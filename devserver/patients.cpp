@@ -214,6 +214,12 @@ void installPatients(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));
             return;
         }
+        // A user without a level has no patient search, and nothing to add or change a patient with.
+        if (session->user().level() == 0) {
+            qInfo().noquote() << QStringLiteral("patient save of user %1 without a level refused").arg(session->user().id());
+            self->answer(session, refusal(request, QStringLiteral("Puuduvad õigused")));
+            return;
+        }
         Data::Patient patient = request.parameter(QStringLiteral("data")).value<Data::Patient>();
         if (adding)
             patient.setCommonId(0);

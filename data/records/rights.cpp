@@ -1,5 +1,6 @@
 #include "data/records/rights.h"
 
+#include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/ipaccess.h"
 #include "data/records/user.h"
@@ -86,6 +87,18 @@ bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteTod
     return !receptionistOnly || !regDeleteToday || paid == today;
 }
 
+bool billCountsAsPaid(const Bill &bill)
+{
+    if (isFundBill(bill) || bill.isCredit())
+        return false;
+    if (bill.status().status() == 5)
+        return true;
+    bool paid = false;
+    for (const BillPayment &payment : bill.payments())
+        paid = paid || Money::toCents(payment.amount()) != 0;
+    return paid && Money::toCents(bill.amountDue(false)) <= 0;
+}
+
 bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today)
 {
     if (mode != ChangeBill && mode != DeleteBill)
@@ -98,7 +111,7 @@ bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSet
     }
     if (fund)
         return true;
-    if (status == 5)
+    if (status == 5 || billCountsAsPaid(bill))
         return false;
     const qint32 bits = writer.level;
     if (bill.exported() && !(bits & Manager))
@@ -193,8 +206,9 @@ bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool co
     default:
         break;
     }
-    // Back from paid: "maksmata" with its payments kept is the managers'.
-    if (now == 5)
+    // Back from paid, or from approved with its payments covering it: "maksmata" with its
+    // payments kept is the managers'.
+    if (now == 5 || billCountsAsPaid(stored))
         return bits & Manager;
     // A written-off Fund bill goes back among the unsent by the managers' and billing clerks' hand.
     if (now == 4)
@@ -239,7 +253,7 @@ bool mayStoreBillChange(const Writer &writer, const Bill &stored, const Bill &ch
     }
     if (exportedBeyondWriter(writer, stored))
         return false;
-    if (stored.status().status() == 5) {
+    if (stored.status().status() == 5 || billCountsAsPaid(stored)) {
         // A paid bill keeps its rows and sums but for the managers; the marks other windows set
         // (a credit note's link) may change.
         return onlyMarksDiffer(stored, changed) || (writer.level & (Manager | Administrator));
