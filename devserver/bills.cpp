@@ -838,26 +838,6 @@ void installBills(DevServer &server)
     server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
         self->answer(session, pushes->paymentList(request));
     });
-    server.setHandler(Data::BillPayment20022ListType, [self, pushes](ServerSession *session, const Data::Request &request) {
-        Data::Response response = answerTo(request);
-        response.setData(QVariant::fromValue(pushes->book->statementLines()));
-        self->answer(session, response);
-    });
-    // Reviewed lines replace the stored ones of the same id; the rest stay.
-    server.setPushHandler(Data::BillPayment20022ListType, [pushes](ServerSession *session, const Data::Response &record) {
-        if (!Data::Rights::mayImportBankLines(session->user(), WriteChecks::firmSetting(*pushes->server, "Action/ViewImportExport", QString()).toString()))
-            return log(session, QStringLiteral("bank-statement lines without the import right"));
-        if (record.data().userType() != qMetaTypeId<Data::BillPaymentList>())
-            return log(session, QStringLiteral("bank-statement lines of another type"));
-        Data::BillPaymentList stored = pushes->book->statementLines();
-        for (const Data::BillPayment &line : record.data().value<Data::BillPaymentList>()) {
-            for (Data::BillPayment &kept : stored) {
-                if (kept.paymentId() == line.paymentId())
-                    kept = line;
-            }
-        }
-        pushes->book->setStatementLines(stored);
-    });
     server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->payments(session, record);
     });

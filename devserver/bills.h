@@ -55,7 +55,7 @@ public:
     // Ids for `count` new payments stored at once: the first of them, the rest follow it.
     quint32 takePaymentIds(int count);
 
-    // The bank-statement lines the server holds (request 129; pushed 129 replaces them by id).
+    // The bank-statement lines the server holds (the money files answer and store them: 129).
     Data::BillPaymentList statementLines() const;
     void setStatementLines(const Data::BillPaymentList &lines);
 

@@ -678,7 +678,9 @@ void installCodeTables(DevServer &server)
         self->answer(session, response);
     });
 
-    QList<int> types = {193, 14, 72, 31, 4, 8, 180, 9, 65, 176, 19, 67, 32, 37, 44, 40,
+    // The price lists (31, 32) and the favourite diagnoses (67) are answered by the features
+    // installed below, from the store.
+    QList<int> types = {193, 14, 72, 4, 8, 180, 9, 65, 176, 19, 37, 44, 40,
                         81, 91, 93, 97, 101, 103, 114, 133, 212, 213, 170, 172, 135, 109, 182, 28};
     for (int type : types) {
         server.setHandler(type, [self, type, settingsSent, sendSettings](ServerSession *session,

@@ -204,6 +204,9 @@ void installPayments(DevServer &server)
     BillBook *book = BillBook::of(server);
     PaymentBook *payments = PaymentBook::of(server);
 
+    // The payment lists by bill, patient, payment type and count, and the store of new payments,
+    // answer in place of the bills' plain list.
+    server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, payments](ServerSession *session, const Data::Request &request) {
         if (request.action() == 8) {
             self->answer(session, storePayments(*self, *book, *payments, session, request));
@@ -216,7 +219,7 @@ void installPayments(DevServer &server)
 
     // New cash orders pushed on their own are kept; a change names the record it replaces in
     // "parentId"; a deletion may leave a paid bill short.
-    const DevServer::PushHandler earlier = server.pushHandler(Data::BillPaymentListType);
+    const DevServer::PushHandler earlier = server.takeOverPush(Data::BillPaymentListType);
     server.setPushHandler(Data::BillPaymentListType, [self, book, earlier](ServerSession *session, const Data::Response &record) {
         Data::BillPaymentList rest;
         QList<quint32> deletedFrom;
@@ -269,7 +272,7 @@ void installPayments(DevServer &server)
         }
     });
 
-    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, book, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("debtAmnt"))) {
             if (earlierQuick)

@@ -257,6 +257,38 @@ void DevServer::sessionClosed(ServerSession *session)
     session->deleteLater();
 }
 
+void DevServer::setHandler(int type, const Handler &handler)
+{
+    if (m_handlers.contains(type) && !m_handedOver.remove(type)) {
+        qWarning() << "request type" << type << "has a handler already";
+        m_installFaults << QStringLiteral("request %1").arg(type);
+    }
+    m_handlers.insert(type, handler);
+}
+
+DevServer::Handler DevServer::takeOver(int type)
+{
+    if (m_handlers.contains(type))
+        m_handedOver.insert(type);
+    return m_handlers.value(type);
+}
+
+void DevServer::setPushHandler(int type, const PushHandler &handler)
+{
+    if (m_pushHandlers.contains(type) && !m_pushesHandedOver.remove(type)) {
+        qWarning() << "pushed records of type" << type << "have a handler already";
+        m_installFaults << QStringLiteral("push %1").arg(type);
+    }
+    m_pushHandlers.insert(type, handler);
+}
+
+DevServer::PushHandler DevServer::takeOverPush(int type)
+{
+    if (m_pushHandlers.contains(type))
+        m_pushesHandedOver.insert(type);
+    return m_pushHandlers.value(type);
+}
+
 QList<QVariant> DevServer::received() const
 {
     QMutexLocker lock(&m_receivedMutex);

@@ -20,6 +20,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -140,11 +141,17 @@ public:
     // The databases offered at login: one key not starting with "global" logs in at once.
     void setDatabases(const QVariantMap &databases) { m_databases = databases; }
 
-    void setHandler(int type, const Handler &handler) { m_handlers.insert(type, handler); }
-    // The handler of a type, so that a later one can take over some of its requests.
-    Handler handler(int type) const { return m_handlers.value(type); }
-    void setPushHandler(int type, const PushHandler &handler) { m_pushHandlers.insert(type, handler); }
-    PushHandler pushHandler(int type) const { return m_pushHandlers.value(type); }
+    // Installs the one handler of a request type. A second for a type that has one is a fault of
+    // the installation (two features answering one type, the later one silently winning): it is
+    // recorded, and the stand-in that installStandIn builds refuses to start.
+    void setHandler(int type, const Handler &handler);
+    // Hands a type's handler to a feature that answers some of its requests and passes the rest
+    // on to it: the next setHandler of the type takes its place (null when the type has none).
+    Handler takeOver(int type);
+    void setPushHandler(int type, const PushHandler &handler);
+    PushHandler takeOverPush(int type);
+    // The types that got a second handler, as "request N" and "push N".
+    QStringList installFaults() const { return m_installFaults; }
     // Applies a bare record (no envelope) a signed-in client writes, by its meta-type: the
     // notice threads travel so.
     using ValueHandler = std::function<void(ServerSession *session, const QVariant &value)>;
@@ -295,6 +302,9 @@ private:
     QHash<int, int> m_delays;
     QHash<int, Handler> m_handlers;
     QHash<int, PushHandler> m_pushHandlers;
+    QSet<int> m_handedOver;
+    QSet<int> m_pushesHandedOver;
+    QStringList m_installFaults;
     QHash<int, ValueHandler> m_valueHandlers;
     QHash<int, LoginMethod> m_loginMethods;
     QHash<int, QVariant> m_canned;

@@ -17,8 +17,8 @@
 #include "devserver/bills.h"
 #include "devserver/directives.h"
 #include "devserver/firmsettings.h"
+#include "devserver/install.h"
 #include "devserver/patients.h"
-#include "devserver/payments.h"
 #include "devserver/session.h"
 #include "devserver/prescriptions.h"
 #include "devserver/schedules.h"
@@ -33,16 +33,24 @@
 
 namespace {
 
+// Which of the stand-in a writer meets: the bills and the users, or all of it as its program
+// installs it.
+enum Installed { BillsAndUsers, WholeStandIn };
+
 struct Writer
 {
     LinkFixture link;
 
-    explicit Writer(qint32 level, const QByteArray &ssid = QByteArray())
+    explicit Writer(qint32 level, const QByteArray &ssid = QByteArray(), Installed installed = BillsAndUsers)
     {
-        link.server->run([level, ssid](DevServer &server, Store &store) {
+        link.server->run([level, ssid, installed](DevServer &server, Store &store) {
             server.setClock([] { return QDateTime(QDate(2024, 3, 9), QTime(12, 0)); });
-            installBills(server);
-            installUsers(server);
+            if (installed == WholeStandIn) {
+                QVERIFY(installStandIn(server, StandInOptions()));
+            } else {
+                installBills(server);
+                installUsers(server);
+            }
             Data::User writer;
             writer.setId(20);
             writer.setUserName(QStringLiteral("writer"));
@@ -140,7 +148,7 @@ private slots:
         QFETCH(QString, write);
         QFETCH(int, path);
         QFETCH(bool, stored);
-        Writer w(level);
+        Writer w(level, QByteArray(), WholeStandIn);
         QVERIFY(w.signIn());
 
         if (write == QLatin1String("bankLines")) {
@@ -242,10 +250,8 @@ private slots:
         QFETCH(QString, write);
         QFETCH(int, path);
         QFETCH(bool, stored);
-        Writer w(level);
+        Writer w(level, QByteArray(), WholeStandIn);
         w.link.server->run([&](DevServer &server, Store &) {
-            installPayments(server);
-            installPatients(server);
             BillBook::of(server)->denyPaymentChg = write == QLatin1String("denied");
             BillBook::of(server)->lockBillingAt = write == QLatin1String("closed") ? 5 : 0;
         });

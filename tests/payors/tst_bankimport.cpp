@@ -731,7 +731,7 @@ private slots:
         // The link breaks right after the first payment is booked: whatever follows it is lost.
         setup.link.server->run([&held](DevServer &server, Store &) {
             BillBook::of(server)->setStatementLines(held);
-            const DevServer::PushHandler payments = server.pushHandler(Data::BillPaymentListType);
+            const DevServer::PushHandler payments = server.takeOverPush(Data::BillPaymentListType);
             auto cut = std::make_shared<bool>(false);
             server.setPushHandler(Data::BillPaymentListType, [payments, cut](ServerSession *session, const Data::Response &record) {
                 payments(session, record);
