@@ -9,6 +9,7 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
 
+#include "data/records/appoint.h"
 #include "data/records/patient.h"
 #include "data/stream/frame.h"
 #include "data/stream/request.h"
@@ -43,6 +44,8 @@ struct RawPeer
     Data::Stream::FrameDecoder decoder;
     Data::Stream::QtSerializer serializer;
     QList<Data::Response> answers;
+    // Everything read, as it came (the pushes of bare records among it).
+    QList<QVariant> values;
 
     explicit RawPeer(quint16 port, bool tls = true)
     {
@@ -72,8 +75,10 @@ struct RawPeer
     {
         decoder.feed(socket.readAll());
         QByteArray payload;
-        while (decoder.next(payload))
-            answers.append(Data::Response(serializer.deserialize(payload)));
+        while (decoder.next(payload)) {
+            values.append(serializer.deserialize(payload));
+            answers.append(Data::Response(values.last()));
+        }
         return std::any_of(answers.cbegin(), answers.cend(),
                            [&](const Data::Response &answer) { return answer.hash() == request.hash(); });
     }
@@ -85,8 +90,10 @@ struct RawPeer
             [&] {
                 decoder.feed(socket.readAll());
                 QByteArray payload;
-                while (decoder.next(payload))
-                    answers.append(Data::Response(serializer.deserialize(payload)));
+                while (decoder.next(payload)) {
+                    values.append(serializer.deserialize(payload));
+                    answers.append(Data::Response(values.last()));
+                }
                 for (const Data::Response &answer : qAsConst(answers)) {
                     if (answer.hash() == request.hash()) {
                         found = answer;
@@ -744,6 +751,85 @@ private slots:
         RawPeer later(link.server->port());
         QVERIFY(later.ready());
         QVERIFY(signIn(later, QStringLiteral("mari"), QStringLiteral("salajane")));
+    }
+
+    // A pushed visit that is no whole visit is stored nowhere and relayed to no one; a whole one
+    // is both.
+    void malformedVisitIsNotRelayed_data()
+    {
+        QTest::addColumn<QVariant>("record");
+        QTest::addColumn<bool>("stored");
+        const QVariantMap wrongTypes{{QStringLiteral("appId"), QStringLiteral("abc")},
+                                     {QStringLiteral("appDate"), -5},
+                                     {QStringLiteral("appStart"), QStringLiteral("25:99")},
+                                     {QStringLiteral("appPat"), -1},
+                                     {QStringLiteral("appLength"), QStringLiteral("long")}};
+        Data::Patient patient;
+        patient.setCommonId(1);
+        Data::Appoint whole(0, QDate(2024, 3, 11), patient, 2);
+        whole.setAppStart(QTime(9, 0));
+        whole.setAppLength(2);
+        whole.setAction(2);
+        Data::Appoint undated = whole;
+        undated.setAppDate(QDate());
+        Data::Appoint noDoctor = whole;
+        noDoctor.setAppDoc(0);
+        Data::Appoint noStart = whole;
+        noStart.setAppStart(QTime());
+        Data::Appoint waiting = whole;
+        waiting.setAppStatusId(10);
+        waiting.setAppDate(QDate());
+        waiting.setAppStart(QTime());
+        waiting.setAppDoc(0);
+        Data::Appoint waitingForNobody = waiting;
+        waitingForNobody.setAppPat(Data::Patient());
+        QTest::newRow("a map of wrong types") << QVariant(wrongTypes) << false;
+        QTest::newRow("a visit without a day") << QVariant::fromValue(undated) << false;
+        QTest::newRow("a visit without a doctor") << QVariant::fromValue(noDoctor) << false;
+        QTest::newRow("a visit without a start") << QVariant::fromValue(noStart) << false;
+        QTest::newRow("a waiting entry without a patient") << QVariant::fromValue(waitingForNobody) << false;
+        QTest::newRow("a waiting entry") << QVariant::fromValue(waiting) << true;
+        QTest::newRow("a whole visit") << QVariant::fromValue(whole) << true;
+    }
+
+    void malformedVisitIsNotRelayed()
+    {
+        QFETCH(QVariant, record);
+        QFETCH(bool, stored);
+        LinkFixture link;
+        link.server->installSession();
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
+        auto visits = [&] {
+            int count = 0;
+            link.server->run([&](DevServer &, Store &store) {
+                QSqlQuery query(store.database());
+                query.exec(QStringLiteral("SELECT count(*) FROM appointments"));
+                query.next();
+                count = query.value(0).toInt();
+            });
+            return count;
+        };
+        RawPeer pusher(link.server->port());
+        RawPeer bystander(link.server->port());
+        QVERIFY(pusher.ready() && bystander.ready());
+        QVERIFY(signIn(pusher, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(signIn(bystander, QStringLiteral("kati"), QStringLiteral("parool")));
+        const int before = visits();
+        pusher.sendBytes(Data::Stream::encodeFrame(pusher.serializer.serialize(Data::Response(Data::AppointType, record).toVariant())));
+        // Each connection is served in order: once the pusher's ping is answered the push has been
+        // handled, and a relay to the bystander was written before the bystander's ping answer.
+        const Data::Request ping(Data::PingType);
+        pusher.send(ping);
+        QCOMPARE(pusher.answerTo(ping).status(), int(Data::StatusSuccess));
+        const Data::Request bystanderPing(Data::PingType);
+        bystander.send(bystanderPing);
+        QCOMPARE(bystander.answerTo(bystanderPing).status(), int(Data::StatusSuccess));
+        const bool relayed = std::any_of(bystander.values.cbegin(), bystander.values.cend(), [](const QVariant &value) {
+            return value.userType() == qMetaTypeId<Data::Appoint>();
+        });
+        QCOMPARE(relayed, stored);
+        QCOMPARE(visits(), before + (stored ? 1 : 0));
     }
 
     // Failed logins with huge names keep nothing once their connection is gone: the failures
