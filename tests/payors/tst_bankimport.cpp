@@ -120,7 +120,8 @@ struct BankSetup
     // With the demo patients in the store, the demo bills name them as stored.
     explicit BankSetup(bool demoPatients = false)
     {
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x02);
+        // A doctor who manages: bank-statement lines are the import window's users', managers by default.
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x06);
         link.server->run([demoPatients](DevServer &server, Store &store) {
             if (demoPatients)
                 seedDemoPatients(store);
