@@ -662,7 +662,9 @@ void installCodeTables(DevServer &server)
         settingsSent->insert(session->id());
         self->answer(session, response);
     };
-    server.setHandler(Data::SettingListType, sendSettings);
+    // The settings and the tables' time stamps only read: a workstation signing in reads them
+    // while another writes.
+    server.setHandler(Data::SettingListType, sendSettings, DevServer::Access::Reads);
 
     server.setHandler(Data::TableRequestType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
@@ -676,7 +678,7 @@ void installCodeTables(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(changed));
         self->answer(session, response);
-    });
+    }, DevServer::Access::Reads);
 
     // The price lists (31, 32) and the favourite diagnoses (67) are answered by the features
     // installed below, from the store.

@@ -202,12 +202,15 @@ void installPatients(DevServer &server)
 {
     ensurePatientTable(*server.store());
     DevServer *self = &server;
-    server.setHandler(Data::PatientListType, [self](ServerSession *session, const Data::Request &request) {
-        self->answer(session, search(*self->store(), request));
-    });
-    server.setHandler(Data::PatientDataType, [self](ServerSession *session, const Data::Request &request) {
-        self->answer(session, onePatient(*self->store(), request));
-    });
+    // The search and the look-up only read: they go on while another connection writes.
+    server.setHandler(
+        Data::PatientListType,
+        [self](ServerSession *session, const Data::Request &request) { self->answer(session, search(*self->store(), request)); },
+        DevServer::Access::Reads);
+    server.setHandler(
+        Data::PatientDataType,
+        [self](ServerSession *session, const Data::Request &request) { self->answer(session, onePatient(*self->store(), request)); },
+        DevServer::Access::Reads);
     server.setHandler(Data::PatientType, [self](ServerSession *session, const Data::Request &request) {
         const bool adding = request.action() == Data::AddAction;
         if (!adding && request.action() != Data::ChangeAction) {

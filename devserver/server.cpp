@@ -257,8 +257,13 @@ void DevServer::sessionClosed(ServerSession *session)
     session->deleteLater();
 }
 
-void DevServer::setHandler(int type, const Handler &handler)
+void DevServer::setHandler(int type, const Handler &handler, Access access)
 {
+    // A feature that takes a reading handler over declares again what its own does.
+    if (access == Access::Reads)
+        m_readingHandlers.insert(type);
+    else
+        m_readingHandlers.remove(type);
     if (m_handlers.contains(type) && !m_handedOver.remove(type)) {
         qWarning() << "request type" << type << "has a handler already";
         m_installFaults << QStringLiteral("request %1").arg(type);
@@ -565,6 +570,15 @@ bool DevServer::handleRequest(ServerSession *session, const Data::Request &reque
     const bool handled = !m_canned.contains(request.type()) && !isLockRequest(request) && m_handlers.contains(request.type());
     if (session->user().id() == 0 || !(handled || isSave(request.action()))) {
         serveRequest(session, request);
+        return true;
+    }
+    // A handler that only reads does not queue for the write lock: it reads on while another
+    // connection, or another process, writes.
+    if (handled && !isSave(request.action()) && m_readingHandlers.contains(request.type()) && !m_turn.open) {
+        const bool inTransaction = m_store->beginReadTurn();
+        serveRequest(session, request);
+        if (inTransaction)
+            m_store->endReadTurn();
         return true;
     }
     return inTurn([&] { serveRequest(session, request); }, session, &request);

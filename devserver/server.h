@@ -144,7 +144,10 @@ public:
     // Installs the one handler of a request type. A second for a type that has one is a fault of
     // the installation (two features answering one type, the later one silently winning): it is
     // recorded, and the stand-in that installStandIn builds refuses to start.
-    void setHandler(int type, const Handler &handler);
+    // Whether a handler writes to the store: one that only reads is served in a read
+    // transaction, never waiting for the write lock.
+    enum class Access { Writes, Reads };
+    void setHandler(int type, const Handler &handler, Access access = Access::Writes);
     // Hands a type's handler to a feature that answers some of its requests and passes the rest
     // on to it: the next setHandler of the type takes its place (null when the type has none).
     Handler takeOver(int type);
@@ -303,6 +306,7 @@ private:
     QHash<int, Handler> m_handlers;
     QHash<int, PushHandler> m_pushHandlers;
     QSet<int> m_handedOver;
+    QSet<int> m_readingHandlers;
     QSet<int> m_pushesHandedOver;
     QStringList m_installFaults;
     QHash<int, ValueHandler> m_valueHandlers;

@@ -657,6 +657,58 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     }
 
+    // A store locked by another program holds back only the writes: a signed-in bystander's patient
+    // search, and a new client's login and search, are answered while the lock is still held. Every
+    // request took the write lock first, so each read waited for the lock (and was refused once the
+    // store's time-out had passed).
+    void lockedStoreLetsReadsOn()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("store.sqlite"));
+        DevServerThread server(QStringLiteral("server"), path);
+        server.run([](DevServer &dev, Store &store) {
+            installPatients(dev);
+            storePatient(store, newPatient());
+            for (const auto &name : {QStringLiteral("mari"), QStringLiteral("kati")}) {
+                Data::User user;
+                user.setId(store.nextUserId());
+                user.setUserName(name);
+                user.setLevel(0x01);
+                store.addUser(user, QStringLiteral("salajane"));
+            }
+            // Short, so that a read held back by the lock is refused within the test's wait.
+            ServerLimits limits = dev.limits();
+            limits.storeBusyMs = 3000;
+            dev.setLimits(limits);
+        });
+        RawPeer bystander(server.port());
+        QVERIFY(bystander.ready());
+        QVERIFY(signIn(bystander, QStringLiteral("mari"), QStringLiteral("salajane")));
+        auto searched = [](RawPeer &peer) {
+            const Data::Request search(Data::PatientListType);
+            peer.send(search);
+            const Data::Response answer = peer.answerTo(search, 10000);
+            return answer.status() == Data::StatusSuccess ? answer.data().value<Data::PatientList>().size() : -1;
+        };
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader-locker"));
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            QSqlQuery lock(locker);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QCOMPARE(searched(bystander), 1);
+            RawPeer newcomer(server.port());
+            QVERIFY(newcomer.ready());
+            QVERIFY(signIn(newcomer, QStringLiteral("kati"), QStringLiteral("salajane")));
+            QCOMPARE(searched(newcomer), 1);
+            // Still held: the answers came while another program kept the store locked.
+            QVERIFY(locker.transaction() == false);
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader-locker"));
+    }
+
     // A throttled name gets no password check until its delay has passed: not the right
     // password, not any of 80 guesses sent in one go. The throttle goes by the server's failure
     // clock, which the test moves on instead of waiting.
