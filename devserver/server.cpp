@@ -1,5 +1,7 @@
 #include "devserver/server.h"
 
+#include <malloc.h>
+
 #include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/stream/boundedread.h"
@@ -66,10 +68,11 @@ struct DecodedFrame
     bool refused = false;
 };
 
-DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit)
+DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit, qint64 variantLimit)
 {
     Data::Stream::QtSerializer serializer;
     serializer.setImageLimit(imageLimit);
+    serializer.setVariantLimit(variantLimit);
     Data::Stream::resetRefusal();
     DecodedFrame decoded;
     decoded.value = serializer.deserialize(payload);
@@ -115,13 +118,15 @@ void ServerSession::read()
                 watcher->deleteLater();
                 m_decoding = false;
                 const DecodedFrame decoded = watcher->result();
+                // The worker's heap keeps the pages of a large image and its variants unless told.
+                malloc_trim(0);
                 if (take(decoded.value, decoded.refused))
                     read(); // what arrived meanwhile
             });
-            watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit));
+            watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit, qint64(m_server->limits().frameVariants)));
             return;
         }
-        const DecodedFrame decoded = decodeFrame(payload, imageLimit);
+        const DecodedFrame decoded = decodeFrame(payload, imageLimit, qint64(m_server->limits().frameVariants));
         if (!take(decoded.value, decoded.refused) || m_held)
             return;
     }
@@ -244,6 +249,8 @@ void DevServer::sessionClosed(ServerSession *session)
 {
     m_sessions.removeAll(session);
     m_loginQueues.remove(session);
+    // What a connection's frames cost goes back to the system with it, not only to the heap.
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
     for (int i = m_waitingChecks.size() - 1; i >= 0; --i) {
         if (m_waitingChecks.at(i).session == session)
             m_waitingChecks.removeAt(i);

@@ -108,6 +108,10 @@ struct ServerLimits
     // workstations share an address and rarely sign in within the same tenth of a second, and
     // every test signs in from 127.0.0.1: those wait a few checks' time, never a refusal.
     int addressChecksInFlight = 8;
+    // Variants in one frame: each is a heap node of some forty bytes whatever its image (an int
+    // takes nine), so a 64 MB image of small ones cost five times its size. Half a million keep a
+    // frame's variants within a third of its image limit; no record list a client sends nears it.
+    int frameVariants = 512 * 1024;
     // A request that finds the store locked by another connection is tried again until this has
     // passed, then refused; below the 30 s a client waits for a save's answer.
     int storeBusyMs = 20000;

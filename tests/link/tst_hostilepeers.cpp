@@ -32,6 +32,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <malloc.h>
 
 using namespace HostileImages;
 
@@ -142,6 +143,36 @@ QPair<int, qint64> timedLogin(RawPeer &peer, const QString &user, const QString 
     peer.send(login);
     const int status = peer.answerTo(login).status();
     return {status, timer.nsecsElapsed() / 1000};
+}
+
+// The peak resident size since the last reset (Linux keeps it in VmHWM; "5" to clear_refs resets it).
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A frame whose image is a flat list of `count` int variants (nine bytes each), compressed.
+QByteArray smallVariantsFrame(quint32 count)
+{
+    QByteArray image = Image().variant(QMetaType::QVariantList).count(count).bytes;
+    const QByteArray one = Image().variant(QMetaType::Int).bytes + QByteArray(4, '\0');
+    image.reserve(image.size() + int(count) * one.size());
+    for (quint32 i = 0; i < count; ++i)
+        image += one;
+    return Data::Stream::encodeFrame(qCompress(image, 9));
 }
 
 qint64 residentBytes()
@@ -882,6 +913,52 @@ private slots:
         });
         QCOMPARE(relayed, stored);
         QCOMPARE(visits(), before + (stored ? 1 : 0));
+    }
+
+    // A frame of small variants costs the stand-in no more than twice its image (64 MB of nine-byte
+    // ints: 7.46 million variants, each a heap node), three at once no more than three times that,
+    // and what they cost goes back when their connections close. Every variant was read: one such
+    // frame raised the stand-in by 346 MB, and 284 MB stayed.
+    void smallVariantsCostLittle()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        constexpr quint32 Count = 7456539; // with the list's own nine bytes, just within the 64 MiB limit
+        const qint64 image = qint64(Count) * 9;
+        QVERIFY(image > 63 * 1024 * 1024 && image < 64 * 1024 * 1024);
+        const QByteArray frame = smallVariantsFrame(Count);
+        QVERIFY2(frame.size() < 200 * 1024, qPrintable(QString::number(frame.size())));
+        malloc_trim(0);
+        for (int peers : {1, 3}) {
+            std::vector<std::unique_ptr<RawPeer>> senders;
+            for (int i = 0; i < peers; ++i) {
+                senders.push_back(std::make_unique<RawPeer>(link.server->port()));
+                QVERIFY(senders.back()->ready());
+                QVERIFY(signIn(*senders.back(), QStringLiteral("mari"), QStringLiteral("salajane")));
+            }
+            const qint64 before = residentBytes();
+            QVERIFY(resetPeakResident());
+            for (auto &sender : senders)
+                sender->sendBytes(frame);
+            // Refused for its variants: each connection is closed.
+            for (auto &sender : senders)
+                QVERIFY(sender->closedWithin(60000));
+            const qint64 raised = peakResidentBytes() - before;
+            qInfo("%d peers raised the peak by %lld MB (image %lld MB)", peers, raised >> 20, image >> 20);
+            QVERIFY2(raised <= 2 * image * peers,
+                     qPrintable(QStringLiteral("%1 peers raised it by %2 MB").arg(peers).arg(raised >> 20)));
+            senders.clear();
+            QVERIFY2(LinkFixture::waitFor([&] { return residentBytes() - before < 16 * 1024 * 1024; }, 5000),
+                     qPrintable(QStringLiteral("%1 MB more than before").arg((residentBytes() - before) >> 20)));
+        }
+        // The stand-in goes on serving.
+        RawPeer later(link.server->port());
+        QVERIFY(later.ready());
+        QVERIFY(signIn(later, QStringLiteral("mari"), QStringLiteral("salajane")));
     }
 
     // Failed logins with huge names keep nothing once their connection is gone: the failures
