@@ -43,10 +43,11 @@ struct Writer
 
     explicit Writer(qint32 level, const QByteArray &ssid = QByteArray(), Installed installed = BillsAndUsers)
     {
-        link.server->run([level, ssid, installed](DevServer &server, Store &store) {
+        bool started = true;
+        link.server->run([level, ssid, installed, &started](DevServer &server, Store &store) {
             server.setClock([] { return QDateTime(QDate(2024, 3, 9), QTime(12, 0)); });
             if (installed == WholeStandIn) {
-                QVERIFY(installStandIn(server, StandInOptions()));
+                started = installStandIn(server, StandInOptions());
             } else {
                 installBills(server);
                 installUsers(server);
@@ -65,6 +66,7 @@ struct Writer
                 store.addUser(user, QStringLiteral("zuvelo"));
             }
         });
+        QVERIFY2(started, "the stand-in answers some type twice");
     }
 
     bool signIn()
