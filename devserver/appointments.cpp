@@ -161,6 +161,25 @@ void refuseAppoint(DevServer *server, ServerSession *session, const Data::Appoin
     session->send(QVariant::fromValue(message));
 }
 
+// Why a pushed record is no whole visit: not a visit record, or a booked visit without its day,
+// start or doctor, or a waiting-list entry without its patient. Empty when it is one.
+QString malformedAppoint(const QVariant &data)
+{
+    if (data.userType() != qMetaTypeId<Data::Appoint>())
+        return QStringLiteral("a record of type %1 is no visit").arg(QString::fromLatin1(data.typeName()));
+    const Data::Appoint visit = data.value<Data::Appoint>();
+    // A waiting-list entry waits for its day, time and often its doctor, never for its patient.
+    if (visit.appStatusId() == 10)
+        return visit.patientId() == 0 ? QStringLiteral("a waiting visit without a patient") : QString();
+    if (!visit.appDate().isValid())
+        return QStringLiteral("a visit without a day");
+    if (!visit.appStart().isValid())
+        return QStringLiteral("a visit without a start");
+    if (visit.appDoc() == 0)
+        return QStringLiteral("a visit without a doctor");
+    return QString();
+}
+
 } // namespace
 
 Data::Appoint storedAppointment(Store &store, quint32 id)
@@ -293,6 +312,12 @@ void installAppointments(DevServer &server)
     });
 
     self->setPushHandler(Data::AppointType, [self](ServerSession *session, const Data::Response &record) {
+        const QString malformed = malformedAppoint(record.data());
+        if (!malformed.isEmpty()) {
+            // Not a visit at all: nothing is stored, and no workstation hears of it.
+            qInfo().noquote() << QStringLiteral("visit of user %1 refused: %2").arg(session->user().id()).arg(malformed);
+            return;
+        }
         const Data::Appoint pushed = record.data().value<Data::Appoint>();
         const Data::User user = session->user();
         if (user.level() == 0) {

@@ -89,7 +89,7 @@ void installBillAdmin(DevServer &server)
 {
     DevServer *self = &server;
     BillBook *book = BillBook::of(server);
-    const DevServer::Handler earlier = server.handler(Data::BillListType);
+    const DevServer::Handler earlier = server.takeOver(Data::BillListType);
     server.setHandler(Data::BillListType, [self, book, earlier](ServerSession *session, const Data::Request &request) {
         // The window's filters always say which date counts; other lists of 42 do not.
         const bool adminList = request.parameter(QStringLiteral("byEndDate")).isValid()

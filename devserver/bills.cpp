@@ -651,9 +651,30 @@ struct BillPushes
         book->put(stored);
     }
 
+    QString paymentsRefused(const ServerSession *session, const Data::BillPaymentList &list) const
+    {
+        // Neither the payment window nor the cash desk is offered to a user without a level.
+        if (session->user().level() == 0)
+            return QStringLiteral("payments without a level");
+        if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
+            return QStringLiteral("payments are the managers'");
+        for (const Data::BillPayment &payment : list) {
+            if (locked(session, payment.date()))
+                return QStringLiteral("payment of bill %1 in a closed period").arg(payment.billId());
+            if (payment.paymentId() != 0) {
+                const Data::BillPayment stored = book->payment(payment.paymentId());
+                if (stored.paymentId() != 0 && locked(session, stored.date()))
+                    return QStringLiteral("payment %1 in a closed period").arg(payment.paymentId());
+            }
+        }
+        return QString();
+    }
+
     void payments(ServerSession *session, const Data::Response &record)
     {
         const Data::BillPaymentList list = record.data().value<Data::BillPaymentList>();
+        if (session->user().level() == 0)
+            return log(session, QStringLiteral("payments without a level"));
         if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
             return log(session, QStringLiteral("payments are the managers'"));
         for (Data::BillPayment payment : list) {
@@ -856,27 +877,12 @@ void installBills(DevServer &server)
     server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
         self->answer(session, pushes->paymentList(request));
     });
-    server.setHandler(Data::BillPayment20022ListType, [self, pushes](ServerSession *session, const Data::Request &request) {
-        Data::Response response = answerTo(request);
-        response.setData(QVariant::fromValue(pushes->book->statementLines()));
-        self->answer(session, response);
-    });
-    // Reviewed lines replace the stored ones of the same id; the rest stay.
-    server.setPushHandler(Data::BillPayment20022ListType, [pushes](ServerSession *session, const Data::Response &record) {
-        if (!Data::Rights::mayImportBankLines(session->user(), WriteChecks::firmSetting(*pushes->server, "Action/ViewImportExport", QString()).toString()))
-            return log(session, QStringLiteral("bank-statement lines without the import right"));
-        if (record.data().userType() != qMetaTypeId<Data::BillPaymentList>())
-            return log(session, QStringLiteral("bank-statement lines of another type"));
-        Data::BillPaymentList stored = pushes->book->statementLines();
-        for (const Data::BillPayment &line : record.data().value<Data::BillPaymentList>()) {
-            for (Data::BillPayment &kept : stored) {
-                if (kept.paymentId() == line.paymentId())
-                    kept = line;
-            }
-        }
-        pushes->book->setStatementLines(stored);
-    });
     server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->payments(session, record);
     });
+}
+
+QString paymentsRefused(DevServer &server, const ServerSession *session, const Data::BillPaymentList &payments)
+{
+    return BillPushes{&server, BillBook::of(server)}.paymentsRefused(session, payments);
 }

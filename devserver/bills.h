@@ -58,7 +58,7 @@ public:
     // Ids for `count` new payments stored at once: the first of them, the rest follow it.
     quint32 takePaymentIds(int count);
 
-    // The bank-statement lines the server holds (request 129; pushed 129 replaces them by id).
+    // The bank-statement lines the server holds (the money files answer and store them: 129).
     Data::BillPaymentList statementLines() const;
     void setStatementLines(const Data::BillPaymentList &lines);
 
@@ -74,7 +74,17 @@ private:
     StoredCounter m_nextPaymentId;
     Store *m_store = nullptr;
     friend void installBills(DevServer &server);
+// Whether the session's user may store these payments and cash orders (new ones, changes and
+// deletions), by request or by push: a user without a level stores none, the firm's
+// "Bills/denyPaymentChg" leaves them to managers, and none falls in a closed billing period, by
+// its own date or the date of the payment it changes. The reason when refused.
+QString paymentsRefused(DevServer &server, const ServerSession *session, const Data::BillPaymentList &payments);
     friend struct BillPushes;
 };
 
 void installBills(DevServer &server);
+// Whether the session's user may store these payments and cash orders (new ones, changes and
+// deletions), by request or by push: a user without a level stores none, the firm's
+// "Bills/denyPaymentChg" leaves them to managers, and none falls in a closed billing period, by
+// its own date or the date of the payment it changes. The reason when refused.
+QString paymentsRefused(DevServer &server, const ServerSession *session, const Data::BillPaymentList &payments);

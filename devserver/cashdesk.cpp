@@ -168,7 +168,7 @@ void installCashDesk(DevServer &server)
     BillBook *book = BillBook::of(server);
     CashDeskBook *desk = CashDeskBook::of(server);
 
-    const DevServer::Handler earlierList = server.handler(Data::BillPaymentListType);
+    const DevServer::Handler earlierList = server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, earlierList](ServerSession *session, const Data::Request &request) {
         // The cash page always names its entry kind and issuer, even on their "all" rows.
         const bool cashPage = request.action() != 8 && request.parameters().contains(QStringLiteral("entryType"))
@@ -182,7 +182,7 @@ void installCashDesk(DevServer &server)
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
     });
 
-    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, book, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("currentBalanceCash"))) {
             if (earlierQuick)

@@ -375,7 +375,7 @@ void installClinics(DevServer &server)
         saveClinic(self, session, request);
     });
 
-    const DevServer::Handler earlierVisits = server.handler(Data::ClientAppointListType);
+    const DevServer::Handler earlierVisits = server.takeOver(Data::ClientAppointListType);
     server.setHandler(Data::ClientAppointListType, [self, earlierVisits](ServerSession *session, const Data::Request &request) {
         if (!request.parameter(QStringLiteral("clinicId")).isValid() && earlierVisits)
             return earlierVisits(session, request);
@@ -384,7 +384,7 @@ void installClinics(DevServer &server)
 
     // The removal of a user from a clinic: the clinic leaves the user's list, every workstation
     // gets the user.
-    const DevServer::Handler earlierXtee = server.handler(Data::XteeType);
+    const DevServer::Handler earlierXtee = server.takeOver(Data::XteeType);
     server.setHandler(Data::XteeType, [self, earlierXtee](ServerSession *session, const Data::Request &request) {
         // Action 30 without "doctorId" is the e-booking register's removal of a practitioner.
         if (request.parameter(QStringLiteral("action")).toInt() != 30 || !request.parameter(QStringLiteral("doctorId")).isValid()) {
@@ -423,7 +423,7 @@ void installClinics(DevServer &server)
 
     // The key arrives as a firm-wide setting; it is kept apart from the settings, which
     // workstations read back.
-    const DevServer::Handler earlierSetting = server.handler(Data::SettingType);
+    const DevServer::Handler earlierSetting = server.takeOver(Data::SettingType);
     server.setHandler(Data::SettingType, [self, earlierSetting](ServerSession *session, const Data::Request &request) {
         const Data::Setting setting = request.parameter(QStringLiteral("data")).value<Data::Setting>();
         const QRegularExpressionMatch match = StebbyKey.match(QString::fromLatin1(setting.key()));

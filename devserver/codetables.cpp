@@ -668,7 +668,9 @@ void installCodeTables(DevServer &server)
         settingsSent->insert(session->id());
         self->answer(session, response);
     };
-    server.setHandler(Data::SettingListType, sendSettings);
+    // The settings and the tables' time stamps only read: a workstation signing in reads them
+    // while another writes.
+    server.setHandler(Data::SettingListType, sendSettings, DevServer::Access::Reads);
 
     server.setHandler(Data::TableRequestType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
@@ -682,9 +684,11 @@ void installCodeTables(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(changed));
         self->answer(session, response);
-    });
+    }, DevServer::Access::Reads);
 
-    QList<int> types = {193, 14, 72, 31, 4, 8, 180, 9, 65, 176, 19, 67, 32, 37, 44, 40,
+    // The price lists (31, 32) and the favourite diagnoses (67) are answered by the features
+    // installed below, from the store.
+    QList<int> types = {193, 14, 72, 4, 8, 180, 9, 65, 176, 19, 37, 44, 40,
                         81, 91, 93, 97, 101, 103, 114, 133, 212, 213, 170, 172, 135, 109, 182, 28};
     for (int type : types) {
         server.setHandler(type, [self, type, settingsSent, sendSettings](ServerSession *session,

@@ -8,7 +8,7 @@
 void installDayPlans(DevServer &server)
 {
     DevServer *self = &server;
-    const DevServer::Handler earlier = server.handler(Data::ClientAppointListType);
+    const DevServer::Handler earlier = server.takeOver(Data::ClientAppointListType);
     server.setHandler(Data::ClientAppointListType, [self, earlier](ServerSession *session, const Data::Request &request) {
         // The day plans ask by doctors and a closed range; other questions with a start day (a
         // clinic's coming visits) are not theirs.

@@ -63,6 +63,8 @@ void installDocuments(DevServer &server)
 {
     DocumentTemplates *book = DocumentTemplates::of(server);
     DevServer *self = &server;
+    // The documents stored here answer in place of the code tables' demo list.
+    server.takeOver(Data::DocumentListType);
     server.setHandler(Data::DocumentListType, [self, book](ServerSession *session, const Data::Request &request) {
         const QVariant kind = request.parameter(QStringLiteral("type"));
         Data::DocumentList list;
@@ -134,7 +136,7 @@ void installDocuments(DevServer &server)
     });
     // The visit document (a PDF) goes among the patient's pictures; every other request of 46,
     // a new picture of any other kind among them, stays the bank's.
-    const DevServer::Handler pictures = server.handler(Data::ImageType);
+    const DevServer::Handler pictures = server.takeOver(Data::ImageType);
     server.setHandler(Data::ImageType, [self, book, pictures](ServerSession *session, const Data::Request &request) {
         if (request.action() != Data::AddAction
             || !request.parameter(QStringLiteral("image")).toByteArray().startsWith("%PDF")) {

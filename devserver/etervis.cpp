@@ -200,6 +200,8 @@ void installEtervis(DevServer &server)
         return 0;
     };
 
+    // The e-health documents answer in place of the session's empty list.
+    server.takeOver(Data::XteeListType);
     server.setHandler(Data::XteeListType, [self, book](ServerSession *session, const Data::Request &request) {
         const QDate from = request.parameter(QStringLiteral("dateFrom")).toDate();
         const QDate to = request.parameter(QStringLiteral("dateTo")).toDate();
@@ -277,7 +279,7 @@ void installEtervis(DevServer &server)
     });
 
     // The record of one exchange; an empty map when there is none.
-    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, book, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameter(QStringLiteral("xteeRec")).toBool()) {
             if (earlierQuick)

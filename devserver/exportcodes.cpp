@@ -61,6 +61,8 @@ void installExportCodes(DevServer &server)
     ensureExportCodeTables(server);
     DevServer *self = &server;
 
+    // The stored export codes answer in place of the money files' fixed list.
+    server.takeOver(Data::ExportOptionsType);
     server.setHandler(Data::ExportOptionsType, [self](ServerSession *session, const Data::Request &request) {
         QSqlQuery query(self->store()->database());
         if (request.action() == 0) {
@@ -137,7 +139,7 @@ void installExportCodes(DevServer &server)
 
     // Every pushed list is the money files' first (a price file's product units and service
     // products are kept there); the mapping's changes are then applied here.
-    const DevServer::PushHandler pushedLists = server.pushHandler(Data::ImportExportType);
+    const DevServer::PushHandler pushedLists = server.takeOverPush(Data::ImportExportType);
     server.setPushHandler(Data::ImportExportType, [self, pushedLists](ServerSession *session, const Data::Response &record) {
         if (pushedLists)
             pushedLists(session, record);

@@ -328,8 +328,8 @@ void installFundExchange(DevServer &server)
     exchange->server = &server;
     exchange->fund = FundExchange::of(server);
     DevServer *self = &server;
-    const DevServer::Handler direct = server.handler(Data::XteeType);
-    const DevServer::Handler signedQueries = server.handler(Data::MISPType);
+    const DevServer::Handler direct = server.takeOver(Data::XteeType);
+    const DevServer::Handler signedQueries = server.takeOver(Data::MISPType);
     server.setHandler(Data::XteeType, [self, exchange, direct](ServerSession *session, const Data::Request &request) {
         const QString list = request.parameter(QStringLiteral("list")).toString();
         if (!Services.contains(list)) {

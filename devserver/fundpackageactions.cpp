@@ -189,7 +189,7 @@ void installFundPackageActions(DevServer &server)
     FundPackageContents *packages = FundPackageContents::of(server);
     BillBook *book = BillBook::of(server);
     DevServer *self = &server;
-    const DevServer::Handler billLists = server.handler(Data::BillListType);
+    const DevServer::Handler billLists = server.takeOver(Data::BillListType);
     server.setHandler(Data::BillListType, [self, packages, book, billLists](ServerSession *session, const Data::Request &request) {
         const QVariant packId = request.parameter(QStringLiteral("packId"));
         if (!packId.isValid() || request.parameter(QStringLiteral("billId")).isValid()) {
@@ -205,7 +205,7 @@ void installFundPackageActions(DevServer &server)
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
     });
-    const DevServer::Handler packageLists = server.handler(Data::HKPackageListType);
+    const DevServer::Handler packageLists = server.takeOver(Data::HKPackageListType);
     server.setHandler(Data::HKPackageListType, [self, packages, packageLists](ServerSession *session, const Data::Request &request) {
         const QVariant packageId = request.parameter(QStringLiteral("packageId"));
         if (!packageId.isValid()) {

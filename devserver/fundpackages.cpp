@@ -91,7 +91,7 @@ void installFundPackages(DevServer &server)
 {
     DevServer *self = &server;
     FundPackageBook *book = FundPackageBook::of(server);
-    const DevServer::Handler earlier = server.handler(Data::HKPackageListType);
+    const DevServer::Handler earlier = server.takeOver(Data::HKPackageListType);
     server.setHandler(Data::HKPackageListType, [self, book, earlier](ServerSession *session, const Data::Request &request) {
         const QVariantMap parameters = request.parameters();
         if (!parameters.contains(QStringLiteral("packageCode")) || !parameters.contains(QStringLiteral("dateFrom"))) {

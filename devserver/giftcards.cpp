@@ -53,7 +53,7 @@ void installGiftCards(DevServer &server)
     BillBook *book = BillBook::of(server);
     auto redeemed = std::make_shared<GiftCardRedemptions>();
     redeemed->cards.attach(server.store(), QStringLiteral("giftCardRedemptions"));
-    const DevServer::Handler earlier = server.handler(Data::BillPaymentListType);
+    const DevServer::Handler earlier = server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, redeemed, earlier](ServerSession *session, const Data::Request &request) {
         if (request.action() != 8 && request.parameters().contains(QStringLiteral("KK"))) {
             // One card by its id, whoever holds it now (a redeemed card is refused at the store,

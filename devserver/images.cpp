@@ -517,7 +517,7 @@ void installImages(DevServer &server)
     });
 
     // The X-ray room's list: one doctor's visits of a date range; other questions of 25 go on.
-    const DevServer::Handler earlierVisits = server.handler(Data::ClientAppointListType);
+    const DevServer::Handler earlierVisits = server.takeOver(Data::ClientAppointListType);
     server.setHandler(Data::ClientAppointListType, [self, earlierVisits](ServerSession *session,
                                                                        const Data::Request &request) {
         const QVariant doctor = request.parameter(QStringLiteral("xrayDoctorId"));

@@ -1,66 +1,16 @@
 // The stand-in practice server: devserver --port N --data DIR
 
 #include "data/core/registry.h"
-#include "devserver/documents.h"
-#include "devserver/plans.h"
-#include "devserver/directives.h"
-#include "devserver/directiveanswers.h"
-#include "devserver/proofs.h"
-#include "devserver/toothentries.h"
-#include "devserver/treatment.h"
-#include "devserver/appointdetails.h"
-#include "devserver/appointments.h"
-#include "devserver/billeditor.h"
-#include "devserver/bills.h"
-#include "devserver/billadmin.h"
-#include "devserver/fundexchange.h"
-#include "devserver/fundpackageactions.h"
-#include "devserver/fundlimits.h"
-#include "devserver/fundpackages.h"
-#include "devserver/payments.h"
-#include "devserver/cashdesk.h"
-#include "devserver/dayplans.h"
-#include "devserver/clinics.h"
-#include "devserver/schedules.h"
-#include "devserver/codetables.h"
 #include "devserver/demodata.h"
-#include "devserver/favourites.h"
-#include "devserver/healthrecord.h"
 #include "devserver/identity.h"
-#include "devserver/images.h"
-#include "devserver/imagebank.h"
+#include "devserver/install.h"
 #include "devserver/medicalrecords.h"
-#include "devserver/messages.h"
-#include "devserver/moneyfiles.h"
-#include "devserver/massmessages.h"
-#include "devserver/notices.h"
-#include "devserver/templates.h"
-#include "devserver/mobileid.h"
-#include "devserver/patientdocuments.h"
-#include "devserver/patients.h"
 #include "devserver/radiology.h"
-#include "devserver/reports.h"
-#include "devserver/statistics.h"
-#include "devserver/timeslotschedules.h"
-#include "devserver/onlinebooking.h"
-#include "devserver/contractdemo.h"
-#include "devserver/etervis.h"
-#include "devserver/exportcodes.h"
-#include "devserver/giftcards.h"
 #include "devserver/server.h"
-#include "devserver/stebby.h"
-#include "devserver/session.h"
-#include "devserver/sickleave.h"
-#include "devserver/signing.h"
 #include "devserver/store.h"
 #include "devserver/stylesheets.h"
 #include "devserver/supplier.h"
-#include "devserver/materials.h"
-#include "devserver/users.h"
 #include "devserver/support.h"
-#include "devserver/prescriptions.h"
-#include "devserver/adverseevents.h"
-#include "devserver/etervisresources.h"
 #include "devserver/xtee.h"
 
 #include <QCommandLineParser>
@@ -148,88 +98,6 @@ int main(int argc, char **argv)
     limits.loginMs = parser.value(QStringLiteral("login-timeout")).toInt() * 1000;
     limits.stallMs = parser.value(QStringLiteral("stall-timeout")).toInt() * 1000;
     server.setLimits(limits);
-    installCodeTables(server);
-    installSigning(server);
-    installPatients(server);
-    installMobileId(server);
-    installXtee(server);
-    installAdverseEvents(server);
-    AdverseEventBook::of(server)->seedDemo(server.now().date());
-    installPrescriptions(server);
-    installHealthRecord(server);
-    installFavourites(server);
-    installSession(server);
-    installMedicalRecords(server);
-    MedicalRecords::of(server)->addReferralDemo();
-    installImageBank(server);
-    installImageBankUploads(server);
-    installAppointments(server);
-    installAppointDetails(server);
-    installDayPlans(server);
-    installBills(server);
-    installFundExchange(server);
-    installMessages(server);
-    installBillAdmin(server);
-    installFundPackages(server);
-    FundPackageBook::of(server)->seed(server.now().date());
-    installFundPackageActions(server);
-    installFundLimits(server);
-    seedDemoFundPackageContents(server);
-    installNotices(server);
-    installReminders(server);
-    installMessageTemplates(server);
-    installMassMessages(server);
-    installDirectory(server, data.filePath(QStringLiteral("certs")));
-    installBillEditorData(server);
-    addContractBillingDemo(server);
-    installImages(server);
-    installSupplier(server);
-    installMaterialsWindow(server);
-    installPayments(server);
-    installGiftCards(server);
-    seedDemoGiftCards(server);
-    installCashDesk(server);
-    installSickLeave(server);
-    if (parser.isSet(QStringLiteral("card-terminal")))
-        addRunSetting(Data::Setting(Data::FirmLevel, "Modules/terminalIngenico", true));
-    installWorkSchedules(server);
-    installTimeSlotSchedules(server);
-    addDemoReservations(server);
-    installUsers(server);
-    installRadiology(server);
-    installClinics(server);
-    installStebby(server);
-    seedDemoStebby(server);
-    seedDemoRadiology(server);
-    installProofs(server);
-    addDemoProofs(server);
-    installDirectives(server);
-    installDirectiveAnswers(server);
-    installPatientDocumentLists(server);
-    addDemoPatientDocuments(server);
-    installPlans(server);
-    addDemoPlans(server);
-    installToothEntries(server);
-    addDemoToothEntries(store, server.now());
-    installTreatment(server);
-    addDemoTreatment(store, server.now().date());
-    installDocuments(server);
-    addDemoDocuments(server);
-    installReports(server);
-    installMoneyFiles(server);
-    installStatistics(server);
-    installOnlineBooking(server);
-    installEtervisResources(server);
-    seedDemoEtervisResources(server);
-    installExportCodes(server);
-    addExportCodesDemo(server);
-    installEtervis(server);
-    seedDemoActionLog(server);
-    if (parser.isSet(QStringLiteral("worklist-folder"))) {
-        const QString folder = parser.value(QStringLiteral("worklist-folder"));
-        QDir().mkpath(folder);
-        RadiologyWorklist::of(server)->worklistFolder = folder;
-    }
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));
@@ -239,7 +107,17 @@ int main(int argc, char **argv)
         }
         desk->program = program.readAll();
     }
-    installSupport(server, desk);
+    StandInOptions options;
+    options.certsFolder = data.filePath(QStringLiteral("certs"));
+    options.cardTerminal = parser.isSet(QStringLiteral("card-terminal"));
+    options.desk = desk;
+    if (!installStandIn(server, options))
+        return 1;
+    if (parser.isSet(QStringLiteral("worklist-folder"))) {
+        const QString folder = parser.value(QStringLiteral("worklist-folder"));
+        QDir().mkpath(folder);
+        RadiologyWorklist::of(server)->worklistFolder = folder;
+    }
     Identities *identities = Identities::of(server);
     identities->directoryLogins = parser.isSet(QStringLiteral("allow-directory-logins"));
     QStringList people = parser.values(QStringLiteral("person"));

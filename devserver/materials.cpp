@@ -73,7 +73,7 @@ void installMaterialsWindow(DevServer &server)
         self->answer(session, response);
     });
 
-    const DevServer::Handler earlier = server.handler(Data::QuickListType);
+    const DevServer::Handler earlier = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlier](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("magnum"))) {
             if (earlier)

@@ -377,7 +377,7 @@ void installMessages(DevServer &server)
     DevServer *self = &server;
     installMessageQueue(server);
     installEInvoices(server);
-    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("balance"))) {
             if (earlierQuick)
@@ -397,7 +397,7 @@ void installMessages(DevServer &server)
         self->answer(session, response);
     });
 
-    const DevServer::Handler earlierBills = server.handler(Data::BillListType);
+    const DevServer::Handler earlierBills = server.takeOver(Data::BillListType);
     server.setHandler(Data::BillListType, [self, earlierBills](ServerSession *session, const Data::Request &request) {
         if (!request.parameter(QStringLiteral("inDebt")).toBool()) {
             if (earlierBills)

@@ -7,6 +7,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QHash>
 #include <QMutexLocker>
@@ -117,9 +118,14 @@ void installMoneyFiles(DevServer &server)
     });
     // Reviewed lines replace the stored ones of their id; new lines of a statement get ids,
     // and an entry the server holds already (same bank references and account) is not taken twice.
-    server.setPushHandler(Data::BillPayment20022ListType, [book](ServerSession *session, const Data::Response &record) {
-        if (session->user().level() == 0) {
-            qInfo("statement lines refused: user %u has level 0", session->user().id());
+    server.setPushHandler(Data::BillPayment20022ListType, [self, book](ServerSession *session, const Data::Response &record) {
+        const QString viewImportExport = WriteChecks::firmSetting(*self, "Action/ViewImportExport", QString()).toString();
+        if (!Data::Rights::mayImportBankLines(session->user(), viewImportExport)) {
+            qInfo("statement lines refused: user %u has not the import right", session->user().id());
+            return;
+        }
+        if (record.data().userType() != qMetaTypeId<Data::BillPaymentList>()) {
+            qInfo("statement lines refused: a record of another type from user %u", session->user().id());
             return;
         }
         Data::BillPaymentList stored = book->statementLines();
@@ -151,7 +157,7 @@ void installMoneyFiles(DevServer &server)
 
     // Bills by their printed number, prefix and number together, as a receipts file names them.
     // The bill window's filters carry a number too, often an empty one: they are its lists'.
-    const DevServer::Handler billLists = server.handler(Data::BillListType);
+    const DevServer::Handler billLists = server.takeOver(Data::BillListType);
     server.setHandler(Data::BillListType, [self, book, billLists](ServerSession *session, const Data::Request &request) {
         const QVariant billNo = request.parameter(QStringLiteral("billNo"));
         // The bill administration's filters send "billNo" too (empty for every bill): theirs.
@@ -170,7 +176,7 @@ void installMoneyFiles(DevServer &server)
         self->answer(session, response);
     });
 
-    const DevServer::Handler scripts = server.handler(Data::RunScriptType);
+    const DevServer::Handler scripts = server.takeOver(Data::RunScriptType);
     server.setHandler(Data::RunScriptType, [self, files, scripts](ServerSession *session, const Data::Request &request) {
         const QString script = request.parameter(QStringLiteral("script")).toString();
         if (!ExportScripts.contains(script)) {

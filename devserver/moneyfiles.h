@@ -45,5 +45,6 @@ private:
     friend void installMoneyFiles(DevServer &server);
 };
 
-// After the bills and the reports: it takes over their 129 and the export scripts of 82.
+// After the bills and the reports: it answers and stores the bank-statement lines (129) and takes
+// over the export scripts of 82.
 void installMoneyFiles(DevServer &server);

@@ -310,6 +310,8 @@ void installReminders(DevServer &server)
             return;
         }
     });
+    // The reminders stored here answer in place of the code tables' demo list.
+    server.takeOver(Data::ReminderListType);
     server.setHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         response.setParameters({});

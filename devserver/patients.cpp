@@ -202,16 +202,25 @@ void installPatients(DevServer &server)
 {
     ensurePatientTable(*server.store());
     DevServer *self = &server;
-    server.setHandler(Data::PatientListType, [self](ServerSession *session, const Data::Request &request) {
-        self->answer(session, search(*self->store(), request));
-    });
-    server.setHandler(Data::PatientDataType, [self](ServerSession *session, const Data::Request &request) {
-        self->answer(session, onePatient(*self->store(), request));
-    });
+    // The search and the look-up only read: they go on while another connection writes.
+    server.setHandler(
+        Data::PatientListType,
+        [self](ServerSession *session, const Data::Request &request) { self->answer(session, search(*self->store(), request)); },
+        DevServer::Access::Reads);
+    server.setHandler(
+        Data::PatientDataType,
+        [self](ServerSession *session, const Data::Request &request) { self->answer(session, onePatient(*self->store(), request)); },
+        DevServer::Access::Reads);
     server.setHandler(Data::PatientType, [self](ServerSession *session, const Data::Request &request) {
         const bool adding = request.action() == Data::AddAction;
         if (!adding && request.action() != Data::ChangeAction) {
             self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));
+            return;
+        }
+        // A user without a level has no patient search, and nothing to add or change a patient with.
+        if (session->user().level() == 0) {
+            qInfo().noquote() << QStringLiteral("patient save of user %1 without a level refused").arg(session->user().id());
+            self->answer(session, refusal(request, QStringLiteral("Puuduvad õigused")));
             return;
         }
         Data::Patient patient = request.parameter(QStringLiteral("data")).value<Data::Patient>();

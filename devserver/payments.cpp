@@ -127,13 +127,19 @@ Data::BillPaymentList listed(const BillBook &book, const Data::Request &request)
 }
 
 // Stores a list of new payments and cash orders at once: every one or none.
-Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSession *session, const Data::Request &request)
+Data::Response storePayments(DevServer &server, BillBook &book, PaymentBook &payments, ServerSession *session,
+                             const Data::Request &request)
 {
     if (payments.failsStores())
         return refusal(request, QStringLiteral("Makseid ei saanud salvestada"));
     const Data::BillPaymentList list = request.parameter(QStringLiteral("data")).value<Data::BillPaymentList>();
     if (list.isEmpty())
         return refusal(request, QStringLiteral("Makseid pole"));
+    const QString refused = paymentsRefused(server, session, list);
+    if (!refused.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("payments of user %1 refused: %2").arg(session->user().id()).arg(refused);
+        return refusal(request, QStringLiteral("Makseid ei saa salvestada"));
+    }
     // A changed cash order (a gift card among them) comes with its own id and changes that order;
     // any other record with an id is stored already.
     const auto changesOrder = [&book](const Data::BillPayment &payment) {
@@ -198,9 +204,12 @@ void installPayments(DevServer &server)
     BillBook *book = BillBook::of(server);
     PaymentBook *payments = PaymentBook::of(server);
 
+    // The payment lists by bill, patient, payment type and count, and the store of new payments,
+    // answer in place of the bills' plain list.
+    server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, payments](ServerSession *session, const Data::Request &request) {
         if (request.action() == 8) {
-            self->answer(session, storePayments(*book, *payments, session, request));
+            self->answer(session, storePayments(*self, *book, *payments, session, request));
             return;
         }
         Data::Response response = answerTo(request);
@@ -210,8 +219,8 @@ void installPayments(DevServer &server)
 
     // New cash orders pushed on their own are kept; a change names the record it replaces in
     // "parentId"; a deletion may leave a paid bill short.
-    const DevServer::PushHandler earlier = server.pushHandler(Data::BillPaymentListType);
-    server.setPushHandler(Data::BillPaymentListType, [book, earlier](ServerSession *session, const Data::Response &record) {
+    const DevServer::PushHandler earlier = server.takeOverPush(Data::BillPaymentListType);
+    server.setPushHandler(Data::BillPaymentListType, [self, book, earlier](ServerSession *session, const Data::Response &record) {
         Data::BillPaymentList rest;
         QList<quint32> deletedFrom;
         for (Data::BillPayment payment : record.data().value<Data::BillPaymentList>()) {
@@ -221,6 +230,12 @@ void installPayments(DevServer &server)
             const bool replaces = payment.action() == 1 && payment.paymentId() == 0 && parent != 0
                 && book->payment(parent).paymentId() == parent;
             if (!replaces && payment.paymentId() == 0 && payment.action() != 2 && payment.billId() == 0) {
+                // A new cash order kept here is held to the rules of the payments on bills.
+                const QString refused = paymentsRefused(*self, session, {payment});
+                if (!refused.isEmpty()) {
+                    qInfo().noquote() << QStringLiteral("cash order of user %1 refused: %2").arg(session->user().id()).arg(refused);
+                    continue;
+                }
                 payment.setPaymentId(book->takePaymentId());
                 if (payment.cBy() == 0)
                     payment.setCBy(quint16(session->user().id()));
@@ -257,7 +272,7 @@ void installPayments(DevServer &server)
         }
     });
 
-    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, book, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("debtAmnt"))) {
             if (earlierQuick)

@@ -346,7 +346,7 @@ void installReports(DevServer &server)
     });
 
     // A report's visit link reads its visit by "appointId"; other lists stay the calendar's.
-    const DevServer::Handler visitLists = server.handler(Data::AppointListType);
+    const DevServer::Handler visitLists = server.takeOver(Data::AppointListType);
     server.setHandler(Data::AppointListType, [self, visitLists](ServerSession *session, const Data::Request &request) {
         const QVariant id = request.parameter(QStringLiteral("appointId"));
         if (!id.isValid()) {
@@ -364,7 +364,7 @@ void installReports(DevServer &server)
     });
 
     // Rows clients write are kept with who, from where and when; the earlier keeper counts them too.
-    const DevServer::Handler earlier = server.handler(Data::LogDataClientActionType);
+    const DevServer::Handler earlier = server.takeOver(Data::LogDataClientActionType);
     server.setHandler(Data::LogDataClientActionType, [self, earlier](ServerSession *session, const Data::Request &request) {
         if (earlier)
             earlier(session, request);

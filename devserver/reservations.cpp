@@ -293,13 +293,29 @@ void installReservations(DevServer &server)
 
     // Releases holds: {"": hash} (a single hold), {"0": hash} with "realDelete" (one period
     // taken off its reservation), {"<row>": hash, ...} (all of a reservation).
-    server.setHandler(Data::HPTemporaryRemoveType, [self](ServerSession *session, const Data::Request &request) {
+    // A visit's own hold (the visit dialog's, kept as a visit) is released by the visit details.
+    const DevServer::Handler visitHolds = server.takeOver(Data::HPTemporaryRemoveType);
+    server.setHandler(Data::HPTemporaryRemoveType, [self, visitHolds](ServerSession *session, const Data::Request &request) {
         if (!sessionMayChange(session) || request.action() != 7) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         Store &store = *self->store();
         const QVariantMap hashes = request.parameter(QStringLiteral("data")).toMap();
+        if (visitHolds) {
+            QSqlQuery held(store.database());
+            held.prepare(QStringLiteral("SELECT 1 FROM reservationHolds WHERE hash=?"));
+            bool reserved = false;
+            for (const QVariant &value : hashes) {
+                held.addBindValue(value.toString());
+                reserved = reserved || (held.exec() && held.next());
+                held.finish();
+            }
+            if (!reserved) {
+                visitHolds(session, request);
+                return;
+            }
+        }
         const bool realDelete = request.parameter(QStringLiteral("realDelete")).toBool();
         QSqlQuery find(store.database());
         find.prepare(QStringLiteral("SELECT reservation FROM reservationHolds WHERE hash=?"));
@@ -390,7 +406,7 @@ void installReservations(DevServer &server)
 
     // The offer e-mails of reservations; other messages stay with whoever handled them before. The
     // message goes out from the clinic's own address: the typed sender only answers.
-    const DevServer::Handler earlierMail = server.handler(Data::SMSSendType);
+    const DevServer::Handler earlierMail = server.takeOver(Data::SMSSendType);
     server.setHandler(Data::SMSSendType, [self, earlierMail](ServerSession *session, const Data::Request &request) {
         const Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
         if (mail.dataType() != 8) {

@@ -367,7 +367,7 @@ void installWorkSchedules(DevServer &server)
     DevServer *self = &server;
 
     // The profile list of the refresh stays the code tables' answer (the demo profile and the saved ones).
-    const DevServer::Handler profileList = server.handler(Data::WorkScheduleProfileListType);
+    const DevServer::Handler profileList = server.takeOver(Data::WorkScheduleProfileListType);
     server.setHandler(Data::WorkScheduleProfileListType, [self, profileList](ServerSession *session, const Data::Request &request) {
         const int action = request.action();
         if (action != 6 && action != 7 && action != 8) {
@@ -434,7 +434,7 @@ void installWorkSchedules(DevServer &server)
         pushWorkRows(self, profile.doctor());
     });
 
-    const DevServer::Handler noteList = server.handler(Data::WorkScheduleTimeSlotsNotesListType);
+    const DevServer::Handler noteList = server.takeOver(Data::WorkScheduleTimeSlotsNotesListType);
     server.setHandler(Data::WorkScheduleTimeSlotsNotesListType, [self, noteList](ServerSession *session, const Data::Request &request) {
         const int action = request.action();
         if (action != 6 && action != 8) {
@@ -574,7 +574,7 @@ void installWorkSchedules(DevServer &server)
 
     // A doctor's schedule read back (72 with "userId"): what the store holds, answered; the
     // code tables answer the refresh's list of everyone.
-    const DevServer::Handler workList = server.handler(Data::WorkScheduleListType);
+    const DevServer::Handler workList = server.takeOver(Data::WorkScheduleListType);
     server.setHandler(Data::WorkScheduleListType, [self, workList](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("userId"))) {
             if (workList)

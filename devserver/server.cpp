@@ -1,5 +1,7 @@
 #include "devserver/server.h"
 
+#include <malloc.h>
+
 #include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/stream/boundedread.h"
@@ -66,10 +68,11 @@ struct DecodedFrame
     bool refused = false;
 };
 
-DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit)
+DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit, qint64 variantLimit)
 {
     Data::Stream::QtSerializer serializer;
     serializer.setImageLimit(imageLimit);
+    serializer.setVariantLimit(variantLimit);
     Data::Stream::resetRefusal();
     DecodedFrame decoded;
     decoded.value = serializer.deserialize(payload);
@@ -115,13 +118,15 @@ void ServerSession::read()
                 watcher->deleteLater();
                 m_decoding = false;
                 const DecodedFrame decoded = watcher->result();
+                // The worker's heap keeps the pages of a large image and its variants unless told.
+                malloc_trim(0);
                 if (take(decoded.value, decoded.refused))
                     read(); // what arrived meanwhile
             });
-            watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit));
+            watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit, qint64(m_server->limits().frameVariants)));
             return;
         }
-        const DecodedFrame decoded = decodeFrame(payload, imageLimit);
+        const DecodedFrame decoded = decodeFrame(payload, imageLimit, qint64(m_server->limits().frameVariants));
         if (!take(decoded.value, decoded.refused) || m_held)
             return;
     }
@@ -244,6 +249,12 @@ void DevServer::sessionClosed(ServerSession *session)
 {
     m_sessions.removeAll(session);
     m_loginQueues.remove(session);
+    // What a connection's frames cost goes back to the system with it, not only to the heap.
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
+    for (int i = m_waitingChecks.size() - 1; i >= 0; --i) {
+        if (m_waitingChecks.at(i).session == session)
+            m_waitingChecks.removeAt(i);
+    }
     m_waiting.remove(session);
     for (auto it = m_locks.begin(); it != m_locks.end(); ++it) {
         it->watchers.remove(session);
@@ -251,6 +262,43 @@ void DevServer::sessionClosed(ServerSession *session)
             it->holder = nullptr;
     }
     session->deleteLater();
+}
+
+void DevServer::setHandler(int type, const Handler &handler, Access access)
+{
+    // A feature that takes a reading handler over declares again what its own does.
+    if (access == Access::Reads)
+        m_readingHandlers.insert(type);
+    else
+        m_readingHandlers.remove(type);
+    if (m_handlers.contains(type) && !m_handedOver.remove(type)) {
+        qWarning() << "request type" << type << "has a handler already";
+        m_installFaults << QStringLiteral("request %1").arg(type);
+    }
+    m_handlers.insert(type, handler);
+}
+
+DevServer::Handler DevServer::takeOver(int type)
+{
+    if (m_handlers.contains(type))
+        m_handedOver.insert(type);
+    return m_handlers.value(type);
+}
+
+void DevServer::setPushHandler(int type, const PushHandler &handler)
+{
+    if (m_pushHandlers.contains(type) && !m_pushesHandedOver.remove(type)) {
+        qWarning() << "pushed records of type" << type << "have a handler already";
+        m_installFaults << QStringLiteral("push %1").arg(type);
+    }
+    m_pushHandlers.insert(type, handler);
+}
+
+DevServer::PushHandler DevServer::takeOverPush(int type)
+{
+    if (m_pushHandlers.contains(type))
+        m_pushesHandedOver.insert(type);
+    return m_pushHandlers.value(type);
 }
 
 QList<QVariant> DevServer::received() const
@@ -531,6 +579,15 @@ bool DevServer::handleRequest(ServerSession *session, const Data::Request &reque
         serveRequest(session, request);
         return true;
     }
+    // A handler that only reads does not queue for the write lock: it reads on while another
+    // connection, or another process, writes.
+    if (handled && !isSave(request.action()) && m_readingHandlers.contains(request.type()) && !m_turn.open) {
+        const bool inTransaction = m_store->beginReadTurn();
+        serveRequest(session, request);
+        if (inTransaction)
+            m_store->endReadTurn();
+        return true;
+    }
     return inTurn([&] { serveRequest(session, request); }, session, &request);
 }
 
@@ -662,15 +719,20 @@ void DevServer::login(ServerSession *session, const Data::Request &request)
 
 void DevServer::checkPassword(ServerSession *session, const Data::Request &request)
 {
-    const QString cause = QStringLiteral("Vale kasutajanimi või parool");
     const QString name = request.parameter(QStringLiteral("user")).toString();
     const QByteArray nameKey = nameFailureKey(name);
     const QByteArray addressKey = addressFailureKey(session->peerAddress());
     // A throttled name or address is not checked at all until its delay has passed, the right
     // password included: the delay bounds the guesses, not only their answers.
     if (throttled(nameKey, addressKey)) {
-        finishLogin(session, request, Data::User(), cause);
-        loginDone(session);
+        refuseThrottled(session, request, nameKey, addressKey);
+        return;
+    }
+    // Guesses of one name sent over many connections at once are checked one after another, so
+    // that each failure is counted (and may throttle the name) before the next check starts.
+    if (m_namesChecked.contains(nameKey) || m_addressChecks.value(addressKey) >= m_limits.addressChecksInFlight) {
+        session->holdFrames();
+        m_waitingChecks.append({session, request, nameKey, addressKey});
         return;
     }
     // The login window sends "<clinic code>-<user name>"; the stand-in has one firm, whose code
@@ -685,17 +747,70 @@ void DevServer::checkPassword(ServerSession *session, const Data::Request &reque
     }
     const QByteArray password = request.parameter(QStringLiteral("pass")).toByteArray();
     ++m_passwordChecks;
+    // The check counts as a failure from its start; its success takes that back.
+    const qint64 counted = countFailure(nameKey, addressKey);
+    m_namesChecked.insert(nameKey);
+    ++m_addressChecks[addressKey];
     // A client that lost its link signs in again and sends its waiting work at once, behind the
     // login: read before the check ends, that work would be refused as not signed in, and a large
     // save would break the anonymous limits and close the connection.
     session->holdFrames();
-    auto *watcher = new QFutureWatcher<Data::User>(session);
-    connect(watcher, &QFutureWatcher<Data::User>::finished, session, [this, watcher, session, request] {
-        watcher->deleteLater();
-        answerPasswordLogin(session, request, watcher->result());
-        session->releaseFrames();
-    });
+    // Owned by the server, not the connection: a peer that leaves during the check still frees
+    // its name's and address's turn.
+    auto *watcher = new QFutureWatcher<Data::User>(this);
+    QPointer<ServerSession> guard(session);
+    connect(watcher, &QFutureWatcher<Data::User>::finished, this,
+            [this, watcher, guard, request, nameKey, addressKey, counted] {
+                watcher->deleteLater();
+                m_namesChecked.remove(nameKey);
+                if (--m_addressChecks[addressKey] <= 0)
+                    m_addressChecks.remove(addressKey);
+                answerPasswordLogin(guard, request, watcher->result(), nameKey, addressKey, counted);
+                if (guard)
+                    guard->releaseFrames();
+                startWaitingChecks();
+            });
     watcher->setFuture(QtConcurrent::run(&Store::verify, credentials, password));
+}
+
+void DevServer::refuseThrottled(ServerSession *session, const Data::Request &request, const QByteArray &nameKey,
+                                const QByteArray &addressKey)
+{
+    session->releaseFrames();
+    // The refusal waits as long as the throttle lasts, so that a guesser gains nothing by asking
+    // again at once; the connection's next login waits behind it.
+    Data::Response refused(request);
+    refused.setParameters({});
+    refused.setStatus(Data::StatusFailed);
+    refused.setParameter(QStringLiteral("cause"), QStringLiteral("Vale kasutajanimi või parool"));
+    QPointer<ServerSession> guard(session);
+    // A coarse timer may fire a little early; the delay is a floor.
+    QTimer::singleShot(qMax(1, failureDelay(nameKey, addressKey)), Qt::PreciseTimer, this, [this, guard, refused] {
+        if (!guard)
+            return;
+        answer(guard, refused);
+        loginDone(guard);
+    });
+}
+
+void DevServer::startWaitingChecks()
+{
+    for (int i = 0; i < m_waitingChecks.size();) {
+        const WaitingCheck waiting = m_waitingChecks.at(i);
+        if (!waiting.session) {
+            m_waitingChecks.removeAt(i);
+            continue;
+        }
+        if (m_namesChecked.contains(waiting.nameKey)
+            || m_addressChecks.value(waiting.addressKey) >= m_limits.addressChecksInFlight) {
+            ++i;
+            continue;
+        }
+        m_waitingChecks.removeAt(i);
+        // Throttled meanwhile or checked now; either may bring the connection's next login in.
+        checkPassword(waiting.session, waiting.request);
+        i = 0;
+    }
 }
 
 void DevServer::loginDone(ServerSession *session)
@@ -708,45 +823,34 @@ void DevServer::loginDone(ServerSession *session)
         login(session, queue->waiting.takeFirst());
 }
 
-void DevServer::answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user)
+void DevServer::answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user,
+                                    const QByteArray &nameKey, const QByteArray &addressKey, qint64 counted)
 {
-    const QString cause = QStringLiteral("Vale kasutajanimi või parool");
     if (user.id() != 0) {
-        finishLogin(session, request, user, cause);
-        loginDone(session);
+        uncountFailure(nameKey, addressKey, counted);
+        if (session) {
+            finishLogin(session, request, user, QString());
+            loginDone(session);
+        }
         return;
     }
-    // Guessing is slowed per user name and per address, whichever has failed more.
-    const QByteArray nameKey = nameFailureKey(request.parameter(QStringLiteral("user")).toString());
-    const QByteArray addressKey = addressFailureKey(session->peerAddress());
-    countFailure(nameKey, addressKey);
+    // Guessing is slowed per user name and per address, whichever has failed more: past its
+    // free failures the name (or address) is checked again only once the delay has passed.
     const int delayMs = failureDelay(nameKey, addressKey);
-    if (delayMs <= 0) {
-        finishLogin(session, request, user, cause);
+    if (delayMs > 0) {
+        const qint64 until = m_failureClock() + delayMs;
+        for (const QByteArray &key : {nameKey, addressKey}) {
+            if (m_failures.contains(key))
+                m_failures[key].blockedUntil = qMax(m_failures[key].blockedUntil, until);
+        }
+    }
+    if (session) {
+        finishLogin(session, request, Data::User(), QStringLiteral("Vale kasutajanimi või parool"));
         loginDone(session);
-        return;
     }
-    const qint64 until = m_failureClock() + delayMs;
-    for (const QByteArray &key : {nameKey, addressKey}) {
-        if (m_failures.contains(key))
-            m_failures[key].blockedUntil = qMax(m_failures[key].blockedUntil, until);
-    }
-    // The waiting answer holds the refusal alone, not the request.
-    Data::Response refused(request);
-    refused.setParameters({});
-    refused.setStatus(Data::StatusFailed);
-    refused.setParameter(QStringLiteral("cause"), cause);
-    QPointer<ServerSession> guard(session);
-    // A coarse timer may fire a little early; the delay is a floor.
-    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, guard, refused] {
-        if (!guard)
-            return;
-        answer(guard, refused);
-        loginDone(guard);
-    });
 }
 
-void DevServer::countFailure(const QByteArray &nameKey, const QByteArray &addressKey)
+qint64 DevServer::countFailure(const QByteArray &nameKey, const QByteArray &addressKey)
 {
     const qint64 now = m_failureClock();
     for (const QByteArray &key : {nameKey, addressKey}) {
@@ -754,6 +858,16 @@ void DevServer::countFailure(const QByteArray &nameKey, const QByteArray &addres
         times.append(now);
         while (!times.isEmpty() && times.first() < now - 60000)
             times.removeFirst();
+    }
+    return now;
+}
+
+void DevServer::uncountFailure(const QByteArray &nameKey, const QByteArray &addressKey, qint64 counted)
+{
+    for (const QByteArray &key : {nameKey, addressKey}) {
+        auto found = m_failures.find(key);
+        if (found != m_failures.end())
+            found->times.removeOne(counted);
     }
 }
 
@@ -777,10 +891,12 @@ void DevServer::sweepFailures()
     m_failures.squeeze();
 }
 
+// The delay that the failures counted now call for: none until the free ones are used up, then
+// the base delay, doubled for each failure beyond.
 int DevServer::failureDelay(const QByteArray &nameKey, const QByteArray &addressKey) const
 {
     const int over = qMax(m_failures.value(nameKey).times.size() - m_limits.failuresBeforeDelay,
-                          m_failures.value(addressKey).times.size() - m_limits.addressFailuresBeforeDelay);
+                          m_failures.value(addressKey).times.size() - m_limits.addressFailuresBeforeDelay) + 1;
     if (over <= 0)
         return 0;
     const qint64 delay = qint64(m_limits.failureDelayMs) << qMin(over - 1, 20);

@@ -20,6 +20,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -103,8 +104,16 @@ struct ServerLimits
     int stallMs = 30000;                  // no byte of a frame begun
     int failuresBeforeDelay = 5;          // failed logins per user name in a minute ...
     int addressFailuresBeforeDelay = 20;  // ... or per address (a clinic's users share one) ...
-    int failureDelayMs = 1000;            // ... after which each answer waits this, doubled per failure,
-    int maxFailureDelayMs = 30000;        // and no login of that name or address is checked meanwhile
+    int failureDelayMs = 1000;            // ... after which no login of it is checked for this, doubled
+    int maxFailureDelayMs = 30000;        // per further failure, and a refusal meanwhile waits as long
+    // Password checks running at once for one address; more wait their turn. A clinic's
+    // workstations share an address and rarely sign in within the same tenth of a second, and
+    // every test signs in from 127.0.0.1: those wait a few checks' time, never a refusal.
+    int addressChecksInFlight = 8;
+    // Variants in one frame: each is a heap node of some forty bytes whatever its image (an int
+    // takes nine), so a 64 MB image of small ones cost five times its size. Half a million keep a
+    // frame's variants within a third of its image limit; no record list a client sends nears it.
+    int frameVariants = 512 * 1024;
     // A request that finds the store locked by another connection is tried again until this has
     // passed, then refused; below the 30 s a client waits for a save's answer.
     int storeBusyMs = 20000;
@@ -138,11 +147,20 @@ public:
     // The databases offered at login: one key not starting with "global" logs in at once.
     void setDatabases(const QVariantMap &databases) { m_databases = databases; }
 
-    void setHandler(int type, const Handler &handler) { m_handlers.insert(type, handler); }
-    // The handler of a type, so that a later one can take over some of its requests.
-    Handler handler(int type) const { return m_handlers.value(type); }
-    void setPushHandler(int type, const PushHandler &handler) { m_pushHandlers.insert(type, handler); }
-    PushHandler pushHandler(int type) const { return m_pushHandlers.value(type); }
+    // Installs the one handler of a request type. A second for a type that has one is a fault of
+    // the installation (two features answering one type, the later one silently winning): it is
+    // recorded, and the stand-in that installStandIn builds refuses to start.
+    // Whether a handler writes to the store: one that only reads is served in a read
+    // transaction, never waiting for the write lock.
+    enum class Access { Writes, Reads };
+    void setHandler(int type, const Handler &handler, Access access = Access::Writes);
+    // Hands a type's handler to a feature that answers some of its requests and passes the rest
+    // on to it: the next setHandler of the type takes its place (null when the type has none).
+    Handler takeOver(int type);
+    void setPushHandler(int type, const PushHandler &handler);
+    PushHandler takeOverPush(int type);
+    // The types that got a second handler, as "request N" and "push N".
+    QStringList installFaults() const { return m_installFaults; }
     // Applies a bare record (no envelope) a signed-in client writes, by its meta-type: the
     // notice threads travel so.
     using ValueHandler = std::function<void(ServerSession *session, const QVariant &value)>;
@@ -211,11 +229,17 @@ private:
     void retryWaiting();
     void login(ServerSession *session, const Data::Request &request);
     void finishLogin(ServerSession *session, const Data::Request &request, const Data::User &user, const QString &cause);
-    void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user);
+    void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user,
+                             const QByteArray &nameKey, const QByteArray &addressKey, qint64 counted);
     void checkPassword(ServerSession *session, const Data::Request &request);
+    void refuseThrottled(ServerSession *session, const Data::Request &request, const QByteArray &nameKey,
+                         const QByteArray &addressKey);
+    void startWaitingChecks();
     void loginDone(ServerSession *session);
     int failureDelay(const QByteArray &nameKey, const QByteArray &addressKey) const;
-    void countFailure(const QByteArray &nameKey, const QByteArray &addressKey);
+    // Returns the time it was counted at, by which a check that succeeds takes it back.
+    qint64 countFailure(const QByteArray &nameKey, const QByteArray &addressKey);
+    void uncountFailure(const QByteArray &nameKey, const QByteArray &addressKey, qint64 counted);
     bool throttled(const QByteArray &nameKey, const QByteArray &addressKey) const;
     void sweepFailures();
     void handleLock(ServerSession *session, const Data::Request &request);
@@ -249,6 +273,18 @@ private:
         QList<Data::Request> waiting;
     };
     QHash<ServerSession *, LoginQueue> m_loginQueues;
+    // One password check runs per name at a time, and a few per address; a login that finds its
+    // name's or address's turn taken waits here, in the order they came.
+    struct WaitingCheck
+    {
+        QPointer<ServerSession> session;
+        Data::Request request;
+        QByteArray nameKey;
+        QByteArray addressKey;
+    };
+    QList<WaitingCheck> m_waitingChecks;
+    QSet<QByteArray> m_namesChecked;
+    QHash<QByteArray, int> m_addressChecks;
     // The content of each save being handled, by user and request id, for its remembered answer.
     QHash<QPair<quint32, QByteArray>, QByteArray> m_saveContents;
     // The store's transaction of the request (or pushed record) being handled: what is sent
@@ -275,6 +311,10 @@ private:
     QHash<int, int> m_delays;
     QHash<int, Handler> m_handlers;
     QHash<int, PushHandler> m_pushHandlers;
+    QSet<int> m_handedOver;
+    QSet<int> m_readingHandlers;
+    QSet<int> m_pushesHandedOver;
+    QStringList m_installFaults;
     QHash<int, ValueHandler> m_valueHandlers;
     QHash<int, LoginMethod> m_loginMethods;
     QHash<int, QVariant> m_canned;

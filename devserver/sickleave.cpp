@@ -160,7 +160,7 @@ void installSickLeave(DevServer &server)
         self->answer(session, response);
     });
     // The older form's proposed number: the next one of the firm's paper sheets.
-    const DevServer::Handler earlier = server.handler(Data::QuickListType);
+    const DevServer::Handler earlier = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlier](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("TVL"))) {
             if (earlier)

@@ -192,7 +192,7 @@ bool isXray(const Data::Price &price)
 void installStatistics(DevServer &server)
 {
     DevServer *self = &server;
-    const DevServer::Handler earlier = server.handler(Data::RunScriptType);
+    const DevServer::Handler earlier = server.takeOver(Data::RunScriptType);
     server.setHandler(Data::RunScriptType, [self, earlier](ServerSession *session, const Data::Request &request) {
         const QString script = request.parameter(QStringLiteral("script")).toString();
         if (!script.startsWith(QLatin1String("statistics_"))) {

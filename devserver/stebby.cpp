@@ -112,7 +112,7 @@ void installStebby(DevServer &server)
     StebbyService *service = StebbyService::of(server);
 
     // The key check names the clinic whose key the purchases of the session then use.
-    const DevServer::Handler keyCheck = server.handler(Data::StebbyApiSetup);
+    const DevServer::Handler keyCheck = server.takeOver(Data::StebbyApiSetup);
     server.setHandler(Data::StebbyApiSetup, [service, keyCheck](ServerSession *session, const Data::Request &request) {
         {
             QMutexLocker lock(&service->m_mutex);

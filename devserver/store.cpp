@@ -92,6 +92,19 @@ Store::Turn Store::beginTurn()
     return Turn::Begun;
 }
 
+bool Store::beginReadTurn()
+{
+    // DEFERRED takes no lock until the first read, and a read takes none that a writer waits for.
+    return QSqlQuery(database()).exec(QStringLiteral("BEGIN DEFERRED"));
+}
+
+void Store::endReadTurn()
+{
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("COMMIT")))
+        query.exec(QStringLiteral("ROLLBACK"));
+}
+
 bool Store::endTurn(bool keep)
 {
     QSqlQuery query(database());

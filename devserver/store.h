@@ -31,6 +31,11 @@ public:
     // the refusal itself).
     enum class Turn { Begun, Busy, Unwritable };
     Turn beginTurn();
+    // A request that only reads sees the store as one moment, without the write lock: another
+    // connection's write (or a lock held by another process) does not hold it up, as the store
+    // keeps a write-ahead log. False when no transaction could be begun (it reads without one).
+    bool beginReadTurn();
+    void endReadTurn();
     // Ends the transaction begun: `keep` false drops what was written. True when what was
     // written is kept.
     bool endTurn(bool keep);

@@ -268,7 +268,7 @@ void installSupplier(DevServer &server)
 
     // The order-confirmation e-mails (about no patient); other messages stay with whoever handled
     // them before, or a patient's e-mail would never be answered.
-    const DevServer::Handler earlierMail = server.handler(Data::SMSSendType);
+    const DevServer::Handler earlierMail = server.takeOver(Data::SMSSendType);
     server.setHandler(Data::SMSSendType, [self, relay, earlierMail](ServerSession *session, const Data::Request &request) {
         Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
         if (mail.type() == 1 && mail.result() == 100 && mail.targetPatientId() == 0
@@ -286,7 +286,7 @@ void installSupplier(DevServer &server)
     });
 
     // A new clinic material (from an order or the materials window) gets its id here.
-    const DevServer::Handler earlierMaterial = server.handler(Data::MaterialType);
+    const DevServer::Handler earlierMaterial = server.takeOver(Data::MaterialType);
     server.setHandler(Data::MaterialType, [self, relay, earlierMaterial](ServerSession *session, const Data::Request &request) {
         if (request.action() != 8) {
             if (earlierMaterial)

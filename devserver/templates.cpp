@@ -74,7 +74,7 @@ void installMessageTemplates(DevServer &server)
     });
     // The reminder service's last runs (60 "smsServiceStatus"): the regular run and the same-day
     // SMS of today, the same-day e-mails of yesterday. Other questions of 60 go on.
-    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("smsServiceStatus"))) {
             if (earlierQuick)
@@ -93,6 +93,8 @@ void installMessageTemplates(DevServer &server)
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
     });
+    // The templates stored here answer in place of the code tables' demo list.
+    server.takeOver(Data::MessageTemplateListType);
     server.setHandler(Data::MessageTemplateListType, [self, book](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         response.setParameters({});

@@ -131,6 +131,8 @@ void installTimeSlotSchedules(DevServer &server)
                                "userId INTEGER NOT NULL, record TEXT NOT NULL)"));
     seedSchedules(store, server.now().date());
 
+    // The time slots stored here answer in place of the code tables' demo list.
+    server.takeOver(Data::WorkScheduleTimeSlotsListType);
     server.setHandler(Data::WorkScheduleTimeSlotsListType, [self](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         Store &store = *self->store();

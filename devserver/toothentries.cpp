@@ -213,6 +213,8 @@ void installToothEntries(DevServer &server)
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
     });
+    // The same as the visit details apply when they are installed without the entries.
+    server.takeOverPush(Data::ToothVisitType);
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
         applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());
     });

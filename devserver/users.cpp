@@ -508,7 +508,7 @@ void installUsers(DevServer &server)
 
     // A doctor's coming visits, asked before the doctor is deleted; the other questions of 25 (a
     // visit by id, a patient's visits) stay with the handler installed before.
-    const DevServer::Handler earlierVisits = server.handler(Data::ClientAppointListType);
+    const DevServer::Handler earlierVisits = server.takeOver(Data::ClientAppointListType);
     server.setHandler(Data::ClientAppointListType, [self, earlierVisits](ServerSession *session, const Data::Request &request) {
         const QVariant doctor = request.parameter(QStringLiteral("doctorId"));
         if (!doctor.isValid() && earlierVisits)
@@ -545,6 +545,8 @@ void installUsers(DevServer &server)
         self->answer(session, answer);
     });
 
+    // The users of the store answer in place of the code tables' demo list.
+    server.takeOver(Data::UserListType);
     server.setHandler(Data::UserListType, [self](ServerSession *session, const Data::Request &request) {
         Data::UserList list;
         for (const Data::User &user : self->store()->users())

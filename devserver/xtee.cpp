@@ -433,7 +433,7 @@ void installXtee(DevServer &server)
     server.setHandler(Data::MISPType, [self, d](ServerSession *session, const Data::Request &request) {
         self->answer(session, d->signed90(session, request));
     });
-    const DevServer::Handler login = server.handler(Data::MobileType);
+    const DevServer::Handler login = server.takeOver(Data::MobileType);
     server.setHandler(Data::MobileType, [self, d, relay, login, signedIn](ServerSession *session,
                                                                          const Data::Request &request) {
         const QString action = request.parameter(QStringLiteral("action")).toString();

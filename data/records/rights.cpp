@@ -88,6 +88,17 @@ bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteTod
     return !receptionistOnly || !regDeleteToday || paid == today;
 }
 
+bool billCountsAsPaid(const Bill &bill)
+{
+    if (isFundBill(bill) || bill.isCredit())
+        return false;
+    if (bill.status().status() == 5)
+        return true;
+    // What it asks and what it has paid by the bills' one rule of paid and owed.
+    const qint64 asked = Money::toCents(billTotalAsked(bill));
+    return asked > 0 && billPaidCents(bill, false) >= asked;
+}
+
 bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today)
 {
     if (mode != ChangeBill && mode != DeleteBill)
@@ -100,7 +111,7 @@ bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSet
     }
     if (fund)
         return true;
-    if (status == 5)
+    if (status == 5 || billCountsAsPaid(bill))
         return false;
     const qint32 bits = writer.level;
     if (bill.exported() && !(bits & Manager))
@@ -120,21 +131,11 @@ bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSet
     return bits != Receptionist;
 }
 
-bool billCountsPaid(const Bill &bill)
-{
-    if (bill.isCredit())
-        return false;
-    if (bill.status().status() == 5)
-        return true;
-    const qint64 asked = Money::toCents(billTotalAsked(bill));
-    return asked > 0 && billPaidCents(bill, false) >= asked;
-}
-
 bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,
                        const QDate &today)
 {
     // Not even by a manager or an administrator.
-    if (billCountsPaid(bill))
+    if (billCountsAsPaid(bill))
         return false;
     const qint32 bits = writer.level;
     if (bits & Administrator)
@@ -208,8 +209,9 @@ bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool co
     default:
         break;
     }
-    // Back from paid: "maksmata" with its payments kept is the managers'.
-    if (now == 5)
+    // Back from paid, or from approved with its payments covering it: "maksmata" with its
+    // payments kept is the managers'.
+    if (now == 5 || billCountsAsPaid(stored))
         return bits & Manager;
     // A written-off Fund bill goes back among the unsent by the managers' and billing clerks' hand.
     if (now == 4)
@@ -254,7 +256,7 @@ bool mayStoreBillChange(const Writer &writer, const Bill &stored, const Bill &ch
     }
     if (exportedBeyondWriter(writer, stored))
         return false;
-    if (stored.status().status() == 5) {
+    if (stored.status().status() == 5 || billCountsAsPaid(stored)) {
         // A paid bill keeps its rows and sums but for the managers; the marks other windows set
         // (a credit note's link) may change.
         return onlyMarksDiffer(stored, changed) || (writer.level & (Manager | Administrator));

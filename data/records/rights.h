@@ -58,11 +58,12 @@ bool mayChangePayments(const Writer &writer, const BillSettings &settings);
 // A payment made on `paid` may be deleted by the writer: a receptionist without manager or
 // billing rights deletes only today's payments while the firm says so ("Bills/regDeleteToday").
 bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteToday, const QDate &today);
+// A patient bill counts as paid once it is marked paid (status 5) or once its payments cover its
+// total, whatever its status number says: such a bill is the managers' to change or reopen. A
+// credit note carries no payments of its own, and a Fund bill is not the patient's to pay.
+bool billCountsAsPaid(const Bill &bill);
 // The bill editor's question: may the writer change (1) or delete (2) this bill.
 bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today);
-// A patient bill counts as paid when its status says so (but a credit note's, which takes in no
-// money) or when its payments cover what it asks, whatever its status number.
-bool billCountsPaid(const Bill &bill);
 // The bills administration's "Kustuta arve" on a patient bill; paid: the bill is paid or carries
 // payments. A bill that counts as paid is deleted by nobody.
 bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,

@@ -10,6 +10,7 @@ namespace {
 
 thread_local int t_depth = 0;
 thread_local bool t_refused = false;
+thread_local qint64 t_variantsLeft = -1;
 
 struct DepthGuard
 {
@@ -127,6 +128,11 @@ void readContainer(QDataStream &stream, QVariant &value, int type, bool null)
 
 } // namespace
 
+void setVariantBudget(qint64 variants)
+{
+    t_variantsLeft = variants;
+}
+
 void resetRefusal()
 {
     t_refused = false;
@@ -170,10 +176,12 @@ void readVariant(QDataStream &stream, QVariant &value)
     value = QVariant();
     QIODevice *device = stream.device();
     // Plain types are handed back to Qt from the start of the variant, so the device must seek.
-    if (t_depth >= MaxVariantDepth || !device || device->isSequential()) {
+    if (t_depth >= MaxVariantDepth || !device || device->isSequential() || t_variantsLeft == 0) {
         refuse(&stream);
         return;
     }
+    if (t_variantsLeft > 0)
+        --t_variantsLeft;
     const DepthGuard guard;
     const qint64 start = device->pos();
     quint32 storedType = 0;

@@ -54,6 +54,11 @@ constexpr quint32 leastStreamBytes()
 // in the link (pictures, fonts, regions of the GUI module) mark the stream corrupt.
 void readVariant(QDataStream &stream, QVariant &value);
 
+// How many variants the reads that follow on this thread may make (-1: as many as the bytes
+// hold). Each is a heap node of some forty bytes whatever its image, so an image of small
+// variants costs the reader several times its size; beyond the budget the stream is corrupt.
+void setVariantBudget(qint64 variants);
+
 // Whether a bound (a count above the bytes left, nesting too deep, a payload expanding past
 // the size it states) refused something on this thread since resetRefusal(): the peer sent
 // what no writer of ours makes, and the connection is closed.

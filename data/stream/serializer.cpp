@@ -82,7 +82,9 @@ QVariant QtSerializer::deserialize(const QByteArray &payload)
     QDataStream stream(bytes);
     stream.setVersion(m_version);
     QVariant value;
+    setVariantBudget(m_variantLimit);
     readVariant(stream, value);
+    setVariantBudget(-1);
     if (stream.status() != QDataStream::Ok)
         return QVariant();
     return value;
@@ -115,8 +117,11 @@ QByteArray expand(const QByteArray &payload, quint32 limit)
     qint64 produced = 0;
     while (true) {
         if (produced == out.size()) {
-            // Exactly as much as asked for (resize() would reserve more).
-            QByteArray larger(int(qMin(room, qint64(out.size()) * 2)), Qt::Uninitialized);
+            // Exactly as much as asked for (resize() would reserve more). Once a megabyte has
+            // really come out, the stream is taken at its word: growing by doubling up to a
+            // 64 MB image left every smaller buffer on the heap, twice the image in all.
+            const qint64 grown = produced >= qint64(1024 * 1024) ? room : qMin(room, qint64(out.size()) * 2);
+            QByteArray larger(int(grown), Qt::Uninitialized);
             memcpy(larger.data(), out.constData(), size_t(produced));
             out = larger;
         }

@@ -30,6 +30,8 @@ public:
 
     // The largest uncompressed image accepted; MaxFrameSize unless a peer is trusted less.
     void setImageLimit(quint32 bytes) { m_imageLimit = bytes; }
+    // The variants one image may hold; -1 (the default): as many as its bytes hold.
+    void setVariantLimit(qint64 variants) { m_variantLimit = variants; }
     quint32 imageLimit() const { return m_imageLimit; }
 
     // The uncompressed image of a variant (what serialize() compresses).
@@ -38,6 +40,7 @@ public:
 private:
     int m_version;
     quint32 m_imageLimit;
+    qint64 m_variantLimit = -1;
 };
 
 // Expands a qCompress payload (4-byte big-endian stated size, then a zlib stream) without

@@ -282,7 +282,7 @@ private slots:
         form->inputCompanyName->setText(QStringLiteral("Muudetud Firma OÜ"));
         DevServer::Handler clinics;
         m_server->run([&](DevServer &server, Store &) {
-            clinics = server.handler(Data::ClinicType);
+            clinics = server.takeOver(Data::ClinicType);
             server.setHandler(Data::ClinicType, [&server](ServerSession *session, const Data::Request &request) {
                 server.answer(session, answerTo(request, Data::StatusFailed));
             });

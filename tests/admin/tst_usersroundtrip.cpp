@@ -405,7 +405,7 @@ private slots:
         // A refused save keeps the form and the list.
         DevServer::Handler saved;
         m_server->run([&](DevServer &server, Store &) {
-            saved = server.handler(Data::AssistantType);
+            saved = server.takeOver(Data::AssistantType);
             server.setHandler(Data::AssistantType, [&server](ServerSession *session, const Data::Request &request) {
                 server.answer(session, answerTo(request, Data::StatusFailed));
             });
@@ -524,7 +524,7 @@ private slots:
         QFETCH(bool, answered);
         DevServer::Handler rules;
         m_server->run([&](DevServer &server, Store &) {
-            rules = server.handler(Data::IpAccessListType);
+            rules = server.takeOver(Data::IpAccessListType);
             if (answered) {
                 server.setHandler(Data::IpAccessListType, [&server](ServerSession *session, const Data::Request &request) {
                     server.answer(session, answerTo(request, Data::StatusFailed));
@@ -561,7 +561,7 @@ private slots:
     {
         DevServer::Handler users;
         m_server->run([&](DevServer &server, Store &) {
-            users = server.handler(Data::UserType);
+            users = server.takeOver(Data::UserType);
             server.setHandler(Data::UserType, [&server, users](ServerSession *session, const Data::Request &request) {
                 if (request.action() == Data::NoAction && request.parameters().contains(QStringLiteral("userId")))
                     return server.answer(session, answerTo(request, Data::StatusFailed));
@@ -614,7 +614,7 @@ private slots:
         // A check that fails is said to have failed.
         DevServer::Handler saved;
         m_server->run([&](DevServer &server, Store &) {
-            saved = server.handler(Data::ClientAppointListType);
+            saved = server.takeOver(Data::ClientAppointListType);
             server.setHandler(Data::ClientAppointListType, [&server](ServerSession *session, const Data::Request &request) {
                 server.answer(session, answerTo(request, Data::StatusFailed));
             });

@@ -3247,8 +3247,8 @@ private slots:
         s.link.server->run([&](DevServer &server, Store &) {
             BillBook::of(server)->put(parent);
             BillBook::of(server)->put(note);
-            lists = server.handler(Data::BillListType);
-            changes = server.handler(Data::BillType);
+            lists = server.takeOver(Data::BillListType);
+            changes = server.takeOver(Data::BillType);
             const auto refuse = [&server](ServerSession *session, const Data::Request &request) {
                 server.answer(session, refusal(request, QStringLiteral("Ei saa")));
             };

@@ -477,7 +477,7 @@ private slots:
         auto editor = s.open(bill);
         DevServer::Handler before;
         s.link.server->run([&](DevServer &server, Store &) {
-            before = server.handler(Data::MISPType);
+            before = server.takeOver(Data::MISPType);
             DevServer *self = &server;
             server.setHandler(Data::MISPType, [self](ServerSession *session, const Data::Request &request) {
                 Data::Response response = answerTo(request);

@@ -1244,7 +1244,7 @@ private slots:
         if (!answered) {
             // The deletion is applied; the re-read after it gets no answer.
             s.link.server->run([](DevServer &server, Store &) {
-                const DevServer::PushHandler apply = server.pushHandler(Data::BillPaymentListType);
+                const DevServer::PushHandler apply = server.takeOverPush(Data::BillPaymentListType);
                 DevServer *self = &server;
                 server.setPushHandler(Data::BillPaymentListType, [apply, self](ServerSession *session, const Data::Response &record) {
                     apply(session, record);

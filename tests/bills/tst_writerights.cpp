@@ -17,6 +17,8 @@
 #include "devserver/bills.h"
 #include "devserver/directives.h"
 #include "devserver/firmsettings.h"
+#include "devserver/install.h"
+#include "devserver/patients.h"
 #include "devserver/session.h"
 #include "devserver/prescriptions.h"
 #include "devserver/schedules.h"
@@ -31,16 +33,25 @@
 
 namespace {
 
+// Which of the stand-in a writer meets: the bills and the users, or all of it as its program
+// installs it.
+enum Installed { BillsAndUsers, WholeStandIn };
+
 struct Writer
 {
     LinkFixture link;
 
-    explicit Writer(qint32 level, const QByteArray &ssid = QByteArray())
+    explicit Writer(qint32 level, const QByteArray &ssid = QByteArray(), Installed installed = BillsAndUsers)
     {
-        link.server->run([level, ssid](DevServer &server, Store &store) {
+        bool started = true;
+        link.server->run([level, ssid, installed, &started](DevServer &server, Store &store) {
             server.setClock([] { return QDateTime(QDate(2024, 3, 9), QTime(12, 0)); });
-            installBills(server);
-            installUsers(server);
+            if (installed == WholeStandIn) {
+                started = installStandIn(server, StandInOptions());
+            } else {
+                installBills(server);
+                installUsers(server);
+            }
             Data::User writer;
             writer.setId(20);
             writer.setUserName(QStringLiteral("writer"));
@@ -55,6 +66,7 @@ struct Writer
                 store.addUser(user, QStringLiteral("zuvelo"));
             }
         });
+        QVERIFY2(started, "the stand-in answers some type twice");
     }
 
     bool signIn()
@@ -140,7 +152,7 @@ private slots:
         QFETCH(QString, write);
         QFETCH(int, path);
         QFETCH(bool, stored);
-        Writer w(level);
+        Writer w(level, QByteArray(), WholeStandIn);
         QVERIFY(w.signIn());
 
         if (write == QLatin1String("bankLines")) {
@@ -203,6 +215,144 @@ private slots:
             w.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(id, expectedStatus)));
         }
         QCOMPARE(w.stored(id).status().status(), stored ? expectedStatus : before.status().status());
+    }
+
+    // A user without a level (made so by the administrator) writes nothing at all; a receptionist
+    // pays a bill but leaves payments to managers when the firm says so, pays nothing into a
+    // closed period, and does not take back the approval of a bill its payments cover.
+    void writesWithoutRights_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("path");
+        QTest::addColumn<bool>("stored");
+        for (int path : {ByRequest, ByPush}) {
+            const char *how = path == ByPush ? "push" : "request";
+            QTest::addRow("no level pays a bill, %s", how) << 0x00 << "payment" << path << false;
+            QTest::addRow("receptionist pays a bill, %s", how) << 0x01 << "payment" << path << true;
+            QTest::addRow("no level stores a cash order, %s", how) << 0x00 << "cashOrder" << path << false;
+            QTest::addRow("receptionist stores a cash order, %s", how) << 0x01 << "cashOrder" << path << true;
+            QTest::addRow("receptionist pays while payments are the managers', %s", how) << 0x01 << "denied" << path << false;
+            QTest::addRow("manager pays while payments are the managers', %s", how) << 0x04 << "denied" << path << true;
+            QTest::addRow("receptionist pays into a closed period, %s", how) << 0x01 << "closed" << path << false;
+            QTest::addRow("billing clerk pays into a closed period, %s", how) << 0x08 << "closed" << path << true;
+            QTest::addRow("receptionist un-approves a covered bill, %s", how) << 0x01 << "unapprove" << path << false;
+            QTest::addRow("manager un-approves a covered bill, %s", how) << 0x04 << "unapprove" << path << true;
+        }
+        QTest::addRow("receptionist un-approves a covered bill by its status") << 0x01 << "unapproveStatus" << int(ByPush) << false;
+        QTest::addRow("doctor un-approves a covered bill by its status") << 0x02 << "unapproveStatus" << int(ByPush) << false;
+        QTest::addRow("manager un-approves a covered bill by its status") << 0x04 << "unapproveStatus" << int(ByPush) << true;
+        QTest::addRow("receptionist un-approves a bill paid in part") << 0x01 << "unapprovePart" << int(ByPush) << true;
+        QTest::addRow("no level adds a patient") << 0x00 << "patient" << int(ByRequest) << false;
+        QTest::addRow("no level changes a patient") << 0x00 << "patientChange" << int(ByRequest) << false;
+        QTest::addRow("receptionist adds a patient") << 0x01 << "patient" << int(ByRequest) << true;
+    }
+
+    void writesWithoutRights()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, write);
+        QFETCH(int, path);
+        QFETCH(bool, stored);
+        Writer w(level, QByteArray(), WholeStandIn);
+        w.link.server->run([&](DevServer &server, Store &) {
+            BillBook::of(server)->denyPaymentChg = write == QLatin1String("denied");
+            BillBook::of(server)->lockBillingAt = write == QLatin1String("closed") ? 5 : 0;
+        });
+        QVERIFY(w.signIn());
+        // The server's today is 9 March 2024; with the lock day 5 February is closed.
+        const QDate paid = write == QLatin1String("closed") ? QDate(2024, 2, 10) : QDate(2024, 3, 9);
+
+        if (write.startsWith(QLatin1String("patient"))) {
+            // Every stored patient as the store holds him.
+            auto patients = [&] {
+                QString all;
+                w.link.server->run([&](DevServer &, Store &store) {
+                    QSqlQuery query(store.database());
+                    query.exec(QStringLiteral("SELECT count(*), group_concat(record, '|') FROM patients"));
+                    query.next();
+                    all = query.value(0).toString() + QLatin1Char(':') + query.value(1).toString();
+                });
+                return all;
+            };
+            Data::Patient patient;
+            patient.setFirstName(QStringLiteral("Mari"));
+            patient.setLastName(QStringLiteral("Tamm"));
+            patient.setPatientCode("49403136526");
+            int action = Data::AddAction;
+            if (write == QLatin1String("patientChange")) {
+                w.link.server->run([&](DevServer &, Store &store) { patient = storePatient(store, patient); });
+                QVERIFY(patient.id() != 0);
+                patient.setFirstName(QStringLiteral("Muudetud"));
+                action = Data::ChangeAction;
+            }
+            const QString before = patients();
+            const Data::Response answer = w.ask(Data::Request(Data::PatientType, action, QVariant::fromValue(patient), QString()));
+            QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+            QCOMPARE(patients() == before, !stored);
+            return;
+        }
+
+        if (write.startsWith(QLatin1String("unapprove"))) {
+            // An approved bill of its own, its payments covering it (or half of it).
+            Data::Bill bill = w.demo(1, 2);
+            QVERIFY(bill.billId() != 0);
+            bill.setBillId(802);
+            bill.setStatus(Data::BillStatus(802, 2));
+            bill.setPayments({});
+            const double due = bill.amountDue(false);
+            QVERIFY(due > 1);
+            Data::BillPayment payment;
+            payment.setPaymentId(9802);
+            payment.setBillId(802);
+            payment.setDate(paid);
+            payment.setAmount(write == QLatin1String("unapprovePart") ? due / 2 : due);
+            bill.setPayments({payment});
+            w.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+            const Data::Bill before = w.stored(802);
+            QCOMPARE(before.status().status(), 2);
+            Data::Bill changed = before;
+            changed.setStatus(Data::BillStatus(802, 1));
+            if (write != QLatin1String("unapprove")) {
+                w.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(802, 1)));
+            } else if (path == ByPush) {
+                changed.setAction(2);
+                w.push(Data::BillType, QVariant::fromValue(changed));
+            } else {
+                const Data::Response answer = w.ask(Data::Request(Data::BillType, 6, QVariant::fromValue(changed), QString()));
+                QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+            }
+            QCOMPARE(w.stored(802).status().status(), stored ? 1 : 2);
+            QCOMPARE(w.stored(802).payments().size(), 1);
+            return;
+        }
+
+        const bool order = write == QLatin1String("cashOrder");
+        const Data::Bill bill = w.demo(1, 2);
+        QVERIFY(bill.billId() != 0);
+        auto payments = [&] {
+            int count = 0;
+            w.link.server->run([&](DevServer &server, Store &) {
+                count = order ? BillBook::of(server)->orders().size() : BillBook::of(server)->bill(bill.billId()).payments().size();
+            });
+            return count;
+        };
+        Data::BillPayment payment;
+        payment.setBillId(order ? 0 : bill.billId());
+        payment.setPatientId(bill.patientId());
+        payment.setDate(paid);
+        payment.setAmount(10);
+        const int before = payments();
+        const QVariant list = QVariant::fromValue(Data::BillPaymentList{payment});
+        if (path == ByPush) {
+            w.push(Data::BillPaymentListType, list);
+        } else {
+            const Data::Response answer = w.ask(Data::Request(Data::BillPaymentListType, 8, list, QString()));
+            QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+            if (!stored)
+                QVERIFY(!answer.parameter(QStringLiteral("error")).toString().isEmpty());
+        }
+        QCOMPARE(payments(), before + (stored ? 1 : 0));
     }
 
     // Prescriptions and sick-leave certificates are a doctor's, referrals theirs who may open them,

@@ -1,7 +1,7 @@
 // The shared write rules where their cases are many: who may write users of the guarded levels,
 // who may write the firm's clinics, who may delete an earlier day's payment, which IP rule
-// decides a login, who may change or submit a referral, who may delete an image and that a paid
-// patient bill is deleted by nobody.
+// decides a login, who may change or submit a referral, who may delete an image, which bill
+// counts as paid and that a paid patient bill is deleted by nobody.
 
 #include "data/records/bill.h"
 #include "data/records/ipaccess.h"
@@ -36,6 +36,57 @@ class TestRights : public QObject
     Q_OBJECT
 
 private slots:
+    // A patient bill counts as paid by its mark or by payments that cover it, whatever its status.
+    void billCountsAsPaid_data()
+    {
+        QTest::addColumn<int>("payor");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<QList<double>>("payments");
+        QTest::addColumn<bool>("credit");
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("approved, covered") << 1 << 2 << 100.0 << QList<double>{60.0, 40.0} << false << true;
+        QTest::newRow("approved, paid over") << 1 << 2 << 100.0 << QList<double>{100.01} << false << true;
+        QTest::newRow("approved, one cent short") << 1 << 2 << 100.0 << QList<double>{99.99} << false << false;
+        QTest::newRow("open, covered") << 1 << 1 << 100.0 << QList<double>{100.0} << false << true;
+        QTest::newRow("marked paid, no payments") << 1 << 5 << 100.0 << QList<double>{} << false << true;
+        QTest::newRow("nothing to pay, nothing paid") << 1 << 2 << 0.0 << QList<double>{} << false << false;
+        QTest::newRow("a credit note") << 1 << 2 << -100.0 << QList<double>{-100.0} << true << false;
+        QTest::newRow("a Fund bill, covered") << 0 << 2 << 100.0 << QList<double>{100.0} << false << false;
+    }
+
+    void billCountsAsPaid()
+    {
+        QFETCH(int, payor);
+        QFETCH(int, status);
+        QFETCH(double, sum);
+        QFETCH(QList<double>, payments);
+        QFETCH(bool, credit);
+        QFETCH(bool, paid);
+        Data::Bill bill;
+        bill.setBillId(3);
+        bill.setPayor(Data::Bill::Payors(payor));
+        bill.setStatus(Data::BillStatus(3, status));
+        bill.setBillSum(sum);
+        Data::BillPaymentList list;
+        for (double amount : payments) {
+            Data::BillPayment payment;
+            payment.setBillId(3);
+            payment.setAmount(amount);
+            list << payment;
+        }
+        bill.setPayments(list);
+        if (credit) {
+            Data::StringMap parameters;
+            parameters.insert(QStringLiteral("credit"), QStringLiteral("1"));
+            bill.setParameters(parameters);
+        }
+        QCOMPARE(Data::Rights::billCountsAsPaid(bill), paid);
+        // Such a bill is no receptionist's to change.
+        if (payor != 0)
+            QCOMPARE(Data::Rights::mayEditBill({0x01, 5}, bill, Data::Rights::ChangeBill, {}, QDate(2024, 3, 9)), !paid);
+    }
+
     void writeUser_data()
     {
         QTest::addColumn<int>("writer");

@@ -9,6 +9,7 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
 
+#include "data/records/appoint.h"
 #include "data/records/patient.h"
 #include "data/stream/frame.h"
 #include "data/stream/request.h"
@@ -33,6 +34,7 @@
 #include <utility>
 
 #include <sys/resource.h>
+#include <malloc.h>
 
 using namespace HostileImages;
 
@@ -45,6 +47,8 @@ struct RawPeer
     Data::Stream::FrameDecoder decoder;
     Data::Stream::QtSerializer serializer;
     QList<Data::Response> answers;
+    // Everything read, as it came (the pushes of bare records among it).
+    QList<QVariant> values;
 
     explicit RawPeer(quint16 port, bool tls = true)
     {
@@ -74,8 +78,10 @@ struct RawPeer
     {
         decoder.feed(socket.readAll());
         QByteArray payload;
-        while (decoder.next(payload))
-            answers.append(Data::Response(serializer.deserialize(payload)));
+        while (decoder.next(payload)) {
+            values.append(serializer.deserialize(payload));
+            answers.append(Data::Response(values.last()));
+        }
         return std::any_of(answers.cbegin(), answers.cend(),
                            [&](const Data::Response &answer) { return answer.hash() == request.hash(); });
     }
@@ -87,8 +93,10 @@ struct RawPeer
             [&] {
                 decoder.feed(socket.readAll());
                 QByteArray payload;
-                while (decoder.next(payload))
-                    answers.append(Data::Response(serializer.deserialize(payload)));
+                while (decoder.next(payload)) {
+                    values.append(serializer.deserialize(payload));
+                    answers.append(Data::Response(values.last()));
+                }
                 for (const Data::Response &answer : qAsConst(answers)) {
                     if (answer.hash() == request.hash()) {
                         found = answer;
@@ -166,6 +174,36 @@ QPair<int, qint64> timedLogin(RawPeer &peer, const QString &user, const QString 
     peer.send(login);
     const int status = peer.answerTo(login).status();
     return {status, timer.nsecsElapsed() / 1000};
+}
+
+// The peak resident size since the last reset (Linux keeps it in VmHWM; "5" to clear_refs resets it).
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A frame whose image is a flat list of `count` int variants (nine bytes each), compressed.
+QByteArray smallVariantsFrame(quint32 count)
+{
+    QByteArray image = Image().variant(QMetaType::QVariantList).count(count).bytes;
+    const QByteArray one = Image().variant(QMetaType::Int).bytes + QByteArray(4, '\0');
+    image.reserve(image.size() + int(count) * one.size());
+    for (quint32 i = 0; i < count; ++i)
+        image += one;
+    return Data::Stream::encodeFrame(qCompress(image, 9));
 }
 
 qint64 residentBytes()
@@ -682,6 +720,58 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     }
 
+    // A store locked by another program holds back only the writes: a signed-in bystander's patient
+    // search, and a new client's login and search, are answered while the lock is still held. Every
+    // request took the write lock first, so each read waited for the lock (and was refused once the
+    // store's time-out had passed).
+    void lockedStoreLetsReadsOn()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("store.sqlite"));
+        DevServerThread server(QStringLiteral("server"), path);
+        server.run([](DevServer &dev, Store &store) {
+            installPatients(dev);
+            storePatient(store, newPatient());
+            for (const auto &name : {QStringLiteral("mari"), QStringLiteral("kati")}) {
+                Data::User user;
+                user.setId(store.nextUserId());
+                user.setUserName(name);
+                user.setLevel(0x01);
+                store.addUser(user, QStringLiteral("salajane"));
+            }
+            // Short, so that a read held back by the lock is refused within the test's wait.
+            ServerLimits limits = dev.limits();
+            limits.storeBusyMs = 3000;
+            dev.setLimits(limits);
+        });
+        RawPeer bystander(server.port());
+        QVERIFY(bystander.ready());
+        QVERIFY(signIn(bystander, QStringLiteral("mari"), QStringLiteral("salajane")));
+        auto searched = [](RawPeer &peer) {
+            const Data::Request search(Data::PatientListType);
+            peer.send(search);
+            const Data::Response answer = peer.answerTo(search, 10000);
+            return answer.status() == Data::StatusSuccess ? answer.data().value<Data::PatientList>().size() : -1;
+        };
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader-locker"));
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            QSqlQuery lock(locker);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QCOMPARE(searched(bystander), 1);
+            RawPeer newcomer(server.port());
+            QVERIFY(newcomer.ready());
+            QVERIFY(signIn(newcomer, QStringLiteral("kati"), QStringLiteral("salajane")));
+            QCOMPARE(searched(newcomer), 1);
+            // Still held: the answers came while another program kept the store locked.
+            QVERIFY(locker.transaction() == false);
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader-locker"));
+    }
+
     // A throttled name gets no password check until its delay has passed: not the right
     // password, not any of 80 guesses sent in one go. The throttle goes by the server's failure
     // clock, which the test moves on instead of waiting.
@@ -700,9 +790,10 @@ private slots:
             QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale")).first, int(Data::StatusFailed));
         int checks = 0;
         link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
-        QCOMPARE(checks, 6);
+        // The fifth failure throttles the name for 100 ms of the failure clock, which stands
+        // still: the sixth guess was refused unchecked.
+        QCOMPARE(checks, 5);
 
-        // The sixth failure throttles the name for 100 ms of the failure clock, which stands still.
         QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("salajane")).first, int(Data::StatusFailed));
         RawPeer other(link.server->port());
         QVERIFY(other.ready());
@@ -717,11 +808,189 @@ private slots:
         for (const Data::Request &guess : qAsConst(guesses))
             QCOMPARE(other.answerTo(guess).status(), int(Data::StatusFailed));
         link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
-        QCOMPARE(checks, 6);
+        QCOMPARE(checks, 5);
 
         // Once the delay has passed the right password is checked, and taken.
         now->fetchAndAddOrdered(1000);
         QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("salajane")).first, int(Data::StatusSuccess));
+    }
+
+    // One name guessed over 40 connections at once, the right password sent behind the guesses:
+    // the name's checks run one after another, each counted from its start, so the burst costs
+    // no more checks than the name's free failures, and the right password meets the throttle.
+    void guessesOverManyConnectionsAreCheckedInTurn()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto now = std::make_shared<QAtomicInteger<qint64>>(1000000);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setFailureClock([now] { return now->loadAcquire(); });
+        });
+        changeLimits(link, [](ServerLimits &limits) { limits.failureDelayMs = 50; });
+        int free = 0;
+        link.server->run([&free](DevServer &server, Store &) { free = server.limits().failuresBeforeDelay; });
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < 41; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+            QVERIFY(peers.back()->ready());
+        }
+        QList<Data::Request> guesses;
+        for (int i = 0; i < 40; ++i) {
+            guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("vale%1").arg(i));
+            peers[size_t(i)]->send(guesses.last());
+        }
+        // Every guess has been taken up (checked, waiting its turn or refused) before the right one goes.
+        auto taken = [&] {
+            int logins = 0;
+            link.server->run([&logins](DevServer &server, Store &) {
+                const QList<QVariant> received = server.received();
+                logins = int(std::count_if(received.cbegin(), received.cend(), [](const QVariant &value) {
+                    return value.userType() == Data::RequestMetaTypeId
+                        && value.value<Data::Request>().type() == Data::UserLoginType;
+                }));
+            });
+            return logins;
+        };
+        QVERIFY(LinkFixture::waitFor([&] { return taken() == 40; }));
+        const Data::Request right = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        peers[40]->send(right);
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(peers[size_t(i)]->answerTo(guesses.at(i)).status(), int(Data::StatusFailed));
+        QCOMPARE(peers[40]->answerTo(right).status(), int(Data::StatusFailed));
+        int checks = 0;
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, free);
+
+        // Refused for the throttle, not for the password: once the delay has passed it is taken.
+        now->fetchAndAddOrdered(1000);
+        RawPeer later(link.server->port());
+        QVERIFY(later.ready());
+        QVERIFY(signIn(later, QStringLiteral("mari"), QStringLiteral("salajane")));
+    }
+
+    // A pushed visit that is no whole visit is stored nowhere and relayed to no one; a whole one
+    // is both.
+    void malformedVisitIsNotRelayed_data()
+    {
+        QTest::addColumn<QVariant>("record");
+        QTest::addColumn<bool>("stored");
+        const QVariantMap wrongTypes{{QStringLiteral("appId"), QStringLiteral("abc")},
+                                     {QStringLiteral("appDate"), -5},
+                                     {QStringLiteral("appStart"), QStringLiteral("25:99")},
+                                     {QStringLiteral("appPat"), -1},
+                                     {QStringLiteral("appLength"), QStringLiteral("long")}};
+        Data::Patient patient;
+        patient.setCommonId(1);
+        Data::Appoint whole(0, QDate(2024, 3, 11), patient, 2);
+        whole.setAppStart(QTime(9, 0));
+        whole.setAppLength(2);
+        whole.setAction(2);
+        Data::Appoint undated = whole;
+        undated.setAppDate(QDate());
+        Data::Appoint noDoctor = whole;
+        noDoctor.setAppDoc(0);
+        Data::Appoint noStart = whole;
+        noStart.setAppStart(QTime());
+        Data::Appoint waiting = whole;
+        waiting.setAppStatusId(10);
+        waiting.setAppDate(QDate());
+        waiting.setAppStart(QTime());
+        waiting.setAppDoc(0);
+        Data::Appoint waitingForNobody = waiting;
+        waitingForNobody.setAppPat(Data::Patient());
+        QTest::newRow("a map of wrong types") << QVariant(wrongTypes) << false;
+        QTest::newRow("a visit without a day") << QVariant::fromValue(undated) << false;
+        QTest::newRow("a visit without a doctor") << QVariant::fromValue(noDoctor) << false;
+        QTest::newRow("a visit without a start") << QVariant::fromValue(noStart) << false;
+        QTest::newRow("a waiting entry without a patient") << QVariant::fromValue(waitingForNobody) << false;
+        QTest::newRow("a waiting entry") << QVariant::fromValue(waiting) << true;
+        QTest::newRow("a whole visit") << QVariant::fromValue(whole) << true;
+    }
+
+    void malformedVisitIsNotRelayed()
+    {
+        QFETCH(QVariant, record);
+        QFETCH(bool, stored);
+        LinkFixture link;
+        link.server->installSession();
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
+        auto visits = [&] {
+            int count = 0;
+            link.server->run([&](DevServer &, Store &store) {
+                QSqlQuery query(store.database());
+                query.exec(QStringLiteral("SELECT count(*) FROM appointments"));
+                query.next();
+                count = query.value(0).toInt();
+            });
+            return count;
+        };
+        RawPeer pusher(link.server->port());
+        RawPeer bystander(link.server->port());
+        QVERIFY(pusher.ready() && bystander.ready());
+        QVERIFY(signIn(pusher, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(signIn(bystander, QStringLiteral("kati"), QStringLiteral("parool")));
+        const int before = visits();
+        pusher.sendBytes(Data::Stream::encodeFrame(pusher.serializer.serialize(Data::Response(Data::AppointType, record).toVariant())));
+        // Each connection is served in order: once the pusher's ping is answered the push has been
+        // handled, and a relay to the bystander was written before the bystander's ping answer.
+        const Data::Request ping(Data::PingType);
+        pusher.send(ping);
+        QCOMPARE(pusher.answerTo(ping).status(), int(Data::StatusSuccess));
+        const Data::Request bystanderPing(Data::PingType);
+        bystander.send(bystanderPing);
+        QCOMPARE(bystander.answerTo(bystanderPing).status(), int(Data::StatusSuccess));
+        const bool relayed = std::any_of(bystander.values.cbegin(), bystander.values.cend(), [](const QVariant &value) {
+            return value.userType() == qMetaTypeId<Data::Appoint>();
+        });
+        QCOMPARE(relayed, stored);
+        QCOMPARE(visits(), before + (stored ? 1 : 0));
+    }
+
+    // A frame of small variants costs the stand-in no more than twice its image (64 MB of nine-byte
+    // ints: 7.46 million variants, each a heap node), three at once no more than three times that,
+    // and what they cost goes back when their connections close. Every variant was read: one such
+    // frame raised the stand-in by 346 MB, and 284 MB stayed.
+    void smallVariantsCostLittle()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        constexpr quint32 Count = 7456539; // with the list's own nine bytes, just within the 64 MiB limit
+        const qint64 image = qint64(Count) * 9;
+        QVERIFY(image > 63 * 1024 * 1024 && image < 64 * 1024 * 1024);
+        const QByteArray frame = smallVariantsFrame(Count);
+        QVERIFY2(frame.size() < 200 * 1024, qPrintable(QString::number(frame.size())));
+        malloc_trim(0);
+        for (int peers : {1, 3}) {
+            std::vector<std::unique_ptr<RawPeer>> senders;
+            for (int i = 0; i < peers; ++i) {
+                senders.push_back(std::make_unique<RawPeer>(link.server->port()));
+                QVERIFY(senders.back()->ready());
+                QVERIFY(signIn(*senders.back(), QStringLiteral("mari"), QStringLiteral("salajane")));
+            }
+            const qint64 before = residentBytes();
+            QVERIFY(resetPeakResident());
+            for (auto &sender : senders)
+                sender->sendBytes(frame);
+            // Refused for its variants: each connection is closed.
+            for (auto &sender : senders)
+                QVERIFY(sender->closedWithin(60000));
+            const qint64 raised = peakResidentBytes() - before;
+            qInfo("%d peers raised the peak by %lld MB (image %lld MB)", peers, raised >> 20, image >> 20);
+            QVERIFY2(raised <= 2 * image * peers,
+                     qPrintable(QStringLiteral("%1 peers raised it by %2 MB").arg(peers).arg(raised >> 20)));
+            senders.clear();
+            QVERIFY2(LinkFixture::waitFor([&] { return residentBytes() - before < 16 * 1024 * 1024; }, 5000),
+                     qPrintable(QStringLiteral("%1 MB more than before").arg((residentBytes() - before) >> 20)));
+        }
+        // The stand-in goes on serving.
+        RawPeer later(link.server->port());
+        QVERIFY(later.ready());
+        QVERIFY(signIn(later, QStringLiteral("mari"), QStringLiteral("salajane")));
     }
 
     // Failed logins with huge names keep nothing once their connection is gone: the failures

@@ -319,7 +319,7 @@ private slots:
         ContractRun run;
         QVERIFY(run.ready);
         run.fixture.server->run([](DevServer &server, Store &) {
-            const DevServer::Handler patients = server.handler(Data::PatientDataType);
+            const DevServer::Handler patients = server.takeOver(Data::PatientDataType);
             DevServer *self = &server;
             server.setHandler(Data::PatientDataType, [patients, self](ServerSession *session, const Data::Request &request) {
                 if (request.parameter(QStringLiteral("id")).toUInt() == 5)
@@ -399,7 +399,7 @@ private slots:
         ContractRun run;
         QVERIFY(run.ready);
         run.fixture.server->run([](DevServer &server, Store &) {
-            const DevServer::PushHandler links = server.pushHandler(Data::BillPartListType);
+            const DevServer::PushHandler links = server.takeOverPush(Data::BillPartListType);
             server.setPushHandler(Data::BillPartListType, [links](ServerSession *session, const Data::Response &record) {
                 const Data::BillPartList parts = record.data().value<Data::BillPartList>();
                 // Patient 6's instalment never reaches the server.

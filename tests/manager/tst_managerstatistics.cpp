@@ -315,7 +315,7 @@ private slots:
             installReports(server);
             installStatistics(server);
             // The queue script never answers.
-            const DevServer::Handler statistics = server.handler(Data::RunScriptType);
+            const DevServer::Handler statistics = server.takeOver(Data::RunScriptType);
             server.setHandler(Data::RunScriptType, [statistics](ServerSession *session, const Data::Request &request) {
                 if (request.parameter(QStringLiteral("script")).toString() != QLatin1String("statistics_line.php"))
                     statistics(session, request);

@@ -350,7 +350,7 @@ private slots:
     {
         PatientsFixture f(true);
         f.link->server->run([](DevServer &server, Store &) {
-            const DevServer::Handler stored = server.handler(Data::PatientType);
+            const DevServer::Handler stored = server.takeOver(Data::PatientType);
             server.setHandler(Data::PatientType, [&server, stored](ServerSession *session, const Data::Request &request) {
                 if (request.action() != Data::AddAction)
                     return stored(session, request);

@@ -685,7 +685,7 @@ private slots:
         dialog.addServices({QStringLiteral("S1")});
         // The calendar answers before the other booking lands; the booking after it.
         s.link.server->run([](DevServer &server, Store &store) {
-            const DevServer::Handler calendar = server.handler(Data::ClientAppointListType);
+            const DevServer::Handler calendar = server.takeOver(Data::ClientAppointListType);
             server.setHandler(Data::ClientAppointListType, [calendar, &store](ServerSession *session, const Data::Request &request) {
                 calendar(session, request);
                 Data::Appoint other(0, QDate(2026, 3, 10), Data::Patient(), 9);

@@ -134,7 +134,8 @@ struct BankSetup
     // With the demo patients in the store, the demo bills name them as stored.
     explicit BankSetup(bool demoPatients = false)
     {
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x02);
+        // A doctor who manages: bank-statement lines are the import window's users', managers by default.
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x06);
         link.server->run([demoPatients](DevServer &server, Store &store) {
             if (demoPatients)
                 seedDemoPatients(store);
@@ -890,7 +891,7 @@ private slots:
         // The link breaks right after the first payment is booked: whatever follows it is lost.
         setup.link.server->run([&held](DevServer &server, Store &) {
             BillBook::of(server)->setStatementLines(held);
-            const DevServer::PushHandler payments = server.pushHandler(Data::BillPaymentListType);
+            const DevServer::PushHandler payments = server.takeOverPush(Data::BillPaymentListType);
             auto cut = std::make_shared<bool>(false);
             server.setPushHandler(Data::BillPaymentListType, [payments, cut](ServerSession *session, const Data::Response &record) {
                 payments(session, record);

@@ -441,7 +441,7 @@ private slots:
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installContractTemplate(server);
-            const DevServer::Handler images = server.handler(Data::ImageType);
+            const DevServer::Handler images = server.takeOver(Data::ImageType);
             server.setHandler(Data::ImageType, [&server, images](ServerSession *session, const Data::Request &request) {
                 if (request.action() == 8)
                     return server.answer(session, answerTo(request, Data::StatusFailed));

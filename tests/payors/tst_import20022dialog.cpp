@@ -9,6 +9,7 @@
 #include "client/src/payors/statementlines.h"
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
+#include "devserver/moneyfiles.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -77,6 +78,7 @@ struct Setup
         link.server->run([](DevServer &server, Store &) {
             server.setClock([] { return serverNow; });
             installBills(server);
+            installMoneyFiles(server);
             BillBook &book = *BillBook::of(server);
             // Two unpaid bills of one patient under one reference, and lines that test the rules.
             for (quint32 id : {40u, 41u}) {

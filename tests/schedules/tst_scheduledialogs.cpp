@@ -689,7 +689,7 @@ private slots:
 
         // The server holds for 30 minutes: the reservation dialog is told so.
         m_link->server->run([](DevServer &server, Store &) {
-            const DevServer::Handler hold = server.handler(Data::HPTemporaryAddType);
+            const DevServer::Handler hold = server.takeOver(Data::HPTemporaryAddType);
             server.setHandler(Data::HPTemporaryAddType, [hold](ServerSession *session, const Data::Request &request) {
                 Data::Request longer = request;
                 longer.setParameter(QStringLiteral("timeout"), 30);

@@ -350,7 +350,7 @@ private slots:
         refreshLocalSchedule();
         DevServer::PushHandler kept;
         m_server->run([&](DevServer &server, Store &) {
-            kept = server.pushHandler(Data::WorkScheduleListType);
+            kept = server.takeOverPush(Data::WorkScheduleListType);
             server.setPushHandler(Data::WorkScheduleListType, [](ServerSession *, const Data::Response &) {});
         });
         std::unique_ptr<UserSettingsDialog> dialog(new UserSettingsDialog);
