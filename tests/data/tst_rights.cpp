@@ -67,7 +67,9 @@ private slots:
         bill.setBillId(3);
         bill.setPayor(Data::Bill::Payors(payor));
         bill.setStatus(Data::BillStatus(3, status));
+        // The sum asked, as the rows' net and as what the payer is asked in all (no VAT here).
         bill.setBillSum(sum);
+        bill.setBillPatientPaid(sum);
         Data::BillPaymentList list;
         for (double amount : payments) {
             Data::BillPayment payment;
