@@ -282,7 +282,6 @@ void TerminalSimulator::payment(QTcpSocket *socket, const QByteArray &body)
             return;
         switch (script) {
         case Approve:
-        case Slow:
             return reply(to, approval(cents));
         case WrongAmount:
             return reply(to, approval(cents + 1));

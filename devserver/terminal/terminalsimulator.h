@@ -25,8 +25,6 @@ class TerminalSimulator : public QObject
 public:
     enum Script {
         Approve,
-        // A card that takes its time: approved after the delay, whatever a cancel says.
-        Slow,
         // No answer until the terminal is told to cancel, then 32782.
         Hold,
         // The card was taken as the window's time ran out: no answer until the terminal is told
@@ -56,7 +54,7 @@ public:
     bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
     quint16 port() const;
 
-    // The script of the next payment; `delayMs` before it answers (Approve, Slow, Decline...).
+    // The script of the next payment; `delayMs` before it answers (Approve, Decline...).
     void queue(Script script, int delayMs = 0);
     // Status answers: ready, or not ready with this code ("34": out of paper); `silent` never answers.
     void setNotReady(const QString &code);

@@ -92,7 +92,6 @@ private slots:
         else
             QTimer::singleShot(0, [&] { during(wait, future, context); });
         QCOMPARE(wait.until(future.future(), limitMs), outcome);
-        QCOMPARE(wait.contextGone(), outcome == LocalWait::ContextGone);
     }
 
     // A deletion asked for outside any event loop would run inside the wait, under the window

@@ -50,8 +50,6 @@ public:
         return exec(limitMs, flags);
     }
 
-    bool contextGone() const { return m_contextGone; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
