@@ -312,29 +312,7 @@ struct EditorSetup
             link.host.currentClinic = clinic;
         }
         link.server->run([](DevServer &server, Store &) { server.release(Data::PatientDataType); });
-        ModelFixture::codeTable(QStringLiteral("appTypes"), 2,
-                                {{"1", "Esmane", "30"}, {"2", "Korduv", "20"}, {"3", "Vältimatu", "15"}, {"4", "Laps", "30"},
-                                 {"10", "Orto", "30"}, {"11", "Laste orto", "30"}, {"12", "Noor", "30"}, {"13", "Profülaktika", "20"},
-                                 {"14", "Laste orto 2", "30"}, {"31", "Proteesimine", "45"}, {"33", "Täiskasvanu", "30"}});
-        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1,
-                                {{"A36", "Suukirurgia"}, {"A54", "Parodontoloogia"}, {"A66", "Hambaravi"}, {"A67", "Proteetika"},
-                                 {"A68", "Ortodontia"}});
-        ModelFixture::codeTable(QStringLiteral("billDiscounts"), 3, {{"1", "1", "Pensionär", "10"}, {"2", "muu", "Muu", "99"}});
-        ModelFixture::codeTable(QStringLiteral("billComments"), 1, {{"1", "Tasuda 14 päeva jooksul"}, {"2", "MUU"}});
-        ModelFixture::codeTable(QStringLiteral("billEndReason"), 1, {{"1", "Ravi lõpetatud"}});
-        ModelFixture::codeTable(QStringLiteral("referredTypes"), 1, {{"1", "Konsultatsioon"}, {"2", "Uuring"}});
-        ModelFixture::codeTable(QStringLiteral("appInsRegions"), 3, {{"1", "1", "Harju osakond", "01"}});
-        ModelFixture::codeTable(QStringLiteral("RTA"), 4,
-                                {{"1", "source", "RA", "Ravikindlustus", "ALL"}, {"2", "source", "MK", "Mittekindlustatu", "ALL"},
-                                 {"3", "source", "VA", "Välisriik", "ALL"}, {"4", "contractpartner", "74000091", "Tervisekassa", "ALL"},
-                                 {"5", "billreferred", "1", "Perearst", "ALL"}, {"6", "billreferred", "2", "Ise", "ALL"},
-                                 {"7", "billendtype", "14", "Lõpetatud", "ALL"}, {"8", "diagvalue", "1", "Kerge", "ALL"},
-                                 {"9", "diagvalue", "2", "Raske", "ALL"},
-                                 {"10", "speciality", "71700001", "Hambaravi", "A66"},
-                                 {"11", "speciality", "71700003", "Laste ortodontia", "A68"},
-                                 {"12", "speciality", "71700018", "Ortodontia", "A68"},
-                                 {"13", "speciality", "71800101", "Mittekindlustatu", "ALL"},
-                                 {"14", "speciality", "76100010", "Välisriik", "ALL"}});
+        ModelFixture::billEditorTables();
         model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList())));
         Data::User doctor;
         doctor.setId(VisitDoctor);

@@ -109,6 +109,7 @@ struct FundShared
 
     FundShared()
     {
+        ModelFixture::billEditorTables();
         link.addUser(FundUserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x4);
         link.server->run([](DevServer &server, Store &store) {
             installPatients(server);

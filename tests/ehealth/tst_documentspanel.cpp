@@ -51,6 +51,10 @@ struct PanelFixture : EHealthFixture
 
     explicit PanelFixture(qint32 level = 0x02)
     {
+        // The services' reference table stays in the cache file from an earlier login.
+        QSqlQuery services;
+        QVERIFY(services.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS services (`code` CHAR(6), `name` TEXT, "
+                                             "`speciality` CHAR(4), `specialityName` VARCHAR(64))")));
         // The login's own user record comes first; the test's replaces it.
         LinkFixture::waitFor([this] {
             QMutexLocker lock(&link->host.mutex);

@@ -16,6 +16,7 @@
 #include "client/src/medicalrecord/resourcemodels.h"
 #include "data/core/personalcode.h"
 #include "devserver/imagebank.h"
+#include "tests/cache/cachetesthost.h"
 #include "tests/medicalrecord/medicalrecordfixture.h"
 #include "tests/medicalrecord/presentationfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -102,6 +103,7 @@ void saveWindowShot(QWidget *window, const QString &name)
 
 struct Windows
 {
+    CacheDatabase cache;
     MedicalRecordFixture records;
     PresentationFixture presentation;
     RecordingNotifier notifier;

@@ -22,6 +22,7 @@
 #include "devserver/payments.h"
 #include "devserver/stebby.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/cache/modelfixture.h"
 #include "tests/payments/terminalthread.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -123,6 +124,7 @@ struct ExtrasSetup
 
     explicit ExtrasSetup(bool withKey = true)
     {
+        ModelFixture::billEditorTables();
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
         link.server->run([withKey](DevServer &server, Store &store) {
             server.setClock([] { return extrasNow; });

@@ -4,6 +4,7 @@
 
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/cache/model.h"
 #include "client/src/kit/combobox.h"
 #include "client/src/kit/questions.h"
 #include "client/src/payors/camtstatement.h"
@@ -25,6 +26,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QColor>
@@ -129,6 +131,8 @@ struct BankSetup
 {
     CacheDatabase cache;
     LinkFixture link;
+    // The statement lines live under the session's models and go with them, before the cache.
+    std::unique_ptr<Model> model{new Model};
     RecordingNotifier notifier;
 
     // With the demo patients in the store, the demo bills name them as stored.
@@ -802,7 +806,10 @@ private slots:
             dialog->resize(1100, 420);
             dialog->grab().save(folder + QStringLiteral("/statementlines.png"));
         }
+        // Its lines' queries go before the test's cache does.
+        const QPointer<Import20022Dialog> closing(dialog);
         dialog->close();
+        QTRY_VERIFY(closing.isNull());
         // The same file again is refused: the run is not reported as done.
         window.importFiles();
         QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("See fail on juba imporditud!"));

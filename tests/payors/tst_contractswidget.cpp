@@ -15,6 +15,7 @@
 #include "tests/support/pdfreader.h"
 #include "devserver/contracts.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/cache/modelfixture.h"
 #include "tests/support/linkfixture.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
@@ -607,6 +608,7 @@ private slots:
         QFETCH(QString, clinicCode);
         ContractsSetup setup(0x06);
         QVERIFY(setup.link.socket->isAuthorized());
+        ModelFixture::billEditorTables();
         setup.link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
             seedDemoPatients(store);

@@ -73,22 +73,15 @@ struct Known
 };
 const Known NotYetMended[] = {
     // Windows run in tests whose cache lacks the code tables the login's refresh makes.
-    {"BillDialog::loadCommentPresets", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
-    {"BillDialog::fillDiscountReasons", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
-    {"BillDialog::setProfile", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
-    {"BillDialog::fillVisitTypes", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
-    {"BillDialog::fillTableList", "billeditor_billfund payments_billpayextras payors_contracts tooth_card tooth_visitsave"},
-    {"Could not populate services model", "ehealth_documentspanel ehealth_referrals"},
-    {"Could not populate specialities model", "ehealth_documentspanel ehealth_referrals"},
-    {"Could not list the materials of a visit type", "tooth_card tooth_graphicplans tooth_visitsave"},
+    {"Could not populate services model", "ehealth_referrals"},
+    {"Could not populate specialities model", "ehealth_referrals"},
     {"Couldn't get ambulatory service", "medicalrecord_referralcreation"},
     // Tests that run windows on a cache connection they closed, replaced or never made.
     {"QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use",
-     "ehealth_referrals payors_bankimport tooth_healthrecord"},
+     "ehealth_referrals"},
     {"QSqlDatabasePrivate::addDatabase: duplicate connection name 'qt_sql_default_connection'",
-     "ehealth_referrals tooth_healthrecord"},
-    {"QSqlQuery::prepare: database not open", "medicalrecord_referralcreation medicalrecord_windows tooth_plans"},
-    {"QSqlQuery::exec: database not open", "tooth_plans"},
+     "ehealth_referrals"},
+    {"QSqlQuery::prepare: database not open", "medicalrecord_referralcreation"},
     // The free-typing date field's sections, which Qt's date edit still selects.
     {"QLineEdit::setSelection: Invalid start position", "kit_inputwidgets"},
     // Overlapping visits of one column: Qt refuses the second one's span.

@@ -46,6 +46,7 @@
 #include "devserver/toothentries.h"
 #include "devserver/treatment.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/cache/modelfixture.h"
 #include "tests/support/linkfixture.h"
 #include "ui_toothdialog.h"
 #include "ui_toothvisitwidget.h"
@@ -1269,6 +1270,7 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
     void debtsListOpensTheBill()
     {
         Linked f;
+        ModelFixture::billEditorTables();
         BillDialog::setPatientWaitTimeout(200);
         f.link.server->run([](DevServer &server, Store &) {
             const auto bill = [](quint32 id, quint32 patientId, int status, const QDate &payDate) {

@@ -231,10 +231,12 @@ private slots:
 
     void numberColumnFor0x40()
     {
-        HealthRecordFixture f(0x42);
-        DigiluguWidget window(nullptr);
-        QVERIFY(!documents(window)->isColumnHidden(2));
-        QVERIFY(window.findChild<QPushButton *>(QStringLiteral("timeCriticalButton"))->isVisibleTo(&window));
+        {
+            HealthRecordFixture f(0x42);
+            DigiluguWidget window(nullptr);
+            QVERIFY(!documents(window)->isColumnHidden(2));
+            QVERIFY(window.findChild<QPushButton *>(QStringLiteral("timeCriticalButton"))->isVisibleTo(&window));
+        }
         HealthRecordFixture g(0x40);
         DigiluguWidget other(nullptr);
         QVERIFY(!other.findChild<QPushButton *>(QStringLiteral("timeCriticalButton"))->isVisibleTo(&other));

@@ -18,6 +18,7 @@
 #include "devserver/plans.h"
 #include "devserver/server.h"
 #include "devserver/treatment.h"
+#include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/print/printfixture.h"
 #include "tests/support/linkfixture.h"
@@ -73,6 +74,7 @@ Data::BillRow priceRow(const QByteArray &code, double price, const QByteArray &d
 
 struct PlanLink
 {
+    CacheDatabase cache;
     LinkFixture link;
 
     PlanLink()
@@ -376,6 +378,7 @@ private slots:
 
     void visitsFromTooth()
     {
+        CacheDatabase cache;
         PlanUser user;
         Data::Tooth filled(16);
         filled.setObjectId(Data::Tooth::positionForToothId(16));
@@ -668,6 +671,8 @@ private slots:
 
     void textualPlanDocument()
     {
+        // The plan's printout looks its codes up in the cache.
+        CacheDatabase cache;
         Data::TreatmentPlan plan = planOf(5, 1);
         plan.setType(1);
         plan.setReason(QStringLiteral("a<b ja 5 & 6"));
@@ -730,6 +735,8 @@ private slots:
     }
     void graphicPlanCosts()
     {
+        // The plan's printout looks its codes up in the cache.
+        CacheDatabase cache;
         QFETCH(QString, currency);
         QFETCH(QString, discount);
         QFETCH(QByteArray, codeDiscount);
@@ -826,6 +833,8 @@ private slots:
 
     void frozenPlanShownAsApproved()
     {
+        // The plan's printout looks its codes up in the cache.
+        CacheDatabase cache;
         // Hand-written: QDataStream 19 of "html", the HTML and a zero image count.
         QByteArray golden;
         const auto utf16 = [&golden](const QString &text) {

@@ -736,6 +736,7 @@ private slots:
     void composeButtonBillsTheVisit()
     {
         SaveLinked l;
+        ModelFixture::billEditorTables();
         BillDialog::setPatientWaitTimeout(200);
         l.link.server->run([](DevServer &server, Store &store) {
             installPatients(server);

@@ -69,6 +69,8 @@ public:
     // The treatment card's working tables: created, never emptied here.
     static void createToothImageStructure();
     static void createVisitTable();
+    // Made before the material list's answer comes, so that a card opened first lists none.
+    static void createMaterialTables();
     bool createMaterialList(const Data::Response &response);
     bool createToothActionsFavoritesList(const Data::Response &response);
 

@@ -1,4 +1,5 @@
 #include "client/src/cache/materialvisitmodel.h"
+#include "client/src/cache/createtables.h"
 #include "client/src/cache/materialmodel.h"
 
 #include <QDebug>
@@ -20,6 +21,7 @@ void MaterialVisitModel::setupModelData(quint8 visitType)
     m_visitType = visitType;
     // The links of all listed materials come in the same statement, not one query per material;
     // a material linked twice to the visit type is still listed once.
+    CreateTables::createMaterialTables();
     QSqlQuery query;
     query.prepare(QStringLiteral(
         "SELECT m.id, m.code, m.description, m.alias, m.rate, m.unit, m.isCito, "

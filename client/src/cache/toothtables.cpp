@@ -52,14 +52,22 @@ void CreateTables::createVisitTable()
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS visitDataMasterId ON toothVisitData (masterId)"));
 }
 
+void CreateTables::createMaterialTables()
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral(
+            "CREATE TEMPORARY TABLE IF NOT EXISTS Materials (`id` INTEGER, `code` VARCHAR(255), `description` VARCHAR(64), "
+            "`alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), `isCito` INTEGER NOT NULL)")))
+        CacheSql::logFailed(Q_FUNC_INFO, query);
+    if (!query.exec(QStringLiteral(
+            "CREATE TEMPORARY TABLE IF NOT EXISTS Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))")))
+        CacheSql::logFailed(Q_FUNC_INFO, query);
+}
+
 bool CreateTables::createMaterialList(const Data::Response &response)
 {
+    createMaterialTables();
     QSqlQuery materials, byVisitType;
-    materials.exec(QStringLiteral(
-        "CREATE TEMPORARY TABLE IF NOT EXISTS Materials (`id` INTEGER, `code` VARCHAR(255), `description` VARCHAR(64), "
-        "`alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), `isCito` INTEGER NOT NULL)"));
-    byVisitType.exec(QStringLiteral(
-        "CREATE TEMPORARY TABLE IF NOT EXISTS Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
     if (isUnchanged(response.data()))
         return finishStamped(response, true);
 
