@@ -537,6 +537,11 @@ private slots:
         QCOMPARE(int(desk.stored(id).appStatusId()), 2);
         // The grid places it when the stand-in sends the stored visit back, which may come later.
         QVERIFY(LinkFixture::waitFor([&] { return desk.at(QTime(10, 15)).appId() == id; }));
+        // Both are shown: the visit of 10:00 ends where the moved one begins.
+        const QModelIndex earlier = desk.cell(QTime(10, 0));
+        const QModelIndex moved = desk.cell(QTime(10, 15));
+        QTRY_COMPARE(desk.calendar->rowSpan(moved.row(), moved.column()), 2);
+        QCOMPARE(desk.calendar->rowSpan(earlier.row(), earlier.column()), 1);
 
         // A copy drop asks for a new id and keeps the original.
         std::unique_ptr<QMimeData> again(grid->mimeData({desk.cell(QTime(10, 15))}));

@@ -6,6 +6,7 @@
 #include "client/src/link/socket.h"
 #include "tests/support/fakehost.h"
 
+#include <QVBoxLayout>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -126,6 +127,26 @@ private slots:
         QTest::keyClicks(&edit, typed);
         QCOMPARE(edit.text(), shown);
         QCOMPARE(edit.date(), date);
+    }
+
+    // Entered by Tab a filled field is selected whole, so that typing replaces the date.
+    void dateEditTabSelectsTheDate()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *edit = new DateEdit(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(edit);
+        edit->setDate(QDate(2024, 2, 1));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(edit->findChild<QLineEdit *>()->selectedText(), QStringLiteral("01.02.2024"));
+        QTest::keyClicks(edit, QStringLiteral("3.4.2025"));
+        QCOMPARE(edit->date(), QDate(2025, 4, 3));
     }
 
     void dateEditNullDateShowsEmpty()

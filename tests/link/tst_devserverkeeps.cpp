@@ -341,7 +341,7 @@ private slots:
         };
         QMap<QString, qint64> first;
         for (int start = 0; start < 2; ++start) {
-            QProcess server;
+            StandInProcess server;
             QVERIFY(startProgram(server, data) != 0);
             server.terminate();
             QVERIFY(server.waitForFinished(10000));
@@ -365,7 +365,7 @@ private slots:
         unit.setSubCode("tk");
         const Data::PriceList products{unit};
         {
-            QProcess server;
+            StandInProcess server;
             const quint16 port = startProgram(server, data);
             QVERIFY(port != 0);
             Workstation desk;
@@ -668,7 +668,7 @@ private slots:
             QCOMPARE(runs.first().second, (QStringList{QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31")}));
         }
 
-        QProcess again;
+        StandInProcess again;
         const quint16 port = startProgram(again, data);
         QVERIFY(port != 0);
         Workstation desk;

@@ -26,7 +26,7 @@ private slots:
             QVERIFY(QFile::copy(QDir(DevServerThread::certificateFolder()).filePath(QLatin1String(file)),
                                 data.filePath(QStringLiteral("certs/") + QLatin1String(file))));
 
-        QProcess server;
+        StandInProcess server;
         server.setProgram(QStringLiteral(ZUVELO_DEVSERVER_PROGRAM));
         server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()});
         server.start();
@@ -73,7 +73,7 @@ private slots:
         QFETCH(bool, thumbnail);
         QTemporaryDir data;
         QVERIFY(data.isValid());
-        QProcess server;
+        StandInProcess server;
         const quint16 port = startProgram(server, data);
         QVERIFY(port != 0);
         FakeHost host;

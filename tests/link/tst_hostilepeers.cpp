@@ -236,7 +236,7 @@ int patientCount(DevServerThread &server)
 }
 
 // The stand-in program in a child process whose address space is capped, as `ulimit -v` does.
-class CappedProcess : public QProcess
+class CappedProcess : public StandInProcess
 {
 public:
     explicit CappedProcess(rlim_t bytes) : m_bytes(bytes) {}

@@ -11,6 +11,19 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+// The program, stopped with its test when a failed check left it running.
+class StandInProcess : public QProcess
+{
+public:
+    ~StandInProcess() override
+    {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished(10000);
+        }
+    }
+};
+
 // Starts the program on `data`; its port, 0 when it did not start.
 inline quint16 startProgram(QProcess &server, const QTemporaryDir &data, const QStringList &arguments = {})
 {

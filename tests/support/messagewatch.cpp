@@ -82,12 +82,6 @@ const Known NotYetMended[] = {
     {"QSqlDatabasePrivate::addDatabase: duplicate connection name 'qt_sql_default_connection'",
      "ehealth_referrals"},
     {"QSqlQuery::prepare: database not open", "medicalrecord_referralcreation"},
-    // The free-typing date field's sections, which Qt's date edit still selects.
-    {"QLineEdit::setSelection: Invalid start position", "kit_inputwidgets"},
-    // Overlapping visits of one column: Qt refuses the second one's span.
-    {"QTableView::setSpan: span cannot overlap", "calendar_calendaractions"},
-    // A stand-in program left running by a test that failed before it stopped it.
-    {"QProcess: Destroyed while process", "link_devserverkeeps"},
 };
 
 // The test the program runs (its name as CTest knows it), once it is known.

@@ -202,9 +202,32 @@ void Calendar::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
 }
 
+bool Calendar::visitStartsAt(int row, int column) const
+{
+    return m_model->data(m_model->index(row, column), Qt::UserRole).userType() == qMetaTypeId<Data::Appoint>();
+}
+
 void Calendar::setSpanIfChanged(int row, int column, int rowSpan, int columnSpan)
 {
     rowSpan = qMin(rowSpan, m_model->rowCount() - row);
+    // Visits of one column may overlap (a drop onto another's continuation row is taken), and
+    // spans may not: a visit's span ends where the next one begins, and one begun inside an
+    // earlier visit's span cuts that span short, so that both are shown in whatever order they come.
+    for (int below = row + 1; below < row + rowSpan; ++below) {
+        if (visitStartsAt(below, column)) {
+            rowSpan = below - row;
+            break;
+        }
+    }
+    for (int above = row - 1; above >= 0; --above) {
+        if (this->columnSpan(above, column) == 1 && this->rowSpan(above, column) == 1)
+            break;
+        if (visitStartsAt(above, column)) {
+            if (above + this->rowSpan(above, column) > row)
+                setSpan(above, column, row - above, 1);
+            break;
+        }
+    }
     if (rowSpan < 1 || (rowSpan == 1 && columnSpan == 1 && this->rowSpan(row, column) == 1 && this->columnSpan(row, column) == 1))
         return;
     if (this->rowSpan(row, column) != rowSpan || this->columnSpan(row, column) != columnSpan)

@@ -77,6 +77,7 @@ public:
     // Every span again, from the model's visits and notes.
     void restoreSpans();
     void setSpanIfChanged(int row, int column, int rowSpan, int columnSpan);
+    bool visitStartsAt(int row, int column) const;
     // Ends a pending action: plain pointer, no patient being booked, no add-visit mode.
     void cancelPendingAction();
     void cancelPending() { cancelPendingAction(); }

@@ -15,6 +15,13 @@ DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
 
 QDate DateEdit::nullDate() { return QDate(1752, 9, 14); }
 
+void DateEdit::focusInEvent(QFocusEvent *event)
+{
+    // The date edit's own focus-in selects its first section by the display format's positions,
+    // which free-typed text does not keep; a field entered by Tab is selected whole instead.
+    QAbstractSpinBox::focusInEvent(event);
+}
+
 QValidator::State DateEdit::validate(QString &input, int &) const
 {
     static const QRegularExpression runOfDigits(QStringLiteral("^\\d{5,}$"));

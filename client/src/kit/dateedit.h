@@ -17,6 +17,9 @@ public:
     QValidator::State validate(QString &input, int &pos) const override;
     QDateTime dateTimeFromText(const QString &text) const override;
     QString textFromDateTime(const QDateTime &dateTime) const override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 };
 
 // The designer's date edit: a calendar popup starting on Monday, dates as dd.MM.yyyy.
