@@ -302,7 +302,7 @@ void BillBook::seed(const QDate &today)
     // without the payer's code and one already processed.
     Data::Bill referenced = m_bills.value(10);
     Data::StringMap reference = referenced.parameters();
-    reference.insert(QStringLiteral("refNo"), QStringLiteral("10003"));
+    reference.insert(QStringLiteral("ref"), QStringLiteral("10003"));
     referenced.setParameters(reference);
     m_bills.insert(10, referenced);
     const struct
@@ -807,8 +807,10 @@ struct BillPushes
             const QVariant refNo = request.parameter(QStringLiteral("refNo"));
             const bool noRows = request.parameter(QStringLiteral("noRows")).toBool();
             for (Data::Bill bill : book->bills()) {
+                // A bill's payment reference is its parameter "ref", as the editor and the numbering
+                // write it; the request names it "refNo".
                 if (refNo.isValid()) {
-                    if (refNo.toString().isEmpty() || bill.parameter(QStringLiteral("refNo")) != refNo.toString())
+                    if (refNo.toString().isEmpty() || bill.parameter(QStringLiteral("ref")) != refNo.toString())
                         continue;
                 } else if (!patient.isValid() || quint32(bill.patientId()) != patient.toUInt()) {
                     continue;

@@ -293,7 +293,7 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
     // The diary and the card's bill list name it alike.
     QTRY_VERIFY(!card->visitWidgets().isEmpty());
     QStringList buttons;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+    QTRY_VERIFY2_WITH_TIMEOUT(([&] {
                                  buttons.clear();
                                  for (ToothVisitWidget *block : card->visitWidgets()) {
                                      for (QPushButton *button : block->findChildren<QPushButton *>()) {
@@ -303,6 +303,7 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
                                  }
                                  return buttons.contains(QStringLiteral("müügi #") + number);
                              }()),
+                             qPrintable(QStringLiteral("bill %1, the diary's buttons: %2").arg(number, buttons.join(QLatin1String(", ")))),
                              10000);
     auto *cardBills = card->findChild<QTableWidget *>(QStringLiteral("billsView"));
     const auto cardList = [cardBills] {

@@ -104,7 +104,7 @@ Data::Bill monthBill(quint32 id, const Data::Patient &patient, double sum, const
     bill.setBillPatientPaid(sum);
     if (id == BankBill) {
         Data::StringMap parameters = bill.parameters();
-        parameters.insert(QStringLiteral("refNo"), QString::fromLatin1(BankReference));
+        parameters.insert(QStringLiteral("ref"), QString::fromLatin1(BankReference));
         bill.setParameters(parameters);
     }
     return bill;

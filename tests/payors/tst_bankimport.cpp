@@ -787,7 +787,7 @@ private slots:
             second.setBillNo("1801");
             second.setPayments({});
             Data::StringMap parameters = second.parameters();
-            parameters.insert(QStringLiteral("refNo"), QStringLiteral("10016"));
+            parameters.insert(QStringLiteral("ref"), QStringLiteral("10016"));
             second.setParameters(parameters);
             BillBook::of(server)->put(second);
         });

@@ -86,7 +86,7 @@ struct Setup
                 bill.setBillId(id);
                 bill.setBillNo(QByteArray::number(1000 + id));
                 Data::StringMap parameters = bill.parameters();
-                parameters.insert(QStringLiteral("refNo"), QStringLiteral("20002"));
+                parameters.insert(QStringLiteral("ref"), QStringLiteral("20002"));
                 bill.setParameters(parameters);
                 Data::Patient patient = bill.patient();
                 patient.setCommonId(555);
