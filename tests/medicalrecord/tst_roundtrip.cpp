@@ -203,6 +203,11 @@ private slots:
         QCOMPARE(document.documentId(), answered.answerId);
         QCOMPARE(document.patient().idDocument.idCode, PatientCode);
         QCOMPARE(document.patient().gender, 0);
+        // And holds what was answered, by whom.
+        const QString xml = QString::fromUtf8(record.record);
+        for (const QString &expected : {QStringLiteral("Vastuvõtule 8-42 päeva jooksul"), QStringLiteral("Mari Maasikas (D12345)"),
+                                        QStringLiteral("Ortodontia keskus (90000002)")})
+            QVERIFY2(xml.contains(expected), qPrintable(expected + QStringLiteral(" missing from ") + xml));
 
         // Only the answer's own organisation deletes it.
         RecordDeletion deletion{};
