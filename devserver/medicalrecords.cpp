@@ -161,6 +161,69 @@ bool asksForService(const QJsonObject &requested, const QJsonObject &wanted)
     return false;
 }
 
+// "K07.2 Hambakaarte suhte anomaaliad" of a referral's diagnosis.
+QString diagnosisText(const QJsonObject &diagnosis)
+{
+    return QStringList{jsonText(diagnosis, "rhk10Code"), jsonText(diagnosis, "description")}.join(QLatin1Char(' ')).trimmed();
+}
+
+QString personText(const QJsonObject &name, const QString &code)
+{
+    const QString person = QStringList{jsonText(name, "given"), jsonText(name, "family")}.join(QLatin1Char(' ')).trimmed();
+    return code.isEmpty() ? person : QStringLiteral("%1 (%2)").arg(person, code);
+}
+
+QString organisationText(const QJsonObject &organisation)
+{
+    const QString code = jsonText(organisation, "registrationCode");
+    const QString name = jsonText(organisation, "name");
+    return code.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, code);
+}
+
+// What a referral's document says, part by part, as it was submitted.
+QList<MedicalRecords::Section> sectionsOf(const MedicalRecords::Referral &referral)
+{
+    const QJsonObject &body = referral.body;
+    QStringList concomitant;
+    for (const QJsonValue &diagnosis : body.value(QLatin1String("concomitantDiagnoses")).toArray())
+        concomitant.append(diagnosisText(diagnosis.toObject()));
+    const QJsonObject service = object(body, "requestedService");
+    QStringList serviceParts{QStringList{jsonText(service, "code"), jsonText(service, "name")}.join(QLatin1Char(' ')).trimmed()};
+    for (const QJsonValue &qualifier : service.value(QLatin1String("qualifiers")).toArray())
+        serviceParts.append(QStringList{jsonText(qualifier.toObject(), "code"), jsonText(qualifier.toObject(), "name")}
+                                .join(QLatin1Char(' '))
+                                .trimmed());
+    serviceParts.removeAll(QString());
+    const QJsonObject performer = object(body, "performer");
+    const QJsonObject specialty = object(performer, "specialty");
+    const QJsonObject priority = object(body, "priority");
+    const QJsonObject author = referral.author;
+    return {{QStringLiteral("Suunamise eesmärk"), jsonText(body, "purpose")},
+            {QStringLiteral("Anamnees"), jsonText(body, "anamnesis")},
+            {QStringLiteral("Põhidiagnoos"), diagnosisText(object(body, "mainDiagnosis"))},
+            {QStringLiteral("Kaasnevad diagnoosid"), concomitant.join(QStringLiteral("; "))},
+            {QStringLiteral("Tervishoiuteenus"), serviceParts.join(QStringLiteral(", "))},
+            {QStringLiteral("Asutus"), organisationText(object(body, "performerOrganization"))},
+            {QStringLiteral("Raviarst"), personText(object(performer, "name"), jsonText(performer, "healthWorkerCode"))},
+            {QStringLiteral("Eriala"), jsonText(specialty, "name")},
+            {QStringLiteral("Prioriteetne saatekiri (CITO)"),
+             priority.value(QLatin1String("urgent")).toBool() ? jsonText(priority, "explanation") : QString()},
+            {QStringLiteral("Kehtiv kuni"), jsonText(body, "expiryDate")},
+            {QStringLiteral("Märkused"), jsonText(body, "notes")},
+            {QStringLiteral("Suunaja"), personText(object(author, "name"), jsonText(author, "healthWorkerCode"))},
+            {QStringLiteral("Suunaja asutus"), organisationText(object(body, "authorOrganization"))}};
+}
+
+QList<MedicalRecords::Section> sectionsOf(const MedicalRecords::ReferralAnswer &answer)
+{
+    const QJsonObject decision = object(answer.body, "decision");
+    return {{QString(), jsonText(decision, "explanation")},
+            {QStringLiteral("Otsus"), jsonText(decision, "type")},
+            {QStringLiteral("Märkused"), jsonText(answer.body, "notes")},
+            {QStringLiteral("Vastaja"), personText(object(answer.author, "name"), jsonText(answer.author, "healthWorkerCode"))},
+            {QStringLiteral("Vastaja asutus"), organisationText(object(answer.body, "authorOrganization"))}};
+}
+
 // A valid personal code made from its first ten digits.
 QString fullPersonalCode(const QString &firstTen)
 {
@@ -451,7 +514,7 @@ QJsonObject MedicalRecords::listed(const Referral &referral) const
 }
 
 QByteArray MedicalRecords::document(const QString &root, const QString &extension, const QJsonObject &patient,
-                                    const QString &title, const QString &text) const
+                                    const QString &title, const QJsonObject &author, const QList<Section> &sections) const
 {
     const QJsonObject document = object(patient, "idDocument");
     const QJsonObject name = object(patient, "name");
@@ -499,9 +562,30 @@ QByteArray MedicalRecords::document(const QString &root, const QString &extensio
     writer.writeEndElement(); // patient
     writer.writeEndElement(); // patientRole
     writer.writeEndElement(); // recordTarget
-    writer.writeStartElement(QStringLiteral("component"));
-    writer.writeTextElement(QStringLiteral("text"), text);
-    writer.writeEndElement();
+    if (!author.isEmpty()) {
+        writer.writeStartElement(QStringLiteral("author"));
+        writer.writeStartElement(QStringLiteral("assignedAuthor"));
+        writer.writeEmptyElement(QStringLiteral("id"));
+        writer.writeAttribute(QStringLiteral("root"), QStringLiteral("1.3.6.1.4.1.28284.6.2.4.9"));
+        writer.writeAttribute(QStringLiteral("extension"), ::jsonText(author, "healthWorkerCode"));
+        writer.writeStartElement(QStringLiteral("assignedPerson"));
+        writer.writeStartElement(QStringLiteral("name"));
+        writer.writeTextElement(QStringLiteral("given"), ::jsonText(object(author, "name"), "given"));
+        writer.writeTextElement(QStringLiteral("family"), ::jsonText(object(author, "name"), "family"));
+        writer.writeEndElement(); // name
+        writer.writeEndElement(); // assignedPerson
+        writer.writeEndElement(); // assignedAuthor
+        writer.writeEndElement(); // author
+    }
+    for (const Section &section : sections) {
+        if (section.text.isEmpty())
+            continue;
+        writer.writeStartElement(QStringLiteral("component"));
+        if (!section.title.isEmpty())
+            writer.writeTextElement(QStringLiteral("title"), section.title);
+        writer.writeTextElement(QStringLiteral("text"), section.text);
+        writer.writeEndElement();
+    }
     writer.writeEndElement(); // ClinicalDocument
     writer.writeEndDocument();
     return xml;
@@ -526,14 +610,14 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
                     return ok(200, {{QStringLiteral("record"),
                                      QString::fromUtf8(document(ReferralRoot, extension, object(referral.body, "patient"),
                                                                 QString::fromUtf8(Kinds[referral.kind].caption),
-                                                                jsonText(referral.body, "purpose")))}});
+                                                                referral.author, sectionsOf(referral)))}});
         } else if (jsonText(recordId, "root") == AnswerRoot) {
             for (const ReferralAnswer &answer : m_answers)
                 if (answer.extension == extension && samePatient(patient, object(object(answer.body, "patient"), "idDocument")))
                     return ok(200, {{QStringLiteral("record"),
                                      QString::fromUtf8(document(AnswerRoot, extension, object(answer.body, "patient"),
-                                                                QStringLiteral("E-konsultatsiooni vastus"),
-                                                                jsonText(object(answer.body, "decision"), "explanation")))}});
+                                                                QStringLiteral("E-konsultatsiooni vastus"), answer.author,
+                                                                sectionsOf(answer)))}});
         }
         return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Record not found"));
     }
@@ -795,8 +879,11 @@ void installMedicalRecords(DevServer &server)
     DevServer *self = &server;
     MedicalRecords *records = MedicalRecords::of(server);
     server.setHandler(Data::MedicalRecordManagerRequest, [self, records](ServerSession *session, const Data::Request &request) {
-        const Data::User user = session->user();
-        const QJsonObject author{{QStringLiteral("healthWorkerCode"), QString::fromUtf8(user.license())},
+        // The user as stored now: a doctor's code typed in the back office after the login names
+        // the next referral's author.
+        const Data::User stored = self->store()->user(session->user().id());
+        const Data::User user = stored.id() != 0 ? stored : session->user();
+        const QJsonObject author{{QStringLiteral("healthWorkerCode"), QString::fromUtf8(user.license().constData())},
                                  {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), user.firstName()},
                                                                       {QStringLiteral("family"), user.lastName()}}}};
         const QString call = request.parameter(QStringLiteral("httpMethod")).toString() + QLatin1Char(' ')

@@ -77,6 +77,12 @@ public:
         QDateTime submitted;
         QJsonObject author;
     };
+    // A titled part of a document's body; parts without a text are left out.
+    struct Section
+    {
+        QString title;
+        QString text;
+    };
     struct Resource
     {
         QString extension;
@@ -118,8 +124,8 @@ private:
     void seedDemoRecords();
     Answer route(const QString &method, const QString &endpoint, const QJsonObject &body, const QJsonObject &author);
     QJsonObject listed(const Referral &referral) const;
-    QByteArray document(const QString &root, const QString &extension, const QJsonObject &patient,
-                        const QString &title, const QString &text) const;
+    QByteArray document(const QString &root, const QString &extension, const QJsonObject &patient, const QString &title,
+                        const QJsonObject &author, const QList<Section> &sections) const;
     QString nextExtension() { return QString::number(m_next.take()); }
 
     DevServer &m_server;

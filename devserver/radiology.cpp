@@ -346,6 +346,11 @@ void installRadiology(DevServer &server)
                                                                          const Data::Request &request) {
         if (!admitted(session, request))
             return;
+        // Whoever asks, only a doctor orders; the client offers the order to no one else.
+        if (!Data::Rights::mayOrderRadiology(Data::Rights::writerOf(session->user()))) {
+            self->answer(session, refusal(request, QStringLiteral("Only a doctor orders a radiology study")));
+            return;
+        }
         const QJsonObject body = bodyOf(request);
         const QString room = body.value(QLatin1String("modalityRoom")).toString();
         Data::RadiologyDevice device;

@@ -17,8 +17,8 @@ QByteArray sheet(const char *body)
     return QByteArray(Head) + body + Tail;
 }
 
-// The document page: the title, the patient and the text; the patient block comes from the
-// subfolder include.
+// The document page: the title, the patient and the document's parts, each under its own title
+// when it has one; the patient block comes from the subfolder include.
 const char *const Cda = R"xsl(  <xsl:include href="parts/patient.xsl"/>
   <xsl:output method="html" encoding="UTF-8" indent="no"/>
   <xsl:template match="/">
@@ -27,8 +27,9 @@ const char *const Cda = R"xsl(  <xsl:include href="parts/patient.xsl"/>
       <body>
         <h1><xsl:value-of select="hl7:ClinicalDocument/hl7:title"/></h1>
         <xsl:apply-templates select="hl7:ClinicalDocument/hl7:recordTarget/hl7:patientRole"/>
-        <xsl:for-each select="hl7:ClinicalDocument/hl7:component/hl7:text">
-          <p class="text"><xsl:value-of select="."/></p>
+        <xsl:for-each select="hl7:ClinicalDocument/hl7:component">
+          <xsl:if test="hl7:title"><h2><xsl:value-of select="hl7:title"/></h2></xsl:if>
+          <p class="text"><xsl:value-of select="hl7:text"/></p>
         </xsl:for-each>
       </body>
     </html>

@@ -495,6 +495,11 @@ bool isDoctor(const Writer &writer)
     return writer.level & Doctor;
 }
 
+bool mayOrderRadiology(const Writer &writer)
+{
+    return writer.id != 0 && (writer.level & Doctor);
+}
+
 bool mayGrantOrderingRights(const Writer &writer)
 {
     return writer.level & (Manager | Administrator);

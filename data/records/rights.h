@@ -178,6 +178,9 @@ bool isDoctor(const Writer &writer);
 bool mayGrantOrderingRights(const Writer &writer);
 bool mayEditPriceLists(const Writer &writer);
 bool mayEditTimeSlotSchedules(const Writer &writer);
+// A radiology study is ordered by a doctor, in his own name or one he names; the reception books
+// the visit but orders no study.
+bool mayOrderRadiology(const Writer &writer);
 // The imaging devices and any user's supplier accounts are the administrator's set-up work.
 bool mayManageImagingDevices(const Writer &writer);
 bool mayViewSupplierAccounts(const Writer &writer);

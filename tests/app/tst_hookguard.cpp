@@ -282,13 +282,16 @@ void TestHookGuard::everyHookTableIsFilled()
 void TestHookGuard::visitMenuEntriesDoTheirWork_data()
 {
     QTest::addColumn<QString>("user");
-    QTest::newRow("the demo doctor") << QStringLiteral("mari");
-    QTest::newRow("the demo manager") << QStringLiteral("jaan");
+    // The entries the rules of the user's rights grey out: a study is ordered by a doctor.
+    QTest::addColumn<QStringList>("greyed");
+    QTest::newRow("the demo doctor") << QStringLiteral("mari") << QStringList();
+    QTest::newRow("the demo manager") << QStringLiteral("jaan") << QStringList{QStringLiteral("Telli radioloogiline &uuring")};
 }
 
 void TestHookGuard::visitMenuEntriesDoTheirWork()
 {
     QFETCH(QString, user);
+    QFETCH(QStringList, greyed);
     Session session;
     QVERIFY(session.logIn(user));
     Calendar *calendar = session.calendar();
@@ -319,13 +322,13 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
                 disabled << action->text();
         }
     }
-    QVERIFY2(disabled.isEmpty(), qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
+    QVERIFY2(disabled == greyed, qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
     for (const char *expected : {"Müügiarve", "Prindi visiidi teatis", "Arve tasumine", "&Kliendi andmed", "&Ravikaart"})
         QVERIFY2(entries.contains(QString::fromUtf8(expected)), expected);
 
     for (const QString &text : entries) {
         // Deleting and splitting the visit would take it from the later entries.
-        if (text == QLatin1String("&Kustuta") || text == QLatin1String("Poolita aeg"))
+        if (text == QLatin1String("&Kustuta") || text == QLatin1String("Poolita aeg") || greyed.contains(text))
             continue;
         std::unique_ptr<QMenu> menu(calendar->contextMenuFor(calendar->calendarModel()->indexOf(visit)));
         calendar->setCurrentIndex(calendar->calendarModel()->indexOf(visit));

@@ -144,6 +144,7 @@ private slots:
     void waitingListBesideTheCalendar();
     void waitingListAddShowsTheBenefit();
     void doctorOrdersARadiologyStudy();
+    void receptionistOrdersNoRadiologyStudy();
     void doctorReadsTheOrganisationsEConsultations();
     void receptionistFindsAnImplant();
     void managerReadsTheActionLog();
@@ -697,6 +698,60 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
     QCOMPARE(sent.value(QLatin1String("appointmentId")).toInt(), int(visit.appId()));
     QCOMPARE(sent.value(QLatin1String("patientId")).toInt(), visit.patientId());
     QCOMPARE(sent.value(QLatin1String("userId")).toInt(), int(visit.appDoc()));
+    server.reset();
+}
+
+void TestMainWindowSession::receptionistOrdersNoRadiologyStudy()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installPatients(server);
+        installRadiology(server);
+        seedDemoRadiology(server);
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(run->isInitialized());
+    QVERIFY(logInToSession(run, QStringLiteral("kati")));
+    Calendar *calendar = run->sessionWindow()->form()->calendar;
+    QTRY_VERIFY_WITH_TIMEOUT(!calendar->appointments().isEmpty(), 15000);
+    Data::Appoint visit;
+    for (const Data::Appoint &appoint : calendar->appointments()) {
+        if (appoint.patientId() != 0 && appoint.appClinicId() == 2) {
+            visit = appoint;
+            break;
+        }
+    }
+    QVERIFY(visit.appId() != 0);
+    // The worklist is on, but the reception books visits and orders no study, not even in the
+    // visit's doctor's name.
+    AppointContextMenu menu(visit, calendar);
+    QVERIFY(!menu.actionOf(AppointContextMenu::Radiology));
+
+    // Nor does the stand-in take one from her, however it is sent.
+    QJsonObject order{{QStringLiteral("accPrefix"), QStringLiteral("ZUV1B")},
+                      {QStringLiteral("appointmentId"), int(visit.appId())},
+                      {QStringLiteral("modalityRoom"), QStringLiteral("KL-OPG")},
+                      {QStringLiteral("orderingDoctor"), QJsonValue::Null},
+                      {QStringLiteral("patientId"), visit.patientId()},
+                      {QStringLiteral("procedureCodes"), QStringLiteral("OPTPE001")},
+                      {QStringLiteral("studyReasonBody"), QStringLiteral("Ortodontiline plaan")},
+                      {QStringLiteral("studyStatus"), QStringLiteral("Scheduled")},
+                      {QStringLiteral("userId"), int(visit.appDoc())}};
+    Data::Request request(Data::PacistahlStudyType, QString());
+    request.setParameter(QStringLiteral("jsonBody"), QVariant(QJsonDocument(order).toJson(QJsonDocument::Compact)));
+    const auto studies = [&] {
+        Data::Request list(Data::PacistahlWorklistType, QString());
+        list.setParameter(QStringLiteral("patientId"), uint(visit.patientId()));
+        const Data::Response listed = run->socket()->wait(list, 10000);
+        return listed.status() == Data::StatusSuccess ? QJsonDocument::fromJson(listed.data().toByteArray()).object().size() : -1;
+    };
+    const int before = studies();
+    QVERIFY(before >= 0);
+    const Data::Response refused = run->socket()->wait(request, 10000);
+    QCOMPARE(refused.status(), int(Data::StatusFailed));
+    QCOMPARE(studies(), before);
     server.reset();
 }
 

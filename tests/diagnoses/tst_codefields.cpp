@@ -4,6 +4,7 @@
 
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "client/src/diagnoses/diagnoselistmodel.h"
+#include "client/src/diagnoses/diagnoselistwidget.h"
 #include "client/src/diagnoses/rhkcompleter.h"
 #include "tests/diagnoses/diagnosesfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -11,6 +12,8 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -305,6 +308,42 @@ private slots:
         QCOMPARE(layout.count(), 1);
         QVERIFY(delegate.highlightedCode().isEmpty());
         delete editor;
+    }
+
+    // The cell's popup holds the pointer: a click on another field of the window closes it and
+    // gives that field the focus, so that what is typed next lands there, not in the cell.
+    void aClickBesideTheCellsPopupMovesTheTyping()
+    {
+        DiagnosesFixture f;
+        RecordingNotifier notifier;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *purpose = new QPlainTextEdit(&window);
+        auto *list = new DiagnoseListWidget(&window);
+        layout->addWidget(purpose);
+        layout->addWidget(list);
+        window.resize(700, 500);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->findChild<QPushButton *>(QStringLiteral("btnAdd"))->click();
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(cell);
+        QTest::keyClicks(cell, QStringLiteral("K02.1"));
+        QCompleter *completer = cell->completer();
+        QVERIFY(completer && completer->popup()->isVisible());
+
+        // The window system hands a press outside an open popup to the popup itself.
+        const QPoint aim = purpose->viewport()->mapToGlobal(purpose->viewport()->rect().center());
+        QTest::mouseClick(completer->popup(), Qt::LeftButton, {}, completer->popup()->mapFromGlobal(aim));
+        QVERIFY(!completer->popup()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(purpose));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("radioloog, dr P"));
+        QCOMPARE(purpose->toPlainText(), QStringLiteral("radioloog, dr P"));
+        // The code typed before the click is kept in the row.
+        QCOMPARE(list->toJson().toArray().first().toObject().value(QStringLiteral("rhk10")).toObject().value(QStringLiteral("code")).toString(),
+                 QStringLiteral("K02.1"));
+        QVERIFY(notifier.boxes.isEmpty());
     }
 
     // A whole code typed and left with Tab: a known one is stored with its description, an unknown

@@ -203,6 +203,11 @@ private slots:
         QCOMPARE(document.documentId(), answered.answerId);
         QCOMPARE(document.patient().idDocument.idCode, PatientCode);
         QCOMPARE(document.patient().gender, 0);
+        // And holds what was answered, by whom.
+        const QString xml = QString::fromUtf8(record.record);
+        for (const QString &expected : {QStringLiteral("Vastuvõtule 8-42 päeva jooksul"), QStringLiteral("Mari Maasikas (D12345)"),
+                                        QStringLiteral("Ortodontia keskus (90000002)")})
+            QVERIFY2(xml.contains(expected), qPrintable(expected + QStringLiteral(" missing from ") + xml));
 
         // Only the answer's own organisation deletes it.
         RecordDeletion deletion{};
@@ -247,6 +252,48 @@ private slots:
         const auto refused = resultOf(manager.submitAnalysisReferral(broken));
         QCOMPARE(refused.errorMessage, QStringLiteral("Diagnosis frequency value '9' is unexpected"));
         QCOMPARE(m_fixture->requests(Data::MedicalRecordManagerRequest).size(), before);
+    }
+
+    // What the window sent comes back whole when the document is read again, and the list names
+    // its author by the doctor's code the user has now.
+    void aSubmittedReferralReadsBackWhole()
+    {
+        m_fixture->link->server->run([](DevServer &, Store &store) {
+            Data::User mari = store.user(2);
+            mari.setLicense("D54321");
+            store.saveUser(mari, QByteArray());
+        });
+        AmbulatoryReferral referral = referralFor<AmbulatoryReferral>(PatientCode);
+        referral.anamnesis = QStringLiteral("Valu kolm päeva, öösiti hullem");
+        referral.mainDiagnosis = {QStringLiteral("K04.0"), QStringLiteral("Pulpiit"), OccurrenceUnconfirmed};
+        referral.concomitantDiagnoses = {{QStringLiteral("K05.1"), QStringLiteral("Krooniline gingiviit"), Recurring}};
+        referral.priority = {true, QStringLiteral("Tugev valu")};
+        referral.notes = QStringLiteral("Palun pilt kaasa");
+        referral.expiryDate = QDate(2027, 6, 28);
+        referral.performer.healthWorkerCode = QStringLiteral("D77777");
+        referral.performer.name = PersonName{QStringLiteral("Peeter"), QStringLiteral("Põld")};
+        ReferralStateManager manager(m_client);
+        const auto submitted = resultOf(manager.submitAmbulatoryReferral(referral));
+        QVERIFY2(submitted.success, qPrintable(submitted.errorMessage));
+
+        RecordQueryManager records(m_client);
+        const auto record = resultOf(records.queryRecord({Clinic, {EST, PatientCode}, submitted.referralId}));
+        QVERIFY(record.ok);
+        const QString xml = QString::fromUtf8(record.record);
+        for (const QString &expected : {QStringLiteral("Saatekiri ambulatoorsele vastuvõtule"), QStringLiteral("Hindamine"),
+                                        QStringLiteral("Valu kolm päeva, öösiti hullem"), QStringLiteral("K04.0 Pulpiit"),
+                                        QStringLiteral("K05.1 Krooniline gingiviit"), QStringLiteral("7905 Panoraamröntgen"),
+                                        QStringLiteral("Ortodontia keskus (90000002)"), QStringLiteral("Peeter Põld (D77777)"),
+                                        QStringLiteral("Tugev valu"), QStringLiteral("2027-06-28"),
+                                        QStringLiteral("Palun pilt kaasa"), QStringLiteral("Mari Maasikas (D54321)"),
+                                        QStringLiteral("Demo kliinik (10000001)"), QStringLiteral("extension=\"D54321\"")})
+            QVERIFY2(xml.contains(expected), qPrintable(expected + QStringLiteral(" missing from ") + xml));
+        QCOMPARE(readCdaPatient(record.record).name.family, QStringLiteral("Tamm"));
+
+        const QList<ReferralListItem> listed = patientReferrals(PatientCode);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().author.healthWorkerCode, QStringLiteral("D54321"));
+        QCOMPARE(listed.first().author.name.family, QStringLiteral("Maasikas"));
     }
 
     void demoDocument()

@@ -101,6 +101,9 @@ private slots:
         }
         ClinicListModel::setClinics(QVariant::fromValue(clinics));
         m_host.currentClinic.setId(2);
+        // The session's user is a doctor, who orders studies.
+        m_host.currentUser.setId(2);
+        m_host.currentUser.setLevel(0x02);
         // Not started: it only answers the session's statics.
         m_socket = std::make_unique<Socket>(&m_host);
         m_model = std::make_unique<Model>();
@@ -641,6 +644,31 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.busyLayer()->isVisible());
+    }
+
+    // The reception books the visit; the order is the doctor's, in the visit's doctor's name too.
+    void aReceptionistSendsNoOrder()
+    {
+        RecordingNotifier notifier;
+        const Data::User doctor = m_host.currentUser;
+        const auto restore = qScopeGuard([&] { m_host.currentUser = doctor; });
+        m_host.currentUser.setLevel(0x01);
+        Data::User visitDoctor;
+        visitDoctor.setId(2);
+        visitDoctor.setLicense("D54321");
+        RadiologyStudy study(Data::Patient(), ClinicListModel::clinic(2), visitDoctor);
+        RadiologyStudyDialog dialog;
+        dialog.setStudy(&study);
+        dialog.setMode(RadiologyStudyDialog::OrderMode);
+        dialog.form()->studyComments->setPlainText(QStringLiteral("Valu"));
+        QVERIFY(!dialog.form()->btn_send->isEnabled());
+        notifier.boxes.clear();
+        dialog.form()->btn_send->click();
+        QVERIFY(notifier.boxes.isEmpty());
+        QVERIFY(!dialog.busyLayer()->isVisible());
+        m_host.currentUser = doctor;
+        dialog.setMode(RadiologyStudyDialog::OrderMode);
+        QVERIFY(dialog.form()->btn_send->isEnabled());
     }
 
     void orderNeedsADeviceFirst()

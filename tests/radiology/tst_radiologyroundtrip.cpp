@@ -165,6 +165,11 @@ private slots:
         m_server = std::make_unique<DevServerThread>();
         m_server->run([this](DevServer &server, Store &store) {
             seedDemoData(store, QStringLiteral("zuvelo"));
+            // The suite's one user sets the devices up and orders the studies: an administrator
+            // who is a doctor as well.
+            Data::User admin = store.user(1);
+            admin.setLevel(admin.level() | 0x02);
+            store.saveUser(admin, QByteArray());
             installPatients(server);
             installRadiology(server);
             seedDemoRadiology(server);

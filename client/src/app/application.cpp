@@ -679,9 +679,9 @@ bool Application::initialize()
         return app->imageBankAccount(clinicId == 0 ? uint(app->clinic().id()) : clinicId);
     };
     RadiologySession::install(radiology);
-    // The visit menu orders a radiology study while the firm's worklist is switched on.
+    // The visit menu orders a radiology study while the firm's worklist is switched on, for a doctor.
     AppointHooks radiologyOrder;
-    radiologyOrder.radiologyOffered = &radiologyWorklistEnabled;
+    radiologyOrder.radiologyOffered = [] { return radiologyWorklistEnabled() && radiologyOrderAllowed(); };
     radiologyOrder.orderRadiology = [](QWidget *, const Data::Appoint &appoint) {
         Zuvelo::RadiologyStudy study(&appoint);
         Zuvelo::RadiologyStudyDialog dialog;

@@ -3,8 +3,10 @@
 #include "client/src/cache/model.h"
 #include "client/src/diagnoses/rhkmodel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -52,6 +54,28 @@ RhkCompleter::RhkCompleter(QWidget *parent) : QCompleter(parent)
 RhkCompleter::~RhkCompleter()
 {
     delete m_checkBox;
+}
+
+bool RhkCompleter::eventFilter(QObject *watched, QEvent *event)
+{
+    // The popup holds the pointer while it is open. A press outside it closes it, and where the
+    // window system does not hand that press on (X11 does not), the field the user clicked would
+    // not get the focus: what he then typed for it went into this code field instead.
+    if (watched == m_popup && event->type() == QEvent::MouseButtonPress && m_popup->isVisible()) {
+        const QPoint global = static_cast<QMouseEvent *>(event)->globalPos();
+        if (!m_popup->rect().contains(m_popup->mapFromGlobal(global))) {
+            m_popup->hide();
+            QWidget *target = QApplication::widgetAt(global);
+            while (target && !(target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus)) && !target->isWindow())
+                target = target->parentWidget();
+            // Only within the field's own window: another one may be blocked by a modal dialog.
+            if (target && widget() && target->window() == widget()->window() && target->isEnabled()
+                && (target->focusPolicy() & Qt::ClickFocus))
+                target->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+    }
+    return QCompleter::eventFilter(watched, event);
 }
 
 void RhkCompleter::changeModel(int change)

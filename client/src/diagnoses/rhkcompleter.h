@@ -31,6 +31,7 @@ public slots:
     virtual void setModelType(bool allItems = true, bool showCompleter = false);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Shows `model` in the popup with the id and mark columns hidden.
     void showModel(QAbstractItemModel *model, bool showCompleter);
 

@@ -264,6 +264,8 @@ DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d(new Docum
         d->radiologyOverlay = new LoadingOverlay(d->ui.radiologyStudyView);
         d->radiologyOverlay->setTitle(tr("Laadimine..."));
         d->radiologyOverlay->hide();
+        // The list is everyone's to read; a study is ordered by a doctor.
+        d->ui.radiologyStudyButton->setVisible(radiologyOrderAllowed());
     } else {
         d->ui.radiologyStudyBox->hide();
     }

@@ -274,6 +274,8 @@ void RadiologyStudyDialog::setMode(Mode mode)
         break;
     case OrderMode:
         m_sendButton = ui->btn_send;
+        // An order names the doctor who orders it: another user sees the form but sends nothing.
+        ui->btn_send->setEnabled(radiologyOrderAllowed());
         m_validator = &RadiologyStudyDialog::validateOrder;
         m_builder = &RadiologyStudyDialog::buildCreateRequest;
         ui->gb_radStudy->setEnabled(true);
@@ -310,6 +312,8 @@ void RadiologyStudyDialog::setMode(Mode mode)
 void RadiologyStudyDialog::sendCurrent()
 {
     if (!m_builder || m_waiting)
+        return;
+    if (m_mode == OrderMode && !radiologyOrderAllowed())
         return;
     if (m_validator && (this->*m_validator)())
         return;

@@ -1,11 +1,17 @@
 #include "client/src/radiology/radiologyworklist.h"
 
 #include "client/src/link/socket.h"
+#include "data/records/rights.h"
 
 bool radiologyWorklistEnabled()
 {
     return Socket::value("Image/radiologyWorklist", Data::FirmLevel, false).toBool()
         && !Socket::value("images/AccNr", Data::FirmLevel, QString()).toString().isEmpty();
+}
+
+bool radiologyOrderAllowed()
+{
+    return Data::Rights::mayOrderRadiology(Data::Rights::writerOf(Socket::user()));
 }
 
 namespace {

@@ -16,6 +16,8 @@
 bool radiologyWorklistEnabled();
 // The same switch under the name the documents panel and the calendar use.
 inline bool isRadiologyWorklistEnabled() { return radiologyWorklistEnabled(); }
+// Whether the signed-in user may order a study (the stand-in asks the same of every order).
+bool radiologyOrderAllowed();
 
 // Every worklist and device request ends after this (30 s) with the failure text: an answer that
 // never comes must not leave a window busy for good. Tests shorten it.
