@@ -197,6 +197,62 @@ private slots:
         QVERIFY(poller.processed().contains("one.dcm"));
     }
 
+    // The strip starts a poller and then the imaging program, which saves its picture at once: in
+    // a folder without ".zxpproc" what was there before counts as dealt with, the new picture is
+    // offered and stays undealt with until it is sent or dismissed.
+    void aPictureSavedRightAfterTheStartIsOffered_data()
+    {
+        QTest::addColumn<bool>("send");
+        QTest::newRow("sent") << true;
+        QTest::newRow("dismissed") << false;
+    }
+    void aPictureSavedRightAfterTheStartIsOffered()
+    {
+        QFETCH(bool, send);
+        RestoreSocket restore{m_socket.get()};
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        XRaySources::install();
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        touch(folder + "/earlier.dcm");
+        ImagingSources::installed().watchFolder(folder, 1, 0, 0, false, {});
+        XRayPoller *poller = nullptr;
+        for (XRayPoller *candidate : XRayPollerManagerWidget::instance()->pollers())
+            poller = candidate->path() == folder ? candidate : poller;
+        QVERIFY(poller);
+        // The program's picture, before the poller's timer has ticked once.
+        touch(folder + "/new.dcm");
+        poller->poll();
+        QCOMPARE(processedLines(folder), QStringList{"earlier.dcm"});
+        poller->poll();
+        QCOMPARE(poller->tabPaths(), QStringList{folder + "/new.dcm"});
+        QVERIFY(poller->findChild<QRadioButton *>("showUnprocessed")->isChecked());
+        QCOMPARE(poller->pollerWidget()->count(), 1);
+        poller->poll();
+        QCOMPARE(processedLines(folder), QStringList{"earlier.dcm"});
+        QVERIFY(!poller->processed().contains("new.dcm"));
+
+        auto *page = qobject_cast<PicturesFileDialog *>(poller->tabPage(folder + "/new.dcm"));
+        QVERIFY(page);
+        if (send)
+            page->accept();
+        else
+            page->reject();
+        QCOMPARE(processedLines(folder), (QStringList{"earlier.dcm", "new.dcm"}));
+        QCOMPARE(poller->tabWidget()->count(), 0);
+        QVERIFY(f.notifier.boxes.isEmpty());
+        int stored = 0;
+        for (const Data::Request &request : f.link->server->requests(Data::ImageType))
+            stored += request.action() == 8 ? 1 : 0;
+        QCOMPARE(stored, send ? 1 : 0);
+
+        QPointer<XRayPoller> gone = poller;
+        poller->pollerWidget()->stopButton()->click();
+        QTRY_VERIFY(!gone);
+        delete XRayPollerManagerWidget::instance();
+    }
+
     // The strip's teeth reach every upload page, also one made after the strip's own teeth are gone.
     void pagesStartFromTheStripsTeeth()
     {

@@ -360,6 +360,10 @@ void XRayPoller::startPolling()
 {
     m_timer.start(m_intervalMs);
     debugLine(QStringLiteral("Started polling"), m_path);
+    // The folder is taken as it is now, before the imaging program that the strip starts next
+    // saves into it: left to the first tick, a picture saved within that interval would count as
+    // one that was there before, and be listed as dealt with unseen.
+    poll();
 }
 
 void XRayPoller::stopPolling()
