@@ -28,6 +28,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
@@ -251,6 +253,36 @@ private slots:
         poller->pollerWidget()->stopButton()->click();
         QTRY_VERIFY(!gone);
         delete XRayPollerManagerWidget::instance();
+    }
+
+    // The upload page is taller than a laptop's screen: the window opens within the screen, and
+    // its page scrolls to the buttons.
+    void windowStaysOnTheScreen()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        touch(folder + "/tall.dcm");
+        poller.poll();
+        auto *page = qobject_cast<PicturesFileDialog *>(poller.tabPage(folder + "/tall.dcm"));
+        QVERIFY(page);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(poller.tabWidget()->sizeHint().height() > room.height(),
+                 qPrintable(QStringLiteral("%1 %2").arg(poller.tabWidget()->sizeHint().height()).arg(room.height())));
+        poller.move(room.topLeft() + QPoint(40, 60));
+        poller.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&poller));
+        QVERIFY2(room.contains(poller.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(poller.frameGeometry().x()).arg(poller.frameGeometry().y())
+                                .arg(poller.frameGeometry().width()).arg(poller.frameGeometry().height())));
+        auto *scroll = poller.findChild<QScrollArea *>(QStringLiteral("tabsScroll"));
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(page->buttonSave);
+        const QRect shown = scroll->viewport()->rect();
+        const QRect button(page->buttonSave->mapTo(scroll->viewport(), QPoint()), page->buttonSave->size());
+        QVERIFY(shown.contains(button));
+        poller.close();
     }
 
     // The strip's teeth reach every upload page, also one made after the strip's own teeth are gone.

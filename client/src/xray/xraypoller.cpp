@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSysInfo>
 #include <QVBoxLayout>
@@ -209,6 +210,19 @@ StoreStamp storeStampOf(const QString &store)
     return stamp;
 }
 
+// The tabs scroll when the window is lower than its upload page; the window still opens as large
+// as the page asks, where the screen has the room.
+class PageScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 QIcon tabIcon(const QImage &picture)
 {
     return QIcon(QPixmap::fromImage(picture.scaled(PreviewTabBar::IconWidth, PreviewTabBar::IconHeight,
@@ -322,10 +336,15 @@ XRayPoller::XRayPoller(const QString &path, int intervalMs, uint patientId, uint
         m_pollerWidget->resetCounter();
     });
 
-    m_tabWidget = new PreviewTabWidget(this);
+    auto *scroll = new PageScroll(this);
+    scroll->setObjectName(QStringLiteral("tabsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_tabWidget = new PreviewTabWidget(scroll);
     m_tabWidget->setIconSize(QSize(300, 160));
     m_tabWidget->setTabsClosable(false);
-    layout->addWidget(m_tabWidget, 1);
+    scroll->setWidget(m_tabWidget);
+    layout->addWidget(scroll, 1);
     connect(m_tabWidget, &QTabWidget::currentChanged, this, [this](int index) {
         if (QWidget *page = m_tabWidget->widget(index)) {
             page->updateGeometry();
