@@ -256,9 +256,23 @@ private slots:
     }
 
     // The upload page is taller than a laptop's screen: the window opens within the screen, and
-    // its page scrolls to the buttons.
+    // its page scrolls to the buttons; so does a window whose kept size is a larger screen's.
+    void windowStaysOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("keptLarger");
+        QTest::newRow("as it opens") << false;
+        QTest::newRow("kept from a larger screen") << true;
+    }
     void windowStaysOnTheScreen()
     {
+        QFETCH(bool, keptLarger);
+        QSettings kept;
+        kept.remove(QStringLiteral("XRayPoller/geometry"));
+        if (keptLarger) {
+            QWidget larger;
+            larger.setGeometry(QRect(QPoint(30, 40), QGuiApplication::primaryScreen()->availableGeometry().size() + QSize(200, 300)));
+            kept.setValue(QStringLiteral("XRayPoller/geometry"), larger.saveGeometry());
+        }
         QTemporaryDir dir;
         const QString folder = folderOf(dir);
         XRayPoller poller(folder, 1000, 0, 0, 0, {});
@@ -270,7 +284,8 @@ private slots:
         const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(poller.tabWidget()->sizeHint().height() > room.height(),
                  qPrintable(QStringLiteral("%1 %2").arg(poller.tabWidget()->sizeHint().height()).arg(room.height())));
-        poller.move(room.topLeft() + QPoint(40, 60));
+        if (!keptLarger)
+            poller.move(room.topLeft() + QPoint(40, 60));
         poller.show();
         QVERIFY(QTest::qWaitForWindowExposed(&poller));
         QVERIFY2(room.contains(poller.frameGeometry()),
@@ -283,6 +298,7 @@ private slots:
         const QRect button(page->buttonSave->mapTo(scroll->viewport(), QPoint()), page->buttonSave->size());
         QVERIFY(shown.contains(button));
         poller.close();
+        kept.remove(QStringLiteral("XRayPoller/geometry"));
     }
 
     // The strip's teeth reach every upload page, also one made after the strip's own teeth are gone.

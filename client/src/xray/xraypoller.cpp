@@ -18,15 +18,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QSysInfo>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <qplatformdefs.h>
 
 #include <cstring>
@@ -363,6 +366,26 @@ XRayPoller::~XRayPoller()
 {
     m_timer.stop();
     debugLine(QStringLiteral("XRayPoller destroyed for path:"), m_path);
+}
+
+void XRayPoller::showEvent(QShowEvent *event)
+{
+    PersistentDialog::showEvent(event);
+    // The size kept from a larger screen would put the upload page's buttons below this one's
+    // edge: the window keeps within the screen, and its tabs scroll.
+    const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fitting = size().boundedTo(room.size() - frame);
+    if (fitting != size())
+        resize(fitting);
+    const QSize outer = fitting + frame;
+    const QPoint place(qBound(room.left(), x(), room.right() + 1 - outer.width()),
+                       qBound(room.top(), y(), room.bottom() + 1 - outer.height()));
+    if (place != pos())
+        move(place);
 }
 
 QString XRayPoller::ownerToken()
