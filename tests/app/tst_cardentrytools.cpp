@@ -81,6 +81,7 @@ private slots:
     void digitalReferralGoesWithTheEntry();
     void prescriptionCountShown();
     void stripFollowsToothAndTakesRoom();
+    void diaryChartDrawnAtOnce();
     void cardClosedDuringTheBillOfferOpensNoEditor();
 
 private:
@@ -446,6 +447,53 @@ void TestCardEntryTools::stripFollowsToothAndTakesRoom()
     stripButton->click();
     QVERIFY(!strip->isExpanded());
     QVERIFY(!pages->isHidden());
+    dispose(card);
+}
+
+// The diary's chart above the entries is drawn as soon as the diary shows, also when the chart
+// was opened on the status page first ("Hambakaart" pressed while the card still loads).
+void TestCardEntryTools::diaryChartDrawnAtOnce()
+{
+    m_server->run([](DevServer &stand, Store &) { stand.hold(Data::ToothVisitType); });
+    QPointer<ToothDialog> card = openToothDialog(m_visit);
+    QVERIFY(card);
+    card->resize(1400, 900);
+    card->show();
+    QVERIFY(QTest::qWaitForWindowExposed(card));
+    QTRY_COMPARE(card->missing().size(), 1);
+    auto *pages = card->findChild<QToolBox *>(QStringLiteral("toothToolBox"));
+    auto *chartButton = card->findChild<QToolButton *>(QStringLiteral("tableExpandButton"));
+    QCOMPARE(pages->currentIndex(), 0);
+    chartButton->click();
+    QVERIFY(chartButton->isChecked());
+    QVERIFY(card->findChild<QWidget *>(QStringLiteral("sceneStack"))->isVisible());
+    // The entries come: the card goes to its diary, the chart still open.
+    m_server->run([](DevServer &stand, Store &) { stand.release(Data::ToothVisitType); });
+    card->findChild<QPushButton *>(QStringLiteral("reloadButton"))->click();
+    QTRY_VERIFY(card->missing().isEmpty() && !card->visitWidgets().isEmpty());
+    QCOMPARE(pages->currentIndex(), 2);
+    QVERIFY(chartButton->isChecked());
+
+    auto *view = card->findChild<QGraphicsView *>(QStringLiteral("standardView"));
+    QVERIFY(view && view->isVisible());
+    // The share of the chart's pane that shows teeth (outlines and shading, not the white ground).
+    const auto drawn = [&] {
+        QCoreApplication::processEvents();
+        const QImage shot = view->viewport()->grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
+            shot.save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/diary-chart.png"));
+        int teeth = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                teeth += shot.pixelColor(x, y).lightness() < 200 ? 1 : 0;
+        return double(teeth) / qMax(1, shot.width() * shot.height());
+    };
+    QVERIFY2(drawn() > 0.02, qPrintable(QString::number(drawn())));
+    // The whole row in sight: the teeth reach across most of the pane.
+    QVERIFY(view->scene());
+    const QRect row = view->mapFromScene(view->scene()->itemsBoundingRect()).boundingRect();
+    QVERIFY2(row.width() > view->viewport()->width() / 2 && view->viewport()->rect().contains(row.adjusted(2, 2, -2, -2)),
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(row.x()).arg(row.y()).arg(row.width()).arg(row.height())));
     dispose(card);
 }
 

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -451,7 +452,7 @@ private slots:
         QVERIFY(!qobject_cast<PToothScene *>(other.scene(1))->isZoomed());
         QCOMPARE(spy.count(), 1);
 
-        // A resize of a periodontal view unzooms both charts and fits the chart to its tab.
+        // A resize of a periodontal view unzooms both charts and fits the chart to its tab's width.
         lower->setZoom(true);
         QVERIFY(upper->isZoomed());
         view.view(2)->viewport()->resize(600, 300);
@@ -460,9 +461,9 @@ private slots:
         QVERIFY(!lower->isZoomed());
         QVERIFY(!upper->isZoomed());
         const QRectF chart = lower->sceneRect();
-        const qreal fit = qMin(600 / chart.width(), 300 / chart.height());
+        const qreal fit = 600 / chart.width();
         const qreal scale = view.view(2)->transform().m11();
-        QVERIFY2(scale > fit * 0.95 && scale <= fit * 1.01, qPrintable(QStringLiteral("%1 %2").arg(scale).arg(fit)));
+        QVERIFY2(scale > fit * 0.9 && scale <= fit * 1.01, qPrintable(QStringLiteral("%1 %2").arg(scale).arg(fit)));
         QCOMPARE(view.view(2)->transform().m22(), scale);
 
         view.tabChanged(3);
@@ -479,6 +480,63 @@ private slots:
 
     // Through the view of the tab: a click on a crown cycles the bite, a drag shifts the tooth,
     // a click on a spin-box arrow counts.
+    // The periodontal chart fills its pane's width when shown and whenever the pane changes size;
+    // taller than the pane, it scrolls.
+    void periodontalChartFillsItsPane_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("then");
+        QTest::newRow("upper, wide pane") << 1 << QSize(1050, 420) << QSize(700, 500);
+        QTest::newRow("lower, narrow pane") << 2 << QSize(640, 700) << QSize(1300, 380);
+    }
+    void periodontalChartFillsItsPane()
+    {
+        QFETCH(int, tab);
+        QFETCH(QSize, first);
+        QFETCH(QSize, then);
+        ToothMap map;
+        ToothStatusView view;
+        view.setTeeth(map.teeth, m_renderer);
+        view.setCurrentIndex(tab);
+        view.resize(first);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QGraphicsView *graphics = view.view(tab);
+        // The columns of the viewport where the chart draws something not of the pane's own colour.
+        const auto drawnShare = [&] {
+            QCoreApplication::processEvents();
+            const QImage shot = graphics->viewport()->grab().toImage();
+            const QColor pane = graphics->backgroundBrush().style() != Qt::NoBrush
+                                    ? graphics->backgroundBrush().color()
+                                    : shot.pixelColor(shot.width() - 1, shot.height() - 1);
+            int left = shot.width();
+            int right = -1;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (shot.pixelColor(x, y) != pane) {
+                        left = qMin(left, x);
+                        right = qMax(right, x);
+                    }
+                }
+            }
+            if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS"))
+                shot.save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/perio-%1-%2.png").arg(tab).arg(shot.width()));
+            return QPair<double, int>(right < left ? 0.0 : double(right - left + 1) / shot.width(), left);
+        };
+        const QPair<double, int> shown = drawnShare();
+        QVERIFY2(shown.first > 0.95, qPrintable(QString::number(shown.first)));
+        QVERIFY2(shown.second < graphics->viewport()->width() * 0.03, qPrintable(QString::number(shown.second)));
+        view.resize(then);
+        const QPair<double, int> resized = drawnShare();
+        QVERIFY2(resized.first > 0.95, qPrintable(QString::number(resized.first)));
+        QVERIFY2(resized.second < graphics->viewport()->width() * 0.03, qPrintable(QString::number(resized.second)));
+        // Not stretched: taller than its pane, it scrolls.
+        QCOMPARE(graphics->transform().m22(), graphics->transform().m11());
+        QVERIFY(graphics->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(graphics->verticalScrollBar()->value(), graphics->verticalScrollBar()->minimum());
+    }
+
     void pointerThroughTheView()
     {
         ToothMap map;

@@ -4,6 +4,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/pictures/pictureeffect.h"
+#include "client/src/pictures/picturesdialog.h"
 #include "client/src/pictures/picturescene.h"
 #include "data/core/registry.h"
 #include "data/stream/requesttype.h"
@@ -310,6 +311,61 @@ private slots:
         QVERIFY(QFile::exists(file));
         { ImageModel other; }
         QVERIFY(QFile::exists(file));
+    }
+
+    // A picture turned or mirrored in the viewer opens so: its tile shows it the same way. The
+    // thumbnail is 60 x 40, grey with a red top-left corner; the mark is looked for on the tile.
+    void tileShowsTheStoredTurn_data()
+    {
+        QTest::addColumn<QTransform>("view");  // as the viewer stores it, zoom included
+        QTest::addColumn<QPoint>("mark");      // where the red corner lands on the 100 x 100 tile
+        QTest::newRow("as taken") << QTransform::fromScale(0.4, 0.4) << QPoint(24, 34);
+        QTest::newRow("turned right") << QTransform::fromScale(2.5, 2.5).rotate(90) << QPoint(65, 24);
+        QTest::newRow("turned left") << QTransform().rotate(-90) << QPoint(34, 75);
+        QTest::newRow("upside down") << QTransform().rotate(90).rotate(90) << QPoint(75, 65);
+        QTest::newRow("mirrored") << QTransform().rotate(180, Qt::YAxis) << QPoint(75, 34);
+    }
+    void tileShowsTheStoredTurn()
+    {
+        QFETCH(QTransform, view);
+        QFETCH(QPoint, mark);
+        QImage thumbnail(60, 40, QImage::Format_RGB32);
+        thumbnail.fill(Qt::gray);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                thumbnail.setPixelColor(x, y, Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        thumbnail.save(&buffer, "PNG");
+
+        ImageModel model;
+        Data::Image picture = image(21, 1);
+        model.setList(listAnswer({picture}));
+        Data::Response answer;
+        answer.setStatus(Data::StatusSuccess);
+        answer.setData(bytes);
+        answer.setParameter(QStringLiteral("id"), 21u);
+        model.setThumbnail(answer);
+        // Unturned first: the red corner at the top left of the thumbnail, centred on black.
+        QCOMPARE(tileOf(model, 0).pixelColor(24, 34), QColor(Qt::red));
+        QCOMPARE(tileOf(model, 0).pixelColor(50, 50), QColor(Qt::gray));
+
+        // The viewer's save reaches the strip as a changed item.
+        picture.setParam("transform", PicturesDialog::transformBytes(view));
+        model.changedItem(21, picture);
+        const QImage tile = tileOf(model, 0);
+        QCOMPARE(tile.pixelColor(mark), QColor(Qt::red));
+        QCOMPARE(tile.pixelColor(50, 50), QColor(Qt::gray));
+        int red = 0;
+        for (int y = 0; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x)
+                red += tile.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        QCOMPARE(red, 100);
+        // The thumbnail's own size stays: a turned one stands 40 wide and 60 high.
+        const bool upright = qRound(view.m12()) != 0;
+        QCOMPARE(tile.pixelColor(25, 50), upright ? QColor(Qt::black) : QColor(Qt::gray));
+        QCOMPARE(tile.pixelColor(50, 25), upright ? QColor(Qt::gray) : QColor(Qt::black));
     }
 
     void thumbnailFilesGoWithTheModel()

@@ -33,6 +33,7 @@
 #include "devserver/bills.h"
 #include "devserver/codetables.h"
 #include "devserver/messages.h"
+#include "devserver/patients.h"
 #include "tests/patients/patientsfixture.h"
 
 #include <QAbstractButton>
@@ -2589,10 +2590,25 @@ private slots:
         Data::registerTypes();
         PatientsFixture patients(true);
         LinkFixture &link = *patients.link;
-        link.server->run([](DevServer &server, Store &store) {
+        // Visits of the two listed doctors on two days of the week, and one of a doctor not chosen.
+        QStringList patientNames;
+        link.server->run([&patientNames](DevServer &server, Store &store) {
             installAppointDetails(server);
             installDayPlans(server);
             seedDemoAppointments(store, QDate(2025, 3, 3));
+            const auto book = [&](quint32 patientId, quint16 doctor, const QDate &day, const QTime &start) {
+                Data::Patient patient = storedPatient(store, patientId);
+                patientNames << patient.fullName(true);
+                Data::Appoint appoint(0, day, patient, doctor);
+                appoint.setAppStart(start);
+                appoint.setAppLength(2);
+                appoint.setAppClinicId(1);
+                appoint.setAppStatusId(1);
+                storeAppointment(store, appoint);
+            };
+            book(1, 9, QDate(2025, 3, 4), QTime(9, 0));
+            book(2, 10, QDate(2025, 3, 6), QTime(13, 30));
+            book(3, 11, QDate(2025, 3, 5), QTime(10, 0));
         });
         link.host.serverTime = QDateTime(QDate(2025, 3, 5), QTime(9, 0));
         link.host.setClinic(Data::Clinic(1, QStringLiteral("Hambakliinik"), "L123", 0));
@@ -2619,7 +2635,17 @@ private slots:
         QCOMPARE(asked.last().parameter(QStringLiteral("date[to]")).toDate(), QDate(2025, 3, 9));
         const PdfReader pdf = PdfReader::fromFile(dir.filePath(QStringLiteral("plan.pdf")));
         QVERIFY(pdf.isValid());
-        QVERIFY(pdf.pageCount() >= 1);
+        // The stored choice is the detailed list: a page per doctor and day, each with its visits.
+        QCOMPARE(pdf.pageCount(), 2);
+        QString all;
+        for (int page = 0; page < pdf.pageCount(); ++page)
+            all += pdf.text(page) + QLatin1Char('|');
+        QVERIFY2(pdf.text(0).contains(QStringLiteral("Kati Kask ( ")), qPrintable(all));
+        QVERIFY2(pdf.text(0).contains(QStringLiteral("04.03.2025")), qPrintable(all));
+        QVERIFY2(timeRows(pdf, 0).join('|').startsWith(QStringLiteral("09:00 30 min ") + patientNames.at(0)), qPrintable(all));
+        QVERIFY2(pdf.text(1).contains(QStringLiteral("06.03.2025")), qPrintable(all));
+        QVERIFY2(timeRows(pdf, 1).join('|').startsWith(QStringLiteral("13:30 30 min ") + patientNames.at(1)), qPrintable(all));
+        QVERIFY2(!all.contains(patientNames.at(2)), qPrintable(all));
         ModalDialogs::install(ModalDialogs::Handlers());
     }
 

@@ -28,6 +28,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
@@ -195,6 +197,108 @@ private slots:
         poller.poll();
         QCOMPARE(poller.tabWidget()->count(), 0);
         QVERIFY(poller.processed().contains("one.dcm"));
+    }
+
+    // The strip starts a poller and then the imaging program, which saves its picture at once: in
+    // a folder without ".zxpproc" what was there before counts as dealt with, the new picture is
+    // offered and stays undealt with until it is sent or dismissed.
+    void aPictureSavedRightAfterTheStartIsOffered_data()
+    {
+        QTest::addColumn<bool>("send");
+        QTest::newRow("sent") << true;
+        QTest::newRow("dismissed") << false;
+    }
+    void aPictureSavedRightAfterTheStartIsOffered()
+    {
+        QFETCH(bool, send);
+        RestoreSocket restore{m_socket.get()};
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        XRaySources::install();
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        touch(folder + "/earlier.dcm");
+        ImagingSources::installed().watchFolder(folder, 1, 0, 0, false, {});
+        XRayPoller *poller = nullptr;
+        for (XRayPoller *candidate : XRayPollerManagerWidget::instance()->pollers())
+            poller = candidate->path() == folder ? candidate : poller;
+        QVERIFY(poller);
+        // The program's picture, before the poller's timer has ticked once.
+        touch(folder + "/new.dcm");
+        poller->poll();
+        QCOMPARE(processedLines(folder), QStringList{"earlier.dcm"});
+        poller->poll();
+        QCOMPARE(poller->tabPaths(), QStringList{folder + "/new.dcm"});
+        QVERIFY(poller->findChild<QRadioButton *>("showUnprocessed")->isChecked());
+        QCOMPARE(poller->pollerWidget()->count(), 1);
+        poller->poll();
+        QCOMPARE(processedLines(folder), QStringList{"earlier.dcm"});
+        QVERIFY(!poller->processed().contains("new.dcm"));
+
+        auto *page = qobject_cast<PicturesFileDialog *>(poller->tabPage(folder + "/new.dcm"));
+        QVERIFY(page);
+        if (send)
+            page->accept();
+        else
+            page->reject();
+        QCOMPARE(processedLines(folder), (QStringList{"earlier.dcm", "new.dcm"}));
+        QCOMPARE(poller->tabWidget()->count(), 0);
+        QVERIFY(f.notifier.boxes.isEmpty());
+        int stored = 0;
+        for (const Data::Request &request : f.link->server->requests(Data::ImageType))
+            stored += request.action() == 8 ? 1 : 0;
+        QCOMPARE(stored, send ? 1 : 0);
+
+        QPointer<XRayPoller> gone = poller;
+        poller->pollerWidget()->stopButton()->click();
+        QTRY_VERIFY(!gone);
+        delete XRayPollerManagerWidget::instance();
+    }
+
+    // The upload page is taller than a laptop's screen: the window opens within the screen, and
+    // its page scrolls to the buttons; so does a window whose kept size is a larger screen's.
+    void windowStaysOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("keptLarger");
+        QTest::newRow("as it opens") << false;
+        QTest::newRow("kept from a larger screen") << true;
+    }
+    void windowStaysOnTheScreen()
+    {
+        QFETCH(bool, keptLarger);
+        QSettings kept;
+        kept.remove(QStringLiteral("XRayPoller/geometry"));
+        if (keptLarger) {
+            QWidget larger;
+            larger.setGeometry(QRect(QPoint(30, 40), QGuiApplication::primaryScreen()->availableGeometry().size() + QSize(200, 300)));
+            kept.setValue(QStringLiteral("XRayPoller/geometry"), larger.saveGeometry());
+        }
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        touch(folder + "/tall.dcm");
+        poller.poll();
+        auto *page = qobject_cast<PicturesFileDialog *>(poller.tabPage(folder + "/tall.dcm"));
+        QVERIFY(page);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(poller.tabWidget()->sizeHint().height() > room.height(),
+                 qPrintable(QStringLiteral("%1 %2").arg(poller.tabWidget()->sizeHint().height()).arg(room.height())));
+        if (!keptLarger)
+            poller.move(room.topLeft() + QPoint(40, 60));
+        poller.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&poller));
+        QVERIFY2(room.contains(poller.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(poller.frameGeometry().x()).arg(poller.frameGeometry().y())
+                                .arg(poller.frameGeometry().width()).arg(poller.frameGeometry().height())));
+        auto *scroll = poller.findChild<QScrollArea *>(QStringLiteral("tabsScroll"));
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(page->buttonSave);
+        const QRect shown = scroll->viewport()->rect();
+        const QRect button(page->buttonSave->mapTo(scroll->viewport(), QPoint()), page->buttonSave->size());
+        QVERIFY(shown.contains(button));
+        poller.close();
+        kept.remove(QStringLiteral("XRayPoller/geometry"));
     }
 
     // The strip's teeth reach every upload page, also one made after the strip's own teeth are gone.

@@ -29,6 +29,9 @@ QColor biteColour(quint8 id)
     return toothActionColor(SharedToothData::findAction(shared->chartItemActions(), 76, id));
 }
 
+// Scene units left of a periodontal chart's rectangle that its titles take.
+const qreal LeftTitles = 30;
+
 } // namespace
 
 void StatusLabel::updateData(const QString &text)
@@ -128,6 +131,7 @@ void ToothStatusView::linkZoom(PToothScene *scene, PToothScene *other)
 
 void ToothStatusView::tabChanged(int index)
 {
+    const bool fresh = index >= 0 && index < 4 && !scene(index);
     switch (index) {
     case 0:
         if (!m_statusScene) {
@@ -165,13 +169,32 @@ void ToothStatusView::tabChanged(int index)
     default:
         return;
     }
-    fitView(index);
+    fitView(index, fresh);
 }
 
-void ToothStatusView::fitView(int index)
+void ToothStatusView::fitView(int index, bool fresh)
 {
-    if (AbstractToothScene *s = scene(index))
-        view(index)->fitInView(s->sceneRect(), Qt::KeepAspectRatio);
+    AbstractToothScene *s = scene(index);
+    if (!s)
+        return;
+    QGraphicsView *graphics = view(index);
+    auto *perio = qobject_cast<PToothScene *>(s);
+    QRectF chart = s->sceneRect();
+    if (!perio || chart.width() <= 0) {
+        graphics->fitInView(chart, Qt::KeepAspectRatio);
+        return;
+    }
+    // A periodontal chart is far taller than wide: fitted whole it would be a narrow strip in the
+    // middle of its pane. It takes the pane's width and scrolls down; a zoomed one stays zoomed.
+    // The row titles and the depth scale are written left of the teeth row's own rectangle.
+    chart.adjust(-LeftTitles, 0, 0, 0);
+    // What is at the pane's top stays there; a chart just made starts at its top.
+    const qreal top = fresh ? chart.top() : graphics->mapToScene(0, 0).y();
+    const qreal width = qMax(1, graphics->viewport()->width() - 2);
+    const qreal scale = width / chart.width() * (perio->isZoomed() ? 2 : 1);
+    graphics->resetTransform();
+    graphics->scale(scale, scale);
+    graphics->centerOn(chart.center().x(), top + graphics->viewport()->height() / scale / 2);
 }
 
 void ToothStatusView::showEvent(QShowEvent *event)

@@ -80,7 +80,7 @@ private:
     void connectScene(AbstractToothScene *scene);
     void linkZoom(PToothScene *scene, PToothScene *other);
     Data::Tooth *changedRecord(quint8 objectId);
-    void fitView(int index);
+    void fitView(int index, bool fresh = false);
 
     Ui::ToothStatusView *ui;
     bool m_readOnly = true;

@@ -3,6 +3,7 @@
 #include "client/src/cache/tempfolder.h"
 #include "client/src/link/socket.h"
 #include "client/src/pictures/picturedecode.h"
+#include "client/src/pictures/picturesdialog.h"
 #include "data/stream/requesttype.h"
 
 #include <QColor>
@@ -173,14 +174,23 @@ QVariant ImageModel::data(const QModelIndex &index, int role) const
     }
 }
 
+// The quarter turns and mirroring of the image's stored view, without its zoom and place: the
+// tile shows the picture the way it opens.
+QTransform ImageModel::orientationOf(const Data::Image &image)
+{
+    const QTransform view = PicturesDialog::withoutZoom(PicturesDialog::transformOf(image));
+    return QTransform(qRound(view.m11()), qRound(view.m12()), qRound(view.m21()), qRound(view.m22()), 0, 0);
+}
+
 QPixmap ImageModel::tile(const Data::Image &image) const
 {
     const QString path = image.thumbnailPath();
     if (!path.isNull()) {
         // The thumbnail files are this model's own: it drops a file's tile whenever it writes or
         // removes the file, so a painted tile costs no file-system call.
+        const QTransform orientation = orientationOf(image);
         auto cached = m_tiles.constFind(path);
-        if (cached != m_tiles.constEnd())
+        if (cached != m_tiles.constEnd() && cached->orientation == orientation)
             return cached->pixmap;
         QPixmap canvas(100, 100);
         canvas.fill(Qt::black);
@@ -191,13 +201,16 @@ QPixmap ImageModel::tile(const Data::Image &image) const
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
             file.close();
-            const QPixmap picture = QPixmap::fromImage(decodePicture(bytes));
+            QImage decoded = decodePicture(bytes);
+            if (!orientation.isIdentity() && !decoded.isNull())
+                decoded = decoded.transformed(orientation);
+            const QPixmap picture = QPixmap::fromImage(decoded);
             if (!picture.isNull()) {
                 QPainter painter(&canvas);
                 painter.drawPixmap(QPointF(50 - picture.width() / 2.0, 50 - picture.height() / 2.0), picture);
             }
         }
-        m_tiles.insert(path, CachedTile{info.lastModified(), info.size(), canvas});
+        m_tiles.insert(path, CachedTile{info.lastModified(), info.size(), orientation, canvas});
         return canvas;
     }
     const QByteArray format = image.param("format");

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QSet>
+#include <QTransform>
 #include <QVector>
 
 #include <memory>
@@ -63,6 +64,7 @@ private:
     void applyFilter();
     void askThumbnail(const Stored &image);
     int rowOf(const Data::Image *image) const;
+    static QTransform orientationOf(const Data::Image &image);
     QPixmap tile(const Data::Image &image) const;
     QPixmap textTile(const QString &text) const;
     QString toolTip(const Data::Image &image) const;
@@ -82,6 +84,7 @@ private:
     {
         QDateTime modified;
         qint64 size = 0;
+        QTransform orientation;
         QPixmap pixmap;
     };
     // Decoded thumbnails by file: painting a strip must not decode files again.

@@ -181,6 +181,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     ui->reloadButton->hide();
     ui->standardView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->standardView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->standardView->viewport()->installEventFilter(this);
     ui->tabWidget->setTeeth(m_teeth, m_renderer);
     ui->tabWidget->setReadOnly(true);
     ui->toothMenuStack->init(m_teeth, m_renderer);
@@ -765,6 +766,8 @@ void ToothDialog::activateView(int index)
         const bool empty = chartIsEmpty();
         if (empty != ui->sceneStack->isHidden())
             sceneExpand();
+        else
+            showVisitScene();
     } else if (!ui->sceneStack->isHidden()) {
         sceneExpand();
     }
@@ -779,6 +782,13 @@ void ToothDialog::sceneExpand()
     const bool hidden = ui->sceneStack->isHidden();
     ui->tableExpandButton->setChecked(hidden);
     ui->sceneStack->setVisible(hidden && m_chartEnabled);
+    showVisitScene();
+}
+
+// The diary's chart is made the first time the diary shows it, however it came into sight (the
+// chart may have been opened on the status page already).
+void ToothDialog::showVisitScene()
+{
     if (ui->toothToolBox->currentIndex() == 2 && !m_visitScene) {
         m_visitScene = new ToothScene(0, m_teeth, m_renderer, this);
         ui->standardView->setScene(m_visitScene);
@@ -923,6 +933,9 @@ void ToothDialog::applyFilter(ToothVisitWidget *block)
 
 bool ToothDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // The chart's pane changes size as the pages below it open and close, not only with the card.
+    if (watched == ui->standardView->viewport() && event->type() == QEvent::Resize)
+        fitChart();
     if (watched == ui->visitScroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         fillDiaryView();
     return PersistentDialog::eventFilter(watched, event);

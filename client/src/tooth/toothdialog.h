@@ -315,6 +315,7 @@ private:
     // page, the indices follow the chart, the menu's edits reach the status or the open entry.
     void installToothMenu();
     void wireVisitScene();
+    void showVisitScene();
     // A change of the chart or the menu made for the open entry.
     void updateVisitData(uchar objectId, uchar actionGroupId, uchar sideId);
     void updateVisitChanges(const ToothChanges &changes);

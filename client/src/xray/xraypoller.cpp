@@ -18,14 +18,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSysInfo>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <qplatformdefs.h>
 
 #include <cstring>
@@ -209,6 +213,19 @@ StoreStamp storeStampOf(const QString &store)
     return stamp;
 }
 
+// The tabs scroll when the window is lower than its upload page; the window still opens as large
+// as the page asks, where the screen has the room.
+class PageScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 QIcon tabIcon(const QImage &picture)
 {
     return QIcon(QPixmap::fromImage(picture.scaled(PreviewTabBar::IconWidth, PreviewTabBar::IconHeight,
@@ -322,10 +339,15 @@ XRayPoller::XRayPoller(const QString &path, int intervalMs, uint patientId, uint
         m_pollerWidget->resetCounter();
     });
 
-    m_tabWidget = new PreviewTabWidget(this);
+    auto *scroll = new PageScroll(this);
+    scroll->setObjectName(QStringLiteral("tabsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_tabWidget = new PreviewTabWidget(scroll);
     m_tabWidget->setIconSize(QSize(300, 160));
     m_tabWidget->setTabsClosable(false);
-    layout->addWidget(m_tabWidget, 1);
+    scroll->setWidget(m_tabWidget);
+    layout->addWidget(scroll, 1);
     connect(m_tabWidget, &QTabWidget::currentChanged, this, [this](int index) {
         if (QWidget *page = m_tabWidget->widget(index)) {
             page->updateGeometry();
@@ -346,6 +368,26 @@ XRayPoller::~XRayPoller()
     debugLine(QStringLiteral("XRayPoller destroyed for path:"), m_path);
 }
 
+void XRayPoller::showEvent(QShowEvent *event)
+{
+    PersistentDialog::showEvent(event);
+    // The size kept from a larger screen would put the upload page's buttons below this one's
+    // edge: the window keeps within the screen, and its tabs scroll.
+    const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fitting = size().boundedTo(room.size() - frame);
+    if (fitting != size())
+        resize(fitting);
+    const QSize outer = fitting + frame;
+    const QPoint place(qBound(room.left(), x(), room.right() + 1 - outer.width()),
+                       qBound(room.top(), y(), room.bottom() + 1 - outer.height()));
+    if (place != pos())
+        move(place);
+}
+
 QString XRayPoller::ownerToken()
 {
     QString user = qEnvironmentVariable("USERNAME");
@@ -360,6 +402,10 @@ void XRayPoller::startPolling()
 {
     m_timer.start(m_intervalMs);
     debugLine(QStringLiteral("Started polling"), m_path);
+    // The folder is taken as it is now, before the imaging program that the strip starts next
+    // saves into it: left to the first tick, a picture saved within that interval would count as
+    // one that was there before, and be listed as dealt with unseen.
+    poll();
 }
 
 void XRayPoller::stopPolling()

@@ -108,6 +108,9 @@ public slots:
     void poll();
     void onTabCloseRequested(int index);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     struct Listing;
     struct StoreCache
