@@ -70,6 +70,9 @@ struct ReferralFixture : EHealthFixture
         QSqlQuery query;
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RegionList (id INT, name TEXT)"));
         query.exec(QStringLiteral("INSERT INTO RegionList VALUES (784, 'Tallinn')"));
+        // The services' reference table stays in the cache file from an earlier login.
+        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS services (code TEXT, name TEXT, speciality TEXT, "
+                                  "specialityName TEXT)"));
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS appInsRegions (id, desc1, desc2, desc3)"));
         query.exec(QStringLiteral("INSERT INTO appInsRegions VALUES (1, '1', 'Harju osakond', '01'), "
                                   "(2, '2', 'Tartu osakond', '02')"));
@@ -425,16 +428,18 @@ private slots:
 
     void insurer()
     {
-        ReferralFixture f;
-        Data::Patient patient = f.serverPatient(1);
-        QVERIFY(patient.est() && patient.country() == 49);
-        DirectiveDialog dialog(f.appoint(), ofKind(0), nullptr);
-        // Patient 1 is insured in department "1" of the stand-in: the code table names it.
-        QTRY_COMPARE(field<QLineEdit>(dialog, "inputClientHKName")->text(), QStringLiteral("Harju osakond"));
-        // The narrow box shows the name's start.
-        QCOMPARE(field<QLineEdit>(dialog, "inputClientHKName")->cursorPosition(), 0);
-        QCOMPARE(field<QLineEdit>(dialog, "inputClientHK")->text(), QStringLiteral("1"));
-        QCOMPARE(dialog.directive().clientHKCode(), QByteArray("1"));
+        {
+            ReferralFixture f;
+            Data::Patient patient = f.serverPatient(1);
+            QVERIFY(patient.est() && patient.country() == 49);
+            DirectiveDialog dialog(f.appoint(), ofKind(0), nullptr);
+            // Patient 1 is insured in department "1" of the stand-in: the code table names it.
+            QTRY_COMPARE(field<QLineEdit>(dialog, "inputClientHKName")->text(), QStringLiteral("Harju osakond"));
+            // The narrow box shows the name's start.
+            QCOMPARE(field<QLineEdit>(dialog, "inputClientHKName")->cursorPosition(), 0);
+            QCOMPARE(field<QLineEdit>(dialog, "inputClientHK")->text(), QStringLiteral("1"));
+            QCOMPARE(dialog.directive().clientHKCode(), QByteArray("1"));
+        }
 
         // Without the Fund's checks nothing is asked.
         ReferralFixture g;

@@ -18,6 +18,7 @@
 #include "client/src/medicalrecord/resourcemodels.h"
 #include "client/src/medicalrecord/servicepicker.h"
 #include "data/core/personalcode.h"
+#include "tests/cache/cachetesthost.h"
 #include "tests/medicalrecord/dicomfixture.h"
 #include "tests/medicalrecord/medicalrecordfixture.h"
 #include "tests/medicalrecord/presentationfixture.h"
@@ -147,6 +148,7 @@ const QString Kati = QStringLiteral("4850615012") + QString::number(Data::person
 // clinic with the image-bank account "ZUV1001" and the demo providers.
 struct Creation
 {
+    CacheDatabase cache;
     MedicalRecordFixture records;
     PresentationFixture presentation;
     RecordingNotifier notifier;
@@ -158,6 +160,10 @@ struct Creation
 
     Creation()
     {
+        // The services' reference table stays in the cache file from an earlier login.
+        QSqlQuery services;
+        services.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS services (`code` CHAR(6), `name` TEXT, "
+                                     "`speciality` CHAR(4), `specialityName` VARCHAR(64))"));
         records.service([](MedicalRecords &service) { service.addReferralDemo(); });
         records.link->host.serverTime = QDateTime(QDate(2024, 12, 20), QTime(10, 0));
         setQuestionHook([this](const QString &, const QString &text) {

@@ -64,39 +64,6 @@ const char *const HarmlessTexts[] = {
     "QMetaObject::connectSlotsByName: No matching signal for on_directivePolysomnoAddButton_clicked()",
 };
 
-// Faults the suite still logs, each to be mended at its cause and then taken off (issue 109): meanwhile
-// the watch lets each pass in the tests named (space-separated), so that it fails every other one.
-struct Known
-{
-    const char *text;
-    const char *tests;
-};
-const Known NotYetMended[] = {
-    // Windows run in tests whose cache lacks the code tables the login's refresh makes.
-    {"Could not populate services model", "ehealth_referrals"},
-    {"Could not populate specialities model", "ehealth_referrals"},
-    {"Couldn't get ambulatory service", "medicalrecord_referralcreation"},
-    // Tests that run windows on a cache connection they closed, replaced or never made.
-    {"QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use",
-     "ehealth_referrals"},
-    {"QSqlDatabasePrivate::addDatabase: duplicate connection name 'qt_sql_default_connection'",
-     "ehealth_referrals"},
-    {"QSqlQuery::prepare: database not open", "medicalrecord_referralcreation"},
-};
-
-// The test the program runs (its name as CTest knows it), once it is known.
-QByteArray s_testName;
-
-bool knownInThisTest(const QString &text)
-{
-    for (const Known &known : NotYetMended) {
-        if (text.contains(QLatin1String(known.text))
-            && QByteArray(known.tests).split(' ').contains(s_testName))
-            return true;
-    }
-    return false;
-}
-
 bool startsWithQtClass(const QString &text)
 {
     // "QObject::connect: ...", "QSqlDatabasePrivate::removeDatabase: ...", "QThread: ...", "Object::connect: ..."
@@ -196,8 +163,6 @@ const bool s_installed = [] {
 
 bool MessageWatch::isFault(QtMsgType type, const char *category, const QString &text)
 {
-    if (knownInThisTest(text))
-        return false;
     for (const char *error : SqlErrors) {
         if (text.contains(QLatin1String(error)))
             return true;
@@ -235,10 +200,6 @@ void MessageWatch::uncover()
 int MessageWatch::exec(QObject *test, int argc, char **argv)
 {
     Q_UNUSED(s_installed);
-    if (argc > 0) {
-        const QByteArray program(argv[0]);
-        s_testName = program.mid(program.lastIndexOf('/') + 1);
-    }
     QTest::qInit(test, argc, argv);
     const size_t depth = s_covered.size();
     cover();
