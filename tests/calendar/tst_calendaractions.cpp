@@ -1550,6 +1550,49 @@ private slots:
         QVERIFY(colours.size() > 6);
     }
 
+    // A visit moved off a doctor's time slot: the freed cells are the slot again at once, painted
+    // in the slot's colour like the slot's other free rows, not left as the chosen (grey) cell or
+    // under the visit's span.
+    void aSlotFreedByAMoveShowsAsFreeAtOnce()
+    {
+        Data::WorkScheduleTimeSlot slot;
+        slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
+        slot.setSlotStartTime(QTime(8, 0));
+        slot.setSlotEndTime(QTime(12, 0));
+        slot.setSlotDate(ActionsDay);
+        slot.setUserId(2);
+        CalendarSchedules schedules;
+        schedules.timeSlots = [slot](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList{slot}; };
+        CalendarSchedules::install(schedules);
+        Desk desk;
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 2));
+        desk.load(id);
+        desk.calendar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desk.calendar.get()));
+        const QModelIndex source = desk.cell(QTime(9, 0));
+        QCOMPARE(desk.calendar->rowSpan(source.row(), 0), 2);
+        // The right click that opens the menu chooses the visit's cell; the left click on the
+        // target pastes.
+        desk.calendar->setCurrentIndex(source);
+        desk.calendar->cutApp();
+        QTest::mouseClick(desk.calendar->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          desk.calendar->visualRect(desk.cell(QTime(10, 30))).center());
+        QVERIFY(LinkFixture::waitFor([&] { return desk.at(QTime(10, 30)).appId() == id; }));
+        QVERIFY(desk.at(QTime(9, 0)).appId() == 0);
+        QCOMPARE(desk.calendar->rowSpan(source.row(), 0), 1);
+        QVERIFY(!desk.calendar->selectionModel()->isSelected(source));
+        QCoreApplication::processEvents();
+        const QImage image = desk.calendar->viewport()->grab().toImage();
+        // Right of any text: the freed rows and a free row of the slot that held no visit.
+        const auto colourAt = [&](const QTime &time) {
+            const QRect rect = desk.calendar->visualRect(desk.cell(time));
+            return image.pixelColor(rect.right() - 8, rect.center().y());
+        };
+        const QColor free = colourAt(QTime(11, 30));
+        QCOMPARE(colourAt(QTime(9, 0)), free);
+        QCOMPARE(colourAt(QTime(9, 15)), free);
+    }
+
     // ---- two workstations ----
 
     void twoWorkstationsSeeEachOthersChanges()
