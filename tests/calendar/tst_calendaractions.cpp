@@ -1561,10 +1561,14 @@ private slots:
         slot.setSlotEndTime(QTime(12, 0));
         slot.setSlotDate(ActionsDay);
         slot.setUserId(2);
+        slot.setClinicId(2);
+        slot.setId(1);
+        slot.setSlotRoom(QStringLiteral("101"));
         CalendarSchedules schedules;
         schedules.timeSlots = [slot](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList{slot}; };
         CalendarSchedules::install(schedules);
-        Desk desk;
+        // As the demo firm has it: blocks of work, rooms named.
+        Desk desk(QStringLiteral("kati"), {{"WorkSchedule/v2enabled", true}, {"Calendar/useRooms", true}});
         const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 2));
         desk.load(id);
         desk.calendar->show();
