@@ -1550,11 +1550,18 @@ private slots:
         QVERIFY(colours.size() > 6);
     }
 
-    // A visit moved off a doctor's time slot: the freed cells are the slot again at once, painted
-    // in the slot's colour like the slot's other free rows, not left as the chosen (grey) cell or
-    // under the visit's span.
+    // A visit moved off a doctor's time slot, by the menu's "Liiguta" or by a drag: the freed
+    // cells are the slot again at once, painted in the slot's colour like its other free rows,
+    // not left as the chosen (grey) cell or under the visit's span.
+    void aSlotFreedByAMoveShowsAsFreeAtOnce_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("menu move") << false;
+        QTest::newRow("drag and drop") << true;
+    }
     void aSlotFreedByAMoveShowsAsFreeAtOnce()
     {
+        QFETCH(bool, drag);
         Data::WorkScheduleTimeSlot slot;
         slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
         slot.setSlotStartTime(QTime(8, 0));
@@ -1575,12 +1582,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(desk.calendar.get()));
         const QModelIndex source = desk.cell(QTime(9, 0));
         QCOMPARE(desk.calendar->rowSpan(source.row(), 0), 2);
-        // The right click that opens the menu chooses the visit's cell; the left click on the
-        // target pastes.
+        // The press on the visit (a right click for the menu, the start of a drag) chooses its cell.
         desk.calendar->setCurrentIndex(source);
-        desk.calendar->cutApp();
-        QTest::mouseClick(desk.calendar->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          desk.calendar->visualRect(desk.cell(QTime(10, 30))).center());
+        const QModelIndex target = desk.cell(QTime(10, 30));
+        if (drag) {
+            std::unique_ptr<QMimeData> dragged(desk.grid()->mimeData({source}));
+            QVERIFY(desk.grid()->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, target));
+        } else {
+            desk.calendar->cutApp();
+            QTest::mouseClick(desk.calendar->viewport(), Qt::LeftButton, Qt::NoModifier, desk.calendar->visualRect(target).center());
+        }
         QVERIFY(LinkFixture::waitFor([&] { return desk.at(QTime(10, 30)).appId() == id; }));
         QVERIFY(desk.at(QTime(9, 0)).appId() == 0);
         QCOMPARE(desk.calendar->rowSpan(source.row(), 0), 1);
