@@ -1936,6 +1936,20 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(card.closeGuard().unsavedPlace(), QStringLiteral("staatuses"));
     }
 
+    // The chart is shown or hidden as asked, whatever it was: asking twice does not toggle it back.
+    void theChartIsForcedOpenOrShut()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        QWidget *chart = card.form()->sceneStack;
+        for (const bool shown : {false, false, true, true, false}) {
+            card.forceSceneExpand(shown);
+            QCOMPARE(!chart->isHidden(), shown);
+            QCOMPARE(card.form()->tableExpandButton->isChecked(), shown);
+        }
+    }
+
     // Answers ticked into an open status go with it: "Katkesta" shows the stored questionnaire
     // again, asked anew, and so does a save.
     void theQuestionnaireIsAskedAgainAfterUndoAndSave()
