@@ -4,12 +4,12 @@
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
+#include "devserver/storedrecords.h"
 #include "devserver/supplier.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
-#include <QSet>
 
 #include <memory>
 
@@ -21,7 +21,9 @@ struct Viewers
 {
     // clinic -> user -> last ping
     QHash<int, QMap<quint32, QDateTime>> pings;
-    QSet<int> synchronised;
+    // clinic -> the codes the code centre bound at its first synchronisation: kept, so that a
+    // restart does not announce the same binding again.
+    StoredMap<int, QStringList> bound;
 };
 
 } // namespace
@@ -30,6 +32,7 @@ void installMaterialsWindow(DevServer &server)
 {
     DevServer *self = &server;
     auto viewers = std::make_shared<Viewers>();
+    viewers->bound.attach(server.store(), QStringLiteral("codeCentreBindings"));
 
     server.setHandler(Data::CitoPingType, [self, viewers](ServerSession *session, const Data::Request &request) {
         const int clinic = request.parameter(QStringLiteral("ctx[clinic_id]")).toInt();
@@ -60,13 +63,14 @@ void installMaterialsWindow(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
             return;
         }
+        // Only the synchronisation that binds names the materials; every later one binds nothing.
         QStringList assigned;
-        if (!viewers->synchronised.contains(clinic)) {
-            viewers->synchronised.insert(clinic);
+        if (!viewers->bound.contains(clinic)) {
             for (const Data::Material &material : SupplierRelay::of(*self)->firmMaterials()) {
                 if (!material.code().isEmpty() && assigned.size() < 2)
                     assigned << QString::fromLatin1(material.code());
             }
+            viewers->bound.insert(clinic, assigned);
         }
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("assignedMaterials"), assigned);

@@ -643,15 +643,22 @@ BasketItem basketItem(const QSqlDatabase &db, int clientId, qint64 lineId)
     return q.next() ? basketItemFrom(q) : BasketItem();
 }
 
-// Line sums in cents: the price with the discount, then VAT on it.
+qint64 vatCents(qint64 net, int vatPercent)
+{
+    return qint64(Money::round(double(net) * vatPercent / 100.0, 0));
+}
+
+// Line sums in cents: the price with the discount, then VAT on it. The discount is what the line
+// would cost more at the regular price, VAT included, as the total is: the basket's regular
+// price is their sum.
 void lineCents(const BasketItem &item, qint64 *net, qint64 *vat, qint64 *discount)
 {
     const qint64 price = cents(double(item.price()));
     *net = price * item.quantity();
-    *vat = qint64(Money::round(double(*net) * item.vatPercent() / 100.0, 0));
+    *vat = vatCents(*net, item.vatPercent());
     const double rate = double(item.discountPercent());
     const qint64 regular = rate > 0 && rate < 100 ? qint64(Money::round(double(*net) / (1.0 - rate / 100.0), 0)) : *net;
-    *discount = regular - *net;
+    *discount = regular + vatCents(regular, item.vatPercent()) - (*net + *vat);
 }
 
 Data::Cito::BasketHeader header(const QSqlDatabase &db, int clientId)
@@ -819,7 +826,7 @@ QJsonObject SupplierService::answer(const QString &username, int clientId, int t
             line.setQuantity(q.value(3).toInt());
             const qint64 price = q.value(4).toLongLong();
             const qint64 sum = price * line.quantity();
-            const qint64 vat = qint64(Money::round(double(sum) * q.value(5).toInt() / 100.0, 0));
+            const qint64 vat = vatCents(sum, q.value(5).toInt());
             line.setPrice(float(price / 100.0));
             line.setVatPercent(q.value(5).toInt());
             line.setSum(float(sum / 100.0));

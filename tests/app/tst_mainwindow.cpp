@@ -238,6 +238,7 @@ private slots:
     void billFlow();
     void reservationsBox();
     void trayMessages();
+    void trayNoticeLeavesTheCalendarHeadings();
     void trayRoute_data();
     void trayRoute();
     void userAgreement();
@@ -1399,6 +1400,33 @@ void TestMainWindow::trayMessages()
     m_host->values.insert("Settings/systemTrayMessages", false);
     window.showTrayMessage(QStringLiteral("Patsient saabus"), appoint);
     QCOMPARE(tray.property("propertyType").toString(), QString());
+}
+
+// Without a desktop tray the notice ("Teil on 1 lugemata teade") shows in the window: in its
+// corner, never over the week's day headings, at 1366 x 768 as at 1600 x 1000.
+void TestMainWindow::trayNoticeLeavesTheCalendarHeadings()
+{
+    m_host->currentUser.setLevel(0x80);
+    MainWindow window;
+    window.loadSession();
+    for (const QSize &size : {QSize(1366, 768), QSize(1600, 1000)}) {
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Calendar *calendar = window.form()->calendar;
+        QVERIFY(calendar->isVisible());
+        calendar->doctorsChanged({threeDoctors().at(0)}, true, {QStringLiteral("2")});
+        QVERIFY(calendar->horizontalHeader()->height() > 0);
+        window.notify(QStringLiteral("Zuvelo"), QStringLiteral("Teil on 1 lugemata teade"), 5000);
+        auto *notice = window.findChild<QWidget *>(QStringLiteral("trayNotice"));
+        QVERIFY(notice && notice->isVisible());
+        QWidget *header = calendar->horizontalHeader();
+        const QRect headings(header->mapTo(&window, QPoint()), header->size());
+        const QRect shown(notice->mapTo(&window, QPoint()), notice->size());
+        QVERIFY2(!shown.intersects(headings), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QVERIFY(window.rect().contains(shown));
+        delete notice;
+    }
 }
 
 void TestMainWindow::trayRoute_data()

@@ -3,6 +3,7 @@
 #include "client/src/bills/priceitem.h"
 #include "client/src/bills/priceentry.h"
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/bills/billsrowview.h"
 #include "client/src/bills/clinicpricemodels.h"
 #include "client/src/bills/contractsmodels.h"
 #include "client/src/cache/featuremodels.h"
@@ -579,6 +580,40 @@ private slots:
                 delegate.completer()->popup()->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/completer-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
         }
         delegate.completer()->popup()->hide();
+    }
+
+    // A new row of a patient bill: its code editor types the start "5" itself, and the keys the
+    // user types after it arrive once each, none forwarded and inserted twice.
+    void aNewRowTakesEachTypedKeyOnce_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("the rest of the code") << QStringLiteral("102") << QStringLiteral("5102");
+        QTest::newRow("a key at a time") << QStringLiteral("1") << QStringLiteral("51");
+    }
+    void aNewRowTakesEachTypedKeyOnce()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        Fixture f;
+        Model holder;
+        seedCompleterCodes();
+        registerPriceEntry();
+        BillsRowModel rows(Data::Appoint(), 2, BillsRowModel::CashBill, Data::BillRowList{}, false);
+        BillsRowView view;
+        view.setRowModel(&rows);
+        view.resize(700, 300);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.addRow();
+        auto *editor = qobject_cast<PriceLineEdit *>(view.indexWidget(rows.index(0, BillsRowModel::Code)));
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(editor->text(), QStringLiteral("5"));
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), code);
+        BillsRowView::setCodeEditorFactory({});
     }
 
     void namePickReportsTheCode()

@@ -1555,6 +1555,64 @@ private slots:
         QVERIFY(colours.size() > 6);
     }
 
+    // A visit moved off a doctor's time slot, by the menu's "Liiguta" or by a drag: the freed
+    // cells are the slot again at once, painted in the slot's colour like its other free rows,
+    // not left as the chosen (grey) cell or under the visit's span.
+    void aSlotFreedByAMoveShowsAsFreeAtOnce_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("menu move") << false;
+        QTest::newRow("drag and drop") << true;
+    }
+    void aSlotFreedByAMoveShowsAsFreeAtOnce()
+    {
+        QFETCH(bool, drag);
+        Data::WorkScheduleTimeSlot slot;
+        slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
+        slot.setSlotStartTime(QTime(8, 0));
+        slot.setSlotEndTime(QTime(12, 0));
+        slot.setSlotDate(ActionsDay);
+        slot.setUserId(2);
+        slot.setClinicId(2);
+        slot.setId(1);
+        slot.setSlotRoom(QStringLiteral("101"));
+        CalendarSchedules schedules;
+        schedules.timeSlots = [slot](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList{slot}; };
+        CalendarSchedules::install(schedules);
+        // As the demo firm has it: blocks of work, rooms named.
+        Desk desk(QStringLiteral("kati"), {{"WorkSchedule/v2enabled", true}, {"Calendar/useRooms", true}});
+        const quint32 id = desk.store(actionsVisit(5, ActionsDay, QTime(9, 0), 2));
+        desk.load(id);
+        desk.calendar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desk.calendar.get()));
+        const QModelIndex source = desk.cell(QTime(9, 0));
+        QCOMPARE(desk.calendar->rowSpan(source.row(), 0), 2);
+        // The press on the visit (a right click for the menu, the start of a drag) chooses its cell.
+        desk.calendar->setCurrentIndex(source);
+        const QModelIndex target = desk.cell(QTime(10, 30));
+        if (drag) {
+            std::unique_ptr<QMimeData> dragged(desk.grid()->mimeData({source}));
+            QVERIFY(desk.grid()->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, target));
+        } else {
+            desk.calendar->cutApp();
+            QTest::mouseClick(desk.calendar->viewport(), Qt::LeftButton, Qt::NoModifier, desk.calendar->visualRect(target).center());
+        }
+        QVERIFY(LinkFixture::waitFor([&] { return desk.at(QTime(10, 30)).appId() == id; }));
+        QVERIFY(desk.at(QTime(9, 0)).appId() == 0);
+        QCOMPARE(desk.calendar->rowSpan(source.row(), 0), 1);
+        QVERIFY(!desk.calendar->selectionModel()->isSelected(source));
+        QCoreApplication::processEvents();
+        const QImage image = desk.calendar->viewport()->grab().toImage();
+        // Right of any text: the freed rows and a free row of the slot that held no visit.
+        const auto colourAt = [&](const QTime &time) {
+            const QRect rect = desk.calendar->visualRect(desk.cell(time));
+            return image.pixelColor(rect.right() - 8, rect.center().y());
+        };
+        const QColor free = colourAt(QTime(11, 30));
+        QCOMPARE(colourAt(QTime(9, 0)), free);
+        QCOMPARE(colourAt(QTime(9, 15)), free);
+    }
+
     // ---- two workstations ----
 
     void twoWorkstationsSeeEachOthersChanges()

@@ -2,6 +2,7 @@
 // it paints over the cells.
 
 #include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarheader.h"
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/calendar/calendarschedules.h"
 #include "tests/calendar/calendarfixture.h"
@@ -136,6 +137,43 @@ private slots:
         f.host.set("workFav/SatSun", false, 2);
         calendar.setDateCalendar(Monday);
         QVERIFY(!calendar.isColumnHidden(6));
+    }
+
+    // The week's headings ("E 02.03.2026") in their 12-point font: at a narrow width each line of
+    // a heading stays within its column and the header is tall enough for the lines; a wide
+    // column keeps the heading on one line.
+    void weekHeadingsFitTheirColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("1366 x 768: the calendar's share") << 760 << 2;
+        QTest::newRow("wide") << 1400 << 1;
+    }
+    void weekHeadingsFitTheirColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        CalendarFixture f;
+        Calendar calendar;
+        calendar.resize(width, 500);
+        calendar.doctorsChanged({viewDoctor(2, QStringLiteral("Maasikas"))}, true, {QStringLiteral("2")});
+        calendar.setDateCalendar(Monday);
+        calendar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+        auto *header = qobject_cast<CalendarHeader *>(calendar.horizontalHeader());
+        QVERIFY(header);
+        for (int section = 0; section < 7; ++section) {
+            const QString text = calendar.model()->headerData(section, Qt::Horizontal).toString();
+            QCOMPARE(text, QLocale().toString(Monday.addDays(section), QStringLiteral("ddd dd.MM.yyyy")));
+            const QStringList shown = header->sectionLines(section);
+            QCOMPARE(shown.size(), lines);
+            // Broken at its space, not cut: the heading's own text.
+            QCOMPARE(shown.join(QLatin1Char(' ')), text);
+            const QFontMetrics metrics(header->sectionFont(section));
+            for (const QString &line : shown)
+                QVERIFY2(metrics.horizontalAdvance(line) <= header->textWidth(section), qPrintable(line));
+            QVERIFY(header->height() >= lines * metrics.lineSpacing());
+        }
     }
 
     void spansFollowTheRows_data()

@@ -64,6 +64,9 @@ using namespace Data::Cito;
 
 namespace {
 
+// A basket's lines: product and quantity.
+using FooterLines = QList<QPair<int, int>>;
+
 // The supplier's service on a thread of its own.
 class SupplierThread
 {
@@ -467,6 +470,43 @@ private slots:
     }
 
     // The working tabs over the stand-in's demo data, looked at as pictures.
+    // The footer's regular price is the header's discount plus its total: both count VAT, as the
+    // lines' sums and "hind teile" do (22 % on 1001 and 1007, 9 % on 1006).
+    void basketFooterCountsVatInDiscountAndTotal_data()
+    {
+        QTest::addColumn<FooterLines>("lines");
+        QTest::addColumn<QString>("regular");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("no discount") << FooterLines{{1006, 2}} << QStringLiteral("8.50") << QStringLiteral("0.00") << QStringLiteral("8.50");
+        // 3 x 24.50 at 10 % off: 73.50 + 16.17 VAT; at the regular 81.67 + 17.97 VAT.
+        QTest::newRow("one line 10 % off") << FooterLines{{1001, 3}} << QStringLiteral("99.64") << QStringLiteral("9.97") << QStringLiteral("89.67");
+        QTest::newRow("two discounts and none")
+            << FooterLines{{1001, 3}, {1007, 2}, {1006, 2}} << QStringLiteral("128.81") << QStringLiteral("13.07") << QStringLiteral("115.74");
+    }
+    void basketFooterCountsVatInDiscountAndTotal()
+    {
+        QFETCH(FooterLines, lines);
+        QFETCH(QString, regular);
+        QFETCH(QString, discount);
+        QFETCH(QString, total);
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QVERIFY(resultOf(context.client()).id() == 1001);
+        MaterialsOrderBasketTabWidget basket(&context);
+        for (const auto &line : lines)
+            QVERIFY(context.basketItemsModel()->setProductQuantity(line.first, line.second).ok());
+        QTRY_COMPARE(context.basketManager()->header().itemCount(), lines.size());
+        const Data::Cito::BasketHeader header = context.basketManager()->header();
+        QCOMPARE(QString::number(double(header.discountSum()), 'f', 2), discount);
+        QCOMPARE(QString::number(double(header.totalSum()), 'f', 2), total);
+        const QString footer = basket.findChild<QLabel *>(QStringLiteral("priceline"))->text();
+        for (const QString &part : {QStringLiteral("tavahind: <b>%1</b>").arg(regular), QStringLiteral("soodustus: <b>%1</b>").arg(discount),
+                                    QStringLiteral("hind teile: <b>%1</b>").arg(total)})
+            QVERIFY2(footer.contains(part), qPrintable(footer));
+    }
+
     void tabsShowTheDemoData()
     {
         Ordering o;
@@ -758,6 +798,54 @@ private slots:
         page->ping();
         QTRY_VERIFY(page->viewers().isEmpty());
         o.f.link.server->run([](DevServer &server, Store &) { server.setClock([] { return QDateTime::currentDateTime(); }); });
+    }
+
+    // The code centre binds a clinic's materials once: the synchronisation of every later opening,
+    // after a restart of the stand-in too, names none, so the window's box comes the first time only.
+    void theCodeCentreBindingIsAnnouncedOnce()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        LinkFixture link;
+        const auto start = [&] {
+            link.server = std::make_unique<DevServerThread>(QStringLiteral("server"), folder.filePath(QStringLiteral("devserver.sqlite")));
+            link.server->run([](DevServer &server, Store &store) {
+                Data::User mari;
+                mari.setId(2);
+                mari.setUserName(QStringLiteral("mari"));
+                mari.setLevel(0x02);
+                store.addUser(mari, QStringLiteral("zuvelo"));
+                installXtee(server);
+                installSigning(server);
+                installSupplier(server);
+                installMaterialsWindow(server);
+            });
+            link.host.settings.insert(QStringLiteral("Server/port"), link.server->port());
+        };
+        start();
+        // A keep-alive of a second: after the restart the link is back at the next tick.
+        QVERIFY(link.connect(1));
+        link.socket->loginWithPassword(QStringLiteral("mari"), QStringLiteral("zuvelo"));
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        const auto synchronise = [&](int clinic) {
+            Data::Request request(Data::CitoSyncCodesType);
+            request.setParameter(QStringLiteral("ctx[clinic_id]"), clinic);
+            const Data::Response answer = link.socket->send(request, 10000).waitForResult(12000, Data::Response());
+            return answer.status() == Data::StatusSuccess ? answer.parameter(QStringLiteral("assignedMaterials")).toStringList()
+                                                           : QStringList{QStringLiteral("no answer")};
+        };
+        const QStringList first = synchronise(2);
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(synchronise(2), QStringList());
+        // Another clinic's materials are its own binding.
+        QCOMPARE(synchronise(3), first);
+
+        link.server.reset();
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() != Socket::Connected; }));
+        start();
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected && link.socket->isAuthorized(); }));
+        QCOMPARE(synchronise(2), QStringList());
+        QCOMPARE(synchronise(3), QStringList());
     }
 
     void materialChangesReachTheOtherWorkstation()

@@ -1938,6 +1938,64 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(card.closeGuard().unsavedPlace(), QStringLiteral("staatuses"));
     }
 
+    // The chart is shown or hidden as asked, whatever it was: asking twice does not toggle it back.
+    void theChartIsForcedOpenOrShut()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        QWidget *chart = card.form()->sceneStack;
+        for (const bool shown : {false, false, true, true, false}) {
+            card.forceSceneExpand(shown);
+            QCOMPARE(!chart->isHidden(), shown);
+            QCOMPARE(card.form()->tableExpandButton->isChecked(), shown);
+        }
+    }
+
+    // Answers ticked into an open status go with it: "Katkesta" shows the stored questionnaire
+    // again, asked anew, and so does a save.
+    void theQuestionnaireIsAskedAgainAfterUndoAndSave()
+    {
+        Linked f;
+        Data::Appoint visit = appointOf(1, 777, 2);
+        f.link.server->run([&visit](DevServer &server, Store &) { visit.setAppDate(server.now().date()); });
+        ToothDialog card(visit);
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        const auto asked = [&f] {
+            int count = 0;
+            for (const Data::Request &request : f.link.server->requests(Data::QuestionType))
+                count += request.parameter(QStringLiteral("appId")).toUInt() == 777 ? 1 : 0;
+            return count;
+        };
+        auto *form = card.findChild<QWidget *>(QStringLiteral("pageQuestions1"));
+        QVERIFY(form);
+        auto *box = form->findChild<QCheckBox *>(QStringLiteral("a_1_1_8"));
+        QVERIFY(box);
+
+        card.form()->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        box->click();
+        QVERIFY(box->isChecked());
+        const int beforeUndo = asked();
+        card.form()->statusUndoButton->click();
+        QVERIFY(!card.statusOpen());
+        QTRY_COMPARE(asked(), beforeUndo + 1);
+        QTRY_VERIFY(!box->isChecked());
+
+        card.form()->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        box->click();
+        // A change keeps the save open to a click.
+        QVERIFY(card.form()->statusAddButton->isEnabled());
+        const int beforeSave = asked();
+        card.form()->statusAddButton->click();
+        QTRY_VERIFY(!card.statusOpen());
+        QTRY_VERIFY(asked() > beforeSave);
+        // What the stand-in now keeps comes back into the form.
+        QTRY_VERIFY(box->isChecked());
+    }
+
     void anamnesisSummaryNamesTickedComplaints()
     {
         Linked f;

@@ -315,7 +315,10 @@ void MainWindow::notify(const QString &title, const QString &text, int msecs)
         m_trayIcon->showMessage(title, text, QSystemTrayIcon::Information, msecs);
         return;
     }
-    ToastWidget::showMessage(ui.centralwidget, text, msecs)->setObjectName(QStringLiteral("trayNotice"));
+    // Where a desktop's own notice would be: at the top it covered the calendar's day headings.
+    ToastWidget *notice = ToastWidget::showMessage(ui.centralwidget, text, msecs);
+    notice->setObjectName(QStringLiteral("trayNotice"));
+    notice->setPlacement(Qt::AlignBottom | Qt::AlignRight);
 }
 
 void MainWindow::setTrayIcon(QSystemTrayIcon *icon)

@@ -1,4 +1,5 @@
 #include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarheader.h"
 
 #include "client/src/calendar/appointdeletedialog.h"
 #include "client/src/calendar/appointdialog.h"
@@ -36,6 +37,7 @@ Calendar::Calendar(QWidget *parent) : TableView(parent), m_model(new CalendarMod
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(true);
+    setHorizontalHeader(new CalendarHeader(this));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // The 19-pixel floor is the calendar's own (resizeRows), not the style's.
@@ -167,6 +169,10 @@ void Calendar::fitColumns(int count)
     const int columnWidth = qMax(available / shown, 100);
     for (int column = 0; column < count; ++column)
         setColumnWidth(column, columnWidth);
+    if (auto *header = qobject_cast<CalendarHeader *>(horizontalHeader())) {
+        header->refit();
+        updateGeometries();
+    }
 }
 
 void Calendar::resizeRows(int, int, int newSize)
@@ -260,15 +266,21 @@ void Calendar::update(const QModelIndex &index)
         return;
     viewport()->update(visualRect(index));
     const QVariant value = m_model->data(index, Qt::UserRole);
-    if (!value.isNull()) {
-        const Data::Appoint appoint = value.value<Data::Appoint>();
-        setSpanIfChanged(index.row(), index.column(), m_model->rowsOf(appoint), 1);
+    if (value.userType() == qMetaTypeId<Data::Appoint>()) {
+        setSpanIfChanged(index.row(), index.column(), m_model->rowsOf(value.value<Data::Appoint>()), 1);
         viewport()->update(visualRect(index));
-    } else {
-        if (rowSpan(index.row(), index.column()) != 1 || columnSpan(index.row(), index.column()) != 1)
-            setSpan(index.row(), index.column(), 1, 1);
-        clearSelection();
+        return;
     }
+    // A slot note keeps the span of its rows.
+    if (value.userType() == qMetaTypeId<Data::WorkScheduleTimeSlotNote>())
+        return;
+    // The visit has left (moved, cancelled): the cell is its time slot or work entry again, one
+    // row high and no longer chosen, so it shows as free at once. The choice goes with a cell
+    // that holds nothing too.
+    if (rowSpan(index.row(), index.column()) != 1 || columnSpan(index.row(), index.column()) != 1)
+        setSpan(index.row(), index.column(), 1, 1);
+    if (value.isNull() || (selectionModel() && selectionModel()->isSelected(index)))
+        clearSelection();
 }
 
 void Calendar::updateSatSunVisibility()

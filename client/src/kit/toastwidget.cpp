@@ -10,6 +10,7 @@ struct ToastWidget::Private
 {
     Ui::Toast ui;
     QTimer hideTimer;
+    Qt::Alignment placement = Qt::AlignTop | Qt::AlignHCenter;
 };
 
 ToastWidget::ToastWidget(QWidget *parent) : QWidget(parent), d(new Private)
@@ -33,6 +34,13 @@ void ToastWidget::setText(const QString &text) { d->ui.text->setText(text); }
 
 void ToastWidget::hideAfter(int msec) { d->hideTimer.start(msec); }
 
+void ToastWidget::setPlacement(Qt::Alignment placement)
+{
+    d->placement = placement;
+    if (isVisible())
+        place();
+}
+
 ToastWidget *ToastWidget::showMessage(QWidget *parent, const QString &text, int msec)
 {
     auto *toast = new ToastWidget(parent);
@@ -45,7 +53,12 @@ ToastWidget *ToastWidget::showMessage(QWidget *parent, const QString &text, int 
 void ToastWidget::place()
 {
     adjustSize();
-    if (QWidget *parent = parentWidget())
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    if (d->placement == (Qt::AlignBottom | Qt::AlignRight))
+        move(parent->width() - width() - 15, parent->height() - height() - 15);
+    else
         move(parent->width() / 2 - width() / 2, 15);
 }
 

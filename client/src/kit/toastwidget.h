@@ -3,8 +3,8 @@
 #include <QScopedPointer>
 #include <QWidget>
 
-// A small rounded notice at the top centre of its parent, 15 pixels below the top edge, that
-// hides and deletes itself after its time.
+// A small rounded notice at the top centre of its parent, 15 pixels below the top edge (or in
+// its bottom right corner, 15 pixels in), that hides and deletes itself after its time.
 class ToastWidget : public QWidget
 {
     Q_OBJECT
@@ -16,6 +16,8 @@ public:
     // Shown as plain text.
     void setText(const QString &text);
     void hideAfter(int msec);
+    // Qt::AlignBottom | Qt::AlignRight: in the corner, where it covers no heading of the parent.
+    void setPlacement(Qt::Alignment placement);
 
     // A toast on the parent that goes away after msec.
     static ToastWidget *showMessage(QWidget *parent, const QString &text, int msec);

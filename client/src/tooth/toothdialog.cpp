@@ -215,6 +215,11 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     m_statusButtons->addButton(ui->statusUndoButton, 1);
     m_statusButtons->addButton(ui->statusChangeButton, 2);
     connect(m_statusButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ToothDialog::sceneAction);
+    // Every change a status save keeps: the side menu's, the charts', the two questionnaires'.
+    connect(m_questions, &QuestionsWidget::anamnesisChanged, this, [this] { setSaveEnabled(); });
+    connect(m_orto, &OrtoAnamnesis::anamnesisChanged, this, [this] { setSaveEnabled(); });
+    connect(ui->toothMenuStack, QOverload<>::of(&ToothMenu::statusDataChanged), this, [this] { setSaveEnabled(); });
+    connect(ui->tabWidget, &ToothStatusView::dataChanged, this, [this] { setSaveEnabled(); });
     connect(ui->statusListWidget, &QListView::clicked, this, &ToothDialog::selectStatusDate);
     ui->statusUndoButton->setEnabled(false);
     ui->statusChangeButton->setEnabled(false);
@@ -763,11 +768,7 @@ void ToothDialog::activateView(int index)
         if (m_reloadVisits && m_visitsLoaded)
             fillVisitList();
         // The diary's chart shows when there is anything to draw.
-        const bool empty = chartIsEmpty();
-        if (empty != ui->sceneStack->isHidden())
-            sceneExpand();
-        else
-            showVisitScene();
+        forceSceneExpand(!chartIsEmpty());
     } else if (!ui->sceneStack->isHidden()) {
         sceneExpand();
     }
@@ -795,6 +796,25 @@ void ToothDialog::showVisitScene()
         wireVisitScene();
     }
     fitChart();
+}
+
+void ToothDialog::forceSceneExpand(bool expand)
+{
+    if (ui->sceneStack->isHidden() == expand)
+        sceneExpand();
+    else
+        showVisitScene();
+}
+
+void ToothDialog::setSaveEnabled(bool enabled)
+{
+    const bool saving = m_statusSaving || (m_editor && m_editor->saving());
+    const bool changed = enabled && !saving;
+    m_dataChanged = changed;
+    // The open entry's buttons are its editor's own, enabled while it is open.
+    if (ui->toothToolBox->currentIndex() != 0 || !statusOpen())
+        return;
+    m_statusButtons->button(3)->setEnabled(changed);
 }
 
 void ToothDialog::fitChart()
@@ -1280,6 +1300,8 @@ void ToothDialog::sceneAction(int action)
         closeStatus();
         m_activeAppoint = m_appoint;
         updateScenes(0);
+        // The answers typed into the forms go with the status: the stored ones come back.
+        requestStatusQuestions();
         break;
     case 3:
         saveStatus();
@@ -1374,6 +1396,8 @@ void ToothDialog::saveStatus()
             self->ui->statusStateLabel->clear();
             self->ui->toothMenuStack->markStatusDataSaved();
             self->closeStatus();
+            // The forms show what the server now keeps for the appointment shown.
+            self->requestStatusQuestions();
             return;
         }
         save->setEnabled(true);

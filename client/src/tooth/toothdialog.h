@@ -177,6 +177,11 @@ public slots:
     void createQuestionList(Data::Response data);
     void activateView(int index);
     void sceneExpand();
+    // Shows the chart (true) or hides it, only when it is not so already.
+    void forceSceneExpand(bool expand = true);
+    // Something changed that a save would keep: the open status's save button (and the open
+    // entry's) follows, never while a save runs.
+    void setSaveEnabled(bool enabled = true);
     void reload();
     // Rebuilds the chart for a view (the tool box's page) at its moment.
     void updateScenes(int view);
@@ -303,6 +308,8 @@ private:
     QButtonGroup *m_statusButtons = nullptr;
     QPointer<QAbstractItemModel> m_statusDates;
     bool m_statusSaving = false;
+    // Something was changed that a save would keep (setSaveEnabled).
+    bool m_dataChanged = false;
     QTabWidget *m_anamnesisTabs = nullptr;
     QTextBrowser *m_questionsText = nullptr;
     QuestionsWidget *m_questions = nullptr;
