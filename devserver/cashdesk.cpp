@@ -171,7 +171,7 @@ void installCashDesk(DevServer &server)
     const DevServer::Handler earlierList = server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, earlierList](ServerSession *session, const Data::Request &request) {
         // The cash page always names its entry kind and issuer, even on their "all" rows.
-        const bool cashPage = request.action() != 8 && request.parameters().contains(QStringLiteral("entryType"))
+        const bool cashPage = request.action() != Data::AddAction && request.parameters().contains(QStringLiteral("entryType"))
                               && request.parameters().contains(QStringLiteral("dateFrom"));
         if (!cashPage) {
             if (earlierList)
@@ -210,7 +210,7 @@ void installCashDesk(DevServer &server)
 
     server.setHandler(Data::CurrentBalanceCashType, [self, desk](ServerSession *session, const Data::Request &request) {
         const QVariant clinic = request.parameter(QStringLiteral("clinicId"));
-        if (request.action() != 8 || !cashKeyChosen(clinic)) {
+        if (request.action() != Data::AddAction || !cashKeyChosen(clinic)) {
             self->answer(session, refusal(request, QStringLiteral("Kliinik peab olema valitud.")));
             return;
         }

@@ -5,6 +5,7 @@
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 #include "devserver/bills.h"
 #include "devserver/fundpackages.h"
 #include "devserver/patients.h"
@@ -296,7 +297,7 @@ void seedDemoFundPackageContents(DevServer &server)
             Data::Bill bill(++nextId);
             bill.setType(0);
             bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
-            bill.setStatus(Data::BillStatus(nextId, status == 2 ? 2 : 7));
+            bill.setStatus(Data::BillStatus(nextId, status == 2 ? Data::BillApproved : Data::BillSentToFund));
             bill.setSerialNo("TK");
             bill.setBillNo(QByteArray::number(2000 + nextId));
             bill.setBillStarted(closed);

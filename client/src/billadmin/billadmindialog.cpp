@@ -186,7 +186,7 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         groupBoxSularaha->hide();
 
     if (Socket *socket = Socket::instance()) {
-        Data::Request request(Data::UserType, 0, QVariant());
+        Data::Request request(Data::UserType, Data::NoAction, QVariant());
         request.setParameter(QStringLiteral("userId"), QVariant(uint(user.id())));
         socket->sendTo(request, this, "1userDataReceived");
     }
@@ -460,12 +460,12 @@ void BillAdminDialog::logFilter(const QString &area, const Data::Request &reques
                                                                  : it.value()));
     const Data::LogDataRow row(quint32(request.parameter(QStringLiteral("id")).toUInt()), area, 0, 16,
                                QJsonDocument(parameters).toJson(QJsonDocument::Compact));
-    socket->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+    socket->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
 }
 
 void BillAdminDialog::on_filterButton_clicked()
 {
-    Data::Request request(Data::BillListType, 0, QVariant(), QStringLiteral("BillAdminDialog::on_filterButton_clicked"));
+    Data::Request request(Data::BillListType, Data::NoAction, QVariant(), QStringLiteral("BillAdminDialog::on_filterButton_clicked"));
     const quint32 patient = chosenPatient(patientSelect);
     if (patient != 0)
         request.setParameter(QStringLiteral("id"), QVariant(uint(patient)));
@@ -497,7 +497,7 @@ void BillAdminDialog::on_filterButton_clicked()
 
 void BillAdminDialog::on_filterButton_2_clicked()
 {
-    Data::Request request(Data::BillListType, 0, QVariant(), QString());
+    Data::Request request(Data::BillListType, Data::NoAction, QVariant(), QString());
     const quint32 patient = chosenPatient(patientSelect_2);
     if (patient != 0)
         request.setParameter(QStringLiteral("id"), QVariant(uint(patient)));
@@ -774,7 +774,7 @@ void BillAdminDialog::printList(BillsAdminView *view, const QString &title, bool
         if (Socket *socket = Socket::instance()) {
             const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact);
             const Data::LogDataRow row(0, QStringLiteral("Arved (Tervisekassa)"), 0, 16, json);
-            socket->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+            socket->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
         }
     }
     m_loadingOverlay->setTitle(QStringLiteral("Printimine..."));

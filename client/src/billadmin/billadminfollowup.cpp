@@ -17,6 +17,7 @@
 #include "client/src/kit/notifier.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -48,7 +49,7 @@ int paymentsWithReason(quint32 patientId, const QString &reason)
     Socket *socket = Socket::instance();
     if (!socket)
         return -1;
-    Data::Request request(Data::BillPaymentListType, 0, QVariant(), QString());
+    Data::Request request(Data::BillPaymentListType, Data::NoAction, QVariant(), QString());
     request.setParameter(QStringLiteral("id"), QVariant(uint(patientId)));
     const Data::Response answer = socket->wait(request, BillChanges::ConfirmTimeoutMs);
     if (answer.status() != 4)
@@ -93,7 +94,7 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
         Data::BillStatus writtenOff(oldBillId, 4);
         writtenOff.setReason(tr("liidetud arvega nr %1").arg(QString::fromUtf8(edited.billNo())));
         if (!BillChanges::pushAndConfirm(this, Data::BillStatusType, QVariant::fromValue(writtenOff), oldBillId,
-                                         [](const Data::Bill &now) { return now.status().status() == 4; }))
+                                         [](const Data::Bill &now) { return now.status().status() == Data::BillWrittenOff; }))
             return false;
     }
     if (!result.isCredit())
@@ -117,15 +118,15 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     const double covered = paid + earlierCredits + credit;
     const bool settled = std::fabs(covered - due) * 1e12 <= qMin(std::fabs(covered), std::fabs(due)) || covered > due;
     if (settled)
-        credited.setStatus(Data::BillStatus(parentId, 5));
+        credited.setStatus(Data::BillStatus(parentId, Data::BillPaid));
     const QString creditId = QString::number(result.billId());
     Socket *socket = Socket::instance();
-    if (!socket || !socket->write(Data::Request(Data::BillType, 6, QVariant::fromValue(credited), QString()).toVariant())) {
+    if (!socket || !socket->write(Data::Request(Data::BillType, Data::ChangeAction, QVariant::fromValue(credited), QString()).toVariant())) {
         Notifier::warning(this, tr("Kreeditarve koostamine"), BillChanges::notSentText());
         return false;
     }
     const bool recorded = BillChanges::confirm(this, parentId, [creditId, settled](const Data::Bill &now) {
-        return now.parameter(QStringLiteral("creditId")) == creditId && (!settled || now.status().status() == 5);
+        return now.parameter(QStringLiteral("creditId")) == creditId && (!settled || now.status().status() == Data::BillPaid);
     });
     if (!recorded)
         return false;

@@ -21,6 +21,7 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -464,7 +465,7 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         }
         const Accepted &sent = accepted.at(pushed.at(place - accepted.size()));
         const Data::BillList now = answer.data().value<Data::BillList>();
-        if (now.size() != 1 || now.first().status().status() != 7 || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
+        if (now.size() != 1 || now.first().status().status() != Data::BillSentToFund || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
             notUpdated << sent.number;
     });
     if (!waited)

@@ -17,6 +17,7 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -189,7 +190,7 @@ void BillAdminDialog::on_btnCancelPack_clicked()
     }
     Data::BillStatusList statuses;
     for (const Data::Bill &bill : bills)
-        statuses << Data::BillStatus(bill.billId(), 2);
+        statuses << Data::BillStatus(bill.billId(), Data::BillApproved);
     if (!BillChanges::push(this, Data::BillStatusListType, QVariant::fromValue(statuses)) || !pushPackageStatus(packId, 2))
         return;
     // Done only when the server's bills of the package and the package itself show it.
@@ -199,7 +200,7 @@ void BillAdminDialog::on_btnCancelPack_clicked()
     const Data::HKPackageList package =
         Socket::instance()->call(this, reread, BillChanges::ConfirmTimeoutMs).data().value<Data::HKPackageList>();
     const bool applied = !now.isEmpty() && std::all_of(now.cbegin(), now.cend(), [](const Data::Bill &bill) {
-        return bill.status().status() == 2;
+        return bill.status().status() == Data::BillApproved;
     }) && package.size() == 1 && package.first().status().status() == 2;
     if (!applied) {
         Notifier::warning(this, title, BillChanges::notConfirmedText());
@@ -308,7 +309,7 @@ void BillAdminDialog::on_btnCreditPack_clicked()
         if (bill.billId() == 0)
             continue;
         cents += Money::toCents(bill.billSum());
-        statuses << Data::BillStatus(bill.billId(), 7);
+        statuses << Data::BillStatus(bill.billId(), Data::BillSentToFund);
     }
     if (statuses.isEmpty()) {
         Notifier::warning(this, title, QStringLiteral("Ei leitud ühtegi arvet."));
@@ -340,7 +341,7 @@ void BillAdminDialog::on_btnCreditPack_clicked()
             continue;
         Data::Bill copy = found.first();
         copy.setBillId(0);
-        copy.setStatus(Data::BillStatus(0, 1));
+        copy.setStatus(Data::BillStatus(0, Data::BillOpen));
         copy.setAction(1);
         if (!BillChanges::push(this, Data::BillType, QVariant::fromValue(copy)))
             return;

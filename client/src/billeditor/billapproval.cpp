@@ -22,6 +22,7 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -113,7 +114,7 @@ void BillDialog::on_billApprove_clicked()
     if (!manual) {
         if (stored && fundBill && m_bill.billStarted().isValid()
             && (m_bill.billStarted() != ui.dateBegin->date() || m_bill.billClosed() != ui.dateEnd->date())) {
-            const QString before = m_bill.status().status() == 2 ? tr("kinnitatud") : tr("salvestatud");
+            const QString before = m_bill.status().status() == Data::BillApproved ? tr("kinnitatud") : tr("salvestatud");
             if (m_bill.billStarted() != ui.dateBegin->date()
                 && Questions::ask(this, title,
                                   tr("See arve on juba varem %1, kuid arve alguskuupäeva on muudetud.\nKas soovite arve "
@@ -153,7 +154,7 @@ void BillDialog::on_billApprove_clicked()
         m_approveAndSend = false;
         return;
     }
-    if (m_bill.status().status() == 2 && !m_bill.billClosed().isValid()) {
+    if (m_bill.status().status() == Data::BillApproved && !m_bill.billClosed().isValid()) {
         m_bill.setBillClosed(today);
         ui.dateEnd->setDate(today);
     }
@@ -211,7 +212,7 @@ void BillDialog::on_billChange_clicked()
     const bool regBillRows = BillSettings::flag("Bills/regBillRows");
     const bool changePayDate = BillSettings::flag("Bills/changePayDate");
     const qint32 level = Socket::user().level();
-    if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != 5 && level == 1) {
+    if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != Data::BillPaid && level == 1) {
         if (regBillRows) {
             for (QTreeView *view : findChildren<QTreeView *>())
                 view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -256,7 +257,7 @@ void BillDialog::on_billChange_clicked()
     ui.buttonAddCompany_2->setEnabled(bool(hooks.editCompanies));
     ui.payDate->setReadOnly(!changePayDate);
     ui.payDate_2->setReadOnly(!changePayDate);
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 1));
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
     const bool fundBill = m_bill.payor() == Data::Bill::HealthInsuranceFundPayor;
     if (fundBill && (level & 0x4)) {
         ui.dateBegin->setReadOnly(false);
@@ -349,7 +350,7 @@ void BillDialog::on_billDelete_clicked()
         if (!askText(nullptr, tr("Tervisekassa arve mahakandmine"),
                      tr("Kui soovite märkida Tervisekassa arve mahakantuks, siis sisestage mahakandmise põhjus."), reason))
             return;
-        if (!pushStatusChange(4, reason))
+        if (!pushStatusChange(Data::BillWrittenOff, reason))
             return;
         m_bill.setAction(3);
         close();
@@ -394,14 +395,14 @@ void BillDialog::on_billDelete_clicked()
             parameters.remove(QString::fromLatin1(key));
         parentBill.setParameters(parameters);
         Socket *link = Socket::instance();
-        const Data::Response answer = link ? link->call(this, Data::Request(Data::BillType, 6, QVariant::fromValue(parentBill), QString()), LookupTimeoutMs)
+        const Data::Response answer = link ? link->call(this, Data::Request(Data::BillType, Data::ChangeAction, QVariant::fromValue(parentBill), QString()), LookupTimeoutMs)
                                            : Data::Response(QString());
         if (answer.status() != Data::StatusSuccess) {
             Notifier::warning(this, title, tr("Krediteeritud arvet ei õnnestunud muuta. Kreeditarvet ei kustutatud."));
             return;
         }
     }
-    if (!pushStatusChange(9, reason))
+    if (!pushStatusChange(Data::BillDeleted, reason))
         return;
     m_bill.setAction(3);
     close();

@@ -24,6 +24,7 @@
 #include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QCursor>
 #include <QDateEdit>
@@ -384,8 +385,8 @@ void BillDialog::runCorrection(int code)
         m_bill.setBillPatientPaid(0);
         removeBillParameter(QStringLiteral("vat"));
         if (!billParameter(QStringLiteral("contractId")).isEmpty() || BillSettings::flag("Bills/zeroPaid")) {
-            if (qAbs(m_bill.billPatientPaid()) <= 1e-12 && m_bill.status().status() == 2)
-                m_bill.setStatus(Data::BillStatus(m_bill.billId(), 5));
+            if (qAbs(m_bill.billPatientPaid()) <= 1e-12 && m_bill.status().status() == Data::BillApproved)
+                m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillPaid));
             if (!m_bill.billClosed().isValid())
                 m_bill.setBillClosed(Socket::dateTime().date());
         }
@@ -467,7 +468,7 @@ void BillDialog::runCorrection(int code)
             close();
         return;
     }
-    case 9: m_bill.setAction(6); break;
+    case 9: m_bill.setAction(Data::BillNewNumberAction); break;
     case 14:
         if (client->isChecked())
             removeBillParameter(QStringLiteral("comp"));

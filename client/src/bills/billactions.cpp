@@ -10,6 +10,7 @@
 #include "data/core/money.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -97,7 +98,7 @@ bool unlinkParent(QWidget *parent, const Data::Bill &credit, int timeoutMs)
     if (credited.billId() == 0)
         return true;
     credited = withoutCreditLink(credited);
-    Data::Request change(Data::BillType, 6, QVariant::fromValue(credited), QString());
+    Data::Request change(Data::BillType, Data::ChangeAction, QVariant::fromValue(credited), QString());
     Socket *socket = Socket::instance();
     if (!socket || !socket->write(change.toVariant())) {
         Notifier::warning(parent, tr("Arve muutmine"), BillChanges::notSentText());
@@ -130,7 +131,7 @@ void mark(BillsAdminView *view, quint32 billId, bool sent)
     Data::Bill bill = BillChanges::fetch(billId);
     if (bill.billId() == 0 || locked(view, bill, tr("Arve muutmine")))
         return;
-    const int status = sent ? 7 : 2;
+    const int status = sent ? Data::BillSentToFund : Data::BillApproved;
     const QString xtee = sent ? QStringLiteral("1") : QStringLiteral("0");
     Data::BillStatus change(billId, status);
     change.setReason(reason);
@@ -292,7 +293,7 @@ void deleteCashBill(BillsAdminView *view, quint32 billId)
         return;
     if (bill.isCredit() && !unlinkParent(view, bill, BillChanges::FetchTimeoutMs))
         return;
-    if (pushStatus(view, billId, 9, reason))
+    if (pushStatus(view, billId, Data::BillDeleted, reason))
         refresh(view);
 }
 
@@ -305,7 +306,7 @@ void deleteFundBill(BillsAdminView *view, quint32 billId)
     if (!askText(view, tr("Tervisekassa arve tühistamine"),
                  tr("Kui soovite märkida Tervisekassa arve mahakantuks, siis sisestage mahakandmise põhjus."), reason))
         return;
-    if (!pushStatus(view, billId, 4, reason))
+    if (!pushStatus(view, billId, Data::BillWrittenOff, reason))
         return;
     if (bill.isCredit())
         unlinkParent(view, bill, ParentTimeoutMs);

@@ -15,6 +15,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -391,7 +392,7 @@ void BillPaymentView::linkOrder(const Data::BillPayment &order)
         return;
     const bool paid = amount >= debt;
     if (paid
-        && (!BillChanges::push(this, Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, 5)))
+        && (!BillChanges::push(this, Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, Data::BillPaid)))
             || !BillChanges::push(this, Data::BillPaymentIDType, QVariant::fromValue(billId))))
         return;
     const QDate day = payment.date();
@@ -400,7 +401,7 @@ void BillPaymentView::linkOrder(const Data::BillPayment &order)
         const bool recorded = std::any_of(payments.cbegin(), payments.cend(), [&](const Data::BillPayment &p) {
             return p.paymentType() == 3 && p.date() == day && Money::toCents(p.amount()) == amount;
         });
-        return recorded && (!paid || now.status().status() == 5);
+        return recorded && (!paid || now.status().status() == Data::BillPaid);
     });
     if (shown)
         emit refreshView();

@@ -49,7 +49,7 @@ void AppointDeleteDialog::on_buttonBox_accepted()
     bool released = false;
     if (deleted.patientId() == 0 && !hash.isEmpty()) {
         if (Socket *link = Socket::instance()) {
-            Data::Request release(Data::HPTemporaryRemoveType, 7, QVariantMap{{QString(), hash}}, QStringLiteral("releaseHold"));
+            Data::Request release(Data::HPTemporaryRemoveType, Data::DeleteAction, QVariantMap{{QString(), hash}}, QStringLiteral("releaseHold"));
             released = link->call(this, release, 30000).status() == Data::StatusSuccess;
         }
     }

@@ -34,6 +34,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include "data/records/billstatus.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -191,7 +192,7 @@ bool AppointDialog::setAppoint(const Data::Appoint &appoint, const QModelIndex &
 {
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(quint32(appoint.patientId()), QStringLiteral("Visiit"), 0, 14, QByteArray());
-        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+        link->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
     m_appoint = appoint;
     m_index = index;
@@ -723,9 +724,9 @@ void AppointDialog::updateAppBill(const Data::Bill &bill)
     int target = 5;
     if (bill.billId() != 0 && status != 5) {
         const int billStatus = bill.status().status();
-        if (billStatus == 1)
+        if (billStatus == Data::BillOpen)
             target = 3;
-        else if (billStatus == 2 || billStatus == 7)
+        else if (billStatus == Data::BillApproved || billStatus == Data::BillSentToFund)
             target = bill.payor() == Data::Bill::PatientPayor ? 4 : 8;
     }
     QListWidgetItem *found = nullptr;

@@ -159,7 +159,7 @@ QString SMSWidget::updateDebtTags(QString text, const Data::Patient &patient)
 
 QString SMSWidget::bookingHost()
 {
-    const Data::Response answer = ask(Data::Request(Data::HPAPIHostType, 0, QVariant(), QString()), 5000);
+    const Data::Response answer = ask(Data::Request(Data::HPAPIHostType, Data::NoAction, QVariant(), QString()), 5000);
     return answer.data().toString();
 }
 

@@ -27,6 +27,7 @@
 #include "data/records/tvl.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -83,7 +84,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     ui->patientLabel->setText(m_appoint.appPat().fullName(false));
     WorkingTables::createBillsStructure();
     if (Socket *socket = Socket::instance()) {
-        Data::Request log(Data::LogDataClientActionType, 6, QVariant());
+        Data::Request log(Data::LogDataClientActionType, Data::ChangeAction, QVariant());
         log.setParameter(QStringLiteral("function"), QString());
         socket->write(log.toVariant());
     }
@@ -491,10 +492,10 @@ void BillPayDialog::setBillList(const Data::Response &response)
     if (m_appoint.appId() != 0 && BillHooks::installed().openBill) {
         for (const Data::Bill &bill : bills) {
             const bool ofVisit = !bill.rows().isEmpty() && bill.rows().first().visitID().toUInt() == m_appoint.appId();
-            if (!ofVisit || (bill.payor() == 0 && bill.status().status() == 4))
+            if (!ofVisit || (bill.payor() == 0 && bill.status().status() == Data::BillWrittenOff))
                 continue;
             QString caption = bill.payor() == 0 ? tr("TK arve") : bill.type() == 2 ? tr("kaupade arve") : tr("müügiarve");
-            if (bill.status().status() == 1)
+            if (bill.status().status() == Data::BillOpen)
                 caption += tr(" (avatud)");
             const QString icon = bill.payor() == 0 ? QStringLiteral(":/images/images/piggy_bank_32x32.png")
                 : bill.type() == 2                 ? QStringLiteral(":/images/images/product_green_32x32.png")

@@ -24,6 +24,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include "data/records/billstatus.h"
 #include "ui_billquickdialog.h"
 
 #include <QCalendarWidget>
@@ -143,7 +144,7 @@ BillQuickDialog::BillQuickDialog(QWidget *parent) : PersistentDialog(parent), ui
     const Data::User user = Socket::user();
     m_bill.setBillStarted(Socket::dateTime().date());
     m_bill.setDoctor(user);
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 1));
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
     m_bill.setAppType("4");
     m_bill.setReferredTo("15");
     ui->dateBegin->setDate(m_bill.billStarted());
@@ -601,7 +602,7 @@ void BillQuickDialog::showSaveError(const QString &text)
 
 void BillQuickDialog::on_btnApprove_clicked()
 {
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 2));
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillApproved));
     m_bill.setBillClosed(ui->dateEnd->date());
     on_btnSave_clicked();
 }
@@ -705,7 +706,7 @@ bool BillQuickDialog::save()
             setBillParameter(bill, QStringLiteral("aaId"), QString::number(assistant.id()));
     }
     appoint.setAppClinicId(clinicId);
-    appoint.setAppStatusId(bill.status().status() == 1 ? 3 : (ui->HKType->isChecked() ? 8 : 4));
+    appoint.setAppStatusId(bill.status().status() == Data::BillOpen ? 3 : (ui->HKType->isChecked() ? 8 : 4));
     appoint.setAppProfile(profile);
     appoint.setAppReasonId(64);
     quint8 type = quint8(quickCurrentCode(ui->type).toUInt());
@@ -792,7 +793,7 @@ bool BillQuickDialog::save()
     bill.setClinic(issuer);
     bill.setDoctor(doctor);
 
-    const bool closed = bill.status().status() == 2;
+    const bool closed = bill.status().status() == Data::BillApproved;
     bill.setBillStarted(ui->dateBegin->date());
     if (!closed)
         bill.setBillClosed(QDate());
@@ -849,7 +850,7 @@ bool BillQuickDialog::save()
         send = true;
     }
     if (send) {
-        Data::Request request(Data::BillType, 8, QVariant::fromValue(bill), QString());
+        Data::Request request(Data::BillType, Data::AddAction, QVariant::fromValue(bill), QString());
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(bill));
         const Data::Response answer = link ? link->call(this, m_billStore.next(request), g_quickCallMs) : Data::Response();
         if (answer.status() != Data::StatusSuccess) {
@@ -875,7 +876,7 @@ void BillQuickDialog::finishSave()
         return;
     }
     m_bill = Data::Bill();
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 1));
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
     m_appoint = Data::Appoint();
     for (QLineEdit *edit : {ui->patientSS, ui->patientLast, ui->patientFirst, ui->patientAddress, ui->editBillComment})
         edit->clear();
@@ -947,13 +948,13 @@ Data::Patient BillQuickDialog::createPatient()
         patient.setBirthDate(QDate(century + code.mid(1, 2).toInt(), code.mid(3, 2).toInt(), code.mid(5, 2).toInt()));
     }
     Data::Request request(Data::PatientType, QString());
-    request.setAction(8);
+    request.setAction(Data::AddAction);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(patient));
     Socket *link = Socket::instance();
     if (!link)
         return Data::Patient();
     const Data::Response answer = link->call(this, request, g_quickCallMs);
-    if (answer.status() == Data::StatusSuccess || answer.action() == 8)
+    if (answer.status() == Data::StatusSuccess || answer.action() == Data::AddAction)
         return answer.data().value<Data::Patient>();
     return Data::Patient();
 }

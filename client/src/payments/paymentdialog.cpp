@@ -399,7 +399,7 @@ bool PaymentDialog::save(bool wait)
         m_payment = record;
         return true;
     }
-    Data::Request request(Data::BillPaymentListType, 8, QVariant());
+    Data::Request request(Data::BillPaymentListType, Data::AddAction, QVariant());
     for (Data::BillPayment &item : list) {
         item.setAction(0);
         item.setPaymentId(0);

@@ -390,7 +390,7 @@ void ContractsWidget::on_btnCreate_clicked()
     image.setShortDesc(QStringLiteral("Leping"));
     image.setCreateDate(Socket::dateTime());
     image.setParam("format", QFileInfo(pdf.fileName()).suffix().toUtf8());
-    Data::Request upload(Data::ImageType, 8, QVariant::fromValue(image));
+    Data::Request upload(Data::ImageType, Data::AddAction, QVariant::fromValue(image));
     QFile printed(pdf.fileName());
     if (printed.open(QIODevice::ReadOnly))
         upload.setParameter(QStringLiteral("image"), QVariant(printed.readAll()));

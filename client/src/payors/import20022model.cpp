@@ -11,6 +11,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -355,7 +356,7 @@ bool Import20022Model::send20022Payments(QString &text)
                            .arg(logAmount(excess.amount()), logAmount(bill.billPatientPaid()), logAmount(paidBefore));
             }
             if (amount >= left) {
-                records.append({Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, 5))});
+                records.append({Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, Data::BillPaid))});
                 records.append({Data::BillPaymentIDType, QVariant::fromValue(billId)});
             }
             leftCents[billId] = left - onBill;

@@ -14,6 +14,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
 
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
@@ -1456,7 +1457,7 @@ void BILLPRINTOUT::printFooter()
 
     // The clinic's own text, else a note on paying by transfer; both as plain text.
     const QString billText = m_issuer.parameters().value(QStringLiteral("BillText")).toString();
-    if (m_bill.status().status() != 5 && billText.isEmpty()) {
+    if (m_bill.status().status() != Data::BillPaid && billText.isEmpty()) {
         QString note = tr("Ülekandega tasumisel palume märkida selgituseks arve numbri!");
         if (flag("Bills/refNo") && !m_bill.parameter(QStringLiteral("ref")).isEmpty())
             note = m_bill.paymentType() == 1 ? tr("Ülekandega tasumisel palume märkida viitenumbri ja selgituseks arve numbri!")

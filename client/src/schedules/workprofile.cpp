@@ -671,7 +671,7 @@ void WorkProfile::on_deleteProfile_clicked()
     const int round = ++m_round;
     m_waiting = {m_profile.doctor()};
     m_refused.clear();
-    Data::Request request(Data::WorkScheduleProfileListType, 7, QVariant::fromValue(m_profile), QString());
+    Data::Request request(Data::WorkScheduleProfileListType, Data::DeleteAction, QVariant::fromValue(m_profile), QString());
     const Data::Response response = link->call(this, request, answerTimeout());
     if (round == m_round)
         answered(m_profile.doctor(), response, true);

@@ -14,6 +14,7 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -730,7 +731,7 @@ void VisitBilling::setCalendarVisitStatus(quint8 status)
 QString VisitBilling::buttonText(const Data::Bill &bill)
 {
     const bool fund = bill.payor() == Data::Bill::HealthInsuranceFundPayor;
-    const QString open = bill.status().status() == 1 ? tr("(avatud)") : QString();
+    const QString open = bill.status().status() == Data::BillOpen ? tr("(avatud)") : QString();
     return (fund ? tr("TK%1 #%2") : tr("müügi%1 #%2")).arg(open, QString::fromUtf8(Data::billDisplayNumber(bill)));
 }
 
@@ -739,14 +740,14 @@ void VisitBilling::updateCalendarFromBill(const Data::Bill &bill)
     if (m_appoint.appId() == 0 || bill.action() == 3)
         return;
     switch (bill.status().status()) {
-    case 1:
+    case Data::BillOpen:
         setCalendarVisitStatus(3);
         break;
-    case 2:
-    case 7:
+    case Data::BillApproved:
+    case Data::BillSentToFund:
         setCalendarVisitStatus(bill.payor() == Data::Bill::PatientPayor ? 4 : 8);
         break;
-    case 5:
+    case Data::BillPaid:
         setCalendarVisitStatus(5);
         break;
     default:

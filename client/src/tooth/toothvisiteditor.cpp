@@ -1259,7 +1259,7 @@ bool ToothVisitEditor::saveVisitList()
     log.setParameter(QStringLiteral("msg"), QStringLiteral("Saved ToothDialog visitList"));
     link->write(QVariant::fromValue(log));
     if (!chartRows.isEmpty()) {
-        Data::Request chart(Data::ToothListType, 8, QVariant(), QString());
+        Data::Request chart(Data::ToothListType, Data::AddAction, QVariant(), QString());
         chart.setParameters({{QStringLiteral("list"), QVariant::fromValue(chartRows)}});
         link->write(chart.toVariant());
     }
