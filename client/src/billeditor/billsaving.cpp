@@ -18,6 +18,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 #include "data/core/money.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
@@ -101,11 +102,6 @@ QString rowParameter(const Data::BillRow &row, const QString &key)
 void rewriteStreet(Data::Clinic &clinic)
 {
     clinic.setAddress(QStringLiteral("%1, %2, %3").arg(clinic.address(), RegionModel::name(clinic.city()), clinic.zip()));
-}
-
-QString linkDownText()
-{
-    return QCoreApplication::translate("BillDialog", "Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
 }
 
 } // namespace
@@ -378,7 +374,7 @@ BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &sto
     const QString title = page == PatientPage ? tr("Müügiarve salvestamine") : page == GoodsPage ? tr("Kauba arve salvestamine") : tr("Arve salvestamine");
     Socket *link = Socket::instance();
     if (!link || link->linkState() != Socket::Connected || !link->isAuthorized()) {
-        endSave(linkDownText(), title);
+        endSave(LinkTexts::linkDown(), title);
         return Sent::Refused;
     }
     Data::Request request(Data::BillType, m_bill.billId() == 0 ? Data::AddAction : Data::ChangeAction, QVariant::fromValue(m_bill), QString());

@@ -7,6 +7,7 @@
 #include "client/src/calendar/pixmaps.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -55,7 +56,7 @@ void AppointDeleteDialog::on_buttonBox_accepted()
     }
     if (!released && AppointManager::instance()->write(deleted).isCanceled()) {
         // Nothing went out: the visit stays as it was and the dialog open.
-        Notifier::warning(this, tr("Visiidi tühistamine"), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        Notifier::warning(this, tr("Visiidi tühistamine"), LinkTexts::linkDown());
         return;
     }
     m_appoint = deleted;

@@ -27,6 +27,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/patients/searchpatientedit.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/healthfund.h"
 #include "data/records/rights.h"
 #include "data/records/setting.h"
@@ -897,7 +898,7 @@ void AppointDialog::buttons_clicked(int id)
         saved.setRemind(remind);
         const Future<Data::Appoint> written = AppointManager::instance()->write(saved);
         if (written.isCanceled()) {
-            Notifier::warning(this, title, tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+            Notifier::warning(this, title, LinkTexts::linkDown());
             return;
         }
         m_appoint = saved;

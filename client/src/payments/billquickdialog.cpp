@@ -19,6 +19,7 @@
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/payments/billpaysettings.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/setting.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
@@ -37,9 +38,6 @@ namespace {
 
 int g_quickCallMs = 30000;
 int g_quickCalendarMs = 5000;
-
-const char *const QuickLinkLost = QT_TRANSLATE_NOOP("BillQuickDialog",
-                                                    "Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
 
 // The code (column 0) of a combo box's current row.
 QVariant quickCurrentCode(const QComboBox *box)
@@ -676,7 +674,7 @@ bool BillQuickDialog::save()
         if (cardEntry) {
             const bool free = isTimeFree();
             if (m_timeCheckFailed)
-                return stopSave(tr(QuickLinkLost));
+                return stopSave(LinkTexts::linkDown());
             if (!free)
                 return stopSave(tr("Valitud visiidi aeg on juba kinni"));
             // The server refuses a time taken meanwhile, so it is told which one.
@@ -721,7 +719,7 @@ bool BillQuickDialog::save()
     appoint.setAction(3);
     if (cardEntry && book) {
         if (!link || !link->write(QVariant::fromValue(Data::Response(Data::AppointType, QVariant::fromValue(appoint)))))
-            return stopSave(tr(QuickLinkLost));
+            return stopSave(LinkTexts::linkDown());
     }
 
     Data::ToothVisit entry;
@@ -760,7 +758,7 @@ bool BillQuickDialog::save()
     if (cardEntry && !company && !m_visitSent) {
         if (!link
             || !link->write(QVariant::fromValue(Data::Response(Data::ToothVisitType, QVariant::fromValue(entries)))))
-            return stopSave(tr(QuickLinkLost));
+            return stopSave(LinkTexts::linkDown());
     }
     // The visit and its entry are on the server: a retry after a failed bill sends only the bill.
     if (book && cardEntry) {
@@ -855,7 +853,7 @@ bool BillQuickDialog::save()
         const Data::Response answer = link ? link->call(this, m_billStore.next(request), g_quickCallMs) : Data::Response();
         if (answer.status() != Data::StatusSuccess) {
             const QString reason = answer.parameter(QStringLiteral("error")).toString();
-            return stopSave(reason.isEmpty() ? tr(QuickLinkLost) : tr("Arvet ei salvestatud: %1").arg(reason));
+            return stopSave(reason.isEmpty() ? LinkTexts::linkDown() : tr("Arvet ei salvestatud: %1").arg(reason));
         }
         m_billStore.settle();
     }

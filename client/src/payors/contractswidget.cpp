@@ -12,6 +12,7 @@
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractschedule.h"
 #include "client/src/tooth/documentdialog.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/bill.h"
 #include "data/records/image.h"
 #include "data/core/money.h"
@@ -666,7 +667,7 @@ void ContractsWidget::linkWithBill(int row)
         Data::Response message(Data::BillPartListType, QVariant::fromValue(linked));
         if (!socket->write(message.toVariant())) {
             Notifier::warning(this, tr("Osamakse sidumine"),
-                              tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+                              LinkTexts::linkDown());
             return;
         }
     }

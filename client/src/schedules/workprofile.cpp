@@ -9,6 +9,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/schedules/schedulepictures.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString LinkDownText = QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
 
 QTime presetTime(const char *key, int preset, const char *defaultText)
 {
@@ -587,7 +587,7 @@ void WorkProfile::on_saveProfile_clicked()
 
     Socket *link = Socket::instance();
     if (!link || link->linkState() != Socket::Connected) {
-        failed(LinkDownText);
+        failed(LinkTexts::linkDown());
         return;
     }
     showWaitLabel();
@@ -664,7 +664,7 @@ void WorkProfile::on_deleteProfile_clicked()
     setEnabled(false);
     Socket *link = Socket::instance();
     if (!link || link->linkState() != Socket::Connected) {
-        failed(LinkDownText);
+        failed(LinkTexts::linkDown());
         return;
     }
     showWaitLabel();
