@@ -89,8 +89,8 @@ Data::BillPaymentList cashPageList(const BillBook &book, const Data::Request &re
             continue;
         }
         if (!billNo.isEmpty() && QString::fromUtf8(payment.billNo()) != billNo
-            && QString::fromUtf8(entry.bill.billPrefix() + entry.bill.billNo()) != billNo
-            && QString::fromUtf8(entry.bill.serialNo() + entry.bill.billNo()) != billNo
+            && QString::fromUtf8(Data::billPrefixedNumber(entry.bill)) != billNo
+            && QString::fromUtf8(Data::billSerialNumber(entry.bill)) != billNo
             && QString::fromUtf8(entry.bill.billNo()) != billNo)
             continue;
         if (cashKeyChosen(parameter("clinic")) && entryClinic(entry) != parameter("clinic").toUInt())

@@ -18,6 +18,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -147,7 +148,7 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     in.setClinicId(quint16(Socket::clinic().id()));
     in.setDate(Socket::dateTime().date());
     in.setCBy(quint16(Socket::user().id()));
-    in.setBillNo(result.billPrefix() + result.billNo());
+    in.setBillNo(Data::billPrefixedNumber(result));
     Data::StringMap fields = in.parameters();
     fields.insert(QStringLiteral("cur"), result.parameter(QStringLiteral("cur")).isEmpty()
                                              ? QStringLiteral("EUR")
@@ -156,8 +157,8 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     // The desk is named only where the clinic has several to choose from (the first row is none).
     if (deskCombo->model() && deskCombo->model()->rowCount() > 2)
         fields.insert(QStringLiteral("desk"), Socket::value("Pay/desk", Data::UserLevel, 0).toString());
-    const QString reason = tr("Kreeditarve kanne arvele %1%2")
-                               .arg(QString::fromUtf8(result.billPrefix()), QString::fromUtf8(result.billNo()));
+    const QString reason = tr("Kreeditarve kanne arvele %1")
+                               .arg(QString::fromUtf8(Data::billPrefixedNumber(result)));
     fields.insert(QStringLiteral("reason"), reason);
     fields.insert(QStringLiteral("name"), patient.fullName(false));
     fields.insert(QStringLiteral("ssid"), QString::fromUtf8(patient.patientCode()));

@@ -22,6 +22,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -102,7 +103,7 @@ private:
 
 QString fundNumber(const Data::Bill &bill)
 {
-    return QString::fromUtf8(bill.serialNo() + bill.billNo());
+    return QString::fromUtf8(Data::billSerialNumber(bill));
 }
 
 // Sums are equal when they differ by no more than a trillionth of the smaller one.

@@ -18,6 +18,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -271,7 +272,7 @@ void BillAdminDialog::on_btnCreditPack_clicked()
     QStringList lines;
     QMap<QString, Data::Bill> byNumber;
     for (const Data::Bill &bill : bills) {
-        const QString number = QString::fromUtf8(bill.serialNo() + bill.billNo());
+        const QString number = QString::fromUtf8(Data::billSerialNumber(bill));
         lines << number + QLatin1Char('\t') + bill.billClosed().toString(QStringLiteral("dd.MM.yyyy"));
         byNumber.insert(number, bill);
     }

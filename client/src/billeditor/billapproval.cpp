@@ -23,6 +23,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -362,8 +363,8 @@ void BillDialog::on_billDelete_clicked()
         const Data::Bill note = oneBill(this, creditId);
         if (note.billId() != 0) {
             Notifier::warning(this, title,
-                              tr("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: %1%2")
-                                  .arg(QString::fromLatin1(note.billPrefix()), QString::fromLatin1(note.billNo())));
+                              tr("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: %1")
+                                  .arg(QString::fromLatin1(Data::billPrefixedNumber(note))));
             return;
         }
     }

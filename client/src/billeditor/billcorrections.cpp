@@ -25,6 +25,7 @@
 #include "data/records/setting.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QCursor>
 #include <QDateEdit>
@@ -481,7 +482,7 @@ void BillDialog::runCorrection(int code)
         }
         break;
     case 15: {
-        const QString number = referenceNumber(m_bill.billPrefix() + m_bill.billNo(), m_bill.patient().id());
+        const QString number = referenceNumber(Data::billPrefixedNumber(m_bill), m_bill.patient().id());
         QMessageBox shown;
         shown.setObjectName(QStringLiteral("correctionBox"));
         shown.setWindowTitle(tr("Viitenumbri genereerimine"));

@@ -27,6 +27,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -1101,7 +1102,7 @@ void BillDialog::showBillFields()
     const bool stored = m_bill.billId() != 0;
     const QString serial = QString::fromUtf8(m_bill.serialNo());
     const QString number = QString::fromUtf8(m_bill.billNo());
-    const QString full = QString::fromUtf8(m_bill.billPrefix() + m_bill.billNo());
+    const QString full = QString::fromUtf8(Data::billPrefixedNumber(m_bill));
     const QDate started = m_bill.billStarted();
     const QDate closed = m_bill.billClosed();
     const auto shortDate = [](const QDate &date) { return date.isValid() ? date.toString(QStringLiteral("dd.MM.yy")) : QString(); };

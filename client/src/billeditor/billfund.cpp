@@ -20,6 +20,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QDomDocument>
 
@@ -140,7 +141,7 @@ void BillDialog::checkFundStatus(bool rta)
 Data::StringMap BillDialog::summaryQuery(const Data::Bill &bill)
 {
     Data::StringMap query;
-    query.insert(QStringLiteral("billno"), QString::fromUtf8(bill.serialNo() + bill.billNo()));
+    query.insert(QStringLiteral("billno"), QString::fromUtf8(Data::billSerialNumber(bill)));
     query.insert(QStringLiteral("orderType"), bill.appProfile() == "A66" ? QStringLiteral("ZH") : QStringLiteral("ZP"));
     query.insert(QStringLiteral("dateFrom"), bill.billStarted().toString(QStringLiteral("yyyy-MM-dd")));
     return query;

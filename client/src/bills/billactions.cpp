@@ -11,6 +11,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -172,8 +173,8 @@ void creditNote(BillsAdminView *view, quint32 billId)
         const Data::Bill note = BillChanges::fetch(linkedId(bill, "creditId"));
         if (note.billId() != 0 && note.deletedBy() == 0) {
             Notifier::warning(view, title,
-                              tr("Sellel arvel on juba kreeditarve: %1%2")
-                                  .arg(QString::fromLatin1(note.billPrefix()), QString::fromLatin1(note.billNo())));
+                              tr("Sellel arvel on juba kreeditarve: %1")
+                                  .arg(QString::fromLatin1(Data::billPrefixedNumber(note))));
             return;
         }
         bill = withoutCreditLink(bill);
@@ -225,7 +226,7 @@ void creditNotice(BillsAdminView *view, quint32 billId)
         return;
     const qint64 credited = Money::toCents(dialog.doubleValue());
 
-    const QString number = QString::fromLatin1(bill.serialNo() + bill.billNo());
+    const QString number = QString::fromLatin1(Data::billSerialNumber(bill));
     const Data::Clinic clinic = Model::issuerClinic();
     // The Fund needs the patient's personal code; the notice goes only to the Fund's address and
     // is handed to the mail program, never written to a log.
@@ -278,8 +279,8 @@ void deleteCashBill(BillsAdminView *view, quint32 billId)
         const Data::Bill note = BillChanges::fetch(linkedId(bill, "creditId"));
         if (note.billId() != 0) {
             Notifier::warning(view, title,
-                              tr("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: %1%2")
-                                  .arg(QString::fromLatin1(note.billPrefix()), QString::fromLatin1(note.billNo())));
+                              tr("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: %1")
+                                  .arg(QString::fromLatin1(Data::billPrefixedNumber(note))));
             return;
         }
     }

@@ -16,6 +16,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -333,7 +334,7 @@ void BillPaymentView::linkOrder(const Data::BillPayment &order)
         const int row = table->rowCount();
         table->insertRow(row);
         table->setItem(row, 0, new QTableWidgetItem(QString(), int(bill.billId())));
-        table->setItem(row, 1, new QTableWidgetItem(QString::fromLatin1(bill.billPrefix() + bill.billNo())));
+        table->setItem(row, 1, new QTableWidgetItem(QString::fromLatin1(Data::billPrefixedNumber(bill))));
         table->setItem(row, 2, new QTableWidgetItem(bill.billStarted().toString(QStringLiteral("dd.MM.yyyy"))));
         table->setItem(row, 3, new QTableWidgetItem(bill.billClosed().toString(QStringLiteral("dd.MM.yyyy"))));
         table->setItem(row, 4, new QTableWidgetItem(Money::text(share)));

@@ -206,7 +206,7 @@ void WorkingTables::createBillsList(const Data::Response &response, Data::String
 
         bills.bindValue(QStringLiteral(":id"), bill.billId());
         bills.bindValue(QStringLiteral(":billSerialNo"), bill.serialNo());
-        bills.bindValue(QStringLiteral(":billNo"), bill.billPrefix() + bill.billNo());
+        bills.bindValue(QStringLiteral(":billNo"), Data::billPrefixedNumber(bill));
         bills.bindValue(QStringLiteral(":billStarted"), bill.billStarted());
         bills.bindValue(QStringLiteral(":billClosed"), bill.billClosed());
         bills.bindValue(QStringLiteral(":ehkCode"), bill.patientHKCode());

@@ -351,7 +351,7 @@ void BillPayDialog::on_addContract_clicked()
     contract.setContractDate(bill.billClosed());
     contract.setDoctorId(quint32(bill.doctor().id()));
     contract.setSMapValue(QStringLiteral("HK"), bill.parameter(QStringLiteral("HKd")));
-    contract.setSMapValue(QStringLiteral("billNo"), QString::fromLatin1(bill.billPrefix() + bill.billNo()));
+    contract.setSMapValue(QStringLiteral("billNo"), QString::fromLatin1(Data::billPrefixedNumber(bill)));
     contract.setSMapValue(QStringLiteral("billId"), QString::number(bill.billId()));
     contract.setSMapValue(QStringLiteral("payDate2"), bill.payDate().toString(QStringLiteral("dd.MM.yyyy")));
     const Data::Contract saved = s_payExtensions.editContract(this, m_appoint.appPat(), contract);

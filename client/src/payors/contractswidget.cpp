@@ -20,6 +20,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billfigures.h"
 #include "ui_contractswidget.h"
 
 #include <QCoreApplication>
@@ -636,7 +637,7 @@ void ContractsWidget::linkWithBill(int row)
         const double paid = QLocale::c().toDouble(bill.parameter(QStringLiteral("paid")));
         // The bill id travels as the item's type.
         table->setItem(i, 0, new QTableWidgetItem(int(bill.billId())));
-        const QStringList cells{QString::fromUtf8(bill.billPrefix() + bill.billNo()),
+        const QStringList cells{QString::fromUtf8(Data::billPrefixedNumber(bill)),
                                 bill.billStarted().toString(QLatin1String(DateFormat)),
                                 bill.billClosed().toString(QLatin1String(DateFormat)),
                                 QString::number(total, 'f', 2), QString::number(paid, 'f', 2),

@@ -15,6 +15,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
@@ -172,7 +173,7 @@ void BILLPRINTOUT::printHeader()
         indent = sx(165);
     }
 
-    const QString number = QStringLiteral(" %1%2").arg(utf8Text(m_bill.billPrefix()), utf8Text(m_bill.billNo()));
+    const QString number = QStringLiteral(" %1").arg(utf8Text(Data::billPrefixedNumber(m_bill)));
     if (m_bill.isCredit())
         addText(tr("KREEDITARVE NR.") + number, sx(400), m_titleFont, true);
     else if (flag("Bills/justBillName"))
@@ -386,8 +387,8 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
     cut.setWidth(1);
     cut.setColor(Qt::lightGray);
     m_cutLine = m_scene.addLine(w, y0, w, m_scene.height(), cut);
-    m_smallTitle = m_scene.addSimpleText(QStringLiteral("%1 %2%3").arg(bill.isCredit() ? tr("KREEDITARVE NR.") : tr("ARVE NR."),
-                                                                       utf8Text(bill.billPrefix()), utf8Text(bill.billNo())),
+    m_smallTitle = m_scene.addSimpleText(QStringLiteral("%1 %2").arg(bill.isCredit() ? tr("KREEDITARVE NR.") : tr("ARVE NR."),
+                                                                     utf8Text(Data::billPrefixedNumber(bill))),
                                          m_titleFont);
     m_smallTitle->setPos(0, y0);
     int overhang = 0;
@@ -743,7 +744,7 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
     drawText(bill.billClosed().toString(DateFormat), 500);
     finnishLine(1);
     drawText(QStringLiteral("Laskun no"), 400);
-    drawText(bill.billPrefix() + bill.billNo(), 500);
+    drawText(Data::billPrefixedNumber(bill), 500);
     finnishLine(1);
     drawText(QStringLiteral("Toimitus"), 400);
     switch (bill.paymentType()) {
@@ -1569,7 +1570,7 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
     m_painter.setFont(m_titleFont);
     nextLine(1);
     drawText(tr("Arve nr."), 290);
-    drawText(bill.billPrefix() + bill.billNo(), 350);
+    drawText(Data::billPrefixedNumber(bill), 350);
     m_painter.setFont(m_font);
     nextLine(2);
 
@@ -1828,7 +1829,7 @@ void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clin
     line(1);
     text(QStringLiteral("Registrikood: %1").arg(utf8Text(bill.companyRegNo())), 0, m_font);
     line(2);
-    text(QStringLiteral("Arve number: %2%3").arg(utf8Text(bill.billPrefix()), utf8Text(bill.billNo())), 0, m_titleFont);
+    text(QStringLiteral("Arve number: %1").arg(utf8Text(Data::billPrefixedNumber(bill))), 0, m_titleFont);
     text(Socket::dateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")), 200, m_font, 2);
     line(2);
 
