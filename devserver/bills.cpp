@@ -443,6 +443,30 @@ struct BillPushes
         return !Data::Rights::mayDeletePayment(Data::Rights::writerOf(session->user()), paid, regDeleteToday, server->now().date());
     }
 
+    // The id a new bill gets: one past the largest stored. The caller holds the book's lock.
+    quint32 nextBillId() const
+    {
+        quint32 id = 1;
+        for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
+            id = qMax(id, it.key() + 1);
+        return id;
+    }
+
+    // The next number in the run of the bill's serial (a Fund bill) or of its prefix (any
+    // other), one past the largest of the run. The caller holds the book's lock.
+    QByteArray nextNumberInRun(const Data::Bill &bill) const
+    {
+        qint64 number = 0;
+        for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
+            const Data::Bill &other = it.value();
+            const bool sameRun = bill.type() == 0 ? other.type() == 0 && other.serialNo() == bill.serialNo()
+                                                  : other.type() != 0 && other.billPrefix() == bill.billPrefix();
+            if (sameRun)
+                number = qMax(number, other.billNo().toLongLong());
+        }
+        return QByteArray::number(number + 1);
+    }
+
     void bill(ServerSession *session, const Data::Response &record)
     {
         Data::Bill pushed;
@@ -459,9 +483,7 @@ struct BillPushes
             if (locked(session, pushed.billClosed()))
                 return log(session, QStringLiteral("new bill in a closed period"));
             QMutexLocker lock(&book->m_mutex);
-            quint32 id = 1;
-            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
-                id = qMax(id, it.key() + 1);
+            const quint32 id = nextBillId();
             pushed.setBillId(id);
             pushed.setAction(0);
             book->m_bills.insert(id, pushed);
@@ -470,15 +492,7 @@ struct BillPushes
         // Closed periods are checked with the change.
         if (pushed.action() == Data::BillNewNumberAction) {
             QMutexLocker lock(&book->m_mutex);
-            qint64 number = 0;
-            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
-                const Data::Bill &other = it.value();
-                const bool sameRun = pushed.type() == 0 ? other.type() == 0 && other.serialNo() == pushed.serialNo()
-                                                        : other.type() != 0 && other.billPrefix() == pushed.billPrefix();
-                if (sameRun)
-                    number = qMax(number, other.billNo().toLongLong());
-            }
-            pushed.setBillNo(QByteArray::number(number + 1));
+            pushed.setBillNo(nextNumberInRun(pushed));
         }
         const QString refused = change(session, pushed);
         if (!refused.isEmpty())
@@ -597,18 +611,9 @@ struct BillPushes
             bill.setPayments({});
         {
             QMutexLocker lock(&book->m_mutex);
-            quint32 id = 1;
-            qint64 number = 0;
-            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
-                id = qMax(id, it.key() + 1);
-                const Data::Bill &other = it.value();
-                const bool sameRun = bill.type() == 0 ? other.type() == 0 && other.serialNo() == bill.serialNo()
-                                                      : other.type() != 0 && other.billPrefix() == bill.billPrefix();
-                if (sameRun)
-                    number = qMax(number, other.billNo().toLongLong());
-            }
+            const quint32 id = nextBillId();
             bill.setBillId(id);
-            bill.setBillNo(QByteArray::number(number + 1));
+            bill.setBillNo(nextNumberInRun(bill));
             // A patient bill is paid by its reference: the patient's, as the editor makes it.
             if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && !bill.isCredit()
                 && bill.parameter(QStringLiteral("ref")).isEmpty() && bill.patientId() != 0) {
