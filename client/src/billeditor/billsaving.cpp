@@ -23,8 +23,8 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
-
 #include "data/records/billstatus.h"
+
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QSysInfo>

@@ -34,8 +34,8 @@
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
-
 #include "data/records/billstatus.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>

@@ -24,8 +24,8 @@
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
-
 #include "data/records/billstatus.h"
+
 #include "ui_billquickdialog.h"
 
 #include <QCalendarWidget>
