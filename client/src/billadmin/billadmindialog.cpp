@@ -24,6 +24,7 @@
 #include "client/src/kit/notifier.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -373,15 +374,17 @@ void BillAdminDialog::setUpHKTab()
     restoreRow(RTAspecialitySelect);
 
     const bool benefit = adminSetting("Company/HKHyvitis", Data::UserLevel, false).toBool();
-    const QList<QPair<BillsAdminView *, int>> lists{{billsView, 1}, {billsView2, 2}, {billsView3, 7},
-                                                   {billsView4, 8}, {billsView5, 4}, {billsView6, 10}};
+    const QList<QPair<BillsAdminView *, int>> lists{
+        {billsView, Data::BillOpen},          {billsView2, Data::BillApproved}, {billsView3, Data::BillSentToFund},
+        {billsView4, Data::BillRejected},     {billsView5, Data::BillWrittenOff},
+        {billsView6, BillsAdminModel::ClosedBills}};
     for (const auto &entry : lists) {
         BillsAdminView *view = entry.first;
         const int code = entry.second;
         setUpBillList(view, 0, code);
         for (int column : {10, 13, 14, 17, 19})
             view->setColumnHidden(column, true);
-        view->setColumnHidden(22, code != 7 && code != 10);
+        view->setColumnHidden(22, code != Data::BillSentToFund && code != BillsAdminModel::ClosedBills);
         view->setColumnHidden(23, !benefit);
         QHeaderView *header = view->header();
         header->moveSection(22, 13);
@@ -417,7 +420,9 @@ void BillAdminDialog::setUpCashTab()
     restoreRow(specialitySelect_2);
 
     const QList<QPair<BillsAdminView *, int>> lists{
-        {billsCashView, 1}, {billsCashView_2, 2}, {billsCashView_3, 6}, {billsCashView_4, 5}, {billsCashView_5, 10}};
+        {billsCashView, Data::BillOpen},   {billsCashView_2, Data::BillApproved},
+        {billsCashView_3, Data::BillOverdue}, {billsCashView_4, Data::BillPaid},
+        {billsCashView_5, BillsAdminModel::ClosedBills}};
     for (const auto &entry : lists) {
         BillsAdminView *view = entry.first;
         setUpBillList(view, 1, entry.second);

@@ -58,14 +58,15 @@ BillsAdminModel::BillsAdminModel(Data::Bill::Payors payor, int statusFilter, QOb
     switch (statusFilter) {
     case Data::BillOverdue:
         // Today is the server's, like the red of the same bills.
-        filter = QStringLiteral("status='2' AND payor='%1' AND ifnull(payDate,'') <> '' AND payDate < '%2'")
-                     .arg(kind, Socket::dateTime().date().toString(Qt::ISODate));
+        filter = QStringLiteral("status='%1' AND payor='%2' AND ifnull(payDate,'') <> '' AND payDate < '%3'")
+                     .arg(QString::number(Data::BillApproved), kind, Socket::dateTime().date().toString(Qt::ISODate));
         break;
-    case 0:
+    case AllBills:
         filter = QStringLiteral("payor='%1'").arg(kind);
         break;
-    case 10:
-        filter = QStringLiteral("status NOT IN ('1', '0') AND payor='%1'").arg(kind);
+    case ClosedBills:
+        filter = QStringLiteral("status NOT IN ('%1', '%2') AND payor='%3'")
+                     .arg(QString::number(Data::BillOpen), QString::number(Data::BillNoStatus), kind);
         break;
     default:
         filter = QStringLiteral("status='%1' AND payor='%2'").arg(statusFilter).arg(kind);

@@ -88,7 +88,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         log.setParameter(QStringLiteral("function"), QString());
         socket->write(log.toVariant());
     }
-    m_bills = new BillsAdminModel(Data::Bill::Payors(1), 2, this);
+    m_bills = new BillsAdminModel(Data::Bill::Payors(1), Data::BillApproved, this);
     ui->unpaidView->setModel(m_bills);
     for (int column = 0; column < m_bills->columnCount(); ++column) {
         static const QList<int> shown{2, 5, 9, 10, 11, 14, 17, 25, 26, 27, 28, 29, 30};

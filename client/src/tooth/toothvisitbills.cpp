@@ -314,8 +314,9 @@ void VisitBilling::continueBillCheck(bool hk, bool newRTA, double HKravi, double
 void VisitBilling::finalizeBillCheck(bool hk, bool newRTA, double HKravi, double HKProt, bool askAlways)
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT id, billNo, billStarted, doctorId FROM bills WHERE status = 1 AND payor = ? "
-                                 "AND doctorId = ? AND patientId = ? ORDER BY id DESC LIMIT 1"));
+    query.prepare(QStringLiteral("SELECT id, billNo, billStarted, doctorId FROM bills WHERE status = %1 AND payor = ? "
+                                 "AND doctorId = ? AND patientId = ? ORDER BY id DESC LIMIT 1")
+                      .arg(Data::BillOpen));
     query.addBindValue(hk ? 0 : 1);
     query.addBindValue(uint(entryCreator()));
     query.addBindValue(uint(m_appoint.patientId()));
