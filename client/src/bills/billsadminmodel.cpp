@@ -128,7 +128,8 @@ bool BillsAdminModel::overdue(int row) const
     if (known < 0) {
         const QDate payDate = QDate::fromString(stored(row, PayDate).toString().left(10), Qt::ISODate);
         const int status = stored(row, Status).toInt();
-        known = payDate.isValid() && payDate < m_today && status >= 2 && status <= 4 && stored(row, Payor).toInt() == 1;
+        known = payDate.isValid() && payDate < m_today && status >= Data::BillApproved && status <= Data::BillWrittenOff
+            && stored(row, Payor).toInt() == 1;
     }
     return known;
 }
