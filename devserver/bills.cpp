@@ -485,7 +485,7 @@ struct BillPushes
             QMutexLocker lock(&book->m_mutex);
             const quint32 id = nextBillId();
             pushed.setBillId(id);
-            pushed.setAction(0);
+            pushed.setAction(Data::BillNoAction);
             book->m_bills.insert(id, pushed);
             return;
         }
@@ -545,7 +545,7 @@ struct BillPushes
         }
         if (!Data::Rights::mayStoreBillChange(WriteChecks::writer(session), stored, pushed, settings(), today()))
             return QStringLiteral("bill %1 may not be changed by this user").arg(pushed.billId());
-        pushed.setAction(0);
+        pushed.setAction(Data::BillNoAction);
         // Who made the bill and who changed it last are the server's to record, not the pusher's.
         pushed.setCreatedBy(stored.createdBy());
         pushed.setCreatedTime(stored.createdTime());
@@ -626,7 +626,7 @@ struct BillPushes
                 bill.setStatus(Data::BillStatus(id, Data::BillOpen));
             else
                 bill.setStatus(Data::BillStatus(id, bill.status().status()));
-            bill.setAction(0);
+            bill.setAction(Data::BillNoAction);
             bill.setCreatedBy(quint16(session->user().id()));
             bill.setCreatedTime(server->now());
             book->m_bills.insert(id, bill);

@@ -35,6 +35,8 @@ namespace Data {
 // What a bill pushed or sent asks of the server (`Data::Bill::action`); the bill's own codes,
 // apart from the request actions.
 enum BillActionCode : int {
+    // Nothing asked: a bill as stored, or one its editor closed unchanged.
+    BillNoAction = 0,
     // A new bill, also a stored one whose clinic changed.
     BillNewAction = 1,
     // A change of a stored bill.

@@ -723,7 +723,7 @@ void BillAdminDialog::showBill(const Data::Bill &bill)
     const Data::Bill shown = editor->bill();
     delete editor;
     // Only a bill the editor changed or saved refilters, and only its own page.
-    if (shown.action() == 0)
+    if (shown.action() == Data::BillNoAction)
         return;
     refreshView(shown.payor() == Data::Bill::HealthInsuranceFundPayor ? 0 : 1);
 }

@@ -81,7 +81,7 @@ void BillAdminDialog::editBill(const Data::Bill &bill, uint oldBillId)
     const Data::Bill shown = editor->bill();
     const QList<Data::Bill> stored = editor->storedBills();
     delete editor;
-    if (shown.action() == 0 && stored.isEmpty())
+    if (shown.action() == Data::BillNoAction && stored.isEmpty())
         return;
     const Data::Bill result = stored.isEmpty() ? shown : stored.first();
     // A change that did not reach the server leaves the lists as they are (the user was told).

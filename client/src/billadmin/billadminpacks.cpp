@@ -343,7 +343,7 @@ void BillAdminDialog::on_btnCreditPack_clicked()
         Data::Bill copy = found.first();
         copy.setBillId(0);
         copy.setStatus(Data::BillStatus(0, Data::BillOpen));
-        copy.setAction(1);
+        copy.setAction(Data::BillNewAction);
         if (!BillChanges::push(this, Data::BillType, QVariant::fromValue(copy)))
             return;
     }

@@ -109,7 +109,7 @@ void BillDialog::on_billApprove_clicked()
     const QString title = tr("Arve salvestamine");
     const QDate today = Socket::dateTime().date();
     if (stored)
-        m_bill.setAction(2);
+        m_bill.setAction(Data::BillChangeAction);
     const bool manual = billParameter(QStringLiteral("manualAdd")) == QLatin1String("true") && m_bill.billClosed().isValid()
                         && !stored;
     if (!manual) {
@@ -353,7 +353,7 @@ void BillDialog::on_billDelete_clicked()
             return;
         if (!pushStatusChange(Data::BillWrittenOff, reason))
             return;
-        m_bill.setAction(3);
+        m_bill.setAction(Data::BillDeletedAction);
         close();
         return;
     }
@@ -405,7 +405,7 @@ void BillDialog::on_billDelete_clicked()
     }
     if (!pushStatusChange(Data::BillDeleted, reason))
         return;
-    m_bill.setAction(3);
+    m_bill.setAction(Data::BillDeletedAction);
     close();
 }
 
@@ -461,7 +461,7 @@ void BillDialog::createSalesBill()
     const Data::Bill source = m_bill;
     Data::Bill sales = source;
     sales.setBillId(0);
-    sales.setAction(1);
+    sales.setAction(Data::BillNewAction);
     sales.setPayor(Data::Bill::PatientPayor);
     sales.setType(1);
     sales.setSerialNo(QByteArray());

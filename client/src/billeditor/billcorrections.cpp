@@ -177,7 +177,7 @@ void BillDialog::pushCorrection()
 {
     const Data::Bill sent = m_bill;
     const QByteArray oldNumber = m_bill.billNo();
-    const bool renumber = sent.action() == 6;
+    const bool renumber = sent.action() == Data::BillNewNumberAction;
     if (!pushBillChange([sent, oldNumber, renumber](const Data::Bill &stored) {
             if (renumber)
                 return stored.billNo() != oldNumber;
@@ -338,7 +338,7 @@ void BillDialog::runCorrection(int code)
     if (!runBox(box, title, text, content))
         return;
     const auto actionBefore = m_bill.action();
-    m_bill.setAction(2);
+    m_bill.setAction(Data::BillChangeAction);
     switch (code) {
     case 0: {
         const Data::User doctor = Model::doctor(quint16(choice->model() ? choice->model()->index(choice->currentIndex(), 0).data().toUInt() : 0), false);
@@ -362,7 +362,7 @@ void BillDialog::runCorrection(int code)
     }
         // The new dates must lie in an open period too.
         if (!correctionAllowed()) {
-            m_bill.setAction(0);
+            m_bill.setAction(Data::BillNoAction);
             return;
         }
         break;
@@ -436,7 +436,7 @@ void BillDialog::runCorrection(int code)
         m_bill.setClinic(c);
         m_bill.setCompanyRegNo(c.regNo());
         m_bill.setBillPrefix(billNumberPrefix(quint16(c.id())));
-        m_bill.setAction(1);
+        m_bill.setAction(Data::BillNewAction);
         break;
     }
     case 6: {
@@ -456,7 +456,7 @@ void BillDialog::runCorrection(int code)
     case 7: {
         const Data::Patient chosen = patientEdit->patient();
         if (chosen.id() == 0) {
-            m_bill.setAction(0);
+            m_bill.setAction(Data::BillNoAction);
             return;
         }
         const BillHooks &hooks = BillHooks::installed();
@@ -537,6 +537,6 @@ void BillDialog::changeAssistants()
     }
     setBillParameter(QStringLiteral("aaId"), assistant ? QString::number(assistant) : QString());
     setBillParameter(QStringLiteral("atId"), technician ? QString::number(technician) : QString());
-    m_bill.setAction(2);
+    m_bill.setAction(Data::BillChangeAction);
     pushCorrection();
 }

@@ -107,7 +107,7 @@ bool BillDialog::storeFundOutcome(int status, const QString &xtee, const QString
 
 void BillDialog::markNotSent(const QString &reason)
 {
-    m_bill.setAction(2);
+    m_bill.setAction(Data::BillChangeAction);
     storeFundOutcome(Data::BillApproved, QStringLiteral("0"), reason, true);
 }
 
@@ -264,7 +264,7 @@ void BillDialog::receivedRTAResponse(const Data::Response &answer)
         setBillParameter(QStringLiteral("xtee"), QStringLiteral("0"));
         m_bill.setStatus(now);
         removeBillParameter(QStringLiteral("HKID"));
-        m_bill.setAction(2);
+        m_bill.setAction(Data::BillChangeAction);
         if (!pushBillChange([](const Data::Bill &stored) {
                 return stored.status().status() == Data::BillApproved && stored.parameter(QStringLiteral("xtee")) == QLatin1String("0");
             }))
@@ -335,7 +335,7 @@ void BillDialog::receivedRTAResponse(const Data::Response &answer)
             setBillParameter(QStringLiteral("xtee"), QStringLiteral("1"));
             m_bill.setStatus(now);
             setBillParameter(QStringLiteral("HKID"), id);
-            m_bill.setAction(2);
+            m_bill.setAction(Data::BillChangeAction);
             m_savedHKBill = m_bill;
             if (!pushBillChange([id](const Data::Bill &stored) {
                     return stored.status().status() == Data::BillSentToFund && stored.parameter(QStringLiteral("HKID")) == id;
@@ -546,7 +546,7 @@ bool BillDialog::sendBenefitBill(const Data::Bill &stored)
 bool BillDialog::markBenefitBillSent()
 {
     Data::Bill sent = m_savedHKBill;
-    sent.setAction(2);
+    sent.setAction(Data::BillChangeAction);
     sent.setStatus(Data::BillStatus(sent.billId(), Data::BillSentToFund));
     Data::StringMap parameters = sent.parameters();
     parameters.insert(QStringLiteral("xtee"), QStringLiteral("1"));

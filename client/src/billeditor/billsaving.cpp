@@ -255,8 +255,8 @@ void BillDialog::on_billSave_clicked()
         }
         if (m_bill.status().status() != Data::BillApproved && !credit)
             m_bill.setBillClosed(QDate());
-        if (m_bill.action() == 0)
-            m_bill.setAction(m_bill.billId() == 0 ? 1 : 2);
+        if (m_bill.action() == Data::BillNoAction)
+            m_bill.setAction(m_bill.billId() == 0 ? Data::BillNewAction : Data::BillChangeAction);
         chooseIssuers();
         m_bill.setRows({});
         const Data::BillStatus keptStatus = m_bill.status();

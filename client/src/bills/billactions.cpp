@@ -140,7 +140,7 @@ void mark(BillsAdminView *view, quint32 billId, bool sent)
     parameters.insert(QStringLiteral("xtee"), xtee);
     bill.setParameters(parameters);
     bill.setStatus(change);
-    bill.setAction(2);
+    bill.setAction(Data::BillChangeAction);
     const bool shown = BillChanges::pushAndConfirm(view, Data::BillType, QVariant::fromValue(bill), billId,
                                                    [status, xtee](const Data::Bill &now) {
                                                        return now.status().status() == status
@@ -192,7 +192,7 @@ void creditNote(BillsAdminView *view, quint32 billId)
     const quint32 parentId = bill.billId();
     bill.setBillId(0);
     bill.setExported(false);
-    bill.setAction(1);
+    bill.setAction(Data::BillNewAction);
     const QDate today = Socket::dateTime().date();
     bill.setBillStarted(today);
     bill.setBillClosed(today);
@@ -254,7 +254,7 @@ void creditNotice(BillsAdminView *view, quint32 billId)
             }
         }
         bill.setRows(rows);
-        bill.setAction(2);
+        bill.setAction(Data::BillChangeAction);
         const bool shown = BillChanges::pushAndConfirm(view, Data::BillType, QVariant::fromValue(bill), billId,
                                                        [newSum](const Data::Bill &now) {
                                                            return Money::toCents(now.billSum()) == newSum;

@@ -303,7 +303,7 @@ void BillsAdminView::changeComment()
     QString comment = bill.parameter(QStringLiteral("bComm"));
     if (!askText(tr("Arve kommentaari muutmine"), tr("Sisestage kommentaar"), comment))
         return;
-    bill.setAction(2);
+    bill.setAction(Data::BillChangeAction);
     Data::StringMap parameters = bill.parameters();
     if (comment.isEmpty())
         parameters.remove(QStringLiteral("bComm"));
@@ -401,7 +401,7 @@ void BillsAdminView::moveToApproved(uint billId)
     parameters.insert(QStringLiteral("xtee"), QStringLiteral("0"));
     bill.setParameters(parameters);
     bill.setStatus(Data::BillStatus(id, Data::BillApproved));
-    bill.setAction(2);
+    bill.setAction(Data::BillChangeAction);
     const bool shown = BillChanges::pushAndConfirm(this, Data::BillType, QVariant::fromValue(bill), id,
                                                    [](const Data::Bill &now) {
                                                        return now.status().status() == Data::BillApproved

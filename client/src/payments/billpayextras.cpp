@@ -364,7 +364,7 @@ void BillPayDialog::on_addContract_clicked()
     }
     bill.setPayDate(due);
     setPayBillParameter(bill, QStringLiteral("mContractId"), QString::number(saved.contractId()));
-    bill.setAction(2);
+    bill.setAction(Data::BillChangeAction);
     // The list shows the due date the contract moved.
     if (storeBill(bill))
         getBillList(false);

@@ -797,7 +797,7 @@ bool BillQuickDialog::save()
         bill.setBillClosed(QDate());
     if (bill.billClosed().isValid())
         bill.setPayDate(ui->datePay->date());
-    bill.setAction(1);
+    bill.setAction(Data::BillNewAction);
     bill.setBillSum(ui->billTotal->text().toDouble());
     setBillParameter(bill, QStringLiteral("host"), QHostInfo::localHostName());
     setBillParameter(bill, QStringLiteral("bComm"), ui->editBillComment->text());

@@ -428,7 +428,7 @@ Data::Bill GiftCardDialog::saleBill(const Data::Clinic &clinic) const
     const QDate today = Socket::dateTime().date();
     const double amount = double(giftDialogCents(ui->paymentAmount->text())) / 100.0;
     Data::Bill bill;
-    bill.setAction(1);
+    bill.setAction(Data::BillNewAction);
     bill.setPayor(Data::Bill::Payors(1));
     bill.setType(2);
     bill.setStatus(Data::BillStatus(0, Data::BillApproved));

@@ -794,7 +794,7 @@ void VisitBilling::visitBillButtonClicked(QAbstractButton *button)
             }
         }
         const Data::Bill edited = openBill(billId, 5000);
-        if (edited.billId() == 0 || edited.action() == 0)
+        if (edited.billId() == 0 || edited.action() == Data::BillNoAction)
             return;
         showEditedBill(name, edited);
         return;
@@ -824,7 +824,7 @@ void VisitBilling::showEditedBill(const QString &name, const Data::Bill &edited)
         const QList<QPushButton *> buttons = block->form()->billsWidget->findChildren<QPushButton *>(name);
         if (buttons.isEmpty())
             continue;
-        if (edited.action() == 3) {
+        if (edited.action() == Data::BillDeletedAction) {
             // A deleted bill leaves every visit it covered.
             block->removeBillButtons(name);
             block->updateEditButtons();
@@ -834,13 +834,13 @@ void VisitBilling::showEditedBill(const QString &name, const Data::Bill &edited)
                 same->setText(buttonText(edited));
         }
     }
-    if (edited.action() == 3)
+    if (edited.action() == Data::BillDeletedAction)
         requestBillList();
 }
 
 void VisitBilling::refreshVisitBillButtons(BillDialog *dialog, const QList<quint32> &appointmentIds)
 {
-    if (dialog->bill().action() == 0)
+    if (dialog->bill().action() == Data::BillNoAction)
         return;
     Data::Bill fundBill;
     Data::Bill cashBill;
