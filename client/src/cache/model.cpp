@@ -19,6 +19,8 @@
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
 
+#include <type_traits>
+
 namespace {
 
 Model *s_instance = nullptr;
@@ -89,6 +91,21 @@ QVariant firstValue(const QString &sql, const QVariantList &values)
     if (query.exec() && query.next())
         return query.value(0);
     return QVariant();
+}
+
+// A model kept under `key`, made and filled on first use; the login's refill fills it again.
+template <typename Make, typename Fill>
+auto keyedModel(QHash<QString, QObject *> &models, QHash<QObject *, std::function<void()>> &refills, const QString &key,
+                Make make, Fill fill) -> decltype(make())
+{
+    using T = std::remove_pointer_t<decltype(make())>;
+    if (QObject *model = models.value(key))
+        return static_cast<T *>(model);
+    T *model = make();
+    fill(model);
+    models.insert(key, model);
+    refills.insert(model, [model, fill] { fill(model); });
+    return model;
 }
 
 // A model the cache makes on first use and keeps in `slot`.
@@ -179,13 +196,7 @@ bool Model::applyAnswer(const Data::Response &response)
 
 QSqlQueryModel *Model::queryModel(const QString &key, const std::function<void(QSqlQueryModel *)> &fill)
 {
-    if (QObject *model = m_models.value(key))
-        return static_cast<QSqlQueryModel *>(model);
-    auto *model = new QSqlQueryModel(this);
-    fill(model);
-    m_models.insert(key, model);
-    m_refills.insert(model, [model, fill] { fill(model); });
-    return model;
+    return keyedModel(m_models, m_refills, key, [this] { return new QSqlQueryModel(this); }, fill);
 }
 
 QSqlQueryModel *Model::sqlModel(const QString &key, const QString &sql)
@@ -201,15 +212,11 @@ QSqlQueryModelEx *Model::userModel(const QString &key, const QString &sql)
         return users;
     }
     doctorListModel();
-    auto *model = new QSqlQueryModelEx(0, this);
-    const auto fill = [model, sql] {
-        runQuery(model, sql);
-        fetchAll(model);
-    };
-    fill();
-    m_models.insert(key, model);
-    m_refills.insert(model, fill);
-    return model;
+    return keyedModel(m_models, m_refills, key, [this] { return new QSqlQueryModelEx(0, this); },
+                      [sql](QSqlQueryModelEx *model) {
+                          runQuery(model, sql);
+                          fetchAll(model);
+                      });
 }
 
 QSqlQueryModelEx *Model::sharedUserModel(const QString &key)
@@ -224,17 +231,11 @@ QSqlQueryModelEx *Model::sharedUserModel(const QString &key)
 
 QSqlTableModel *Model::tableModel(const QString &key, const QString &table)
 {
-    if (QObject *model = m_models.value(key))
-        return static_cast<QSqlTableModel *>(model);
-    auto *model = new QSqlTableModel(this);
-    const auto fill = [model, table] {
-        model->setTable(table);
-        model->select();
-    };
-    fill();
-    m_models.insert(key, model);
-    m_refills.insert(model, fill);
-    return model;
+    return keyedModel(m_models, m_refills, key, [this] { return new QSqlTableModel(this); },
+                      [table](QSqlTableModel *model) {
+                          model->setTable(table);
+                          model->select();
+                      });
 }
 
 AssistantModel *Model::assistantModel()
