@@ -104,11 +104,11 @@ void CompanyDialog::on_buttonSave_clicked()
         if (id != 0 && !dirty)
             continue;
         const Data::Company company = d->model->company(idIndex);
-        if (!send(company.id() != 0 ? 6 : 8, company))
+        if (!send(company.id() != 0 ? Data::ChangeAction : Data::AddAction, company))
             return notSent();
     }
     for (const Data::Company &company : qAsConst(d->deleted)) {
-        if (!send(7, company))
+        if (!send(Data::DeleteAction, company))
             return notSent();
     }
     done(1);

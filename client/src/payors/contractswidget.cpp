@@ -443,7 +443,7 @@ void ContractsWidget::on_btnCancelContract_clicked()
         != QMessageBox::Yes)
         return;
     m_contract.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
-    if (ask(6, m_contract).status() == Data::StatusSuccess) {
+    if (ask(Data::ChangeAction, m_contract).status() == Data::StatusSuccess) {
         emit refreshView();
         accept();
         return;
@@ -458,7 +458,7 @@ void ContractsWidget::on_btnDelete_clicked()
             != QMessageBox::Yes
         || m_contract.contractId() == 0)
         return;
-    if (ask(7, m_contract).status() == Data::StatusSuccess) {
+    if (ask(Data::DeleteAction, m_contract).status() == Data::StatusSuccess) {
         emit refreshView();
         accept();
         return;
@@ -560,7 +560,7 @@ void ContractsWidget::save_clicked(bool close)
     for (const Data::BillPart &part : contract.pList())
         noPartBilled = noPartBilled && part.billId() == 0;
     const bool offerBills = contract.sMapValue(QStringLiteral("billId")).isEmpty() && noPartBilled;
-    const Data::Response answer = ask(contract.contractId() != 0 ? 6 : 8, contract);
+    const Data::Response answer = ask(contract.contractId() != 0 ? Data::ChangeAction : Data::AddAction, contract);
     if (answer.status() != Data::StatusSuccess) {
         Notifier::warning(this, tr("Dokumendi salvestamine"), tr("Dokumendi salvestamine ebaõnnestus!\nPalun proovige uuesti."));
         return;

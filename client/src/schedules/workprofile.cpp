@@ -594,7 +594,7 @@ void WorkProfile::on_saveProfile_clicked()
     QList<qint32> doctors = m_profile.multidoc();
     if (doctors.isEmpty())
         doctors << qint32(m_profile.doctor());
-    const int action = m_profile.id() != 0 ? 6 : 8;
+    const int action = m_profile.id() != 0 ? Data::ChangeAction : Data::AddAction;
     const int round = ++m_round;
     m_waiting.clear();
     m_refused.clear();
