@@ -224,7 +224,7 @@ void installAdverseEvents(DevServer &server)
         }
         QVariantMap parameters = request.parameters();
         parameters.remove(QStringLiteral("function"));
-        if (action == 0) {
+        if (action == Data::NoAction) {
             const bool list = parameters.value(QStringLiteral("list")).toBool();
             QJsonArray found;
             for (const QJsonObject &report : book->m_reports) {
@@ -242,7 +242,7 @@ void installAdverseEvents(DevServer &server)
             self->answer(session, incidentData(request, found));
             return;
         }
-        if (action != 6 && action != 8) {
+        if (action != Data::ChangeAction && action != Data::AddAction) {
             self->answer(session, incidentError(request, 400, QStringLiteral("Tundmatu tegevus")));
             return;
         }
@@ -263,7 +263,7 @@ void installAdverseEvents(DevServer &server)
         report.insert(QStringLiteral("modifiedTime"), now);
         report.insert(QStringLiteral("cTime"), now);
         report.insert(QStringLiteral("cBy"), int(user.id()));
-        if (action == 8) {
+        if (action == Data::AddAction) {
             report.insert(QStringLiteral("createdTime"), now);
             report.remove(QStringLiteral("sourceIdentifier"));
             report = book->add(report);

@@ -5,6 +5,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
@@ -61,7 +62,7 @@ bool quickTimeFree(Store &store, const Data::Appoint &wanted)
 
 bool billOpen(const Data::Bill &bill)
 {
-    return bill.amountDue(false) > 0.004 && bill.status().status() != 4 && bill.status().status() != 9;
+    return bill.amountDue(false) > 0.004 && bill.status().status() != Data::BillWrittenOff && bill.status().status() != Data::BillDeleted;
 }
 
 Data::QuickList quickFacts(DevServer &server, const Data::Request &request)

@@ -4,6 +4,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billfigures.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
@@ -59,7 +60,7 @@ Data::BillList adminBills(BillBook *book, const Data::Request &request, const QB
             if (day < from || day > to)
                 continue;
         }
-        if (!billNo.isEmpty() && QString::fromUtf8(bill.billPrefix() + bill.billNo()) != billNo
+        if (!billNo.isEmpty() && QString::fromUtf8(Data::billPrefixedNumber(bill)) != billNo
             && QString::fromUtf8(bill.billNo()) != billNo)
             continue;
         if (!adminKeyMatches(request.parameter(QStringLiteral("clinic")), QString::number(bill.clinic().id()))

@@ -5,6 +5,7 @@
 #include "data/records/rights.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 #include "devserver/codetables.h"
 #include "devserver/patients.h"
 #include "devserver/store.h"
@@ -211,7 +212,7 @@ void BillBook::setStatementLines(const Data::BillPaymentList &lines)
 // payments that cover the paid ones and part of one unpaid, an old bill in kroons and a credit note.
 void BillBook::seed(const QDate &today)
 {
-    const int statuses[] = {1, 2, 3, 4, 5, 7, 8, 9};
+    const int statuses[] = {Data::BillOpen, Data::BillApproved, Data::BillPrinted, Data::BillWrittenOff, Data::BillPaid, Data::BillSentToFund, Data::BillRejected, Data::BillDeleted};
     quint32 id = 0;
     for (int payor = 0; payor <= 1; ++payor) {
         for (int status : statuses) {
@@ -238,23 +239,23 @@ void BillBook::seed(const QDate &today)
             bill.setPatient(patient);
             bill.setDoctor(doctor);
             bill.setBillStarted(started);
-            if (status != 1)
+            if (status != Data::BillOpen)
                 bill.setBillClosed(started.addDays(1));
             // One unpaid patient bill is overdue, one falls due today.
-            bill.setPayDate(payor == 1 && status == 2 ? today.addDays(-5) : payor == 1 && status == 3 ? today : started.addDays(14));
+            bill.setPayDate(payor == 1 && status == Data::BillApproved ? today.addDays(-5) : payor == 1 && status == Data::BillPrinted ? today : started.addDays(14));
             const Data::BillRowList rows{row(1, payor == 0 ? "7001" : "A100", "Kontroll", 1, 30.00, started),
                                          row(2, payor == 0 ? "7005" : "B200", "Täidis", 2, 35.00, started)};
             bill.setRows(rows);
             bill.setBillSum(100.00);
             Data::BillPaymentList payments;
-            if (status == 5 || (payor == 1 && status == 2)) {
+            if (status == Data::BillPaid || (payor == 1 && status == Data::BillApproved)) {
                 Data::BillPayment payment;
                 payment.setPaymentId(m_nextPaymentId.take());
-                payment.setPaymentType(status == 5 ? 1 : 2);
+                payment.setPaymentType(status == Data::BillPaid ? 1 : 2);
                 payment.setBillId(id);
                 payment.setPatientId(person.id);
                 payment.setDate(started.addDays(2));
-                payment.setAmount(status == 5 ? 100.00 : 30.00);
+                payment.setAmount(status == Data::BillPaid ? 100.00 : 30.00);
                 payments << payment;
             }
             bill.setPayments(payments);
@@ -333,7 +334,7 @@ void BillBook::seed(const QDate &today)
     // An old patient bill in kroons.
     Data::Bill kroons = m_bills.value(10);
     kroons.setBillId(++id);
-    kroons.setStatus(Data::BillStatus(id, 5));
+    kroons.setStatus(Data::BillStatus(id, Data::BillPaid));
     kroons.setBillNo("0900");
     kroons.setBillStarted(QDate(2010, 12, 30));
     kroons.setBillClosed(QDate(2010, 12, 31));
@@ -349,7 +350,7 @@ void BillBook::seed(const QDate &today)
     Data::Bill credit = m_bills.value(13);
     const quint32 parentId = credit.billId();
     credit.setBillId(++id);
-    credit.setStatus(Data::BillStatus(id, 5));
+    credit.setStatus(Data::BillStatus(id, Data::BillPaid));
     credit.setBillNo(QByteArray::number(1000 + id));
     credit.setBillSum(-20.00);
     credit.setRows({row(1, "A100", "Kontroll", -1, 20.00, credit.billStarted())});
@@ -442,6 +443,30 @@ struct BillPushes
         return !Data::Rights::mayDeletePayment(Data::Rights::writerOf(session->user()), paid, regDeleteToday, server->now().date());
     }
 
+    // The id a new bill gets: one past the largest stored. The caller holds the book's lock.
+    quint32 nextBillId() const
+    {
+        quint32 id = 1;
+        for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
+            id = qMax(id, it.key() + 1);
+        return id;
+    }
+
+    // The next number in the run of the bill's serial (a Fund bill) or of its prefix (any
+    // other), one past the largest of the run. The caller holds the book's lock.
+    QByteArray nextNumberInRun(const Data::Bill &bill) const
+    {
+        qint64 number = 0;
+        for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
+            const Data::Bill &other = it.value();
+            const bool sameRun = bill.type() == 0 ? other.type() == 0 && other.serialNo() == bill.serialNo()
+                                                  : other.type() != 0 && other.billPrefix() == bill.billPrefix();
+            if (sameRun)
+                number = qMax(number, other.billNo().toLongLong());
+        }
+        return QByteArray::number(number + 1);
+    }
+
     void bill(ServerSession *session, const Data::Response &record)
     {
         Data::Bill pushed;
@@ -453,32 +478,21 @@ struct BillPushes
             log(session, QStringLiteral("bill %1 pushed without a level").arg(pushed.billId()));
             return;
         }
-        // A stored bill pushed with action 1 changed its clinic: it stays the same bill.
-        if (pushed.action() == 1 && pushed.billId() == 0) {
+        // A stored bill pushed as new changed its clinic: it stays the same bill.
+        if (pushed.action() == Data::BillNewAction && pushed.billId() == 0) {
             if (locked(session, pushed.billClosed()))
                 return log(session, QStringLiteral("new bill in a closed period"));
             QMutexLocker lock(&book->m_mutex);
-            quint32 id = 1;
-            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
-                id = qMax(id, it.key() + 1);
+            const quint32 id = nextBillId();
             pushed.setBillId(id);
-            pushed.setAction(0);
+            pushed.setAction(Data::BillNoAction);
             book->m_bills.insert(id, pushed);
             return;
         }
         // Closed periods are checked with the change.
-        if (pushed.action() == 6) {
-            // A new number in the run of the bill's serial (Fund bills) or prefix.
+        if (pushed.action() == Data::BillNewNumberAction) {
             QMutexLocker lock(&book->m_mutex);
-            qint64 number = 0;
-            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
-                const Data::Bill &other = it.value();
-                const bool sameRun = pushed.type() == 0 ? other.type() == 0 && other.serialNo() == pushed.serialNo()
-                                                        : other.type() != 0 && other.billPrefix() == pushed.billPrefix();
-                if (sameRun)
-                    number = qMax(number, other.billNo().toLongLong());
-            }
-            pushed.setBillNo(QByteArray::number(number + 1));
+            pushed.setBillNo(nextNumberInRun(pushed));
         }
         const QString refused = change(session, pushed);
         if (!refused.isEmpty())
@@ -499,7 +513,7 @@ struct BillPushes
         const QString bill = QString::number(stored.billId());
         // A patient bill goes before its credit note only once the note is gone.
         const quint32 creditId = stored.parameter(QStringLiteral("creditId")).toUInt();
-        if (status == 9 && creditId != 0 && book->bill(creditId).billId() != 0)
+        if (status == Data::BillDeleted&& creditId != 0 && book->bill(creditId).billId() != 0)
             return QStringLiteral("bill %1 deleted before its credit note").arg(bill);
         const bool covered = Money::toCents(stored.amountDue(false)) <= 0;
         if (!Data::Rights::mayGiveStatus(WriteChecks::writer(session), stored, status, covered, paidCents(stored) != 0,
@@ -531,7 +545,7 @@ struct BillPushes
         }
         if (!Data::Rights::mayStoreBillChange(WriteChecks::writer(session), stored, pushed, settings(), today()))
             return QStringLiteral("bill %1 may not be changed by this user").arg(pushed.billId());
-        pushed.setAction(0);
+        pushed.setAction(Data::BillNoAction);
         // Who made the bill and who changed it last are the server's to record, not the pusher's.
         pushed.setCreatedBy(stored.createdBy());
         pushed.setCreatedTime(stored.createdTime());
@@ -597,18 +611,9 @@ struct BillPushes
             bill.setPayments({});
         {
             QMutexLocker lock(&book->m_mutex);
-            quint32 id = 1;
-            qint64 number = 0;
-            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
-                id = qMax(id, it.key() + 1);
-                const Data::Bill &other = it.value();
-                const bool sameRun = bill.type() == 0 ? other.type() == 0 && other.serialNo() == bill.serialNo()
-                                                      : other.type() != 0 && other.billPrefix() == bill.billPrefix();
-                if (sameRun)
-                    number = qMax(number, other.billNo().toLongLong());
-            }
+            const quint32 id = nextBillId();
             bill.setBillId(id);
-            bill.setBillNo(QByteArray::number(number + 1));
+            bill.setBillNo(nextNumberInRun(bill));
             // A patient bill is paid by its reference: the patient's, as the editor makes it.
             if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && !bill.isCredit()
                 && bill.parameter(QStringLiteral("ref")).isEmpty() && bill.patientId() != 0) {
@@ -617,11 +622,11 @@ struct BillPushes
                                   QString::fromLatin1(Data::Bill::referenceNumber(QByteArray(), bill.patientId(), QVariant())));
                 bill.setParameters(parameters);
             }
-            if (bill.status().status() == 0)
-                bill.setStatus(Data::BillStatus(id, 1));
+            if (bill.status().status() == Data::BillNoStatus)
+                bill.setStatus(Data::BillStatus(id, Data::BillOpen));
             else
                 bill.setStatus(Data::BillStatus(id, bill.status().status()));
-            bill.setAction(0);
+            bill.setAction(Data::BillNoAction);
             bill.setCreatedBy(quint16(session->user().id()));
             bill.setCreatedTime(server->now());
             book->m_bills.insert(id, bill);
@@ -844,11 +849,11 @@ void installBills(DevServer &server)
     // Bills saved by the editor (8 add, 6 change), answered with the stored bill; a change also
     // unlinks the credited bill of a deleted credit note.
     server.setHandler(Data::BillType, [self, pushes](ServerSession *session, const Data::Request &request) {
-        if (request.action() == 8) {
+        if (request.action() == Data::AddAction) {
             self->answer(session, pushes->add(session, request));
             return;
         }
-        if (request.action() != 6) {
+        if (request.action() != Data::ChangeAction) {
             self->answer(session, refusal(request, QStringLiteral("Tundmatu tegevus")));
             return;
         }

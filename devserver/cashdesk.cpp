@@ -89,8 +89,8 @@ Data::BillPaymentList cashPageList(const BillBook &book, const Data::Request &re
             continue;
         }
         if (!billNo.isEmpty() && QString::fromUtf8(payment.billNo()) != billNo
-            && QString::fromUtf8(entry.bill.billPrefix() + entry.bill.billNo()) != billNo
-            && QString::fromUtf8(entry.bill.serialNo() + entry.bill.billNo()) != billNo
+            && QString::fromUtf8(Data::billPrefixedNumber(entry.bill)) != billNo
+            && QString::fromUtf8(Data::billSerialNumber(entry.bill)) != billNo
             && QString::fromUtf8(entry.bill.billNo()) != billNo)
             continue;
         if (cashKeyChosen(parameter("clinic")) && entryClinic(entry) != parameter("clinic").toUInt())
@@ -171,7 +171,7 @@ void installCashDesk(DevServer &server)
     const DevServer::Handler earlierList = server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, earlierList](ServerSession *session, const Data::Request &request) {
         // The cash page always names its entry kind and issuer, even on their "all" rows.
-        const bool cashPage = request.action() != 8 && request.parameters().contains(QStringLiteral("entryType"))
+        const bool cashPage = request.action() != Data::AddAction && request.parameters().contains(QStringLiteral("entryType"))
                               && request.parameters().contains(QStringLiteral("dateFrom"));
         if (!cashPage) {
             if (earlierList)
@@ -210,7 +210,7 @@ void installCashDesk(DevServer &server)
 
     server.setHandler(Data::CurrentBalanceCashType, [self, desk](ServerSession *session, const Data::Request &request) {
         const QVariant clinic = request.parameter(QStringLiteral("clinicId"));
-        if (request.action() != 8 || !cashKeyChosen(clinic)) {
+        if (request.action() != Data::AddAction || !cashKeyChosen(clinic)) {
             self->answer(session, refusal(request, QStringLiteral("Kliinik peab olema valitud.")));
             return;
         }

@@ -71,16 +71,16 @@ void installCompanies(DevServer &server)
         Data::Company company = record.parameter(QStringLiteral("data")).value<Data::Company>();
         const int action = record.action();
         QSqlQuery query(self->store()->database());
-        if (action == 8) {
+        if (action == Data::AddAction) {
             query.prepare(QStringLiteral("INSERT INTO companies (name, regNo, address, showPatient) VALUES (?, ?, ?, ?)"));
             bind(query, company);
             if (!query.exec())
                 return;
             company.setId(query.lastInsertId().toUInt());
-        } else if (action == 6 || action == 7) {
+        } else if (action == Data::ChangeAction || action == Data::DeleteAction) {
             if (selectCompanies(*self, QStringLiteral(" WHERE id = ?"), uint(company.id())).isEmpty())
                 return;
-            if (action == 6) {
+            if (action == Data::ChangeAction) {
                 query.prepare(QStringLiteral("UPDATE companies SET name = ?, regNo = ?, address = ?, showPatient = ? WHERE id = ?"));
                 bind(query, company);
             } else {

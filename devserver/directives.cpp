@@ -122,12 +122,12 @@ void installDirectives(DevServer &server)
         const int action = request.parameter(QStringLiteral("action")).toInt();
         const Data::Directive directive = request.parameter(QStringLiteral("data")).value<Data::Directive>();
         if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive(*self))
-            || (action != 8 && action != 6)) {
+            || (action != Data::AddAction && action != Data::ChangeAction)) {
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus saatekirja salvestada")));
             return;
         }
         Data::Directive stored;
-        if (action == 8) {
+        if (action == Data::AddAction) {
             stored = addNewDirective(*self->store(), user, directive, self->now());
         } else {
             const Data::Directive old = storedDirective(self->store()->database(), directive.directiveId());

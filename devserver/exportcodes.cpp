@@ -65,7 +65,7 @@ void installExportCodes(DevServer &server)
     server.takeOver(Data::ExportOptionsType);
     server.setHandler(Data::ExportOptionsType, [self](ServerSession *session, const Data::Request &request) {
         QSqlQuery query(self->store()->database());
-        if (request.action() == 0) {
+        if (request.action() == Data::NoAction) {
             query.prepare(QStringLiteral("SELECT type, zuvelo, other FROM exportOptions WHERE type = ? ORDER BY rowid"));
             query.addBindValue(request.parameter(QStringLiteral("fieldType")).toString());
             Data::ExportOptionList options;

@@ -3,6 +3,7 @@
 #include "data/core/stringmap.h"
 #include "data/records/bill.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billfigures.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
 #include "devserver/xtee.h"
@@ -124,7 +125,7 @@ struct Exchange
         } else if (list == QLatin1String("HKorder")) {
             const QString number = data.value<Data::StringMap>().value(QStringLiteral("billno"));
             for (const Data::Bill &bill : BillBook::of(*server)->bills()) {
-                if (bill.payor() == Data::Bill::HealthInsuranceFundPayor && QString::fromUtf8(bill.serialNo() + bill.billNo()) == number)
+                if (bill.payor() == Data::Bill::HealthInsuranceFundPayor && QString::fromUtf8(Data::billSerialNumber(bill)) == number)
                     return bill;
             }
             return asked;
@@ -147,7 +148,7 @@ struct Exchange
     {
         const Data::Bill bill = billOf(list, request);
         const FundExchange::Outcome outcome = outcomeOf(bill);
-        const QString number = QString::fromUtf8(bill.serialNo() + bill.billNo());
+        const QString number = QString::fromUtf8(Data::billSerialNumber(bill));
         const QString fundId = QStringLiteral("HK%1").arg(bill.billId());
         const double paid = outcome == FundExchange::SumDiffers ? qMax(0.0, bill.billSum() - 10.0) : bill.billSum();
         Data::Response response = answerTo(request);
@@ -194,7 +195,7 @@ struct Exchange
                     return failure(QStringLiteral("E: 120 Arve andmed on vigased"));
                 if (its == FundExchange::Missing)
                     return failure(QStringLiteral("Teenuse vastus Puudub"));
-                const QString itsNumber = QString::fromUtf8(one.serialNo() + one.billNo());
+                const QString itsNumber = QString::fromUtf8(Data::billSerialNumber(one));
                 if (its == FundExchange::NoBill)
                     continue;
                 if (its == FundExchange::Faulty) {
@@ -283,7 +284,7 @@ struct Exchange
         if (request.parameter(QStringLiteral("action")).toInt() != 2) {
             const Data::Bill bill = billOf(list, request);
             QCryptographicHash hash(QCryptographicHash::Sha1);
-            hash.addData(QByteArray::number(bill.billId()) + '|' + bill.serialNo() + bill.billNo() + '|'
+            hash.addData(QByteArray::number(bill.billId()) + '|' + Data::billSerialNumber(bill) + '|'
                          + QByteArray::number(bill.billSum(), 'f', 2) + '|');
             const quint64 nonce = QRandomGenerator::system()->generate64();
             hash.addData(reinterpret_cast<const char *>(&nonce), sizeof nonce);

@@ -5,6 +5,8 @@
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 #include "devserver/bills.h"
 #include "devserver/fundpackages.h"
 #include "devserver/patients.h"
@@ -60,7 +62,7 @@ QMap<QByteArray, QByteArray> generatedPackageFiles(const Data::HKPackage &packag
                         .arg(code, QString::fromUtf8(regNo), package.dateFrom().toString(QStringLiteral("dd.MM.yyyy")),
                              package.dateTo().toString(QStringLiteral("dd.MM.yyyy")));
     for (const Data::Bill &bill : bills) {
-        const QString number = QString::fromUtf8(bill.serialNo() + bill.billNo());
+        const QString number = QString::fromUtf8(Data::billSerialNumber(bill));
         const QString sum = packageAmount(bill.billSum());
         writer.writeStartElement(QStringLiteral("arve"));
         writer.writeAttribute(QStringLiteral("number"), number);
@@ -296,7 +298,7 @@ void seedDemoFundPackageContents(DevServer &server)
             Data::Bill bill(++nextId);
             bill.setType(0);
             bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
-            bill.setStatus(Data::BillStatus(nextId, status == 2 ? 2 : 7));
+            bill.setStatus(Data::BillStatus(nextId, status == 2 ? Data::BillApproved : Data::BillSentToFund));
             bill.setSerialNo("TK");
             bill.setBillNo(QByteArray::number(2000 + nextId));
             bill.setBillStarted(closed);

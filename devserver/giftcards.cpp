@@ -55,7 +55,7 @@ void installGiftCards(DevServer &server)
     redeemed->cards.attach(server.store(), QStringLiteral("giftCardRedemptions"));
     const DevServer::Handler earlier = server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, redeemed, earlier](ServerSession *session, const Data::Request &request) {
-        if (request.action() != 8 && request.parameters().contains(QStringLiteral("KK"))) {
+        if (request.action() != Data::AddAction && request.parameters().contains(QStringLiteral("KK"))) {
             // One card by its id, whoever holds it now (a redeemed card is refused at the store,
             // where the user hears why); else the unredeemed cards of the holder. Deleted cards
             // are gone.
@@ -72,7 +72,7 @@ void installGiftCards(DevServer &server)
             answer.setData(QVariant::fromValue(cards));
             return self->answer(session, answer);
         }
-        if (request.action() != 8 || !earlier)
+        if (request.action() != Data::AddAction || !earlier)
             return earlier ? earlier(session, request) : void();
         QHash<quint32, quint32> cards; // card, its new owner
         // The redeeming copy changes the card it names: the card itself moves to its new owner.

@@ -437,7 +437,7 @@ void installImages(DevServer &server)
             self->answer(session, response);
         };
         const int action = request.action();
-        if (action == 8 || action == 6 || action == 7) {
+        if (action == Data::AddAction || action == Data::ChangeAction || action == Data::DeleteAction) {
             const Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
             auto fail = [&](const QString &exception, const QString &message) {
                 Data::Response response = answerTo(request, Data::StatusFailed);
@@ -458,7 +458,7 @@ void installImages(DevServer &server)
                 return fail(QStringLiteral("Exception"), WriteChecks::storeFailure());
             if (user.level() == 0)
                 return fail(QStringLiteral("AccessDeniedException"), QStringLiteral("Piltide salvestamise \u00f5igus puudub"));
-            if (action == 7) {
+            if (action == Data::DeleteAction) {
                 ImageBank::Entry *entry = bank->find(quint32(image.id()), image.param("uuid"));
                 if (!entry || !mayDelete(user, entry->image, self->now(), bank->visitDays))
                     return fail(QStringLiteral("Exception"), QStringLiteral("Pilti ei saa kustutada"));
@@ -475,7 +475,7 @@ void installImages(DevServer &server)
                 bankRefusal(*self->store(), image, request.parameter(QStringLiteral("image")).toByteArray());
             if (!refusal.isEmpty())
                 return fail(refusal, QStringLiteral("Pildipank keeldus"));
-            if (action == 6) {
+            if (action == Data::ChangeAction) {
                 ImageBank::Entry *entry = bank->find(quint32(image.id()), image.param("uuid"));
                 if (!entry)
                     return fail(QStringLiteral("Exception"), QStringLiteral("Pilti ei leitud"));

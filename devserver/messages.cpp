@@ -12,6 +12,7 @@
 #include "devserver/server.h"
 
 #include "data/records/sms.h"
+#include "data/records/billstatus.h"
 #include "devserver/store.h"
 
 #include <QFile>
@@ -36,7 +37,7 @@ QList<Data::Bill> debtBills(DevServer &server, quint32 patientId, int payor)
         if (payor >= 0 && int(bill.payor()) != payor)
             continue;
         const int status = bill.status().status();
-        if (status == 4 || status == 9 || Money::toCents(bill.amountDue(true)) <= 0)
+        if (status == Data::BillWrittenOff || status == Data::BillDeleted || Money::toCents(bill.amountDue(true)) <= 0)
             continue;
         found << bill;
     }

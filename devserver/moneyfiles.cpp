@@ -5,6 +5,7 @@
 #include "data/records/billparts.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billfigures.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
@@ -168,7 +169,7 @@ void installMoneyFiles(DevServer &server)
         }
         Data::BillList found;
         for (const Data::Bill &bill : book->bills()) {
-            if (!billNo.toString().isEmpty() && QString::fromLatin1(bill.billPrefix() + bill.billNo()) == billNo.toString())
+            if (!billNo.toString().isEmpty() && QString::fromLatin1(Data::billPrefixedNumber(bill)) == billNo.toString())
                 found << bill;
         }
         Data::Response response = answerTo(request);

@@ -82,10 +82,10 @@ bool mayManageBooking(const Data::User &user)
 const char *keyOperation(int action)
 {
     switch (action) {
-    case 0: return "Hp_Api_key_exists";
-    case 14: return "Hp_API_key_setup";
-    case 6: return "Hp_API_key_new";
-    case 18: return "Hp_API_key_copy";
+    case Data::NoAction: return "Hp_Api_key_exists";
+    case Data::ViewAction: return "Hp_API_key_setup";
+    case Data::ChangeAction: return "Hp_API_key_new";
+    case Data::CopyToClipboardAction: return "Hp_API_key_copy";
     default: return nullptr;
     }
 }
@@ -137,16 +137,16 @@ void installOnlineBooking(DevServer &server)
         }
         QString key = bookingApiKey(*self);
         switch (request.action()) {
-        case 0:
+        case Data::NoAction:
             self->answer(session, answerTo(request, key.isEmpty() ? Data::StatusFailed : Data::StatusSuccess));
             return;
-        case 6:
+        case Data::ChangeAction:
             key = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 16)
                                       + QByteArray::number(QRandomGenerator::system()->generate64(), 16));
             setBookingApiKey(*self, key);
             writeServerActionLog(*self, session, QStringLiteral("API võtme uuendamine"), QByteArray());
             break;
-        case 14:
+        case Data::ViewAction:
             writeServerActionLog(*self, session, QStringLiteral("API võtme vaatamine"), QByteArray());
             break;
         default:

@@ -8,6 +8,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
 
@@ -185,14 +186,14 @@ Data::Response storePayments(DevServer &server, BillBook &book, PaymentBook &pay
 void reopenIfShort(BillBook &book, quint32 billId)
 {
     Data::Bill bill = book.bill(billId);
-    if (bill.billId() == 0 || bill.status().status() != 5)
+    if (bill.billId() == 0 || bill.status().status() != Data::BillPaid)
         return;
     qint64 paid = 0;
     for (const Data::BillPayment &payment : bill.payments())
         paid += Money::toCents(payment.amount());
     if (paid >= Money::toCents(bill.billPatientPaid()))
         return;
-    bill.setStatus(Data::BillStatus(billId, 2));
+    bill.setStatus(Data::BillStatus(billId, Data::BillApproved));
     book.put(bill);
 }
 
@@ -208,7 +209,7 @@ void installPayments(DevServer &server)
     // answer in place of the bills' plain list.
     server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, payments](ServerSession *session, const Data::Request &request) {
-        if (request.action() == 8) {
+        if (request.action() == Data::AddAction) {
             self->answer(session, storePayments(*self, *book, *payments, session, request));
             return;
         }

@@ -82,7 +82,7 @@ void installPlans(DevServer &server)
             response.setParameter(QStringLiteral("data"), stored.toVariant());
             self->answer(session, response);
         };
-        if (request.action() == 8) {
+        if (request.action() == Data::AddAction) {
             plan.setCreatedBy(quint16(user.id()));
             if (!plan.createdDateTime().isValid())
                 plan.setCreatedDateTime(self->now());
@@ -90,13 +90,13 @@ void installPlans(DevServer &server)
             accept(book->add(plan));
             return;
         }
-        if (request.action() != 6 && request.action() != 7)
+        if (request.action() != Data::ChangeAction && request.action() != Data::DeleteAction)
             return refuse();
         if (book->m_plans.contains(quint32(plan.commonId()))) {
             const Data::TreatmentPlan stored = book->m_plans.value(quint32(plan.commonId()));
             if (planIsApproved(stored))
                 return refuse();
-            if (request.action() == 7) {
+            if (request.action() == Data::DeleteAction) {
                 book->m_plans.remove(quint32(stored.commonId()));
                 return accept(stored);
             }

@@ -7,6 +7,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
 #include "devserver/firmsettings.h"
@@ -112,7 +113,7 @@ QList<Data::Bill> billsOf(DevServer &server, const Params &params)
     for (const Data::Bill &bill : BillBook::of(server)->bills()) {
         const QDate day = bill.billStarted();
         // A deleted bill is in no report.
-        if (day < params.from || day > params.to || bill.status().status() == 9)
+        if (day < params.from || day > params.to || bill.status().status() == Data::BillDeleted)
             continue;
         if ((params.clinic && bill.clinic().id() != params.clinic) || (params.doctor && bill.doctor().id() != params.doctor)
             || (params.patient && quint32(bill.patientId()) != params.patient)

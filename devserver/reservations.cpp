@@ -207,7 +207,7 @@ void installReservations(DevServer &server)
         Data::Reserved reserved = request.parameter(QStringLiteral("data")).value<Data::Reserved>();
         QSqlQuery query(store.database());
         switch (request.action()) {
-        case 8: {
+        case Data::AddAction: {
             if (reserved.patientID() == 0)
                 break;
             query.exec(QStringLiteral("INSERT INTO reservations (status, record) VALUES(0, '')"));
@@ -217,7 +217,7 @@ void installReservations(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
             return;
         }
-        case 6: {
+        case Data::ChangeAction: {
             Data::Reserved stored = storedReservation(store, quint32(reserved.id()));
             if (stored.id() == 0 || !stored.isEditable())
                 break;
@@ -237,7 +237,7 @@ void installReservations(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
             return;
         }
-        case 7: {
+        case Data::DeleteAction: {
             Data::Reserved stored = storedReservation(store, quint32(reserved.id()));
             if (stored.id() == 0)
                 break;
@@ -262,7 +262,7 @@ void installReservations(DevServer &server)
         const int status = storedReservationStatus(*self->store(), id);
         const QVariantMap periods = request.parameter(QStringLiteral("data")).toMap();
         const int minutes = request.parameter(QStringLiteral("timeout")).toInt();
-        if (!sessionMayChange(session) || request.action() != 8
+        if (!sessionMayChange(session) || request.action() != Data::AddAction
             || (status != Data::Reserved::Inactive && status != Data::Reserved::Active) || periods.isEmpty() || minutes <= 0) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
@@ -296,7 +296,7 @@ void installReservations(DevServer &server)
     // A visit's own hold (the visit dialog's, kept as a visit) is released by the visit details.
     const DevServer::Handler visitHolds = server.takeOver(Data::HPTemporaryRemoveType);
     server.setHandler(Data::HPTemporaryRemoveType, [self, visitHolds](ServerSession *session, const Data::Request &request) {
-        if (!sessionMayChange(session) || request.action() != 7) {
+        if (!sessionMayChange(session) || request.action() != Data::DeleteAction) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
@@ -352,7 +352,7 @@ void installReservations(DevServer &server)
     server.setHandler(Data::HPTemporaryExtendType, [self](ServerSession *session, const Data::Request &request) {
         const int minutes = request.parameter(QStringLiteral("timeout")).toInt();
         const QVariantMap periods = request.parameter(QStringLiteral("data")).toMap();
-        if (!sessionMayChange(session) || request.action() != 8 || minutes <= 0 || periods.isEmpty()) {
+        if (!sessionMayChange(session) || request.action() != Data::AddAction || minutes <= 0 || periods.isEmpty()) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }

@@ -370,7 +370,7 @@ void installWorkSchedules(DevServer &server)
     const DevServer::Handler profileList = server.takeOver(Data::WorkScheduleProfileListType);
     server.setHandler(Data::WorkScheduleProfileListType, [self, profileList](ServerSession *session, const Data::Request &request) {
         const int action = request.action();
-        if (action != 6 && action != 7 && action != 8) {
+        if (action != Data::ChangeAction && action != Data::DeleteAction && action != Data::AddAction) {
             if (profileList)
                 profileList(session, request);
             return;
@@ -386,7 +386,7 @@ void installWorkSchedules(DevServer &server)
         QSqlQuery query(store.database());
         // The stored profile's doctor decides a change or deletion, the sent one's where it goes.
         Data::WorkScheduleProfile stored;
-        if (profile.id() != 0 && action != 8) {
+        if (profile.id() != 0 && action != Data::AddAction) {
             query.prepare(QStringLiteral("SELECT record FROM scheduleProfiles WHERE id=?"));
             query.addBindValue(profile.id());
             if (query.exec() && query.next())
@@ -394,13 +394,13 @@ void installWorkSchedules(DevServer &server)
         }
         const Data::Rights::Writer writer = WriteChecks::writer(session);
         const bool refusedRight = (stored.id() != 0 && !Data::Rights::mayWriteWorkProfile(writer, stored.doctor()))
-            || ((action != 7 || stored.id() == 0) && !Data::Rights::mayWriteWorkProfile(writer, profile.doctor()));
+            || ((action != Data::DeleteAction || stored.id() == 0) && !Data::Rights::mayWriteWorkProfile(writer, profile.doctor()));
         if (refusedRight) {
             WriteChecks::refused(session, "schedules", QStringLiteral("profile %1 of doctor %2").arg(profile.id()).arg(profile.doctor()));
             self->answer(session, refusal(request, QStringLiteral("Töögraafiku profiili muutmine pole lubatud")));
             return;
         }
-        if (action == 7) {
+        if (action == Data::DeleteAction) {
             if (stored.id() != 0)
                 profile = stored;
             query.prepare(QStringLiteral("DELETE FROM scheduleProfiles WHERE id=?"));
@@ -415,7 +415,7 @@ void installWorkSchedules(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        if (action == 8 || profile.id() == 0) {
+        if (action == Data::AddAction || profile.id() == 0) {
             query.prepare(QStringLiteral("INSERT INTO scheduleProfiles (doctor, record) VALUES(?, '')"));
             query.addBindValue(profile.doctor());
             query.exec();
@@ -437,7 +437,7 @@ void installWorkSchedules(DevServer &server)
     const DevServer::Handler noteList = server.takeOver(Data::WorkScheduleTimeSlotsNotesListType);
     server.setHandler(Data::WorkScheduleTimeSlotsNotesListType, [self, noteList](ServerSession *session, const Data::Request &request) {
         const int action = request.action();
-        if (action != 6 && action != 8) {
+        if (action != Data::ChangeAction && action != Data::AddAction) {
             if (noteList)
                 noteList(session, request);
             return;
@@ -453,13 +453,13 @@ void installWorkSchedules(DevServer &server)
         QSet<quint32> users;
         // A note moved from another doctor leaves that doctor's notes too.
         const quint32 previousDoctor = request.parameter(QStringLiteral("updDocId")).toUInt();
-        if (action == 6 && previousDoctor != 0)
+        if (action == Data::ChangeAction && previousDoctor != 0)
             users.insert(previousDoctor);
         QSqlQuery query(store.database());
         for (Data::WorkScheduleTimeSlotNote note : request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotNoteList>()) {
             const quint32 parent = note.parameters().value(QStringLiteral("parent")).toUInt();
             // A copy ("copyFrom") is always a new note.
-            if (action == 8)
+            if (action == Data::AddAction)
                 note.setId(0);
             else if (parent != 0)
                 note.setId(parent);

@@ -288,7 +288,7 @@ void installSupplier(DevServer &server)
     // A new clinic material (from an order or the materials window) gets its id here.
     const DevServer::Handler earlierMaterial = server.takeOver(Data::MaterialType);
     server.setHandler(Data::MaterialType, [self, relay, earlierMaterial](ServerSession *session, const Data::Request &request) {
-        if (request.action() != 8) {
+        if (request.action() != Data::AddAction) {
             if (earlierMaterial)
                 earlierMaterial(session, request);
             else

@@ -136,7 +136,7 @@ void installTimeSlotSchedules(DevServer &server)
     server.setHandler(Data::WorkScheduleTimeSlotsListType, [self](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         Store &store = *self->store();
-        if (request.action() != 8) {
+        if (request.action() != Data::AddAction) {
             Data::Response response = answerTo(request, Data::StatusSuccess,
                                                QVariant::fromValue(storedSlots(store, -1)));
             response.setTimestamp(self->now());

@@ -95,7 +95,7 @@ void installTreatment(DevServer &server)
     ensureTreatmentTables(*server.store());
     server.setHandler(Data::ToothListType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
-        if (request.action() == 8) {
+        if (request.action() == Data::AddAction) {
             if (session->user().level() == 0) {
                 self->answer(session, answerTo(request, Data::StatusFailed));
                 return;

@@ -10,10 +10,26 @@
 
 namespace Data {
 
+// A bill's number as it is shown. Each place names the bill as it always has: most by the
+// prefix run together with the number, the Fund's exchanges and packages by the serial, the
+// card's bill list and the diary's bill buttons by the one a bill of its payer carries.
+
+// The prefix followed by the number ("K21"): the lists, payments, messages, printouts and files.
+inline QByteArray billPrefixedNumber(const Bill &bill)
+{
+    return bill.billPrefix() + bill.billNo();
+}
+
+// The serial followed by the number ("TK1001"): how the Fund knows a bill.
+inline QByteArray billSerialNumber(const Bill &bill)
+{
+    return bill.serialNo() + bill.billNo();
+}
+
 // A Fund bill's serial, any other bill's prefix, followed by its number ("H125", "K21").
 inline QByteArray billDisplayNumber(const Bill &bill)
 {
-    return (bill.payor() == Bill::HealthInsuranceFundPayor ? bill.serialNo() : bill.billPrefix()) + bill.billNo();
+    return bill.payor() == Bill::HealthInsuranceFundPayor ? billSerialNumber(bill) : billPrefixedNumber(bill);
 }
 
 // What the bill asks in all: the Fund's sum of a Fund bill; of any other bill what its payer

@@ -5,6 +5,7 @@
 #include "data/records/billfigures.h"
 #include "data/records/ipaccess.h"
 #include "data/records/user.h"
+#include "data/records/billstatus.h"
 
 #include <algorithm>
 
@@ -92,7 +93,7 @@ bool billCountsAsPaid(const Bill &bill)
 {
     if (isFundBill(bill) || bill.isCredit())
         return false;
-    if (bill.status().status() == 5)
+    if (bill.status().status() == Data::BillPaid)
         return true;
     // What it asks and what it has paid by the bills' one rule of paid and owed.
     const qint64 asked = Money::toCents(billTotalAsked(bill));
@@ -105,13 +106,13 @@ bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSet
         return true;
     const bool fund = isFundBill(bill);
     const int status = bill.status().status();
-    if (fund && status == 7) {
+    if (fund && status == Data::BillSentToFund) {
         if (mode == ChangeBill || bill.parameter(QStringLiteral("newRTA")) != QLatin1String("true"))
             return false;
     }
     if (fund)
         return true;
-    if (status == 5 || billCountsAsPaid(bill))
+    if (status == Data::BillPaid || billCountsAsPaid(bill))
         return false;
     const qint32 bits = writer.level;
     if (bill.exported() && !(bits & Manager))
@@ -189,20 +190,20 @@ bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool co
     const bool fund = isFundBill(stored);
     const qint32 bits = writer.level;
     // Deleted for good stays deleted.
-    if (now == 9)
+    if (now == Data::BillDeleted)
         return false;
     switch (status) {
-    case 9:
+    case Data::BillDeleted:
         if (fund || exportedBeyondWriter(writer, stored))
             return false;
         // A paid bill counts as paid whatever its payments, but a credit note: it carries none.
-        return mayDeleteFromList(writer, stored, paid || (now == 5 && !stored.isCredit()), settings, today);
-    case 4:
+        return mayDeleteFromList(writer, stored, paid || (now == Data::BillPaid && !stored.isCredit()), settings, today);
+    case Data::BillWrittenOff:
         // A merged bill's source is written off whatever its payor.
         return mayWriteOffFundBill(writer);
-    case 5:
+    case Data::BillPaid:
         return covered || mayMarkPaidUncovered(writer);
-    case 7:
+    case Data::BillSentToFund:
         // The sending flow marks bills sent for every user who sends them, and the Fund's answer
         // may find sent a bill written off here.
         return fund;
@@ -211,13 +212,13 @@ bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool co
     }
     // Back from paid, or from approved with its payments covering it: "maksmata" with its
     // payments kept is the managers'.
-    if (now == 5 || billCountsAsPaid(stored))
+    if (now == Data::BillPaid || billCountsAsPaid(stored))
         return bits & Manager;
     // A written-off Fund bill goes back among the unsent by the managers' and billing clerks' hand.
-    if (now == 4)
+    if (now == Data::BillWrittenOff)
         return fund && (bits & (Manager | BillingClerk));
     // A sent one by the marking or the crediting notice.
-    if (now == 7)
+    if (now == Data::BillSentToFund)
         return fund && ((bits & Manager) || mayCreditFundBill(writer));
     return mayEditBill(writer, stored, ChangeBill, settings, today);
 }
@@ -248,15 +249,15 @@ bool mayStoreBillChange(const Writer &writer, const Bill &stored, const Bill &ch
 {
     if (writer.level == 0)
         return false;
-    if (isFundBill(stored) && stored.status().status() == 7) {
+    if (isFundBill(stored) && stored.status().status() == Data::BillSentToFund) {
         // Moved back among the unsent with its mark, or its sum lowered by the crediting notice.
         if (onlyMarksDiffer(stored, changed))
-            return changed.status().status() != 7;
+            return changed.status().status() != Data::BillSentToFund;
         return mayCreditFundBill(writer);
     }
     if (exportedBeyondWriter(writer, stored))
         return false;
-    if (stored.status().status() == 5 || billCountsAsPaid(stored)) {
+    if (stored.status().status() == Data::BillPaid || billCountsAsPaid(stored)) {
         // A paid bill keeps its rows and sums but for the managers; the marks other windows set
         // (a credit note's link) may change.
         return onlyMarksDiffer(stored, changed) || (writer.level & (Manager | Administrator));

@@ -405,6 +405,17 @@ Data::Bill salesBill()
     return bill;
 }
 
+// The bill's doctor, Kati Kask, with the licence that says her role.
+Data::User billDoctor(const QByteArray &licence)
+{
+    Data::User doctor;
+    doctor.setId(7);
+    doctor.setFirstName(QStringLiteral("Kati"));
+    doctor.setLastName(QStringLiteral("Kask"));
+    doctor.setLicense(licence);
+    return doctor;
+}
+
 Data::ClinicBankAccount account(const QString &name, const QByteArray &number, const QByteArray &iban = QByteArray(),
                                 const QByteArray &swift = QByteArray())
 {
@@ -2173,15 +2184,45 @@ private slots:
         PrintFixture f;
         billClinics();
         Data::Bill bill = salesBill();
-        Data::User doctor;
-        doctor.setId(7);
-        doctor.setFirstName(QStringLiteral("Kati"));
-        doctor.setLastName(QStringLiteral("Kask"));
-        doctor.setLicense(licence);
-        bill.setDoctor(doctor);
+        bill.setDoctor(billDoctor(licence));
         const QStringList rows = lines(printedBill(f, bill, QStringLiteral("role")), 0);
         QVERIFY2(std::any_of(rows.cbegin(), rows.cend(), [&](const QString &l) { return l.startsWith(line); }),
                  qPrintable(rows.join('|')));
+    }
+
+    // The small bill and the footer name the doctor under the firm's title, the technician and the
+    // visits alike, each its dates in its own format.
+    void billDoctorTechnicianAndVisits_data()
+    {
+        QTest::addColumn<bool>("small");
+        QTest::addColumn<QString>("visits");
+        QTest::newRow("footer") << false << "Visiidid: 04.03.2025";
+        QTest::newRow("small bill") << true << "Visiidid: 04 Mar 2025";
+    }
+
+    void billDoctorTechnicianAndVisits()
+    {
+        QFETCH(bool, small);
+        QFETCH(QString, visits);
+        PrintFixture f;
+        billClinics();
+        f.setUserValue("Bills/printTechnician", true);
+        f.setUserValue("Bills/servProvTitle", QStringLiteral("Hambaarst"));
+        Data::Assistant technician;
+        QVERIFY(technician.fromJson(QJsonObject{{"id", 4}, {"type", 1}, {"firstName", "Toomas"}, {"lastName", "Tehnik"},
+                                                {"personalCode", ""}, {"code", ""}, {"deleted", false}}));
+        f.model->assistantModel()->setData(QModelIndex(), QVariant::fromValue(Data::AssistantList{technician}), Qt::UserRole);
+        Data::Bill bill = salesBill();
+        bill.setDoctor(billDoctor("D12345"));
+        bill.setParameters(Data::StringMap({{QStringLiteral("atId"), QStringLiteral("4")}}));
+        BILLPRINTOUT out;
+        out.m_bill = bill;
+        const PdfReader pdf = small ? printBill(f, out, BillForm::Small, QStringLiteral("people"))
+                                    : printedBill(f, bill, QStringLiteral("people"));
+        const QString joined = allLines(pdf);
+        QVERIFY2(joined.contains(QStringLiteral("Hambaarst: Kati Kask (D12345)")), qPrintable(joined));
+        QVERIFY2(joined.contains(QStringLiteral("Tehnik: Toomas Tehnik")), qPrintable(joined));
+        QVERIFY2(joined.contains(visits), qPrintable(joined));
     }
 
     void billCardReceipt_data()

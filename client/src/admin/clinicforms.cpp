@@ -1,10 +1,12 @@
 #include "client/src/admin/clinicforms.h"
 
 #include "client/src/cache/clinicmodels.h"
+#include "client/src/kit/modaldialogs.h"
 #include "data/core/iban.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -80,6 +82,22 @@ QString copyLogo(const QString &path)
         return copy.fileName();
     copy.remove();
     return path;
+}
+
+QString askLogoFile(QWidget *parent)
+{
+    return ModalDialogs::openFileName(parent, QCoreApplication::translate("ClinicForms", "Ava pilt"), QDir::homePath(),
+                                      QCoreApplication::translate("ClinicForms", "(*.png *.jpg)"));
+}
+
+bool takeLogo(const QString &chosen, QString &logoPath)
+{
+    logoPath = chosen;
+    const QString copy = copyLogo(chosen);
+    if (copy.isNull())
+        return false;
+    logoPath = copy;
+    return true;
 }
 
 QString bytesText(const QByteArray &bytes)

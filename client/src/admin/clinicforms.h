@@ -32,6 +32,13 @@ QLineEdit *firstNonAscii(const QList<QLineEdit *> &fields);
 // not be made, a null text when the file cannot be read or is empty.
 QString copyLogo(const QString &path);
 
+// Asks for a logo image ("Ava pilt", PNG or JPEG) from the home folder; empty when none is chosen.
+QString askLogoFile(QWidget *parent);
+
+// Takes a chosen logo into `logoPath`: its copy (copyLogo), or the chosen path itself when the
+// copy cannot be made. False, with the chosen path kept, when the file gives no image to show.
+bool takeLogo(const QString &chosen, QString &logoPath);
+
 // The owner-only folder "zuvelo_client" below the system temporary folder, made when missing;
 // a null text when it cannot be made.
 QString privateTempFolder();

@@ -1004,19 +1004,15 @@ void SettingsDialogClinics::confirmRemoval(quint16 userId, uint clinicId)
 
 void SettingsDialogClinics::on_inputClinicAddLogo_clicked()
 {
-    const QString chosen = ModalDialogs::openFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
+    const QString chosen = ClinicForms::askLogoFile(this);
     if (!chosen.isEmpty())
         chooseLogo(chosen);
 }
 
 void SettingsDialogClinics::chooseLogo(const QString &chosen)
 {
-    m_logoPath = chosen;
-    const QString copy = ClinicForms::copyLogo(chosen);
-    if (copy.isNull())
-        return;
-    m_logoPath = copy;
-    showLogo();
+    if (ClinicForms::takeLogo(chosen, m_logoPath))
+        showLogo();
 }
 
 void SettingsDialogClinics::on_inputClinicDeleteLogo_clicked()

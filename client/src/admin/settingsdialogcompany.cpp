@@ -305,19 +305,15 @@ void SettingsDialogCompany::on_buttonCompanyBankDelete_clicked()
 
 void SettingsDialogCompany::on_inputCompanyAddLogo_clicked()
 {
-    const QString chosen = ModalDialogs::openFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
+    const QString chosen = ClinicForms::askLogoFile(this);
     if (!chosen.isEmpty())
         chooseLogo(chosen);
 }
 
 void SettingsDialogCompany::chooseLogo(const QString &chosen)
 {
-    m_logoPath = chosen;
-    const QString copy = ClinicForms::copyLogo(chosen);
-    if (copy.isNull())
-        return;
-    m_logoPath = copy;
-    showLogo();
+    if (ClinicForms::takeLogo(chosen, m_logoPath))
+        showLogo();
 }
 
 void SettingsDialogCompany::on_inputCompanyDeleteLogo_clicked()

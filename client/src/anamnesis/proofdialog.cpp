@@ -9,6 +9,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/print/print.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -268,7 +269,7 @@ void ProofDialog::pushAndConfirm()
     const Data::Response push(Data::ProofType, QVariant::fromValue(m_proof), QString());
     if (!link || !link->write(push.toVariant())) {
         Notifier::warning(this, QStringLiteral("No connection"),
-                          tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+                          LinkTexts::linkDown());
         m_printAfterSave = false;
         return;
     }

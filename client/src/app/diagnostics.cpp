@@ -50,7 +50,7 @@ void Diagnostics::messageHandler(QtMsgType type, const QMessageLogContext &conte
             writer = s_writer;
         }
         if (writer && !isSuppressed(text)) {
-            Data::Request request(Data::SystemDiagnosticType, 0, QVariant::fromValue(message), QString());
+            Data::Request request(Data::SystemDiagnosticType, Data::NoAction, QVariant::fromValue(message), QString());
             writer(request.toVariant());
         }
         t_sending = false;

@@ -1,4 +1,5 @@
 #include "client/src/app/linkstatebar.h"
+#include "client/src/link/linktexts.h"
 
 LinkStateBar::LinkStateBar(QWidget *parent) : QLabel(parent), m_clock([] { return QDateTime::currentDateTime(); })
 {
@@ -25,7 +26,7 @@ void LinkStateBar::showLinkState(int state)
     // Every retry reports the loss again; the first one is when it happened.
     if (!m_lostAt.isValid())
         m_lostAt = m_clock();
-    QString text = tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.")
+    QString text = LinkTexts::linkDown()
                        .replace(QLatin1Char('\n'), QLatin1Char(' '));
     text += QLatin1Char(' ') + tr("Katkes kell %1.").arg(m_lostAt.toString(QStringLiteral("HH:mm:ss")));
     if (state == 0)

@@ -39,6 +39,7 @@
 #include "client/src/schedules/schedules.h"
 #include "client/src/schedules/timeslots.h"
 #include "client/src/settings/settings.h"
+#include "client/src/link/linktexts.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -1449,7 +1450,7 @@ void MainWindow::showSocketState(int state)
     if (state == 1 && (tray || wasLost))
         text = tr("Ühendus Zuvelo serveriga taastunud!");
     else if (state == 2 && tray)
-        text = tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
+        text = LinkTexts::linkDown();
     // Without a tray the bar over the calendar tells of the loss itself.
     if (!text.isEmpty())
         Notification::show(QStringLiteral("Zuvelo"), text);

@@ -407,7 +407,7 @@ void PictureWindow::on_btnSave_clicked()
     if (first < 1 || first > 8)
         return;
     Data::Request request(Data::PatientType, QString());
-    request.setAction(8);
+    request.setAction(Data::AddAction);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(newPatient()));
     const Data::Response answer = Socket::instance() ? Socket::instance()->wait(request, 30000) : Data::Response();
     // Only a stored patient counts: a timed-out add comes back with the request's action.

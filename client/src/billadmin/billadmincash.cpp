@@ -150,7 +150,7 @@ void BillAdminDialog::refreshDeskChoice()
 
 void BillAdminDialog::on_filterButton_4_clicked()
 {
-    Data::Request request(Data::BillPaymentListType, 0, QVariant(), QString());
+    Data::Request request(Data::BillPaymentListType, Data::NoAction, QVariant(), QString());
     const quint32 patient = patientSelect_4->text().isEmpty() ? 0 : quint32(patientSelect_4->patient().id());
     if (patient != 0)
         request.setParameter(QStringLiteral("id"), QVariant(uint(patient)));
@@ -228,7 +228,7 @@ Data::QuickList BillAdminDialog::getCurrentBalanceCash()
     if (!socket)
         return Data::QuickList();
     const uint user = uint(Socket::user().id());
-    Data::Request request(Data::QuickListType, 0, QVariant(), QString());
+    Data::Request request(Data::QuickListType, Data::NoAction, QVariant(), QString());
     request.setParameter(QStringLiteral("currentBalanceCash"), QVariant());
     request.setParameter(QStringLiteral("id"), QVariant(user));
     request.setParameter(QStringLiteral("cBy"), QVariant(user));
@@ -254,7 +254,7 @@ void BillAdminDialog::on_pushButtonSalvestaHetkeseis_clicked()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes)
         return;
-    Data::Request request(Data::CurrentBalanceCashType, 8, QVariant(), QString());
+    Data::Request request(Data::CurrentBalanceCashType, Data::AddAction, QVariant(), QString());
     request.setParameter(QStringLiteral("cBy"), QVariant(uint(Socket::user().id())));
     request.setParameter(QStringLiteral("clinicId"), clinic);
     request.setParameter(QStringLiteral("balance"), QVariant(balance));

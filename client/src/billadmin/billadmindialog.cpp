@@ -24,6 +24,7 @@
 #include "client/src/kit/notifier.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -186,7 +187,7 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         groupBoxSularaha->hide();
 
     if (Socket *socket = Socket::instance()) {
-        Data::Request request(Data::UserType, 0, QVariant());
+        Data::Request request(Data::UserType, Data::NoAction, QVariant());
         request.setParameter(QStringLiteral("userId"), QVariant(uint(user.id())));
         socket->sendTo(request, this, "1userDataReceived");
     }
@@ -373,15 +374,17 @@ void BillAdminDialog::setUpHKTab()
     restoreRow(RTAspecialitySelect);
 
     const bool benefit = adminSetting("Company/HKHyvitis", Data::UserLevel, false).toBool();
-    const QList<QPair<BillsAdminView *, int>> lists{{billsView, 1}, {billsView2, 2}, {billsView3, 7},
-                                                   {billsView4, 8}, {billsView5, 4}, {billsView6, 10}};
+    const QList<QPair<BillsAdminView *, int>> lists{
+        {billsView, Data::BillOpen},          {billsView2, Data::BillApproved}, {billsView3, Data::BillSentToFund},
+        {billsView4, Data::BillRejected},     {billsView5, Data::BillWrittenOff},
+        {billsView6, BillsAdminModel::ClosedBills}};
     for (const auto &entry : lists) {
         BillsAdminView *view = entry.first;
         const int code = entry.second;
         setUpBillList(view, 0, code);
         for (int column : {10, 13, 14, 17, 19})
             view->setColumnHidden(column, true);
-        view->setColumnHidden(22, code != 7 && code != 10);
+        view->setColumnHidden(22, code != Data::BillSentToFund && code != BillsAdminModel::ClosedBills);
         view->setColumnHidden(23, !benefit);
         QHeaderView *header = view->header();
         header->moveSection(22, 13);
@@ -417,7 +420,9 @@ void BillAdminDialog::setUpCashTab()
     restoreRow(specialitySelect_2);
 
     const QList<QPair<BillsAdminView *, int>> lists{
-        {billsCashView, 1}, {billsCashView_2, 2}, {billsCashView_3, 6}, {billsCashView_4, 5}, {billsCashView_5, 10}};
+        {billsCashView, Data::BillOpen},   {billsCashView_2, Data::BillApproved},
+        {billsCashView_3, Data::BillOverdue}, {billsCashView_4, Data::BillPaid},
+        {billsCashView_5, BillsAdminModel::ClosedBills}};
     for (const auto &entry : lists) {
         BillsAdminView *view = entry.first;
         setUpBillList(view, 1, entry.second);
@@ -460,12 +465,12 @@ void BillAdminDialog::logFilter(const QString &area, const Data::Request &reques
                                                                  : it.value()));
     const Data::LogDataRow row(quint32(request.parameter(QStringLiteral("id")).toUInt()), area, 0, 16,
                                QJsonDocument(parameters).toJson(QJsonDocument::Compact));
-    socket->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+    socket->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
 }
 
 void BillAdminDialog::on_filterButton_clicked()
 {
-    Data::Request request(Data::BillListType, 0, QVariant(), QStringLiteral("BillAdminDialog::on_filterButton_clicked"));
+    Data::Request request(Data::BillListType, Data::NoAction, QVariant(), QStringLiteral("BillAdminDialog::on_filterButton_clicked"));
     const quint32 patient = chosenPatient(patientSelect);
     if (patient != 0)
         request.setParameter(QStringLiteral("id"), QVariant(uint(patient)));
@@ -497,7 +502,7 @@ void BillAdminDialog::on_filterButton_clicked()
 
 void BillAdminDialog::on_filterButton_2_clicked()
 {
-    Data::Request request(Data::BillListType, 0, QVariant(), QString());
+    Data::Request request(Data::BillListType, Data::NoAction, QVariant(), QString());
     const quint32 patient = chosenPatient(patientSelect_2);
     if (patient != 0)
         request.setParameter(QStringLiteral("id"), QVariant(uint(patient)));
@@ -718,7 +723,7 @@ void BillAdminDialog::showBill(const Data::Bill &bill)
     const Data::Bill shown = editor->bill();
     delete editor;
     // Only a bill the editor changed or saved refilters, and only its own page.
-    if (shown.action() == 0)
+    if (shown.action() == Data::BillNoAction)
         return;
     refreshView(shown.payor() == Data::Bill::HealthInsuranceFundPayor ? 0 : 1);
 }
@@ -774,7 +779,7 @@ void BillAdminDialog::printList(BillsAdminView *view, const QString &title, bool
         if (Socket *socket = Socket::instance()) {
             const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact);
             const Data::LogDataRow row(0, QStringLiteral("Arved (Tervisekassa)"), 0, 16, json);
-            socket->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+            socket->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
         }
     }
     m_loadingOverlay->setTitle(QStringLiteral("Printimine..."));

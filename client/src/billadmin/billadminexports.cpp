@@ -17,6 +17,7 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QDebug>
 #include <QDir>
@@ -168,7 +169,7 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
             continue;
         }
         // A deleted bill is listed among the approved ones, but it is no invoice of the books.
-        if (bills.first().status().status() == 9)
+        if (bills.first().status().status() == Data::BillDeleted)
             continue;
         // What the standard would refuse is not cut to fit: the bill stays out, named, for the user to mend.
         const QStringList problems = EInvoice::invoiceProblems(bills.first(), eInvoiceParties(bills.first(), standardBooks));

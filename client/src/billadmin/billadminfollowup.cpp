@@ -17,6 +17,8 @@
 #include "client/src/kit/notifier.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -48,7 +50,7 @@ int paymentsWithReason(quint32 patientId, const QString &reason)
     Socket *socket = Socket::instance();
     if (!socket)
         return -1;
-    Data::Request request(Data::BillPaymentListType, 0, QVariant(), QString());
+    Data::Request request(Data::BillPaymentListType, Data::NoAction, QVariant(), QString());
     request.setParameter(QStringLiteral("id"), QVariant(uint(patientId)));
     const Data::Response answer = socket->wait(request, BillChanges::ConfirmTimeoutMs);
     if (answer.status() != 4)
@@ -79,7 +81,7 @@ void BillAdminDialog::editBill(const Data::Bill &bill, uint oldBillId)
     const Data::Bill shown = editor->bill();
     const QList<Data::Bill> stored = editor->storedBills();
     delete editor;
-    if (shown.action() == 0 && stored.isEmpty())
+    if (shown.action() == Data::BillNoAction && stored.isEmpty())
         return;
     const Data::Bill result = stored.isEmpty() ? shown : stored.first();
     // A change that did not reach the server leaves the lists as they are (the user was told).
@@ -93,7 +95,7 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
         Data::BillStatus writtenOff(oldBillId, 4);
         writtenOff.setReason(tr("liidetud arvega nr %1").arg(QString::fromUtf8(edited.billNo())));
         if (!BillChanges::pushAndConfirm(this, Data::BillStatusType, QVariant::fromValue(writtenOff), oldBillId,
-                                         [](const Data::Bill &now) { return now.status().status() == 4; }))
+                                         [](const Data::Bill &now) { return now.status().status() == Data::BillWrittenOff; }))
             return false;
     }
     if (!result.isCredit())
@@ -117,15 +119,15 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     const double covered = paid + earlierCredits + credit;
     const bool settled = std::fabs(covered - due) * 1e12 <= qMin(std::fabs(covered), std::fabs(due)) || covered > due;
     if (settled)
-        credited.setStatus(Data::BillStatus(parentId, 5));
+        credited.setStatus(Data::BillStatus(parentId, Data::BillPaid));
     const QString creditId = QString::number(result.billId());
     Socket *socket = Socket::instance();
-    if (!socket || !socket->write(Data::Request(Data::BillType, 6, QVariant::fromValue(credited), QString()).toVariant())) {
+    if (!socket || !socket->write(Data::Request(Data::BillType, Data::ChangeAction, QVariant::fromValue(credited), QString()).toVariant())) {
         Notifier::warning(this, tr("Kreeditarve koostamine"), BillChanges::notSentText());
         return false;
     }
     const bool recorded = BillChanges::confirm(this, parentId, [creditId, settled](const Data::Bill &now) {
-        return now.parameter(QStringLiteral("creditId")) == creditId && (!settled || now.status().status() == 5);
+        return now.parameter(QStringLiteral("creditId")) == creditId && (!settled || now.status().status() == Data::BillPaid);
     });
     if (!recorded)
         return false;
@@ -146,7 +148,7 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     in.setClinicId(quint16(Socket::clinic().id()));
     in.setDate(Socket::dateTime().date());
     in.setCBy(quint16(Socket::user().id()));
-    in.setBillNo(result.billPrefix() + result.billNo());
+    in.setBillNo(Data::billPrefixedNumber(result));
     Data::StringMap fields = in.parameters();
     fields.insert(QStringLiteral("cur"), result.parameter(QStringLiteral("cur")).isEmpty()
                                              ? QStringLiteral("EUR")
@@ -155,8 +157,8 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     // The desk is named only where the clinic has several to choose from (the first row is none).
     if (deskCombo->model() && deskCombo->model()->rowCount() > 2)
         fields.insert(QStringLiteral("desk"), Socket::value("Pay/desk", Data::UserLevel, 0).toString());
-    const QString reason = tr("Kreeditarve kanne arvele %1%2")
-                               .arg(QString::fromUtf8(result.billPrefix()), QString::fromUtf8(result.billNo()));
+    const QString reason = tr("Kreeditarve kanne arvele %1")
+                               .arg(QString::fromUtf8(Data::billPrefixedNumber(result)));
     fields.insert(QStringLiteral("reason"), reason);
     fields.insert(QStringLiteral("name"), patient.fullName(false));
     fields.insert(QStringLiteral("ssid"), QString::fromUtf8(patient.patientCode()));

@@ -21,6 +21,8 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -101,7 +103,7 @@ private:
 
 QString fundNumber(const Data::Bill &bill)
 {
-    return QString::fromUtf8(bill.serialNo() + bill.billNo());
+    return QString::fromUtf8(Data::billSerialNumber(bill));
 }
 
 // Sums are equal when they differ by no more than a trillionth of the smaller one.
@@ -464,7 +466,7 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         }
         const Accepted &sent = accepted.at(pushed.at(place - accepted.size()));
         const Data::BillList now = answer.data().value<Data::BillList>();
-        if (now.size() != 1 || now.first().status().status() != 7 || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
+        if (now.size() != 1 || now.first().status().status() != Data::BillSentToFund || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
             notUpdated << sent.number;
     });
     if (!waited)

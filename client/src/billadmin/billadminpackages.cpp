@@ -64,7 +64,7 @@ void BillAdminDialog::setUpPackagesTab()
 
 void BillAdminDialog::on_filterButton_3_clicked()
 {
-    Data::Request request(Data::HKPackageListType, 0, QVariant(), QString());
+    Data::Request request(Data::HKPackageListType, Data::NoAction, QVariant(), QString());
     const QDate today = Socket::dateTime().date();
     // "All" packages start where the program's other "all" periods do.
     request.setParameter(QStringLiteral("dateFrom"),

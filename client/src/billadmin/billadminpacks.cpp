@@ -17,6 +17,8 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -189,7 +191,7 @@ void BillAdminDialog::on_btnCancelPack_clicked()
     }
     Data::BillStatusList statuses;
     for (const Data::Bill &bill : bills)
-        statuses << Data::BillStatus(bill.billId(), 2);
+        statuses << Data::BillStatus(bill.billId(), Data::BillApproved);
     if (!BillChanges::push(this, Data::BillStatusListType, QVariant::fromValue(statuses)) || !pushPackageStatus(packId, 2))
         return;
     // Done only when the server's bills of the package and the package itself show it.
@@ -199,7 +201,7 @@ void BillAdminDialog::on_btnCancelPack_clicked()
     const Data::HKPackageList package =
         Socket::instance()->call(this, reread, BillChanges::ConfirmTimeoutMs).data().value<Data::HKPackageList>();
     const bool applied = !now.isEmpty() && std::all_of(now.cbegin(), now.cend(), [](const Data::Bill &bill) {
-        return bill.status().status() == 2;
+        return bill.status().status() == Data::BillApproved;
     }) && package.size() == 1 && package.first().status().status() == 2;
     if (!applied) {
         Notifier::warning(this, title, BillChanges::notConfirmedText());
@@ -270,7 +272,7 @@ void BillAdminDialog::on_btnCreditPack_clicked()
     QStringList lines;
     QMap<QString, Data::Bill> byNumber;
     for (const Data::Bill &bill : bills) {
-        const QString number = QString::fromUtf8(bill.serialNo() + bill.billNo());
+        const QString number = QString::fromUtf8(Data::billSerialNumber(bill));
         lines << number + QLatin1Char('\t') + bill.billClosed().toString(QStringLiteral("dd.MM.yyyy"));
         byNumber.insert(number, bill);
     }
@@ -308,7 +310,7 @@ void BillAdminDialog::on_btnCreditPack_clicked()
         if (bill.billId() == 0)
             continue;
         cents += Money::toCents(bill.billSum());
-        statuses << Data::BillStatus(bill.billId(), 7);
+        statuses << Data::BillStatus(bill.billId(), Data::BillSentToFund);
     }
     if (statuses.isEmpty()) {
         Notifier::warning(this, title, QStringLiteral("Ei leitud ühtegi arvet."));
@@ -340,8 +342,8 @@ void BillAdminDialog::on_btnCreditPack_clicked()
             continue;
         Data::Bill copy = found.first();
         copy.setBillId(0);
-        copy.setStatus(Data::BillStatus(0, 1));
-        copy.setAction(1);
+        copy.setStatus(Data::BillStatus(0, Data::BillOpen));
+        copy.setAction(Data::BillNewAction);
         if (!BillChanges::push(this, Data::BillType, QVariant::fromValue(copy)))
             return;
     }

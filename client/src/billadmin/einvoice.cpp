@@ -3,6 +3,7 @@
 #include "data/core/iban.h"
 #include "data/core/money.h"
 #include "data/records/billparts.h"
+#include "data/records/billfigures.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -107,7 +108,7 @@ QString cents(qint64 value)
 
 QString billNumber(const Data::Bill &bill)
 {
-    return QString::fromLatin1(bill.billPrefix() + bill.billNo());
+    return QString::fromLatin1(Data::billPrefixedNumber(bill));
 }
 
 QString isoDate(const QDate &date)

@@ -22,6 +22,8 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -107,13 +109,13 @@ void BillDialog::on_billApprove_clicked()
     const QString title = tr("Arve salvestamine");
     const QDate today = Socket::dateTime().date();
     if (stored)
-        m_bill.setAction(2);
+        m_bill.setAction(Data::BillChangeAction);
     const bool manual = billParameter(QStringLiteral("manualAdd")) == QLatin1String("true") && m_bill.billClosed().isValid()
                         && !stored;
     if (!manual) {
         if (stored && fundBill && m_bill.billStarted().isValid()
             && (m_bill.billStarted() != ui.dateBegin->date() || m_bill.billClosed() != ui.dateEnd->date())) {
-            const QString before = m_bill.status().status() == 2 ? tr("kinnitatud") : tr("salvestatud");
+            const QString before = m_bill.status().status() == Data::BillApproved ? tr("kinnitatud") : tr("salvestatud");
             if (m_bill.billStarted() != ui.dateBegin->date()
                 && Questions::ask(this, title,
                                   tr("See arve on juba varem %1, kuid arve alguskuupäeva on muudetud.\nKas soovite arve "
@@ -153,7 +155,7 @@ void BillDialog::on_billApprove_clicked()
         m_approveAndSend = false;
         return;
     }
-    if (m_bill.status().status() == 2 && !m_bill.billClosed().isValid()) {
+    if (m_bill.status().status() == Data::BillApproved && !m_bill.billClosed().isValid()) {
         m_bill.setBillClosed(today);
         ui.dateEnd->setDate(today);
     }
@@ -211,7 +213,7 @@ void BillDialog::on_billChange_clicked()
     const bool regBillRows = BillSettings::flag("Bills/regBillRows");
     const bool changePayDate = BillSettings::flag("Bills/changePayDate");
     const qint32 level = Socket::user().level();
-    if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != 5 && level == 1) {
+    if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != Data::BillPaid && level == 1) {
         if (regBillRows) {
             for (QTreeView *view : findChildren<QTreeView *>())
                 view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -256,7 +258,7 @@ void BillDialog::on_billChange_clicked()
     ui.buttonAddCompany_2->setEnabled(bool(hooks.editCompanies));
     ui.payDate->setReadOnly(!changePayDate);
     ui.payDate_2->setReadOnly(!changePayDate);
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 1));
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
     const bool fundBill = m_bill.payor() == Data::Bill::HealthInsuranceFundPayor;
     if (fundBill && (level & 0x4)) {
         ui.dateBegin->setReadOnly(false);
@@ -349,9 +351,9 @@ void BillDialog::on_billDelete_clicked()
         if (!askText(nullptr, tr("Tervisekassa arve mahakandmine"),
                      tr("Kui soovite märkida Tervisekassa arve mahakantuks, siis sisestage mahakandmise põhjus."), reason))
             return;
-        if (!pushStatusChange(4, reason))
+        if (!pushStatusChange(Data::BillWrittenOff, reason))
             return;
-        m_bill.setAction(3);
+        m_bill.setAction(Data::BillDeletedAction);
         close();
         return;
     }
@@ -361,8 +363,8 @@ void BillDialog::on_billDelete_clicked()
         const Data::Bill note = oneBill(this, creditId);
         if (note.billId() != 0) {
             Notifier::warning(this, title,
-                              tr("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: %1%2")
-                                  .arg(QString::fromLatin1(note.billPrefix()), QString::fromLatin1(note.billNo())));
+                              tr("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: %1")
+                                  .arg(QString::fromLatin1(Data::billPrefixedNumber(note))));
             return;
         }
     }
@@ -394,16 +396,16 @@ void BillDialog::on_billDelete_clicked()
             parameters.remove(QString::fromLatin1(key));
         parentBill.setParameters(parameters);
         Socket *link = Socket::instance();
-        const Data::Response answer = link ? link->call(this, Data::Request(Data::BillType, 6, QVariant::fromValue(parentBill), QString()), LookupTimeoutMs)
+        const Data::Response answer = link ? link->call(this, Data::Request(Data::BillType, Data::ChangeAction, QVariant::fromValue(parentBill), QString()), LookupTimeoutMs)
                                            : Data::Response(QString());
         if (answer.status() != Data::StatusSuccess) {
             Notifier::warning(this, title, tr("Krediteeritud arvet ei õnnestunud muuta. Kreeditarvet ei kustutatud."));
             return;
         }
     }
-    if (!pushStatusChange(9, reason))
+    if (!pushStatusChange(Data::BillDeleted, reason))
         return;
-    m_bill.setAction(3);
+    m_bill.setAction(Data::BillDeletedAction);
     close();
 }
 
@@ -459,7 +461,7 @@ void BillDialog::createSalesBill()
     const Data::Bill source = m_bill;
     Data::Bill sales = source;
     sales.setBillId(0);
-    sales.setAction(1);
+    sales.setAction(Data::BillNewAction);
     sales.setPayor(Data::Bill::PatientPayor);
     sales.setType(1);
     sales.setSerialNo(QByteArray());

@@ -24,6 +24,8 @@
 #include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QCursor>
 #include <QDateEdit>
@@ -175,7 +177,7 @@ void BillDialog::pushCorrection()
 {
     const Data::Bill sent = m_bill;
     const QByteArray oldNumber = m_bill.billNo();
-    const bool renumber = sent.action() == 6;
+    const bool renumber = sent.action() == Data::BillNewNumberAction;
     if (!pushBillChange([sent, oldNumber, renumber](const Data::Bill &stored) {
             if (renumber)
                 return stored.billNo() != oldNumber;
@@ -336,7 +338,7 @@ void BillDialog::runCorrection(int code)
     if (!runBox(box, title, text, content))
         return;
     const auto actionBefore = m_bill.action();
-    m_bill.setAction(2);
+    m_bill.setAction(Data::BillChangeAction);
     switch (code) {
     case 0: {
         const Data::User doctor = Model::doctor(quint16(choice->model() ? choice->model()->index(choice->currentIndex(), 0).data().toUInt() : 0), false);
@@ -360,7 +362,7 @@ void BillDialog::runCorrection(int code)
     }
         // The new dates must lie in an open period too.
         if (!correctionAllowed()) {
-            m_bill.setAction(0);
+            m_bill.setAction(Data::BillNoAction);
             return;
         }
         break;
@@ -384,8 +386,8 @@ void BillDialog::runCorrection(int code)
         m_bill.setBillPatientPaid(0);
         removeBillParameter(QStringLiteral("vat"));
         if (!billParameter(QStringLiteral("contractId")).isEmpty() || BillSettings::flag("Bills/zeroPaid")) {
-            if (qAbs(m_bill.billPatientPaid()) <= 1e-12 && m_bill.status().status() == 2)
-                m_bill.setStatus(Data::BillStatus(m_bill.billId(), 5));
+            if (qAbs(m_bill.billPatientPaid()) <= 1e-12 && m_bill.status().status() == Data::BillApproved)
+                m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillPaid));
             if (!m_bill.billClosed().isValid())
                 m_bill.setBillClosed(Socket::dateTime().date());
         }
@@ -434,7 +436,7 @@ void BillDialog::runCorrection(int code)
         m_bill.setClinic(c);
         m_bill.setCompanyRegNo(c.regNo());
         m_bill.setBillPrefix(billNumberPrefix(quint16(c.id())));
-        m_bill.setAction(1);
+        m_bill.setAction(Data::BillNewAction);
         break;
     }
     case 6: {
@@ -454,7 +456,7 @@ void BillDialog::runCorrection(int code)
     case 7: {
         const Data::Patient chosen = patientEdit->patient();
         if (chosen.id() == 0) {
-            m_bill.setAction(0);
+            m_bill.setAction(Data::BillNoAction);
             return;
         }
         const BillHooks &hooks = BillHooks::installed();
@@ -467,7 +469,7 @@ void BillDialog::runCorrection(int code)
             close();
         return;
     }
-    case 9: m_bill.setAction(6); break;
+    case 9: m_bill.setAction(Data::BillNewNumberAction); break;
     case 14:
         if (client->isChecked())
             removeBillParameter(QStringLiteral("comp"));
@@ -480,7 +482,7 @@ void BillDialog::runCorrection(int code)
         }
         break;
     case 15: {
-        const QString number = referenceNumber(m_bill.billPrefix() + m_bill.billNo(), m_bill.patient().id());
+        const QString number = referenceNumber(Data::billPrefixedNumber(m_bill), m_bill.patient().id());
         QMessageBox shown;
         shown.setObjectName(QStringLiteral("correctionBox"));
         shown.setWindowTitle(tr("Viitenumbri genereerimine"));
@@ -535,6 +537,6 @@ void BillDialog::changeAssistants()
     }
     setBillParameter(QStringLiteral("aaId"), assistant ? QString::number(assistant) : QString());
     setBillParameter(QStringLiteral("atId"), technician ? QString::number(technician) : QString());
-    m_bill.setAction(2);
+    m_bill.setAction(Data::BillChangeAction);
     pushCorrection();
 }

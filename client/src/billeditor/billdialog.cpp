@@ -26,6 +26,8 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -389,7 +391,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // A stored bill shows only its own page: the other two, disabled, are built when something
     // needs their widgets.
     for (Page page : {FundPage, PatientPage, GoodsPage}) {
-        if (!stored || kind == page || kind < 0 || kind > 2 || everyPageAtOpening())
+        if (!stored || kind == page || kind < 0 || kind > GoodsPage || everyPageAtOpening())
             buildPage(page);
     }
     setIcons();
@@ -710,7 +712,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         m_opening = new QObject(this);
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(quint32(m_appoint.appPat().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());
-        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+        link->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
     m_newRTA = Socket::dateTime().date() >= FirstNewRulesDay && useNewRTA;
 
@@ -801,16 +803,16 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         }
     }
     if (stored) {
-        if (kind == 0) {
+        if (kind == FundPage) {
             ui.billPrint->setEnabled(true);
             ui.billPDF->setEnabled(true);
-        } else if (kind == 1) {
+        } else if (kind == PatientPage) {
             ui.billEmail->setEnabled(true);
         }
         showStoredComment();
-        if (kind != 0)
+        if (kind != FundPage)
             ui.billApproveAndSend->hide();
-    } else if (lockKind && (kind == 1 || kind == 2)) {
+    } else if (lockKind && (kind == PatientPage || kind == GoodsPage)) {
         ui.billApproveAndSend->hide();
     }
 
@@ -829,12 +831,12 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         ui.billTab->removeTab(ui.billTab->indexOf(ui.tab_products));
 
     showBillFields();
-    if (kind == 2)
+    if (kind == GoodsPage)
         ui.billTab->setCurrentWidget(ui.tab_products);
 
     if (stored) {
         loadPatient();
-        if (kind == 0 && !billParameter(QStringLiteral("dv1")).isEmpty()
+        if (kind == FundPage && !billParameter(QStringLiteral("dv1")).isEmpty()
             && m_bill.parameters().contains(QStringLiteral("newRTA"))) {
             Data::BillRowList rows = m_bill.rows();
             for (Data::BillRow &row : rows) {
@@ -882,8 +884,8 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         onPage(GoodsPage, [this] { ui.btnGoodsAdmin->setEnabled(false); });
     }
     const bool eInvoice = !billParameter(QStringLiteral("einvoiceid")).isEmpty();
-    onPage(PatientPage, [this, eInvoice, kind] { ui.labelEInvoice->setVisible(eInvoice && kind == 1); });
-    onPage(GoodsPage, [this, eInvoice, kind] { ui.labelEInvoiceGoods->setVisible(eInvoice && kind == 2); });
+    onPage(PatientPage, [this, eInvoice, kind] { ui.labelEInvoice->setVisible(eInvoice && kind == PatientPage); });
+    onPage(GoodsPage, [this, eInvoice, kind] { ui.labelEInvoiceGoods->setVisible(eInvoice && kind == GoodsPage); });
 
     setUpFundRules();
 
@@ -1012,7 +1014,7 @@ bool BillDialog::applyNewBillDefaults()
 
     for (QWidget *button : {ui.billChange, ui.billDelete, ui.billPrint, ui.billPDF, ui.billEmail})
         button->setEnabled(false);
-    m_bill.setStatus(Data::BillStatus(0, 1));
+    m_bill.setStatus(Data::BillStatus(0, Data::BillOpen));
 
     if (m_bill.payDate().isNull()) {
         const QByteArray due = BillSettings::value("Bills/dueDate", QByteArray("p7")).toByteArray();
@@ -1077,7 +1079,7 @@ void BillDialog::showStoredComment()
     const int kind = qBound(0, int(m_bill.type()), 2);
     const QDate closed = m_bill.billClosed();
     if (billParameter(QStringLiteral("cur")) != QLatin1String("EUR")
-        && (m_bill.status().status() != 2 || (closed.isValid() && closed < BillSettings::firstEuroDay())))
+        && (m_bill.status().status() != Data::BillApproved || (closed.isValid() && closed < BillSettings::firstEuroDay())))
         totals[kind]->setText(totals[kind]->text().replace(QLatin1String("EUR"), QLatin1String("EEK")));
 
     QString comment;
@@ -1100,7 +1102,7 @@ void BillDialog::showBillFields()
     const bool stored = m_bill.billId() != 0;
     const QString serial = QString::fromUtf8(m_bill.serialNo());
     const QString number = QString::fromUtf8(m_bill.billNo());
-    const QString full = QString::fromUtf8(m_bill.billPrefix() + m_bill.billNo());
+    const QString full = QString::fromUtf8(Data::billPrefixedNumber(m_bill));
     const QDate started = m_bill.billStarted();
     const QDate closed = m_bill.billClosed();
     const auto shortDate = [](const QDate &date) { return date.isValid() ? date.toString(QStringLiteral("dd.MM.yy")) : QString(); };
@@ -1206,13 +1208,13 @@ void BillDialog::showBillFields()
     });
 
     switch (kind) {
-    case 0:
+    case FundPage:
         onPage(FundPage, [this, sum = m_bill.billSum()] { ui.billTotal->setText(QString::number(sum, 'f', 2)); });
         break;
-    case 1:
+    case PatientPage:
         onPage(PatientPage, [this, paid = billParameter(QStringLiteral("HKd"))] { ui.billTotal_HKPaid->setText(paid); });
         break;
-    case 2:
+    case GoodsPage:
         onPage(GoodsPage, [=] {
             ui.billTotal_vat2->setText(billParameter(QStringLiteral("vat")));
             ui.patientDiscount_2->setText(discount);
@@ -1335,7 +1337,7 @@ void BillDialog::setReadOnly()
             widget->setEnabled(false);
     });
     ui.billSave->setEnabled(false);
-    if (m_bill.status().status() >= 2) {
+    if (m_bill.status().status() >= Data::BillApproved) {
         ui.billApprove->setEnabled(false);
         ui.billApprovePay->setEnabled(false);
     }
@@ -2064,15 +2066,15 @@ void BillDialog::setupDoctorSelection()
     Model *models = Model::instance();
     if (!models)
         return;
-    if (kind == 0) {
+    if (kind == FundPage) {
         ui.groupDoctor->hide();
         ui.groupDoctorNew->show();
         choice = ui.selectDoctor;
         choice->setModel(models->doctorsQueryModel(uint(Socket::clinic().id()), {}, QStringLiteral("lastname|firstname")));
-    } else if (kind == 1 || kind == 2) {
-        (kind == 1 ? ui.groupDoctor_2 : ui.groupDoctor_3)->hide();
-        (kind == 1 ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3)->show();
-        choice = kind == 1 ? ui.selectDoctor_2 : ui.selectDoctor_3;
+    } else if (kind == PatientPage || kind == GoodsPage) {
+        (kind == PatientPage ? ui.groupDoctor_2 : ui.groupDoctor_3)->hide();
+        (kind == PatientPage ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3)->show();
+        choice = kind == PatientPage ? ui.selectDoctor_2 : ui.selectDoctor_3;
         choice->setModel(models->clinicUsersModel(uint(Socket::clinic().id())));
     } else {
         return;
@@ -2080,7 +2082,7 @@ void BillDialog::setupDoctorSelection()
     choice->setModelColumn(1);
     const quint16 visitOrBill = m_appoint.appDoc() != 0 ? m_appoint.appDoc() : quint16(m_bill.doctor().id());
     const Data::User user = Socket::user();
-    const uint wanted = kind == 2 && !(user.level() & 0x80) ? uint(user.id()) : uint(visitOrBill);
+    const uint wanted = kind == GoodsPage && !(user.level() & 0x80) ? uint(user.id()) : uint(visitOrBill);
     QAbstractItemModel *model = choice->model();
     int found = -1;
     for (int row = 0; row < model->rowCount() && found < 0; ++row) {
@@ -2350,6 +2352,6 @@ void BillDialog::setGuardians(const Data::Response &response)
                 box->setCurrentIndex(index);
         }
     };
-    onPage(PatientPage, [this, show, kind] { show(ui.billGuardianSelect, ui.billGuardianBox, kind == 1); });
-    onPage(GoodsPage, [this, show, kind] { show(ui.billGuardianSelect_2, ui.billGuardianBox_2, kind == 2); });
+    onPage(PatientPage, [this, show, kind] { show(ui.billGuardianSelect, ui.billGuardianBox, kind == PatientPage); });
+    onPage(GoodsPage, [this, show, kind] { show(ui.billGuardianSelect_2, ui.billGuardianBox_2, kind == GoodsPage); });
 }

@@ -281,12 +281,12 @@ private:
     bool fundChecksPass();
     bool reasonGiven(QComboBox *choice, QLineEdit *field) const;
     void chooseIssuers();
-    void composePage(int kind);
+    void composePage(Page page);
     void composeRows(BillsRowModel *model, bool fundPage, bool patientPage);
     void composeDoctor(QWidget *group, QComboBox *choice);
     void composeDiscountReason(QComboBox *choice, QLineEdit *field);
     enum class Sent { Stored, Refused, Unknown, GoodsRefused };
-    Sent storePage(int kind, int timeoutMs, Data::Bill &stored);
+    Sent storePage(Page page, int timeoutMs, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
     bool markBenefitBillSent();

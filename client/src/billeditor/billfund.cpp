@@ -19,6 +19,8 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QDomDocument>
 
@@ -105,8 +107,8 @@ bool BillDialog::storeFundOutcome(int status, const QString &xtee, const QString
 
 void BillDialog::markNotSent(const QString &reason)
 {
-    m_bill.setAction(2);
-    storeFundOutcome(2, QStringLiteral("0"), reason, true);
+    m_bill.setAction(Data::BillChangeAction);
+    storeFundOutcome(Data::BillApproved, QStringLiteral("0"), reason, true);
 }
 
 // ---- the status check ----
@@ -139,7 +141,7 @@ void BillDialog::checkFundStatus(bool rta)
 Data::StringMap BillDialog::summaryQuery(const Data::Bill &bill)
 {
     Data::StringMap query;
-    query.insert(QStringLiteral("billno"), QString::fromUtf8(bill.serialNo() + bill.billNo()));
+    query.insert(QStringLiteral("billno"), QString::fromUtf8(Data::billSerialNumber(bill)));
     query.insert(QStringLiteral("orderType"), bill.appProfile() == "A66" ? QStringLiteral("ZH") : QStringLiteral("ZP"));
     query.insert(QStringLiteral("dateFrom"), bill.billStarted().toString(QStringLiteral("yyyy-MM-dd")));
     return query;
@@ -185,7 +187,7 @@ void BillDialog::receivedRTAResponse(const Data::Response &answer)
                                    tr("\nSee arve on juba Tervisekassasse edastatud!\nKas soovite selle märkida edastatuks ka Zuvelos?"),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
                     == QMessageBox::Yes) {
-                    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 7));
+                    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillSentToFund));
                     checkFundStatus(true);
                 } else {
                     m_hkSaved = false;
@@ -214,7 +216,7 @@ void BillDialog::receivedRTAResponse(const Data::Response &answer)
         }
         if (service == QLatin1String("rta_detail")) {
             if (error.contains(QLatin1String("E: 005"))) {
-                if (m_bill.status().status() == 7
+                if (m_bill.status().status() == Data::BillSentToFund
                     && Questions::ask(this, tr("Arve info"),
                                       tr("See arve on Zuvelos märgitud edastatuks, kuid Tervisekassas seda arvet ei ole!\n"
                                          "Kas soovite arve märkida mitteedastatuks?"),
@@ -262,9 +264,9 @@ void BillDialog::receivedRTAResponse(const Data::Response &answer)
         setBillParameter(QStringLiteral("xtee"), QStringLiteral("0"));
         m_bill.setStatus(now);
         removeBillParameter(QStringLiteral("HKID"));
-        m_bill.setAction(2);
+        m_bill.setAction(Data::BillChangeAction);
         if (!pushBillChange([](const Data::Bill &stored) {
-                return stored.status().status() == 2 && stored.parameter(QStringLiteral("xtee")) == QLatin1String("0");
+                return stored.status().status() == Data::BillApproved && stored.parameter(QStringLiteral("xtee")) == QLatin1String("0");
             }))
             return;
         Notifier::information(this, cancelTitle, tr("Arve tühistamine õnnestus."));
@@ -333,10 +335,10 @@ void BillDialog::receivedRTAResponse(const Data::Response &answer)
             setBillParameter(QStringLiteral("xtee"), QStringLiteral("1"));
             m_bill.setStatus(now);
             setBillParameter(QStringLiteral("HKID"), id);
-            m_bill.setAction(2);
+            m_bill.setAction(Data::BillChangeAction);
             m_savedHKBill = m_bill;
             if (!pushBillChange([id](const Data::Bill &stored) {
-                    return stored.status().status() == 7 && stored.parameter(QStringLiteral("HKID")) == id;
+                    return stored.status().status() == Data::BillSentToFund && stored.parameter(QStringLiteral("HKID")) == id;
                 }))
                 return;
         }
@@ -362,10 +364,10 @@ void BillDialog::receivedResponse(const Data::Response &answer)
     if (answer.status() != Data::StatusSuccess) {
         const QString error = answer.data().toString();
         if (error.contains(QLatin1String("ZHYMSG.040"))) {
-            if (status == 7
+            if (status == Data::BillSentToFund
                 && ask(tr("See arve on Zuvelos märgitud edastatuks, kuid Tervisekassas seda arvet ei ole!\n"
                           "Kas soovite arve märkida mitteedastatuks?")))
-                storeFundOutcome(2, QStringLiteral("0"), QString(), false);
+                storeFundOutcome(Data::BillApproved, QStringLiteral("0"), QString(), false);
         } else {
             Notifier::warning(this, title, tr("Viga staatuse pärimisel:\n\n%1").arg(error));
         }
@@ -396,18 +398,18 @@ void BillDialog::receivedResponse(const Data::Response &answer)
                       tr("Hüvitatud summa: %1").arg(reimbursedText),
                       tr("Arve tühistatud: %1").arg(cancelled ? tr("jah") : tr("ei"))};
     const bool equal = sameSum(reimbursed, m_bill.billSum());
-    if (cancelled && status != 4) {
+    if (cancelled && status != Data::BillWrittenOff) {
         lines << tr("\nSee arve on Tervisekassas tühistatud, kuid Zuvelos ei ole!\nKas soovite arve tühistada ka Zuvelos?");
         if (ask(lines.join(QLatin1Char('\n'))))
-            storeFundOutcome(4, QStringLiteral("0"), QString(), false);
-    } else if (!cancelled && status == 4) {
+            storeFundOutcome(Data::BillWrittenOff, QStringLiteral("0"), QString(), false);
+    } else if (!cancelled && status == Data::BillWrittenOff) {
         lines << tr("\nSee arve on Zuvelos tühistatud, kuid Tervisekassas ei ole!\nKas soovite arve märkida edastatuks?");
         if (ask(lines.join(QLatin1Char('\n'))))
-            storeFundOutcome(7, QStringLiteral("1"), QString(), false);
-    } else if (status != 7 && equal) {
+            storeFundOutcome(Data::BillSentToFund, QStringLiteral("1"), QString(), false);
+    } else if (status != Data::BillSentToFund && equal) {
         lines << tr("\nSee arve on juba Tervisekassasse edastatud!\nKas soovite selle märkida edastatuks ka Zuvelos?");
         if (ask(lines.join(QLatin1Char('\n'))))
-            storeFundOutcome(7, QStringLiteral("1"), QString(), false);
+            storeFundOutcome(Data::BillSentToFund, QStringLiteral("1"), QString(), false);
     } else if (equal) {
         Notifier::information(this, info, lines.join(QLatin1Char('\n')));
     } else {
@@ -415,7 +417,7 @@ void BillDialog::receivedResponse(const Data::Response &answer)
         if (ask(lines.join(QLatin1Char('\n')))) {
             m_bill.setBillSum(reimbursed);
             m_bill.setRows(spreadFundSum(m_bill.rows(), reimbursed));
-            storeFundOutcome(7, QStringLiteral("1"), QString(), false);
+            storeFundOutcome(Data::BillSentToFund, QStringLiteral("1"), QString(), false);
         }
     }
 }
@@ -544,14 +546,14 @@ bool BillDialog::sendBenefitBill(const Data::Bill &stored)
 bool BillDialog::markBenefitBillSent()
 {
     Data::Bill sent = m_savedHKBill;
-    sent.setAction(2);
-    sent.setStatus(Data::BillStatus(sent.billId(), 7));
+    sent.setAction(Data::BillChangeAction);
+    sent.setStatus(Data::BillStatus(sent.billId(), Data::BillSentToFund));
     Data::StringMap parameters = sent.parameters();
     parameters.insert(QStringLiteral("xtee"), QStringLiteral("1"));
     sent.setParameters(parameters);
     m_savedHKBill = sent;
     if (BillChanges::pushAndConfirm(this, Data::BillType, QVariant::fromValue(sent), sent.billId(), [](const Data::Bill &stored) {
-            return stored.status().status() == 7 && stored.parameter(QStringLiteral("xtee")) == QLatin1String("1");
+            return stored.status().status() == Data::BillSentToFund && stored.parameter(QStringLiteral("xtee")) == QLatin1String("1");
         }))
         return true;
     m_savingOverlay->hide();
@@ -598,7 +600,7 @@ void BillDialog::changeHyvitisAmounts(double sum)
     ui.billTotal_HKPaid->setText(shown);
     ui.patientDiscount->setText(shown);
     on_patientDiscount_textChanged(shown);
-    if (m_bill.status().status() == 5 && !isNearZero(ui.billTotal_3->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble()))
-        m_bill.setStatus(Data::BillStatus(m_bill.billId(), 2));
+    if (m_bill.status().status() == Data::BillPaid && !isNearZero(ui.billTotal_3->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble()))
+        m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillApproved));
     on_billSave_clicked();
 }

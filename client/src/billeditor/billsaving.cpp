@@ -18,10 +18,12 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 #include "data/core/money.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>
@@ -100,11 +102,6 @@ QString rowParameter(const Data::BillRow &row, const QString &key)
 void rewriteStreet(Data::Clinic &clinic)
 {
     clinic.setAddress(QStringLiteral("%1, %2, %3").arg(clinic.address(), RegionModel::name(clinic.city()), clinic.zip()));
-}
-
-QString linkDownText()
-{
-    return QCoreApplication::translate("BillDialog", "Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
 }
 
 } // namespace
@@ -241,7 +238,7 @@ void BillDialog::on_billSave_clicked()
         m_savingOverlay->setSubTitle(QString());
         m_savingOverlay->show();
         const QDate today = Socket::dateTime().date();
-        if (m_bill.billId() != 0 && m_bill.status().status() == 2 && ui.payDate->date() < QDate(2008, 1, 1)) {
+        if (m_bill.billId() != 0 && m_bill.status().status() == Data::BillApproved && ui.payDate->date() < QDate(2008, 1, 1)) {
             const QByteArray due = BillSettings::value("Bills/dueDate", QByteArray("p7")).toByteArray();
             const QList<QPair<QByteArray, QPair<QRadioButton *, QRadioButton *>>> choices = {
                 {"p7", {ui.p7, ui.p7_2}}, {"p14", {ui.p14, ui.p14_2}}, {"k1", {ui.k1, ui.k1_2}}, {"k3", {ui.k3, ui.k3_2}}};
@@ -256,10 +253,10 @@ void BillDialog::on_billSave_clicked()
             if (!checked)
                 ui.payDate->setDate(today.addDays(due.toInt()));
         }
-        if (m_bill.status().status() != 2 && !credit)
+        if (m_bill.status().status() != Data::BillApproved && !credit)
             m_bill.setBillClosed(QDate());
-        if (m_bill.action() == 0)
-            m_bill.setAction(m_bill.billId() == 0 ? 1 : 2);
+        if (m_bill.action() == Data::BillNoAction)
+            m_bill.setAction(m_bill.billId() == 0 ? Data::BillNewAction : Data::BillChangeAction);
         chooseIssuers();
         m_bill.setRows({});
         const Data::BillStatus keptStatus = m_bill.status();
@@ -271,16 +268,16 @@ void BillDialog::on_billSave_clicked()
                 return endSave(tr("Arveldusperiood arvele kuupäevaga %1 on suletud!").arg(closed.toString(QStringLiteral("dd.MM.yyyy"))));
             }
         }
-        if ((hasRows(cash) || hasRows(goods)) && m_bill.billId() == 0 && hasRows(fund) && m_bill.status().status() == 1
+        if ((hasRows(cash) || hasRows(goods)) && m_bill.billId() == 0 && hasRows(fund) && m_bill.status().status() == Data::BillOpen
             && BillSettings::flag("Bills/closeCash")) {
-            m_bill.setStatus(Data::BillStatus(m_bill.billId(), 2));
+            m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillApproved));
             m_bill.setBillClosed(today);
             ui.dateEnd->setDate(today);
         }
         {
             Data::StringMap parameters = m_bill.parameters();
             const QDate closed = m_bill.billClosed();
-            parameters.insert(QStringLiteral("cur"), m_bill.status().status() == 2 && closed.isValid() && closed < BillSettings::firstEuroDay()
+            parameters.insert(QStringLiteral("cur"), m_bill.status().status() == Data::BillApproved && closed.isValid() && closed < BillSettings::firstEuroDay()
                                                          ? QStringLiteral("EEK")
                                                          : QStringLiteral("EUR"));
             m_bill.setParameters(parameters);
@@ -294,16 +291,16 @@ void BillDialog::on_billSave_clicked()
         };
 
         if (hasRows(cash) && !m_cashSaved && !m_cashUnknown) {
-            composePage(1);
-            const Sent sent = storePage(1, BillTimeoutMs, m_savedCashBill);
+            composePage(PatientPage);
+            const Sent sent = storePage(PatientPage, BillTimeoutMs, m_savedCashBill);
             restore();
             if (sent != Sent::Stored)
                 return;
             m_cashSaved = true;
         }
         if (hasRows(goods) && !m_goodsSaved && !m_goodsUnknown) {
-            composePage(2);
-            const Sent sent = storePage(2, GoodsTimeoutMs, m_savedGoodsBill);
+            composePage(GoodsPage);
+            const Sent sent = storePage(GoodsPage, GoodsTimeoutMs, m_savedGoodsBill);
             restore();
             if (sent != Sent::Stored)
                 return;
@@ -314,19 +311,19 @@ void BillDialog::on_billSave_clicked()
         if (hasRows(fund) && !m_hkSaved && !m_hkUnknown) {
             if (m_maxTotal > 0 && number(ui.billTotal->text()) > m_maxTotal)
                 return endSave(tr("Arve summa ei saa olla suurem kui %1!").arg(QString::number(m_maxTotal, 'f', 2)));
-            composePage(0);
-            const Sent sent = storePage(0, BillTimeoutMs, m_savedHKBill);
+            composePage(FundPage);
+            const Sent sent = storePage(FundPage, BillTimeoutMs, m_savedHKBill);
             if (sent != Sent::Stored) {
                 restore();
                 return;
             }
             m_hkSaved = true;
-            if (m_savedHKBill.status().status() == 2 && sendWish) {
+            if (m_savedHKBill.status().status() == Data::BillApproved && sendWish) {
                 sendToFund(43, 21, QByteArray(), tr("Arve edastamine Tervisekassasse..."));
                 return;
             }
             const QByteArray kind = m_savedHKBill.appType();
-            if (m_savedHKBill.status().status() == 2
+            if (m_savedHKBill.status().status() == Data::BillApproved
                 && ((m_protLimit > 0 && kind == "31") || (m_raviLimit > 0 && kind == "33")) && !sendBenefitBill(m_savedHKBill))
                 return;
         }
@@ -372,15 +369,15 @@ void BillDialog::on_billSave_clicked()
     close();
 }
 
-BillDialog::Sent BillDialog::storePage(int kind, int timeoutMs, Data::Bill &stored)
+BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &stored)
 {
-    const QString title = kind == 1 ? tr("Müügiarve salvestamine") : kind == 2 ? tr("Kauba arve salvestamine") : tr("Arve salvestamine");
+    const QString title = page == PatientPage ? tr("Müügiarve salvestamine") : page == GoodsPage ? tr("Kauba arve salvestamine") : tr("Arve salvestamine");
     Socket *link = Socket::instance();
     if (!link || link->linkState() != Socket::Connected || !link->isAuthorized()) {
-        endSave(linkDownText(), title);
+        endSave(LinkTexts::linkDown(), title);
         return Sent::Refused;
     }
-    Data::Request request(Data::BillType, m_bill.billId() == 0 ? 8 : 6, QVariant::fromValue(m_bill), QString());
+    Data::Request request(Data::BillType, m_bill.billId() == 0 ? Data::AddAction : Data::ChangeAction, QVariant::fromValue(m_bill), QString());
     if (saveTimeoutOverride() > 0)
         timeoutMs = saveTimeoutOverride();
     QElapsedTimer clock;
@@ -396,18 +393,18 @@ BillDialog::Sent BillDialog::storePage(int kind, int timeoutMs, Data::Bill &stor
     // An answer that never came (late, or the link fell in between): the server may hold the bill.
     const bool unknown = clock.elapsed() >= timeoutMs || link->linkState() != Socket::Connected;
     if (unknown) {
-        (kind == 0 ? m_hkUnknown : kind == 1 ? m_cashUnknown : m_goodsUnknown) = true;
+        (page == FundPage ? m_hkUnknown : page == PatientPage ? m_cashUnknown : m_goodsUnknown) = true;
         endSave(tr("Serveri vastust ei saabunud ja arve salvestamise tulemus on teadmata.\n"
                    "Palun kontrollige patsiendi arveid enne arve uuesti koostamist."),
                 title);
         return Sent::Unknown;
     }
-    if (kind == 2 && answer.parameter(QStringLiteral("directoSaveFailed")).isValid()) {
+    if (page == GoodsPage && answer.parameter(QStringLiteral("directoSaveFailed")).isValid()) {
         endSave(tr("Arve edastamine directosse ebaõnnestus"), title);
         return Sent::GoodsRefused;
     }
     const QVariantMap items = answer.parameter(QStringLiteral("problematicItems")).toMap();
-    if (kind == 2 && !items.isEmpty()) {
+    if (page == GoodsPage && !items.isEmpty()) {
         const QString name = items.firstKey();
         const int count = items.first().toInt();
         QString text;
@@ -710,7 +707,7 @@ void BillDialog::composeDiscountReason(QComboBox *choice, QLineEdit *field)
     }
 }
 
-void BillDialog::composePage(int kind)
+void BillDialog::composePage(Page page)
 {
     const auto put = [this](const QString &key, const QString &value) {
         Data::StringMap parameters = m_bill.parameters();
@@ -737,7 +734,7 @@ void BillDialog::composePage(int kind)
     };
     const int status = m_bill.status().status();
 
-    if (kind == 1) {
+    if (page == PatientPage) {
         issue(m_patientIssuer);
         m_bill.setAppType(ui.type_2->currentData().toString().toLatin1());
         if (m_bill.billId() == 0)
@@ -748,7 +745,7 @@ void BillDialog::composePage(int kind)
         m_bill.setBillPatientPaid(number(ui.billTotal_3->text()));
         m_bill.setPayor(Data::Bill::PatientPayor);
         m_bill.setType(1);
-        m_bill.setPayDate(status == 2 || status == 5 ? ui.payDate->date() : QDate());
+        m_bill.setPayDate(status == Data::BillApproved || status == Data::BillPaid ? ui.payDate->date() : QDate());
         setBillParameter(QStringLiteral("HKd"), ui.billTotal_HKPaid->text());
         setBillParameter(QStringLiteral("vat"), ui.billTotal_vat->text());
         storeComment(ui.editBillCommentCombo2, ui.editBillComment2);
@@ -762,8 +759,8 @@ void BillDialog::composePage(int kind)
         setBillParameter(QStringLiteral("contractId"), contract.toUInt() != 0 ? contract : QString());
         removeBillParameter(QStringLiteral("raviType"));
         const bool contracted = m_bill.parameters().contains(QStringLiteral("contractId"));
-        if ((contracted || BillSettings::flag("Bills/zeroPaid")) && qAbs(m_bill.billPatientPaid()) <= 1e-12 && status == 2) {
-            m_bill.setStatus(Data::BillStatus(m_bill.billId(), 5));
+        if ((contracted || BillSettings::flag("Bills/zeroPaid")) && qAbs(m_bill.billPatientPaid()) <= 1e-12 && status == Data::BillApproved) {
+            m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillPaid));
             if (!m_bill.billClosed().isValid())
                 m_bill.setBillClosed(Socket::dateTime().date());
         }
@@ -771,7 +768,7 @@ void BillDialog::composePage(int kind)
         composeDoctor(ui.groupDoctorNew_2, ui.selectDoctor_2);
         return;
     }
-    if (kind == 2) {
+    if (page == GoodsPage) {
         issue(m_patientIssuer);
         if (m_bill.billId() == 0)
             m_bill.setBillPrefix(billNumberPrefix(quint16(m_bill.clinic().id())));

@@ -10,6 +10,8 @@
 #include "data/core/money.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -97,7 +99,7 @@ bool unlinkParent(QWidget *parent, const Data::Bill &credit, int timeoutMs)
     if (credited.billId() == 0)
         return true;
     credited = withoutCreditLink(credited);
-    Data::Request change(Data::BillType, 6, QVariant::fromValue(credited), QString());
+    Data::Request change(Data::BillType, Data::ChangeAction, QVariant::fromValue(credited), QString());
     Socket *socket = Socket::instance();
     if (!socket || !socket->write(change.toVariant())) {
         Notifier::warning(parent, tr("Arve muutmine"), BillChanges::notSentText());
@@ -130,7 +132,7 @@ void mark(BillsAdminView *view, quint32 billId, bool sent)
     Data::Bill bill = BillChanges::fetch(billId);
     if (bill.billId() == 0 || locked(view, bill, tr("Arve muutmine")))
         return;
-    const int status = sent ? 7 : 2;
+    const int status = sent ? Data::BillSentToFund : Data::BillApproved;
     const QString xtee = sent ? QStringLiteral("1") : QStringLiteral("0");
     Data::BillStatus change(billId, status);
     change.setReason(reason);
@@ -138,7 +140,7 @@ void mark(BillsAdminView *view, quint32 billId, bool sent)
     parameters.insert(QStringLiteral("xtee"), xtee);
     bill.setParameters(parameters);
     bill.setStatus(change);
-    bill.setAction(2);
+    bill.setAction(Data::BillChangeAction);
     const bool shown = BillChanges::pushAndConfirm(view, Data::BillType, QVariant::fromValue(bill), billId,
                                                    [status, xtee](const Data::Bill &now) {
                                                        return now.status().status() == status
@@ -171,8 +173,8 @@ void creditNote(BillsAdminView *view, quint32 billId)
         const Data::Bill note = BillChanges::fetch(linkedId(bill, "creditId"));
         if (note.billId() != 0 && note.deletedBy() == 0) {
             Notifier::warning(view, title,
-                              tr("Sellel arvel on juba kreeditarve: %1%2")
-                                  .arg(QString::fromLatin1(note.billPrefix()), QString::fromLatin1(note.billNo())));
+                              tr("Sellel arvel on juba kreeditarve: %1")
+                                  .arg(QString::fromLatin1(Data::billPrefixedNumber(note))));
             return;
         }
         bill = withoutCreditLink(bill);
@@ -190,7 +192,7 @@ void creditNote(BillsAdminView *view, quint32 billId)
     const quint32 parentId = bill.billId();
     bill.setBillId(0);
     bill.setExported(false);
-    bill.setAction(1);
+    bill.setAction(Data::BillNewAction);
     const QDate today = Socket::dateTime().date();
     bill.setBillStarted(today);
     bill.setBillClosed(today);
@@ -224,7 +226,7 @@ void creditNotice(BillsAdminView *view, quint32 billId)
         return;
     const qint64 credited = Money::toCents(dialog.doubleValue());
 
-    const QString number = QString::fromLatin1(bill.serialNo() + bill.billNo());
+    const QString number = QString::fromLatin1(Data::billSerialNumber(bill));
     const Data::Clinic clinic = Model::issuerClinic();
     // The Fund needs the patient's personal code; the notice goes only to the Fund's address and
     // is handed to the mail program, never written to a log.
@@ -252,7 +254,7 @@ void creditNotice(BillsAdminView *view, quint32 billId)
             }
         }
         bill.setRows(rows);
-        bill.setAction(2);
+        bill.setAction(Data::BillChangeAction);
         const bool shown = BillChanges::pushAndConfirm(view, Data::BillType, QVariant::fromValue(bill), billId,
                                                        [newSum](const Data::Bill &now) {
                                                            return Money::toCents(now.billSum()) == newSum;
@@ -277,8 +279,8 @@ void deleteCashBill(BillsAdminView *view, quint32 billId)
         const Data::Bill note = BillChanges::fetch(linkedId(bill, "creditId"));
         if (note.billId() != 0) {
             Notifier::warning(view, title,
-                              tr("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: %1%2")
-                                  .arg(QString::fromLatin1(note.billPrefix()), QString::fromLatin1(note.billNo())));
+                              tr("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: %1")
+                                  .arg(QString::fromLatin1(Data::billPrefixedNumber(note))));
             return;
         }
     }
@@ -292,7 +294,7 @@ void deleteCashBill(BillsAdminView *view, quint32 billId)
         return;
     if (bill.isCredit() && !unlinkParent(view, bill, BillChanges::FetchTimeoutMs))
         return;
-    if (pushStatus(view, billId, 9, reason))
+    if (pushStatus(view, billId, Data::BillDeleted, reason))
         refresh(view);
 }
 
@@ -305,7 +307,7 @@ void deleteFundBill(BillsAdminView *view, quint32 billId)
     if (!askText(view, tr("Tervisekassa arve tühistamine"),
                  tr("Kui soovite märkida Tervisekassa arve mahakantuks, siis sisestage mahakandmise põhjus."), reason))
         return;
-    if (!pushStatus(view, billId, 4, reason))
+    if (!pushStatus(view, billId, Data::BillWrittenOff, reason))
         return;
     if (bill.isCredit())
         unlinkParent(view, bill, ParentTimeoutMs);

@@ -2,6 +2,7 @@
 
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
@@ -19,8 +20,7 @@ QString title()
 
 QString notSentText()
 {
-    return QCoreApplication::translate("BillChanges",
-                                       "Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
+    return LinkTexts::linkDown();
 }
 
 QString notConfirmedText()

@@ -2,6 +2,7 @@
 
 #include "client/src/link/socket.h"
 #include "data/records/setting.h"
+#include "data/records/billfigures.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +27,7 @@ void BillHooks::install(const BillHooks &installed)
 Data::SMS BillMail::billMessage(const Data::Bill &stored, const QByteArray &pdf, quint32 patientId, const QByteArray &sendTo)
 {
     Data::SMSAttachment attachment;
-    attachment.setName(QString::fromUtf8("arve_" + stored.billPrefix() + stored.billNo() + ".pdf"));
+    attachment.setName(QString::fromUtf8("arve_" + Data::billPrefixedNumber(stored) + ".pdf"));
     attachment.setMimeType(QStringLiteral("application/pdf"));
     attachment.setData(pdf);
     Data::SMS message;

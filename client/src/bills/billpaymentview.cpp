@@ -15,6 +15,8 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -332,7 +334,7 @@ void BillPaymentView::linkOrder(const Data::BillPayment &order)
         const int row = table->rowCount();
         table->insertRow(row);
         table->setItem(row, 0, new QTableWidgetItem(QString(), int(bill.billId())));
-        table->setItem(row, 1, new QTableWidgetItem(QString::fromLatin1(bill.billPrefix() + bill.billNo())));
+        table->setItem(row, 1, new QTableWidgetItem(QString::fromLatin1(Data::billPrefixedNumber(bill))));
         table->setItem(row, 2, new QTableWidgetItem(bill.billStarted().toString(QStringLiteral("dd.MM.yyyy"))));
         table->setItem(row, 3, new QTableWidgetItem(bill.billClosed().toString(QStringLiteral("dd.MM.yyyy"))));
         table->setItem(row, 4, new QTableWidgetItem(Money::text(share)));
@@ -391,7 +393,7 @@ void BillPaymentView::linkOrder(const Data::BillPayment &order)
         return;
     const bool paid = amount >= debt;
     if (paid
-        && (!BillChanges::push(this, Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, 5)))
+        && (!BillChanges::push(this, Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, Data::BillPaid)))
             || !BillChanges::push(this, Data::BillPaymentIDType, QVariant::fromValue(billId))))
         return;
     const QDate day = payment.date();
@@ -400,7 +402,7 @@ void BillPaymentView::linkOrder(const Data::BillPayment &order)
         const bool recorded = std::any_of(payments.cbegin(), payments.cend(), [&](const Data::BillPayment &p) {
             return p.paymentType() == 3 && p.date() == day && Money::toCents(p.amount()) == amount;
         });
-        return recorded && (!paid || now.status().status() == 5);
+        return recorded && (!paid || now.status().status() == Data::BillPaid);
     });
     if (shown)
         emit refreshView();

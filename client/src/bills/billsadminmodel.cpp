@@ -4,6 +4,7 @@
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
 #include "data/records/billfigures.h"
+#include "data/records/billstatus.h"
 
 #include <QColor>
 #include <QSqlQuery>
@@ -28,18 +29,18 @@ QString shortDate(const QVariant &value)
 QString BillsAdminModel::statusName(int status, int payor)
 {
     switch (status) {
-    case 1: return QStringLiteral("Kinnitamata");
-    case 2:
+    case Data::BillOpen: return QStringLiteral("Kinnitamata");
+    case Data::BillApproved:
         return payor == Data::Bill::HealthInsuranceFundPayor ? QStringLiteral("Edastamata")
             : payor == Data::Bill::PatientPayor              ? QStringLiteral("Maksmata")
                                                              : QStringLiteral("Prinditud");
-    case 3: return QStringLiteral("Prinditud");
-    case 4: return QStringLiteral("Mahakantud");
-    case 5: return QStringLiteral("Makstud");
-    case 6: return QStringLiteral("Tähtajaks maksmata");
-    case 7: return QStringLiteral("Edastatud");
-    case 8: return QStringLiteral("Vigane");
-    case 9: return QStringLiteral("Kustutatud püsivalt");
+    case Data::BillPrinted: return QStringLiteral("Prinditud");
+    case Data::BillWrittenOff: return QStringLiteral("Mahakantud");
+    case Data::BillPaid: return QStringLiteral("Makstud");
+    case Data::BillOverdue: return QStringLiteral("Tähtajaks maksmata");
+    case Data::BillSentToFund: return QStringLiteral("Edastatud");
+    case Data::BillRejected: return QStringLiteral("Vigane");
+    case Data::BillDeleted: return QStringLiteral("Kustutatud püsivalt");
     default: return QString::number(status);
     }
 }
@@ -55,16 +56,17 @@ BillsAdminModel::BillsAdminModel(Data::Bill::Payors payor, int statusFilter, QOb
     const QString kind = QString::number(int(payor));
     QString filter;
     switch (statusFilter) {
-    case 6:
+    case Data::BillOverdue:
         // Today is the server's, like the red of the same bills.
-        filter = QStringLiteral("status='2' AND payor='%1' AND ifnull(payDate,'') <> '' AND payDate < '%2'")
-                     .arg(kind, Socket::dateTime().date().toString(Qt::ISODate));
+        filter = QStringLiteral("status='%1' AND payor='%2' AND ifnull(payDate,'') <> '' AND payDate < '%3'")
+                     .arg(QString::number(Data::BillApproved), kind, Socket::dateTime().date().toString(Qt::ISODate));
         break;
-    case 0:
+    case AllBills:
         filter = QStringLiteral("payor='%1'").arg(kind);
         break;
-    case 10:
-        filter = QStringLiteral("status NOT IN ('1', '0') AND payor='%1'").arg(kind);
+    case ClosedBills:
+        filter = QStringLiteral("status NOT IN ('%1', '%2') AND payor='%3'")
+                     .arg(QString::number(Data::BillOpen), QString::number(Data::BillNoStatus), kind);
         break;
     default:
         filter = QStringLiteral("status='%1' AND payor='%2'").arg(statusFilter).arg(kind);
@@ -74,7 +76,7 @@ BillsAdminModel::BillsAdminModel(Data::Bill::Payors payor, int statusFilter, QOb
     const qint32 level = user.level();
     if (Socket::value("Bills/hideBills", Data::SettingLevels(0), false).toBool() && (level & 2) && !(level & 4))
         filter += QStringLiteral(" AND doctorId='%1'").arg(user.id());
-    if (payor == Data::Bill::PatientPayor && statusFilter == 5 && (level & 1) && !(level & 4)) {
+    if (payor == Data::Bill::PatientPayor && statusFilter == Data::BillPaid && (level & 1) && !(level & 4)) {
         const QDate from = Socket::value("Bills/regLockDate", Data::SettingLevels(0), QDate(2000, 1, 1)).toDate();
         filter += QStringLiteral(" AND billClosed >= '%1'").arg(from.toString(QStringLiteral("yyyy-MM-dd")));
     }
@@ -126,7 +128,8 @@ bool BillsAdminModel::overdue(int row) const
     if (known < 0) {
         const QDate payDate = QDate::fromString(stored(row, PayDate).toString().left(10), Qt::ISODate);
         const int status = stored(row, Status).toInt();
-        known = payDate.isValid() && payDate < m_today && status >= 2 && status <= 4 && stored(row, Payor).toInt() == 1;
+        known = payDate.isValid() && payDate < m_today && status >= Data::BillApproved && status <= Data::BillWrittenOff
+            && stored(row, Payor).toInt() == 1;
     }
     return known;
 }

@@ -5,6 +5,7 @@
 // overdue patient bills in red.
 
 #include "data/records/bill.h"
+#include "data/records/billstatus.h"
 
 #include <QHash>
 #include <QMap>
@@ -22,6 +23,10 @@ public:
         PackDate = 22, RaviType = 23, Company = 25, PatientCode = 26, DoctorCode = 27, CreatedBy = 28,
         CreatedTime = 29, OverWork = 30
     };
+
+    // A list shows the bills of one status (a `Data::BillStatusCode`; `Data::BillOverdue`: the
+    // approved ones past their pay date), or of these.
+    enum ListCode { AllBills = 0, ClosedBills = 10 };
 
     BillsAdminModel(Data::Bill::Payors payor, int statusFilter, QObject *parent = nullptr);
     ~BillsAdminModel() override;

@@ -9,6 +9,7 @@
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QContextMenuEvent>
 #include <QHash>
@@ -187,14 +188,14 @@ bool BillsAdminView::fillMenu(QMenu &menu)
 
     if (payor == Data::Bill::HealthInsuranceFundPayor) {
         if (Data::Rights::mayWriteOffFundBill(writer)) {
-            if (filter == 1 || filter == 2) {
+            if (filter == Data::BillOpen || filter == Data::BillApproved) {
                 addAction(DeleteFundBill);
                 if (billId != 0)
                     addAction(StartMerge);
                 if (m_mergeSourceId != 0)
                     addAction(MergeWith, entryText(MergeWith) + m_mergeSourceNo);
             }
-            if (filter == 7) {
+            if (filter == Data::BillSentToFund) {
                 addAction(CreditNotice);
                 // The notice has nowhere to go until the Fund office's address is set.
                 if (AccessRights::firmValue("Bills/hkCreditNoticeEmail", QString()).toString().trimmed().isEmpty()) {
@@ -205,21 +206,21 @@ bool BillsAdminView::fillMenu(QMenu &menu)
                     menu.setToolTipsVisible(true);
                 }
             }
-            if (filter == 2 && (bits & Manager))
+            if (filter == Data::BillApproved && (bits & Manager))
                 addAction(MarkSent);
-            if (filter == 7 && (bits & Manager))
+            if (filter == Data::BillSentToFund && (bits & Manager))
                 addAction(MarkNotSent);
         }
     } else {
-        if (filter == 2 || filter == 6) {
+        if (filter == Data::BillApproved || filter == Data::BillOverdue) {
             addOwn(PaidByTransfer);
             addSignal(PaidWithOptions, QMetaMethod::fromSignal(&BillsAdminView::changeToPaid2));
         }
-        if (filter == 2 || filter == 5 || filter == 6) {
+        if (filter == Data::BillApproved || filter == Data::BillPaid || filter == Data::BillOverdue) {
             addAction(CreditNote);
-            if (filter == 2 && Data::Rights::mayMarkPaidUncovered(writer))
+            if (filter == Data::BillApproved && Data::Rights::mayMarkPaidUncovered(writer))
                 addOwn(PaidWithoutPayments);
-            if (filter == 5 && (bits & Manager))
+            if (filter == Data::BillPaid && (bits & Manager))
                 addOwn(UnpaidKeepPayments);
         }
         const Data::Bill bill = BillChanges::fetch(billId);
@@ -227,12 +228,12 @@ bool BillsAdminView::fillMenu(QMenu &menu)
             return false;
         if (canDeleteBill(bill))
             addAction(DeleteBill);
-        if ((filter == 2 || filter == 5) && std::fabs(shownPaid()) > 1e-12)
+        if ((filter == Data::BillApproved || filter == Data::BillPaid) && std::fabs(shownPaid()) > 1e-12)
             addSignal(ShowPayments, QMetaMethod::fromSignal(&BillsAdminView::showBillPayments));
     }
     if (bits & (Manager | Clerk)) {
         addOwn(ChangeComment);
-        if (filter == 4)
+        if (filter == Data::BillWrittenOff)
             addOwn(MoveToNotSent);
     }
     return true;
@@ -302,7 +303,7 @@ void BillsAdminView::changeComment()
     QString comment = bill.parameter(QStringLiteral("bComm"));
     if (!askText(tr("Arve kommentaari muutmine"), tr("Sisestage kommentaar"), comment))
         return;
-    bill.setAction(2);
+    bill.setAction(Data::BillChangeAction);
     Data::StringMap parameters = bill.parameters();
     if (comment.isEmpty())
         parameters.remove(QStringLiteral("bComm"));
@@ -354,8 +355,8 @@ void BillsAdminView::changeToPaid()
             return;
     }
     const bool paid = BillChanges::pushAndConfirm(this, Data::BillStatusType,
-                                                  QVariant::fromValue(Data::BillStatus(billId, 5)), billId,
-                                                  [](const Data::Bill &now) { return now.status().status() == 5; });
+                                                  QVariant::fromValue(Data::BillStatus(billId, Data::BillPaid)), billId,
+                                                  [](const Data::Bill &now) { return now.status().status() == Data::BillPaid; });
     if (paid)
         reportDone();
 }
@@ -380,12 +381,12 @@ void BillsAdminView::pushStatus(int status, const QString &title, const QString 
 
 void BillsAdminView::payZeroBill()
 {
-    pushStatus(5, tr("Arve makstuks märkimine"), tr("Soovi korral sisestage makstuks märkimise põhjus."));
+    pushStatus(Data::BillPaid, tr("Arve makstuks märkimine"), tr("Soovi korral sisestage makstuks märkimise põhjus."));
 }
 
 void BillsAdminView::payZeroBillBack()
 {
-    pushStatus(2, tr("Arve mittemakstuks märkimine"), tr("Soovi korral sisestage mittemakstuks märkimise põhjus."));
+    pushStatus(Data::BillApproved, tr("Arve mittemakstuks märkimine"), tr("Soovi korral sisestage mittemakstuks märkimise põhjus."));
 }
 
 void BillsAdminView::moveToApproved(uint billId)
@@ -399,11 +400,11 @@ void BillsAdminView::moveToApproved(uint billId)
     Data::StringMap parameters = bill.parameters();
     parameters.insert(QStringLiteral("xtee"), QStringLiteral("0"));
     bill.setParameters(parameters);
-    bill.setStatus(Data::BillStatus(id, 2));
-    bill.setAction(2);
+    bill.setStatus(Data::BillStatus(id, Data::BillApproved));
+    bill.setAction(Data::BillChangeAction);
     const bool shown = BillChanges::pushAndConfirm(this, Data::BillType, QVariant::fromValue(bill), id,
                                                    [](const Data::Bill &now) {
-                                                       return now.status().status() == 2
+                                                       return now.status().status() == Data::BillApproved
                                                            && now.parameter(QStringLiteral("xtee")) == QLatin1String("0");
                                                    });
     if (shown)

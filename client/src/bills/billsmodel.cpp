@@ -3,6 +3,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
+#include "data/records/billstatus.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -81,7 +82,8 @@ QVariant BillsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::BackgroundRole) {
         const int status = value(row, Status).toInt();
         const QDate payDate = value(row, PayDate).toDate();
-        if (!fund && status >= 2 && status <= 4 && payDate.isValid() && payDate < m_today)
+        if (!fund && status >= Data::BillApproved && status <= Data::BillWrittenOff && payDate.isValid()
+            && payDate < m_today)
             return overdueColor();
         return QSqlTableModel::data(index, role);
     }

@@ -1,5 +1,7 @@
 #include "client/src/cache/companymodel.h"
 
+#include "data/stream/requesttype.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QVariant>
@@ -48,20 +50,20 @@ void CompanyModel::update(const Data::Response &res)
     const Data::Company company = res.data().value<Data::Company>();
     QSqlQuery query;
     switch (res.action()) {
-    case 6:
+    case Data::ChangeAction:
         query.prepare(QStringLiteral(
             "UPDATE Company SET name=:name,regNo=:regNo,address=:address,showPatient=:showPatient WHERE id=:id"));
         bindCompany(query, company);
         query.exec();
         refreshQuery();
         break;
-    case 7:
+    case Data::DeleteAction:
         query.prepare(QStringLiteral("DELETE FROM Company WHERE id=:id"));
         query.bindValue(QStringLiteral(":id"), uint(company.id()));
         query.exec();
         refreshQuery();
         break;
-    case 8:
+    case Data::AddAction:
         if (isCompanyAlreadyAdded(company)) {
             qInfo("Company %s is already added", qPrintable(company.name()));
             break;

@@ -178,7 +178,7 @@ Future<Data::Material> MaterialModel::setMaterial(const Data::Material &material
     stored->reportStarted();
     QPointer<MaterialModel> self(this);
     // The answer is applied on this thread: the cache's connection and the views belong to it.
-    socket->send(Data::Request(Data::MaterialType, 8, QVariant::fromValue(material)), 5000)
+    socket->send(Data::Request(Data::MaterialType, Data::AddAction, QVariant::fromValue(material)), 5000)
         .then([self, stored](const Data::Response &answer) {
             Data::Material saved;
             if (answer.status() == 4)

@@ -19,6 +19,8 @@
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
 
+#include <type_traits>
+
 namespace {
 
 Model *s_instance = nullptr;
@@ -91,6 +93,42 @@ QVariant firstValue(const QString &sql, const QVariantList &values)
     return QVariant();
 }
 
+// A model kept under `key`, made and filled on first use; the login's refill fills it again.
+template <typename Make, typename Fill>
+auto keyedModel(QHash<QString, QObject *> &models, QHash<QObject *, std::function<void()>> &refills, const QString &key,
+                Make make, Fill fill) -> decltype(make())
+{
+    using T = std::remove_pointer_t<decltype(make())>;
+    if (QObject *model = models.value(key))
+        return static_cast<T *>(model);
+    T *model = make();
+    fill(model);
+    models.insert(key, model);
+    refills.insert(model, [model, fill] { fill(model); });
+    return model;
+}
+
+// A model the cache makes on first use and keeps in `slot`.
+template <typename T, typename Make>
+T *onFirstUse(T *&slot, Make make)
+{
+    if (!slot)
+        slot = make();
+    return slot;
+}
+
+// The same for a model the login's refill reads again: `refill` is how.
+template <typename T, typename Make, typename Refill>
+T *onFirstUse(T *&slot, Make make, QHash<QObject *, std::function<void()>> &refills, Refill refill)
+{
+    if (!slot) {
+        slot = make();
+        T *model = slot;
+        refills.insert(model, [model, refill] { refill(model); });
+    }
+    return slot;
+}
+
 } // namespace
 
 Model::Model(QObject *parent) : QObject(parent)
@@ -158,13 +196,7 @@ bool Model::applyAnswer(const Data::Response &response)
 
 QSqlQueryModel *Model::queryModel(const QString &key, const std::function<void(QSqlQueryModel *)> &fill)
 {
-    if (QObject *model = m_models.value(key))
-        return static_cast<QSqlQueryModel *>(model);
-    auto *model = new QSqlQueryModel(this);
-    fill(model);
-    m_models.insert(key, model);
-    m_refills.insert(model, [model, fill] { fill(model); });
-    return model;
+    return keyedModel(m_models, m_refills, key, [this] { return new QSqlQueryModel(this); }, fill);
 }
 
 QSqlQueryModel *Model::sqlModel(const QString &key, const QString &sql)
@@ -180,15 +212,11 @@ QSqlQueryModelEx *Model::userModel(const QString &key, const QString &sql)
         return users;
     }
     doctorListModel();
-    auto *model = new QSqlQueryModelEx(0, this);
-    const auto fill = [model, sql] {
-        runQuery(model, sql);
-        fetchAll(model);
-    };
-    fill();
-    m_models.insert(key, model);
-    m_refills.insert(model, fill);
-    return model;
+    return keyedModel(m_models, m_refills, key, [this] { return new QSqlQueryModelEx(0, this); },
+                      [sql](QSqlQueryModelEx *model) {
+                          runQuery(model, sql);
+                          fetchAll(model);
+                      });
 }
 
 QSqlQueryModelEx *Model::sharedUserModel(const QString &key)
@@ -203,101 +231,69 @@ QSqlQueryModelEx *Model::sharedUserModel(const QString &key)
 
 QSqlTableModel *Model::tableModel(const QString &key, const QString &table)
 {
-    if (QObject *model = m_models.value(key))
-        return static_cast<QSqlTableModel *>(model);
-    auto *model = new QSqlTableModel(this);
-    const auto fill = [model, table] {
-        model->setTable(table);
-        model->select();
-    };
-    fill();
-    m_models.insert(key, model);
-    m_refills.insert(model, fill);
-    return model;
+    return keyedModel(m_models, m_refills, key, [this] { return new QSqlTableModel(this); },
+                      [table](QSqlTableModel *model) {
+                          model->setTable(table);
+                          model->select();
+                      });
 }
 
 AssistantModel *Model::assistantModel()
 {
-    if (!m_assistantModel)
-        m_assistantModel = new AssistantModel(this);
-    return m_assistantModel;
+    return onFirstUse(m_assistantModel, [this] { return new AssistantModel(this); });
 }
 
 ClinicListModel *Model::clinicListModel()
 {
-    if (!m_clinicListModel) {
-        m_clinicListModel = new ClinicListModel(this);
-        ClinicListModel *model = m_clinicListModel;
-        m_refills.insert(model, [model] { model->select(); });
-    }
-    return m_clinicListModel;
+    return onFirstUse(m_clinicListModel, [this] { return new ClinicListModel(this); }, m_refills,
+                      [](ClinicListModel *model) { model->select(); });
 }
 
 ClinicZeroBankModel *Model::clinicZeroBankModel()
 {
-    if (!m_clinicZeroBankModel) {
-        m_clinicZeroBankModel = new ClinicZeroBankModel(this);
-        ClinicZeroBankModel *model = m_clinicZeroBankModel;
-        m_refills.insert(model, [model] { model->refresh(); });
-    }
-    return m_clinicZeroBankModel;
+    return onFirstUse(m_clinicZeroBankModel, [this] { return new ClinicZeroBankModel(this); }, m_refills,
+                      [](ClinicZeroBankModel *model) { model->refresh(); });
 }
 
 CountryModel *Model::euCountryModel()
 {
-    if (!m_euCountryModel) {
-        m_euCountryModel = new CountryModel(true, this);
-        CountryModel *model = m_euCountryModel;
-        m_refills.insert(model, [model] { model->refresh(); });
-    }
-    return m_euCountryModel;
+    return onFirstUse(m_euCountryModel, [this] { return new CountryModel(true, this); }, m_refills,
+                      [](CountryModel *model) { model->refresh(); });
 }
 
 CountryModel *Model::countryModel()
 {
-    if (!m_countryModel) {
-        m_countryModel = new CountryModel(false, this);
-        CountryModel *model = m_countryModel;
-        m_refills.insert(model, [model] { model->refresh(); });
-        // Made after the login's refill (a settings page asks first), it reads the table now.
-        model->refresh();
-    }
+    const bool made = !m_countryModel;
+    onFirstUse(m_countryModel, [this] { return new CountryModel(false, this); }, m_refills,
+               [](CountryModel *model) { model->refresh(); });
+    // Made after the login's refill (a settings page asks first), it reads the table now.
+    if (made)
+        m_countryModel->refresh();
     return m_countryModel;
 }
 
 DoctorsTreeModel *Model::doctorsTreeModel()
 {
-    if (!m_doctorsTreeModel)
-        m_doctorsTreeModel = new DoctorsTreeModel(this);
-    return m_doctorsTreeModel;
+    return onFirstUse(m_doctorsTreeModel, [this] { return new DoctorsTreeModel(this); });
 }
 
 DoctorListModel *Model::doctorListModel()
 {
-    if (!m_doctorListModel) {
-        m_doctorListModel = new DoctorListModel(this);
-        DoctorListModel *model = m_doctorListModel;
-        m_refills.insert(model, [model] { model->refreshQuery(); });
-    }
+    onFirstUse(m_doctorListModel, [this] { return new DoctorListModel(this); }, m_refills,
+               [](DoctorListModel *model) { model->refreshQuery(); });
     fetchAll(m_doctorListModel);
     return m_doctorListModel;
 }
 
 RegionModel *Model::regionModel()
 {
-    if (!m_regionModel) {
-        m_regionModel = new RegionModel(this);
-        RegionModel *model = m_regionModel;
-        m_refills.insert(model, [model] { model->reload(); });
-    }
-    return m_regionModel;
+    return onFirstUse(m_regionModel, [this] { return new RegionModel(this); }, m_refills,
+                      [](RegionModel *model) { model->reload(); });
 }
 
 RegionOtherModel *Model::regionOtherModel()
 {
-    if (!m_regionOtherModel)
-        m_regionOtherModel = new RegionOtherModel(this);
-    return m_regionOtherModel;
+    return onFirstUse(m_regionOtherModel, [this] { return new RegionOtherModel(this); });
 }
 
 DocumentsModel *Model::documentsModel(const Data::DocumentList &documents)
@@ -311,57 +307,39 @@ DocumentsModel *Model::documentsModel(const Data::DocumentList &documents)
 
 PriceListVisitModel *Model::priceListVisitModel()
 {
-    if (!m_priceListVisitModel)
-        m_priceListVisitModel = new PriceListVisitModel(this);
-    return m_priceListVisitModel;
+    return onFirstUse(m_priceListVisitModel, [this] { return new PriceListVisitModel(this); });
 }
 
 PriceGroupsModel *Model::priceGroupsModel()
 {
-    if (!m_priceGroupsModel)
-        m_priceGroupsModel = new PriceGroupsModel(this);
-    return m_priceGroupsModel;
+    return onFirstUse(m_priceGroupsModel, [this] { return new PriceGroupsModel(this); });
 }
 
 PriceListFullModel *Model::clinicCodesModel()
 {
-    if (!m_codesModels[0])
-        m_codesModels[0] = new PriceListFullModel(1, this);
-    return m_codesModels[0];
+    return onFirstUse(m_codesModels[0], [this] { return new PriceListFullModel(1, this); });
 }
 
 PriceListFullModel *Model::fundCodesModel()
 {
-    if (!m_codesModels[1])
-        m_codesModels[1] = new PriceListFullModel(2, this);
-    return m_codesModels[1];
+    return onFirstUse(m_codesModels[1], [this] { return new PriceListFullModel(2, this); });
 }
 
 PriceListFullModel *Model::goodsCodesModel()
 {
-    if (!m_codesModels[2])
-        m_codesModels[2] = new PriceListFullModel(3, this);
-    return m_codesModels[2];
+    return onFirstUse(m_codesModels[2], [this] { return new PriceListFullModel(3, this); });
 }
 
 HPAppReasonModel *Model::hpAppReasonModel()
 {
-    if (!m_hpAppReasonModel) {
-        m_hpAppReasonModel = new HPAppReasonModel(false, this);
-        HPAppReasonModel *model = m_hpAppReasonModel;
-        m_refills.insert(model, [model] { model->select(); });
-    }
-    return m_hpAppReasonModel;
+    return onFirstUse(m_hpAppReasonModel, [this] { return new HPAppReasonModel(false, this); }, m_refills,
+                      [](HPAppReasonModel *model) { model->select(); });
 }
 
 HPAppReasonModel *Model::hpAppReasonEditModel()
 {
-    if (!m_hpAppReasonEditModel) {
-        m_hpAppReasonEditModel = new HPAppReasonModel(true, this);
-        HPAppReasonModel *model = m_hpAppReasonEditModel;
-        m_refills.insert(model, [model] { model->select(); });
-    }
-    return m_hpAppReasonEditModel;
+    return onFirstUse(m_hpAppReasonEditModel, [this] { return new HPAppReasonModel(true, this); }, m_refills,
+                      [](HPAppReasonModel *model) { model->select(); });
 }
 
 QByteArray Model::hkSubCode(const QByteArray &code)

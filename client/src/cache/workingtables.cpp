@@ -14,6 +14,7 @@
 #include "data/records/proof.h"
 #include "data/records/recipe.h"
 #include "data/records/tvl.h"
+#include "data/records/billstatus.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -205,7 +206,7 @@ void WorkingTables::createBillsList(const Data::Response &response, Data::String
 
         bills.bindValue(QStringLiteral(":id"), bill.billId());
         bills.bindValue(QStringLiteral(":billSerialNo"), bill.serialNo());
-        bills.bindValue(QStringLiteral(":billNo"), bill.billPrefix() + bill.billNo());
+        bills.bindValue(QStringLiteral(":billNo"), Data::billPrefixedNumber(bill));
         bills.bindValue(QStringLiteral(":billStarted"), bill.billStarted());
         bills.bindValue(QStringLiteral(":billClosed"), bill.billClosed());
         bills.bindValue(QStringLiteral(":ehkCode"), bill.patientHKCode());
@@ -255,8 +256,8 @@ void WorkingTables::createBillsList(const Data::Response &response, Data::String
         const qint64 outstanding = kroons ? Money::fromKroons(open) : Money::toCents(open);
         const int status = bill.status().status();
         switch (status) {
-        case 1: count.open.add(amount); break;
-        case 2:
+        case Data::BillOpen: count.open.add(amount); break;
+        case Data::BillApproved:
             count.approved.add(amount);
             count.approved2 += outstanding;
             if (bill.payDate().isValid() && bill.payDate() < today) {
@@ -264,13 +265,13 @@ void WorkingTables::createBillsList(const Data::Response &response, Data::String
                 count.unpaid2 += outstanding;
             }
             break;
-        case 4: count.deleted.add(amount); break;
-        case 5: count.paid.add(amount); break;
-        case 7: count.sentToHK.add(amount); break;
-        case 8: count.rejected.add(amount); break;
+        case Data::BillWrittenOff: count.deleted.add(amount); break;
+        case Data::BillPaid: count.paid.add(amount); break;
+        case Data::BillSentToFund: count.sentToHK.add(amount); break;
+        case Data::BillRejected: count.rejected.add(amount); break;
         default: break;
         }
-        if (status != 0 && status != 1)
+        if (status != Data::BillNoStatus && status != Data::BillOpen)
             count.closed.add(amount);
 
         // Rows left by an earlier fill of a bill that the caller removed since.

@@ -7,6 +7,7 @@
 #include "client/src/calendar/pixmaps.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -49,13 +50,13 @@ void AppointDeleteDialog::on_buttonBox_accepted()
     bool released = false;
     if (deleted.patientId() == 0 && !hash.isEmpty()) {
         if (Socket *link = Socket::instance()) {
-            Data::Request release(Data::HPTemporaryRemoveType, 7, QVariantMap{{QString(), hash}}, QStringLiteral("releaseHold"));
+            Data::Request release(Data::HPTemporaryRemoveType, Data::DeleteAction, QVariantMap{{QString(), hash}}, QStringLiteral("releaseHold"));
             released = link->call(this, release, 30000).status() == Data::StatusSuccess;
         }
     }
     if (!released && AppointManager::instance()->write(deleted).isCanceled()) {
         // Nothing went out: the visit stays as it was and the dialog open.
-        Notifier::warning(this, tr("Visiidi tühistamine"), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        Notifier::warning(this, tr("Visiidi tühistamine"), LinkTexts::linkDown());
         return;
     }
     m_appoint = deleted;

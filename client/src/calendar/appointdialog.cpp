@@ -27,12 +27,14 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/patients/searchpatientedit.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/healthfund.h"
 #include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -191,7 +193,7 @@ bool AppointDialog::setAppoint(const Data::Appoint &appoint, const QModelIndex &
 {
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(quint32(appoint.patientId()), QStringLiteral("Visiit"), 0, 14, QByteArray());
-        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+        link->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
     m_appoint = appoint;
     m_index = index;
@@ -723,9 +725,9 @@ void AppointDialog::updateAppBill(const Data::Bill &bill)
     int target = 5;
     if (bill.billId() != 0 && status != 5) {
         const int billStatus = bill.status().status();
-        if (billStatus == 1)
+        if (billStatus == Data::BillOpen)
             target = 3;
-        else if (billStatus == 2 || billStatus == 7)
+        else if (billStatus == Data::BillApproved || billStatus == Data::BillSentToFund)
             target = bill.payor() == Data::Bill::PatientPayor ? 4 : 8;
     }
     QListWidgetItem *found = nullptr;
@@ -896,7 +898,7 @@ void AppointDialog::buttons_clicked(int id)
         saved.setRemind(remind);
         const Future<Data::Appoint> written = AppointManager::instance()->write(saved);
         if (written.isCanceled()) {
-            Notifier::warning(this, title, tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+            Notifier::warning(this, title, LinkTexts::linkDown());
             return;
         }
         m_appoint = saved;

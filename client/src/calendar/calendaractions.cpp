@@ -19,6 +19,7 @@
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QAbstractTableModel>
 #include <QDebug>
@@ -267,12 +268,12 @@ void Calendar::saveSlotNote(Data::WorkScheduleTimeSlotNote note, bool change, qu
     Data::Request request(Data::WorkScheduleTimeSlotsNotesListType, QString());
     Data::StringMap parameters = note.parameters();
     if (change) {
-        request.setAction(6);
+        request.setAction(Data::ChangeAction);
         parameters.remove(QStringLiteral("copyFrom"));
         parameters.insert(QStringLiteral("parent"), QString::number(note.id()));
         request.setParameter(QStringLiteral("updDocId"), QString::number(oldDoctor));
     } else {
-        request.setAction(8);
+        request.setAction(Data::AddAction);
         parameters.remove(QStringLiteral("parent"));
         parameters.insert(QStringLiteral("copyFrom"), QString::number(note.id()));
     }
@@ -821,9 +822,9 @@ void Calendar::quickBill()
         return;
     int status = visit.appStatusId();
     switch (bill.status().status()) {
-    case 1: status = 3; break;
-    case 2: status = int(bill.payor()) == 1 ? 4 : 8; break;
-    case 5: status = 5; break;
+    case Data::BillOpen: status = 3; break;
+    case Data::BillApproved: status = int(bill.payor()) == 1 ? 4 : 8; break;
+    case Data::BillPaid: status = 5; break;
     default: break;
     }
     if (status == visit.appStatusId() || visit.appStatusId() == 7)

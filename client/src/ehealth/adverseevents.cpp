@@ -67,7 +67,7 @@ Data::Request AdverseEventHandler::listRequest(bool list, bool skipLogging, std:
                                                std::optional<TimeBound> time)
 {
     Data::Request request(Data::AdverseEventType, QString());
-    request.setAction(0);
+    request.setAction(Data::NoAction);
     request.setParameter(QStringLiteral("list"), QVariant(list));
     request.setParameter(QStringLiteral("skip_logging"), QVariant(skipLogging));
     if (patientId)
@@ -110,11 +110,11 @@ bool AdverseEventHandler::fetchReports(QJsonObject &result, bool list, bool skip
 bool AdverseEventHandler::createReport(QJsonObject &result, const AdverseEventRecord &record, bool withOccurrenceDate,
                                        bool withOccurrenceTime)
 {
-    return run(result, saveRequest(record, 8, withOccurrenceDate, withOccurrenceTime));
+    return run(result, saveRequest(record, Data::AddAction, withOccurrenceDate, withOccurrenceTime));
 }
 
 bool AdverseEventHandler::updateReport(QJsonObject &result, const AdverseEventRecord &record, bool withOccurrenceDate,
                                        bool withOccurrenceTime)
 {
-    return run(result, saveRequest(record, 6, withOccurrenceDate, withOccurrenceTime));
+    return run(result, saveRequest(record, Data::ChangeAction, withOccurrenceDate, withOccurrenceTime));
 }

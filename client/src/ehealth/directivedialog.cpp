@@ -753,7 +753,7 @@ bool DirectiveDialog::directiveSaveDigi()
     m_directive = document;
 
     Data::Request request(Data::DirectiveType, QString());
-    request.setParameter(QStringLiteral("action"), m_directive.directiveId() != 0 ? 6 : 8);
+    request.setParameter(QStringLiteral("action"), m_directive.directiveId() != 0 ? Data::ChangeAction : Data::AddAction);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(m_directive));
     Socket *link = Socket::instance();
     const Data::Response answer = link ? link->call(this, request, DirectiveStoreTimeout) : Data::Response();

@@ -27,6 +27,7 @@
 #include "client/src/radiology/radiologystudydialog.h"
 #include "client/src/radiology/radiologystudymodel.h"
 #include "client/src/radiology/radiologyworklist.h"
+#include "client/src/link/linktexts.h"
 #include "data/core/enumtexts.h"
 #include "data/records/message.h"
 #include "data/records/proof.h"
@@ -661,7 +662,7 @@ void DocumentsWidget::on_messageDeleteButton_clicked()
     // A removal that did not go out keeps its row: the list would show it again anyway.
     if (!link || !link->write(message.toVariant())) {
         Questions::warn(window(), QStringLiteral("Zuvelo"),
-                        tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+                        LinkTexts::linkDown());
         return;
     }
     d->ui.messageView->model()->removeRow(current.row());

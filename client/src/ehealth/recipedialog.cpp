@@ -739,7 +739,7 @@ void RecipeDialog::on_recipeSave_clicked()
     m_recipe.m_drug = m_drug;
 
     Data::Recipe stored;
-    if (!store(m_recipe.m_recipeId == 0 ? 8 : 6, &stored)) {
+    if (!store(m_recipe.m_recipeId == 0 ? Data::AddAction : Data::ChangeAction, &stored)) {
         refuseSave(saveFailedText(), nullptr);
         return;
     }
@@ -989,7 +989,7 @@ void RecipeDialog::confirmationAnswer(const QDomElement &body)
 
 void RecipeDialog::saveAfterConfirmation(const QString &message)
 {
-    if (!store(6, nullptr)) {
+    if (!store(Data::ChangeAction, nullptr)) {
         // The Fund's number stays in the editor: saving again stores it without a second forwarding.
         Notifier::warning(answerParent(), tr(TitleSave), saveFailedText());
         ui->inputRecipeId->setText(QString::fromLatin1(m_recipe.m_recipeNumber));
@@ -1053,7 +1053,7 @@ void RecipeDialog::on_recipeClear_clicked()
         return;
     }
     m_recipe.m_action = 2;
-    if (!store(7, nullptr)) {
+    if (!store(Data::DeleteAction, nullptr)) {
         Notifier::warning(this, tr("Retsepti tühistamine"), tr(CancelFailed));
         return;
     }
@@ -1075,7 +1075,7 @@ void RecipeDialog::cancellationAnswer(const QDomElement &body)
 void RecipeDialog::storeCancellation()
 {
     m_recipe.m_action = 2;
-    if (!store(7, nullptr)) {
+    if (!store(Data::DeleteAction, nullptr)) {
         Notifier::warning(answerParent(), tr("Retsepti tühistamine"), tr(CancelFailed));
         return;
     }

@@ -1,4 +1,5 @@
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 
 #include "client/lib/future/localwait.h"
 
@@ -531,7 +532,7 @@ Future<Data::Response> Socket::sendWithId(const Data::Request &request, const QS
 {
     if (m_state != Connected) {
         if (!description.isEmpty())
-            m_host->warn(tr("No connection"), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+            m_host->warn(tr("No connection"), LinkTexts::linkDown());
         return Future<Data::Response>::ready(failed(request));
     }
     auto future = QSharedPointer<QFutureInterface<Data::Response>>::create();

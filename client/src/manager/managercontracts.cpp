@@ -23,6 +23,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billfigures.h"
 #include "ui_managerdialog.h"
 
 #include <QComboBox>
@@ -308,7 +309,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
                 editor->sendBillEmail(contract.sMapValue(QStringLiteral("cEmail")), int(choice.templateId));
             part.setBillId(saved.billId());
             Data::StringMap partParameters = part.parameters();
-            partParameters.insert(QStringLiteral("billNo"), QString::fromLatin1(saved.billPrefix() + saved.billNo()));
+            partParameters.insert(QStringLiteral("billNo"), QString::fromLatin1(Data::billPrefixedNumber(saved)));
             part.setParameters(partParameters);
             made.insert(part.partId(), saved);
             if (link)
@@ -339,11 +340,11 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         }
         for (auto it = made.constBegin(); it != made.constEnd(); ++it) {
             if (!marked.contains(it.key()))
-                unmarked << QString::fromLatin1(it.value().billPrefix() + it.value().billNo());
+                unmarked << QString::fromLatin1(Data::billPrefixedNumber(it.value()));
         }
     } else {
         for (const Data::Bill &bill : made)
-            unmarked << QString::fromLatin1(bill.billPrefix() + bill.billNo());
+            unmarked << QString::fromLatin1(Data::billPrefixedNumber(bill));
     }
     if (!unmarked.isEmpty())
         Notifier::warning(this, tr("Arvete kinnitamine"),

@@ -340,7 +340,7 @@ void ManagerDialog::on_buttonV3save_clicked()
     }
 
     Data::Request request(Data::WorkScheduleTimeSlotsListType, QString());
-    request.setAction(8);
+    request.setAction(Data::AddAction);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(data));
     request.setParameter(QStringLiteral("toBeDeleted"), toBeDeleted);
     request.setParameter(QStringLiteral("isSchedule"), true);

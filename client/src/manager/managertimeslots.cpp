@@ -430,7 +430,7 @@ bool ManagerDialog::v3deleteSchedule(quint16 userId, quint16 clinicId, const QDa
     while (query.next())
         ids << QString::number(query.value(0).toUInt());
     Data::Request request(Data::WorkScheduleTimeSlotsListType, QString());
-    request.setAction(8);
+    request.setAction(Data::AddAction);
     request.setParameter(QStringLiteral("toBeDeleted"), ids);
     request.setParameter(QStringLiteral("toBeBroadcasted"), QStringList{QString::number(userId)});
     request.setParameter(QStringLiteral("isSchedule"), true);

@@ -285,7 +285,7 @@ void ManagerDialog::sendHPAppReason(int action)
         return;
     }
     if (link)
-        link->sendTo(Data::Request(Data::HPAppReasonListType, 0, QVariant(), QString()), this,
+        link->sendTo(Data::Request(Data::HPAppReasonListType, Data::NoAction, QVariant(), QString()), this,
                      SLOT(refreshHPAppReasonList(Data::Response)));
     resetHPAppReasonForm();
 }

@@ -2,6 +2,7 @@
 
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -61,7 +62,7 @@ void BroadcastMessageDialog::on_buttonBox_accepted()
     Socket *link = m_link ? m_link : Socket::instance();
     // Only a message that went out is reported sent; otherwise the text stays for another try.
     if (!link || !link->write(request.toVariant())) {
-        Notifier::warning(this, tr("No connection"), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        Notifier::warning(this, tr("No connection"), LinkTexts::linkDown());
         return;
     }
     Notifier::information(this, QString(), tr("Sõnum saadetud!"));

@@ -260,7 +260,7 @@ void SMSFormWidget::setAppoint(const Data::Appoint &appoint)
         m_patient = appoint.appPat();
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(quint32(m_patient.id()), QStringLiteral("SMS ja e-kirjad"), 0, 14, QByteArray());
-        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+        link->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
 }
 

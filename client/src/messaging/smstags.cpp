@@ -9,6 +9,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billfigures.h"
 
 #include <QRegularExpression>
 
@@ -129,7 +130,7 @@ QString SMSWidget::updateBillTags(QString text, const Data::Bill &bill, bool htm
     const qint64 share = Money::toCents(bill.billPatientPaid());
     const qint64 paid = Money::toCents(bill.parameter(QStringLiteral("paid")).toDouble());
     text.replace(QStringLiteral("{mtkp}"), bill.payDate().toString(QStringLiteral("dd.MM.yyyy")));
-    text.replace(QStringLiteral("{mtno}"), put(QString::fromUtf8(bill.billPrefix() + bill.billNo()), html));
+    text.replace(QStringLiteral("{mtno}"), put(QString::fromUtf8(Data::billPrefixedNumber(bill)), html));
     text.replace(QStringLiteral("{mtsum}"), Money::text(share));
     return text.replace(QStringLiteral("{mtdebt}"), Money::text(share - paid));
 }
@@ -159,7 +160,7 @@ QString SMSWidget::updateDebtTags(QString text, const Data::Patient &patient)
 
 QString SMSWidget::bookingHost()
 {
-    const Data::Response answer = ask(Data::Request(Data::HPAPIHostType, 0, QVariant(), QString()), 5000);
+    const Data::Response answer = ask(Data::Request(Data::HPAPIHostType, Data::NoAction, QVariant(), QString()), 5000);
     return answer.data().toString();
 }
 

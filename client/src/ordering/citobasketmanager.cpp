@@ -168,7 +168,7 @@ void CitoBasketManager::reloadHeader()
 
 Future<Data::Cito::BasketEmptyResponse> CitoBasketManager::emptyBasket()
 {
-    Data::Request request(Data::CitoBasketType, 7, QVariant());
+    Data::Request request(Data::CitoBasketType, Data::DeleteAction, QVariant());
     const Future<Data::Cito::BasketEmptyResponse> answer = d->context->request<Data::Cito::BasketEmptyResponse>(request);
     answer.then(d, [this](const Data::Cito::BasketEmptyResponse &) {
         emit emptied();

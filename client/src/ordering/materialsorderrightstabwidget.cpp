@@ -4,6 +4,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/toastwidget.h"
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
 #include "ui_materialsorderrightstab.h"
@@ -133,7 +134,7 @@ void MaterialsOrderRightsTabWidget::on_buttonSaveRights_clicked()
     Socket *socket = Socket::instance();
     const bool sent = socket && socket->write(Data::Response(Data::CitoUserRightsType, QVariant::fromValue(users), QString()).toVariant());
     if (!sent) {
-        Notifier::warning(this, tr("Viga"), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        Notifier::warning(this, tr("Viga"), LinkTexts::linkDown());
         return;
     }
     ToastWidget::showMessage(window(), tr("Muudatused salvestatud!"), RightsToastMs);

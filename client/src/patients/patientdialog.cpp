@@ -18,6 +18,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/patientvisits.h"
 #include "client/src/patients/personalcode.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/healthfund.h"
 #include "data/stream/requesttype.h"
 
@@ -472,7 +473,7 @@ bool PatientDialog::startEditing()
             // Nobody holds the lock when the server cannot be asked.
             Socket *link = Socket::instance();
             const bool offline = !link || link->linkState() != Socket::Connected || !link->isAuthorized();
-            setStatus(offline ? tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.")
+            setStatus(offline ? LinkTexts::linkDown()
                               : tr("Kliendiinfo on lukustatud"));
             setReadOnly(true);
             return false;

@@ -27,6 +27,7 @@
 #include "data/records/tvl.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -83,11 +84,11 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     ui->patientLabel->setText(m_appoint.appPat().fullName(false));
     WorkingTables::createBillsStructure();
     if (Socket *socket = Socket::instance()) {
-        Data::Request log(Data::LogDataClientActionType, 6, QVariant());
+        Data::Request log(Data::LogDataClientActionType, Data::ChangeAction, QVariant());
         log.setParameter(QStringLiteral("function"), QString());
         socket->write(log.toVariant());
     }
-    m_bills = new BillsAdminModel(Data::Bill::Payors(1), 2, this);
+    m_bills = new BillsAdminModel(Data::Bill::Payors(1), Data::BillApproved, this);
     ui->unpaidView->setModel(m_bills);
     for (int column = 0; column < m_bills->columnCount(); ++column) {
         static const QList<int> shown{2, 5, 9, 10, 11, 14, 17, 25, 26, 27, 28, 29, 30};
@@ -491,10 +492,10 @@ void BillPayDialog::setBillList(const Data::Response &response)
     if (m_appoint.appId() != 0 && BillHooks::installed().openBill) {
         for (const Data::Bill &bill : bills) {
             const bool ofVisit = !bill.rows().isEmpty() && bill.rows().first().visitID().toUInt() == m_appoint.appId();
-            if (!ofVisit || (bill.payor() == 0 && bill.status().status() == 4))
+            if (!ofVisit || (bill.payor() == 0 && bill.status().status() == Data::BillWrittenOff))
                 continue;
             QString caption = bill.payor() == 0 ? tr("TK arve") : bill.type() == 2 ? tr("kaupade arve") : tr("müügiarve");
-            if (bill.status().status() == 1)
+            if (bill.status().status() == Data::BillOpen)
                 caption += tr(" (avatud)");
             const QString icon = bill.payor() == 0 ? QStringLiteral(":/images/images/piggy_bank_32x32.png")
                 : bill.type() == 2                 ? QStringLiteral(":/images/images/product_green_32x32.png")

@@ -21,6 +21,7 @@
 #include "data/records/healthfund.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -273,7 +274,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
         copy.setPaymentId(0);
         copies << copy;
     }
-    Data::Request store(Data::BillPaymentListType, 8, QVariant(), QString());
+    Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
     store.setParameter(QStringLiteral("data"), QVariant::fromValue(copies));
     const Data::Response answer = socket->call(this, store, 10000);
     if (answer.status() != Data::StatusSuccess) {
@@ -294,7 +295,7 @@ bool BillPayDialog::storeBill(const Data::Bill &bill)
     Socket *socket = Socket::instance();
     Data::Response answer;
     if (socket) {
-        Data::Request request(Data::BillType, 6, QVariant(), QString());
+        Data::Request request(Data::BillType, Data::ChangeAction, QVariant(), QString());
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(bill));
         answer = socket->call(this, request, 10000);
     }
@@ -350,7 +351,7 @@ void BillPayDialog::on_addContract_clicked()
     contract.setContractDate(bill.billClosed());
     contract.setDoctorId(quint32(bill.doctor().id()));
     contract.setSMapValue(QStringLiteral("HK"), bill.parameter(QStringLiteral("HKd")));
-    contract.setSMapValue(QStringLiteral("billNo"), QString::fromLatin1(bill.billPrefix() + bill.billNo()));
+    contract.setSMapValue(QStringLiteral("billNo"), QString::fromLatin1(Data::billPrefixedNumber(bill)));
     contract.setSMapValue(QStringLiteral("billId"), QString::number(bill.billId()));
     contract.setSMapValue(QStringLiteral("payDate2"), bill.payDate().toString(QStringLiteral("dd.MM.yyyy")));
     const Data::Contract saved = s_payExtensions.editContract(this, m_appoint.appPat(), contract);
@@ -363,7 +364,7 @@ void BillPayDialog::on_addContract_clicked()
     }
     bill.setPayDate(due);
     setPayBillParameter(bill, QStringLiteral("mContractId"), QString::number(saved.contractId()));
-    bill.setAction(2);
+    bill.setAction(Data::BillChangeAction);
     // The list shows the due date the contract moved.
     if (storeBill(bill))
         getBillList(false);
@@ -439,7 +440,7 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     const Data::Bill made = runEditor(*editor);
     editor->deleteLater();
     const int status = made.status().status();
-    if (!made.billClosed().isValid() || (status != 2 && status != 7))
+    if (!made.billClosed().isValid() || (status != Data::BillApproved && status != Data::BillSentToFund))
         return;
     const double reimbursed = !made.rows().isEmpty() && made.rows().first().serviceCode() == "5999"
         ? made.rows().first().price()
@@ -457,7 +458,7 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     sales.setBillPatientPaid(double(left) / 100.0);
     const bool paid = left == 0 && BillPay::firm("Bills/zeroPaid", false).toBool();
     if (paid)
-        sales.setStatus(Data::BillStatus(sales.billId(), 5));
+        sales.setStatus(Data::BillStatus(sales.billId(), Data::BillPaid));
     sales.setAction(2);
     if (!storeBill(sales))
         return;

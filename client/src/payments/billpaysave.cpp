@@ -19,6 +19,7 @@
 #include "data/records/sms.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -355,7 +356,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
         Socket *socket = Socket::instance();
         Data::Response answer;
         if (socket) {
-            Data::Request request(Data::BillPaymentListType, 8, QVariant());
+            Data::Request request(Data::BillPaymentListType, Data::AddAction, QVariant());
             request.setParameter(QStringLiteral("data"), QVariant::fromValue(records));
             answer = socket->call(this, m_paymentStore.next(request), s_storeWaitMs);
         }
@@ -398,7 +399,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
         billsPaid << int(entry.bill.id);
         if (socket) {
             socket->write(Data::Response(Data::BillStatusType,
-                                         QVariant::fromValue(Data::BillStatus(entry.bill.id, 5))).toVariant());
+                                         QVariant::fromValue(Data::BillStatus(entry.bill.id, Data::BillPaid))).toVariant());
             if (entry.first.date() == entry.bill.closed)
                 socket->write(Data::Response(Data::BillPaymentIDType, QVariant(entry.bill.id)).toVariant());
         }

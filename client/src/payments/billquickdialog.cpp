@@ -19,10 +19,12 @@
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/payments/billpaysettings.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/setting.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include "ui_billquickdialog.h"
 
@@ -36,9 +38,6 @@ namespace {
 
 int g_quickCallMs = 30000;
 int g_quickCalendarMs = 5000;
-
-const char *const QuickLinkLost = QT_TRANSLATE_NOOP("BillQuickDialog",
-                                                    "Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
 
 // The code (column 0) of a combo box's current row.
 QVariant quickCurrentCode(const QComboBox *box)
@@ -143,7 +142,7 @@ BillQuickDialog::BillQuickDialog(QWidget *parent) : PersistentDialog(parent), ui
     const Data::User user = Socket::user();
     m_bill.setBillStarted(Socket::dateTime().date());
     m_bill.setDoctor(user);
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 1));
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
     m_bill.setAppType("4");
     m_bill.setReferredTo("15");
     ui->dateBegin->setDate(m_bill.billStarted());
@@ -601,7 +600,7 @@ void BillQuickDialog::showSaveError(const QString &text)
 
 void BillQuickDialog::on_btnApprove_clicked()
 {
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 2));
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillApproved));
     m_bill.setBillClosed(ui->dateEnd->date());
     on_btnSave_clicked();
 }
@@ -675,7 +674,7 @@ bool BillQuickDialog::save()
         if (cardEntry) {
             const bool free = isTimeFree();
             if (m_timeCheckFailed)
-                return stopSave(tr(QuickLinkLost));
+                return stopSave(LinkTexts::linkDown());
             if (!free)
                 return stopSave(tr("Valitud visiidi aeg on juba kinni"));
             // The server refuses a time taken meanwhile, so it is told which one.
@@ -705,7 +704,7 @@ bool BillQuickDialog::save()
             setBillParameter(bill, QStringLiteral("aaId"), QString::number(assistant.id()));
     }
     appoint.setAppClinicId(clinicId);
-    appoint.setAppStatusId(bill.status().status() == 1 ? 3 : (ui->HKType->isChecked() ? 8 : 4));
+    appoint.setAppStatusId(bill.status().status() == Data::BillOpen ? 3 : (ui->HKType->isChecked() ? 8 : 4));
     appoint.setAppProfile(profile);
     appoint.setAppReasonId(64);
     quint8 type = quint8(quickCurrentCode(ui->type).toUInt());
@@ -720,7 +719,7 @@ bool BillQuickDialog::save()
     appoint.setAction(3);
     if (cardEntry && book) {
         if (!link || !link->write(QVariant::fromValue(Data::Response(Data::AppointType, QVariant::fromValue(appoint)))))
-            return stopSave(tr(QuickLinkLost));
+            return stopSave(LinkTexts::linkDown());
     }
 
     Data::ToothVisit entry;
@@ -759,7 +758,7 @@ bool BillQuickDialog::save()
     if (cardEntry && !company && !m_visitSent) {
         if (!link
             || !link->write(QVariant::fromValue(Data::Response(Data::ToothVisitType, QVariant::fromValue(entries)))))
-            return stopSave(tr(QuickLinkLost));
+            return stopSave(LinkTexts::linkDown());
     }
     // The visit and its entry are on the server: a retry after a failed bill sends only the bill.
     if (book && cardEntry) {
@@ -792,13 +791,13 @@ bool BillQuickDialog::save()
     bill.setClinic(issuer);
     bill.setDoctor(doctor);
 
-    const bool closed = bill.status().status() == 2;
+    const bool closed = bill.status().status() == Data::BillApproved;
     bill.setBillStarted(ui->dateBegin->date());
     if (!closed)
         bill.setBillClosed(QDate());
     if (bill.billClosed().isValid())
         bill.setPayDate(ui->datePay->date());
-    bill.setAction(1);
+    bill.setAction(Data::BillNewAction);
     bill.setBillSum(ui->billTotal->text().toDouble());
     setBillParameter(bill, QStringLiteral("host"), QHostInfo::localHostName());
     setBillParameter(bill, QStringLiteral("bComm"), ui->editBillComment->text());
@@ -849,12 +848,12 @@ bool BillQuickDialog::save()
         send = true;
     }
     if (send) {
-        Data::Request request(Data::BillType, 8, QVariant::fromValue(bill), QString());
+        Data::Request request(Data::BillType, Data::AddAction, QVariant::fromValue(bill), QString());
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(bill));
         const Data::Response answer = link ? link->call(this, m_billStore.next(request), g_quickCallMs) : Data::Response();
         if (answer.status() != Data::StatusSuccess) {
             const QString reason = answer.parameter(QStringLiteral("error")).toString();
-            return stopSave(reason.isEmpty() ? tr(QuickLinkLost) : tr("Arvet ei salvestatud: %1").arg(reason));
+            return stopSave(reason.isEmpty() ? LinkTexts::linkDown() : tr("Arvet ei salvestatud: %1").arg(reason));
         }
         m_billStore.settle();
     }
@@ -875,7 +874,7 @@ void BillQuickDialog::finishSave()
         return;
     }
     m_bill = Data::Bill();
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 1));
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
     m_appoint = Data::Appoint();
     for (QLineEdit *edit : {ui->patientSS, ui->patientLast, ui->patientFirst, ui->patientAddress, ui->editBillComment})
         edit->clear();
@@ -947,13 +946,13 @@ Data::Patient BillQuickDialog::createPatient()
         patient.setBirthDate(QDate(century + code.mid(1, 2).toInt(), code.mid(3, 2).toInt(), code.mid(5, 2).toInt()));
     }
     Data::Request request(Data::PatientType, QString());
-    request.setAction(8);
+    request.setAction(Data::AddAction);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(patient));
     Socket *link = Socket::instance();
     if (!link)
         return Data::Patient();
     const Data::Response answer = link->call(this, request, g_quickCallMs);
-    if (answer.status() == Data::StatusSuccess || answer.action() == 8)
+    if (answer.status() == Data::StatusSuccess || answer.action() == Data::AddAction)
         return answer.data().value<Data::Patient>();
     return Data::Patient();
 }

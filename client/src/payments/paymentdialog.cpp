@@ -13,6 +13,7 @@
 #include "client/src/patients/searchpatientedit.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/print/print.h"
+#include "client/src/link/linktexts.h"
 #include "ui_paymentdialog.h"
 #include "data/core/money.h"
 #include "data/records/healthfund.h"
@@ -392,14 +393,14 @@ bool PaymentDialog::save(bool wait)
         return false;
     if (!wait) {
         if (!socket->write(Data::Response(Data::BillPaymentListType, QVariant::fromValue(list)).toVariant())) {
-            Notifier::warning(this, saveTitle, tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+            Notifier::warning(this, saveTitle, LinkTexts::linkDown());
             on_paymentChange_clicked();
             return false;
         }
         m_payment = record;
         return true;
     }
-    Data::Request request(Data::BillPaymentListType, 8, QVariant());
+    Data::Request request(Data::BillPaymentListType, Data::AddAction, QVariant());
     for (Data::BillPayment &item : list) {
         item.setAction(0);
         item.setPaymentId(0);
@@ -492,7 +493,7 @@ void PaymentDialog::on_paymentDelete_clicked()
         // again once the link is back (the terminal will not refund it twice).
         Notifier::warning(this, tr("Makse kustutamine"),
                           reversed ? BillChanges::refundedNotSentText()
-                                   : tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+                                   : LinkTexts::linkDown());
         return;
     }
     accept();

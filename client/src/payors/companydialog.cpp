@@ -2,6 +2,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/payors/companyeditmodel.h"
+#include "client/src/link/linktexts.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_companydialog.h"
@@ -87,7 +88,7 @@ void CompanyDialog::on_buttonDelete_clicked()
 // The changes stay in the window, so that they can be sent again once the link is back.
 void CompanyDialog::notSent()
 {
-    Notifier::warning(this, windowTitle(), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+    Notifier::warning(this, windowTitle(), LinkTexts::linkDown());
 }
 
 void CompanyDialog::on_buttonSave_clicked()
@@ -103,11 +104,11 @@ void CompanyDialog::on_buttonSave_clicked()
         if (id != 0 && !dirty)
             continue;
         const Data::Company company = d->model->company(idIndex);
-        if (!send(company.id() != 0 ? 6 : 8, company))
+        if (!send(company.id() != 0 ? Data::ChangeAction : Data::AddAction, company))
             return notSent();
     }
     for (const Data::Company &company : qAsConst(d->deleted)) {
-        if (!send(7, company))
+        if (!send(Data::DeleteAction, company))
             return notSent();
     }
     done(1);

@@ -12,6 +12,7 @@
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractschedule.h"
 #include "client/src/tooth/documentdialog.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/bill.h"
 #include "data/records/image.h"
 #include "data/core/money.h"
@@ -19,6 +20,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billfigures.h"
 #include "ui_contractswidget.h"
 
 #include <QCoreApplication>
@@ -390,7 +392,7 @@ void ContractsWidget::on_btnCreate_clicked()
     image.setShortDesc(QStringLiteral("Leping"));
     image.setCreateDate(Socket::dateTime());
     image.setParam("format", QFileInfo(pdf.fileName()).suffix().toUtf8());
-    Data::Request upload(Data::ImageType, 8, QVariant::fromValue(image));
+    Data::Request upload(Data::ImageType, Data::AddAction, QVariant::fromValue(image));
     QFile printed(pdf.fileName());
     if (printed.open(QIODevice::ReadOnly))
         upload.setParameter(QStringLiteral("image"), QVariant(printed.readAll()));
@@ -441,7 +443,7 @@ void ContractsWidget::on_btnCancelContract_clicked()
         != QMessageBox::Yes)
         return;
     m_contract.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
-    if (ask(6, m_contract).status() == Data::StatusSuccess) {
+    if (ask(Data::ChangeAction, m_contract).status() == Data::StatusSuccess) {
         emit refreshView();
         accept();
         return;
@@ -456,7 +458,7 @@ void ContractsWidget::on_btnDelete_clicked()
             != QMessageBox::Yes
         || m_contract.contractId() == 0)
         return;
-    if (ask(7, m_contract).status() == Data::StatusSuccess) {
+    if (ask(Data::DeleteAction, m_contract).status() == Data::StatusSuccess) {
         emit refreshView();
         accept();
         return;
@@ -558,7 +560,7 @@ void ContractsWidget::save_clicked(bool close)
     for (const Data::BillPart &part : contract.pList())
         noPartBilled = noPartBilled && part.billId() == 0;
     const bool offerBills = contract.sMapValue(QStringLiteral("billId")).isEmpty() && noPartBilled;
-    const Data::Response answer = ask(contract.contractId() != 0 ? 6 : 8, contract);
+    const Data::Response answer = ask(contract.contractId() != 0 ? Data::ChangeAction : Data::AddAction, contract);
     if (answer.status() != Data::StatusSuccess) {
         Notifier::warning(this, tr("Dokumendi salvestamine"), tr("Dokumendi salvestamine ebaõnnestus!\nPalun proovige uuesti."));
         return;
@@ -635,7 +637,7 @@ void ContractsWidget::linkWithBill(int row)
         const double paid = QLocale::c().toDouble(bill.parameter(QStringLiteral("paid")));
         // The bill id travels as the item's type.
         table->setItem(i, 0, new QTableWidgetItem(int(bill.billId())));
-        const QStringList cells{QString::fromUtf8(bill.billPrefix() + bill.billNo()),
+        const QStringList cells{QString::fromUtf8(Data::billPrefixedNumber(bill)),
                                 bill.billStarted().toString(QLatin1String(DateFormat)),
                                 bill.billClosed().toString(QLatin1String(DateFormat)),
                                 QString::number(total, 'f', 2), QString::number(paid, 'f', 2),
@@ -666,7 +668,7 @@ void ContractsWidget::linkWithBill(int row)
         Data::Response message(Data::BillPartListType, QVariant::fromValue(linked));
         if (!socket->write(message.toVariant())) {
             Notifier::warning(this, tr("Osamakse sidumine"),
-                              tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+                              LinkTexts::linkDown());
             return;
         }
     }

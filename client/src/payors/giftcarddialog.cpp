@@ -16,6 +16,7 @@
 #include "data/records/user.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include "ui_giftcarddialog.h"
 
@@ -427,10 +428,10 @@ Data::Bill GiftCardDialog::saleBill(const Data::Clinic &clinic) const
     const QDate today = Socket::dateTime().date();
     const double amount = double(giftDialogCents(ui->paymentAmount->text())) / 100.0;
     Data::Bill bill;
-    bill.setAction(1);
+    bill.setAction(Data::BillNewAction);
     bill.setPayor(Data::Bill::Payors(1));
     bill.setType(2);
-    bill.setStatus(Data::BillStatus(0, 2));
+    bill.setStatus(Data::BillStatus(0, Data::BillApproved));
     bill.setPatient(ui->selectBillPatient->patient());
     bill.setAppType("0");
     bill.setCompanyRegNo(clinic.hasRegNoAndLicenceNo() ? clinic.regNo() : Model::company().regNo());
@@ -482,7 +483,7 @@ void GiftCardDialog::on_btnSave_clicked()
     // One bill per sale: the buttons wait for its answer.
     ui->btnSave->setEnabled(false);
     ui->btnSaveEmail->setEnabled(false);
-    socket->sendTo(Data::Request(Data::BillType, 8, QVariant::fromValue(saleBill(clinic)), QString()), this, "1payment");
+    socket->sendTo(Data::Request(Data::BillType, Data::AddAction, QVariant::fromValue(saleBill(clinic)), QString()), this, "1payment");
 }
 
 void GiftCardDialog::on_btnSaveEmail_clicked()
@@ -548,7 +549,7 @@ void GiftCardDialog::on_paymentDelete_clicked()
         return;
     }
     // Done only when the server no longer lists it (it refuses what the user may not delete).
-    Data::Request reread(Data::BillPaymentListType, 0, QVariant(), QString());
+    Data::Request reread(Data::BillPaymentListType, Data::NoAction, QVariant(), QString());
     reread.setParameter(QStringLiteral("paymentId"), QVariant(uint(m_payment.paymentId())));
     const Data::Response answer = socket->call(this, reread, 5000);
     if (answer.status() != 4 || !answer.data().value<Data::BillPaymentList>().isEmpty()) {

@@ -20,6 +20,7 @@
 #include "data/records/user.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include "ui_giftcarddialog.h"
 
@@ -244,7 +245,7 @@ bool GiftCardDialog::pay()
         payments << first;
 
     if (!payments.isEmpty()) {
-        Data::Request store(Data::BillPaymentListType, 8, QVariant(), QString());
+        Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
         store.setParameter(QStringLiteral("data"), QVariant::fromValue(payments));
         const Data::Response stored = socket->call(this, store, 5000);
         const Data::BillPaymentList answered = stored.data().value<Data::BillPaymentList>();
@@ -266,9 +267,9 @@ bool GiftCardDialog::pay()
         m_billPaid += split.first + split.second;
         if (split.first + split.second >= total) {
             const bool confirmed = BillChanges::pushAndConfirm(this, Data::BillStatusType,
-                                                               QVariant::fromValue(Data::BillStatus(m_bill.billId(), 5)),
+                                                               QVariant::fromValue(Data::BillStatus(m_bill.billId(), Data::BillPaid)),
                                                                m_bill.billId(),
-                                                               [](const Data::Bill &bill) { return bill.status().status() == 5; });
+                                                               [](const Data::Bill &bill) { return bill.status().status() == Data::BillPaid; });
             if (confirmed && m_bill.payDate() == first.date())
                 socket->write(Data::Response(Data::BillPaymentIDType, QVariant(uint(m_bill.billId())), QString()).toVariant());
         }
@@ -314,7 +315,7 @@ bool GiftCardDialog::pay()
         const bool printOrders = Questions::ask(this, tr("Arve tasumine"), tr("Kas soovite ettemaksu kassaorderi ka printida?"),
                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
             == QMessageBox::Yes;
-        Data::Request store(Data::BillPaymentListType, 8, QVariant(), QString());
+        Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
         store.setParameter(QStringLiteral("data"), QVariant::fromValue(orders));
         const Data::Response stored = socket->call(this, store, 10000);
         if (stored.status() != 4) {
@@ -411,7 +412,7 @@ bool GiftCardDialog::saveGiftCards(bool print)
             continue;
         }
         for (int card = 0; card < it.value().toInt(); ++card) {
-            Data::Request counter(Data::CounterType, 0, QVariant(), QString());
+            Data::Request counter(Data::CounterType, Data::NoAction, QVariant(), QString());
             counter.setParameter(QStringLiteral("type"), QStringLiteral("KK"));
             counter.setParameter(QStringLiteral("var"), withYear ? today.toString(QStringLiteral("yyyy")) : QStringLiteral("0"));
             const Data::Response answer = socket->call(this, counter, 10000);
@@ -432,7 +433,7 @@ bool GiftCardDialog::saveGiftCards(bool print)
         return false;
     // A changed card keeps its own id (and names itself in "parentId"): the server changes that
     // card instead of storing a second one. It answers with what it stored.
-    Data::Request store(Data::BillPaymentListType, 8, QVariant(), QString());
+    Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
     store.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
     const Data::Response answer = socket->call(this, store, 10000);
     const Data::BillPaymentList stored = answer.data().value<Data::BillPaymentList>();
@@ -529,7 +530,7 @@ void GiftCardDialog::emailBill()
     if (!email.first)
         return;
     Socket *socket = Socket::instance();
-    Data::Request send(Data::SMSSendType, 0, QVariant(), QString());
+    Data::Request send(Data::SMSSendType, Data::NoAction, QVariant(), QString());
     send.setParameter(QStringLiteral("data"), QVariant::fromValue(email.second));
     const Data::Response answer = socket ? socket->call(this, send, 30000) : Data::Response();
     if (answer.status() == 4)

@@ -10,6 +10,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billfigures.h"
 
 #include "ui_import20022dialog.h"
 
@@ -206,8 +207,8 @@ void Import20022Dialog::automagPatients(bool)
         if (bills.size() != 1)
             continue;
         const Data::Bill &bill = bills.first();
-        set(row, BillInfo, QStringLiteral("%1%2 - %3€")
-                               .arg(QString::fromLatin1(bill.billPrefix()), QString::fromLatin1(bill.billNo()),
+        set(row, BillInfo, QStringLiteral("%1 - %2€")
+                               .arg(QString::fromLatin1(Data::billPrefixedNumber(bill)),
                                     Money::amountText(bill.billPatientPaid())));
         set(row, BillId, bill.billId());
         model->setData(model->index(row, BillId), QVariant::fromValue(bill), Qt::UserRole);

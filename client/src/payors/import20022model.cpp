@@ -11,6 +11,8 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -89,7 +91,7 @@ bool prepayExcess(const Data::Bill &bill, const Data::BillPayment &line, qint64 
                                     "Jah: arvele %4 €, ülejäänud %5 € patsiendi ettemaksuks.\n"
                                     "Ei: rida jääb sidumata ja laekumist ei kanta.")
             .arg(Money::text(Money::toCents(line.amount())), line.parameter(QStringLiteral("payerName")),
-                 QString::fromLatin1(bill.billPrefix() + bill.billNo()), Money::text(onBillCents), Money::text(excessCents));
+                 QString::fromLatin1(Data::billPrefixedNumber(bill)), Money::text(onBillCents), Money::text(excessCents));
     return Questions::ask(nullptr, QCoreApplication::translate("Import20022Model", "Pangaväljavõtte import"), text,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
@@ -156,8 +158,8 @@ QString Import20022Model::patientInfo(const Data::Patient &patient)
 
 QString Import20022Model::billInfo(const Data::Bill &bill)
 {
-    return QStringLiteral("%1%2 - %3€")
-        .arg(QString::fromLatin1(bill.billPrefix()), QString::fromLatin1(bill.billNo()), Money::amountText(bill.billPatientPaid()));
+    return QStringLiteral("%1 - %2€")
+        .arg(QString::fromLatin1(Data::billPrefixedNumber(bill)), Money::amountText(bill.billPatientPaid()));
 }
 
 QVariant Import20022Model::data(const QModelIndex &index, int role) const
@@ -355,7 +357,7 @@ bool Import20022Model::send20022Payments(QString &text)
                            .arg(logAmount(excess.amount()), logAmount(bill.billPatientPaid()), logAmount(paidBefore));
             }
             if (amount >= left) {
-                records.append({Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, 5))});
+                records.append({Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, Data::BillPaid))});
                 records.append({Data::BillPaymentIDType, QVariant::fromValue(billId)});
             }
             leftCents[billId] = left - onBill;
@@ -462,8 +464,8 @@ void BillComboDelegate::setBills(const Data::BillList &bills, quint32 patientId)
 {
     m_bills->removeRows(0, m_bills->rowCount());
     for (const Data::Bill &bill : bills) {
-        QString text = tr("Arve nr %1%2 - %3€")
-                           .arg(QString::fromLatin1(bill.billPrefix()), QString::fromLatin1(bill.billNo()),
+        QString text = tr("Arve nr %1 - %2€")
+                           .arg(QString::fromLatin1(Data::billPrefixedNumber(bill)),
                                 Money::amountText(bill.billPatientPaid()));
         if (patientId == 0)
             text.prepend(bill.patient().fullName(false) + QLatin1Char(' '));

@@ -9,6 +9,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
 
 #include <QFile>
 #include <QHash>
@@ -180,7 +181,7 @@ bool importReceipts(const QString &path, QWidget *parent)
         payment.setAmount(amount / 100.0);
         sent = receiptPush(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment}));
         if (sent && amount >= remaining) {
-            sent = receiptPush(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(bill.billId(), 5)))
+            sent = receiptPush(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(bill.billId(), Data::BillPaid)))
                 && receiptPush(Data::BillPaymentIDType, QVariant::fromValue(bill.billId()));
         }
         left[number] = remaining - amount;

@@ -124,13 +124,13 @@ void PicturesDialog::accept()
 
     Data::Request request(Data::ImageType, QString());
     if (record.id() != 0) {
-        request.setAction(6);
+        request.setAction(Data::ChangeAction);
     } else {
         if (!d->m_cropped && d->m_fileName.isEmpty()) {
             Notifier::warning(this, QStringLiteral("Zuvelo"), tr("Pildi salvestamine ebaõnnestus kuna fail on puudu!\n"));
             return;
         }
-        request.setAction(8);
+        request.setAction(Data::AddAction);
         QImage picture = d->m_cropped ? d->m_image : readPictureFile(d->m_fileName);
         if (picture.isNull()) {
             Notifier::warning(this, QStringLiteral("Zuvelo"), tr("Pildi salvestamine ebaõnnestus kuna fail on puudu!\n"));
@@ -165,13 +165,13 @@ void PicturesDialog::finishedUpload(const Data::Response &response)
     PicturesDialogPrivate *d = m_d;
     if (response.status() == Data::StatusSuccess) {
         const Data::Image stored = response.data().value<Data::Image>();
-        if (response.action() == 8) {
+        if (response.action() == Data::AddAction) {
             if (d->m_record.param("bridgeOnly") != "true")
                 emit newItem(stored);
             QStringList *files = d->m_files;
             d->m_files = nullptr;
             emit nextFile(files);
-        } else if (response.action() == 6) {
+        } else if (response.action() == Data::ChangeAction) {
             emit changedItem(uint(d->m_record.id()), stored);
         }
         QDialog::done(QDialog::Accepted);

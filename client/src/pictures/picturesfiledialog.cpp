@@ -322,7 +322,7 @@ void PicturesFileDialog::accept()
     record.setCreateDate(QDateTime(inputCreateDate->date(), QTime(0, 0)));
 
     Data::Request request(Data::ImageType, QString());
-    request.setAction(8);
+    request.setAction(Data::AddAction);
     if (info.size() > maxUploadBytes) {
         Notifier::warning(this, QStringLiteral("Zuvelo"), tr("Fail on suurem kui 200 MB, seda ei saa üles laadida."));
         return;

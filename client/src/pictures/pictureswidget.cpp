@@ -730,7 +730,7 @@ void PicturesWidget::menuAction(int entry)
 bool PicturesWidget::deleteImage(const Data::Image &image, int waitMs, QWidget *messageParent)
 {
     Data::Request request(Data::ImageType, QString());
-    request.setAction(7);
+    request.setAction(Data::DeleteAction);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(image));
     const Data::Response answer = Socket::instance() ? Socket::instance()->wait(request, waitMs) : Data::Response();
     if (answer.status() == Data::StatusSuccess) {

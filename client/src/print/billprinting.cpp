@@ -5,6 +5,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billfigures.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool printStoredBill(const Data::Bill &bill, int mode)
         if (credited.size() == 1) {
             Data::StringMap parameters = stored.parameters();
             parameters.insert(QStringLiteral("creditBillNo"),
-                              QString::fromUtf8(credited.first().billPrefix() + credited.first().billNo()));
+                              QString::fromUtf8(Data::billPrefixedNumber(credited.first())));
             stored.setParameters(parameters);
         }
     }

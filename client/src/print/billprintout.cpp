@@ -14,6 +14,8 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
+#include "data/records/billfigures.h"
 
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
@@ -97,6 +99,55 @@ QString cleanAddress(QString address)
     return address;
 }
 
+// The title a bill's doctor is printed under: the licence's kind, else the firm's own title or
+// "Raviarst:".
+QString doctorTitle(const QByteArray &licence)
+{
+    if (licence == "D00000")
+        return BILLPRINTOUT::tr("Suuhügienist:");
+    if (licence == "DNNNNN")
+        return BILLPRINTOUT::tr("Õde:");
+    if (licence == "DAAAAA")
+        return BILLPRINTOUT::tr("Abiarst:");
+    const QString title = Socket::value("Bills/servProvTitle", Data::FirmLevel, QString()).toString();
+    return title.isEmpty() ? BILLPRINTOUT::tr("Raviarst:") : QStringLiteral("%1:").arg(title);
+}
+
+// The line naming the doctor who answers for a resident doctor; empty when there is none.
+QString responsibleDoctorLine(const Data::User &doctor)
+{
+    const Data::User listed = Model::doctor(quint16(doctor.id()), false);
+    if (listed.residentDoctor() == 0)
+        return QString();
+    const Data::User responsible = Model::doctor(quint16(listed.residentDoctor()), false);
+    if (responsible.id() == 0)
+        return QString();
+    return BILLPRINTOUT::tr("Vastutav arst: %1 (%2)")
+        .arg(responsible.displayName(false), PrintInterface::utf8Text(responsible.license()));
+}
+
+// The line naming the bill's dental technician, when the firm prints it; empty otherwise.
+QString technicianLine(const Data::Bill &bill)
+{
+    if (!flag("Bills/printTechnician") || !bill.parameters().contains(QStringLiteral("atId")))
+        return QString();
+    const quint16 id = quint16(bill.parameter(QStringLiteral("atId")).toUInt());
+    const Data::Assistant technician = Model::assistant(id, false);
+    if (technician.id() == 0)
+        return QString();
+    return BILLPRINTOUT::tr("Tehnik: %1 %2").arg(technician.firstName(), technician.lastName());
+}
+
+// The visits' dates in the printout's own format, comma-separated; invalid ones left out.
+QString visitDatesText(const QList<QDate> &visits, const QString &format, const QLocale &locale)
+{
+    QStringList dates;
+    for (const QDate &visit : visits)
+        if (visit.isValid())
+            dates << locale.toString(visit, format);
+    return dates.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 BILLPRINTOUT::BILLPRINTOUT() = default;
@@ -171,7 +222,7 @@ void BILLPRINTOUT::printHeader()
         indent = sx(165);
     }
 
-    const QString number = QStringLiteral(" %1%2").arg(utf8Text(m_bill.billPrefix()), utf8Text(m_bill.billNo()));
+    const QString number = QStringLiteral(" %1").arg(utf8Text(Data::billPrefixedNumber(m_bill)));
     if (m_bill.isCredit())
         addText(tr("KREEDITARVE NR.") + number, sx(400), m_titleFont, true);
     else if (flag("Bills/justBillName"))
@@ -385,8 +436,8 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
     cut.setWidth(1);
     cut.setColor(Qt::lightGray);
     m_cutLine = m_scene.addLine(w, y0, w, m_scene.height(), cut);
-    m_smallTitle = m_scene.addSimpleText(QStringLiteral("%1 %2%3").arg(bill.isCredit() ? tr("KREEDITARVE NR.") : tr("ARVE NR."),
-                                                                       utf8Text(bill.billPrefix()), utf8Text(bill.billNo())),
+    m_smallTitle = m_scene.addSimpleText(QStringLiteral("%1 %2").arg(bill.isCredit() ? tr("KREEDITARVE NR.") : tr("ARVE NR."),
+                                                                     utf8Text(Data::billPrefixedNumber(bill))),
                                          m_titleFont);
     m_smallTitle->setPos(0, y0);
     int overhang = 0;
@@ -627,14 +678,7 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
     if (bill.type() != 2 && !flag("Bills/hideDoctor")) {
         const Data::User doctor = bill.doctor();
         const QByteArray licence = doctor.license();
-        const QString title = Socket::value("Bills/servProvTitle", Data::FirmLevel, QString()).toString();
-        QString label = title.isEmpty() ? tr("Raviarst:") : QStringLiteral("%1:").arg(title);
-        if (licence == "D00000")
-            label = tr("Suuhügienist:");
-        else if (licence == "DNNNNN")
-            label = tr("Õde:");
-        else if (licence == "DAAAAA")
-            label = tr("Abiarst:");
+        QString label = doctorTitle(licence);
         QString code = QStringLiteral("(%1)").arg(utf8Text(licence));
         if (QList<QByteArray>{"D00000", "DXXXXX", "DNNNNN", "DAAAAA", "DEEEEE"}.contains(licence))
             code.clear();
@@ -644,30 +688,19 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
         }
         text(QStringLiteral("%1 %2 %3").arg(label, doctor.displayName(false), code).trimmed(), 0, m_font);
         smallLine(1);
-        if (licence != "DXXXXX") {
-            const Data::User listed = Model::doctor(quint16(doctor.id()), false);
-            if (listed.residentDoctor() != 0) {
-                const Data::User resident = Model::doctor(quint16(listed.residentDoctor()), false);
-                if (resident.id() != 0) {
-                    text(tr("Vastutav arst: %1 (%2)").arg(resident.displayName(false), utf8Text(resident.license())), 0, m_font);
-                    smallLine(1);
-                }
-            }
+        const QString responsible = licence != "DXXXXX" ? responsibleDoctorLine(doctor) : QString();
+        if (!responsible.isEmpty()) {
+            text(responsible, 0, m_font);
+            smallLine(1);
         }
-        if (flag("Bills/printTechnician") && bill.parameters().contains(QStringLiteral("atId"))) {
-            const Data::Assistant technician = Model::assistant(quint16(bill.parameter(QStringLiteral("atId")).toUInt()), false);
-            if (technician.id() != 0) {
-                text(tr("Tehnik: %1 %2").arg(technician.firstName(), technician.lastName()), 0, m_font);
-                smallLine(1);
-            }
+        const QString technician = technicianLine(bill);
+        if (!technician.isEmpty()) {
+            text(technician, 0, m_font);
+            smallLine(1);
         }
     }
     if (bill.type() != 2 && !listedPatient.isComp()) {
-        QStringList dates;
-        for (const QDate &visit : qAsConst(visits))
-            if (visit.isValid())
-                dates << QLocale().toString(visit, QStringLiteral("dd MMM yyyy"));
-        const QString joined = dates.join(QStringLiteral(", "));
+        const QString joined = visitDatesText(visits, QStringLiteral("dd MMM yyyy"), QLocale());
         if (!joined.isEmpty())
             text(tr("Visiidid: %1").arg(joined), 0, m_font);
         smallLine(1);
@@ -742,7 +775,7 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
     drawText(bill.billClosed().toString(DateFormat), 500);
     finnishLine(1);
     drawText(QStringLiteral("Laskun no"), 400);
-    drawText(bill.billPrefix() + bill.billNo(), 500);
+    drawText(Data::billPrefixedNumber(bill), 500);
     finnishLine(1);
     drawText(QStringLiteral("Toimitus"), 400);
     switch (bill.paymentType()) {
@@ -1245,47 +1278,26 @@ void BILLPRINTOUT::printFooter()
         QString name = doctor.displayName(false);
         if (!licence.isEmpty() && licence != "DXXXXX" && licence != "DEEEEE")
             name += QStringLiteral(" (%1)").arg(utf8Text(licence));
-        QString line;
-        if (licence == "DNNNNN")
-            line = tr("Õde: %1").arg(name);
-        else if (licence == "D00000")
-            line = tr("Suuhügienist: %1").arg(name);
-        else if (licence == "DAAAAA")
-            line = tr("Abiarst: %1").arg(name);
-        else {
-            const QString title = Socket::value("Bills/servProvTitle", Data::FirmLevel, QString()).toString();
-            line = title.isEmpty() ? tr("Raviarst: %1").arg(name) : QStringLiteral("%1: %2").arg(title, name);
-        }
-        addText(line, 0, m_font);
-        if (licence == "DXXXXX") {
-            const Data::User listed = Model::doctor(quint16(doctor.id()), false);
-            if (listed.residentDoctor() != 0) {
-                const Data::User responsible = Model::doctor(quint16(listed.residentDoctor()), false);
-                if (responsible.id() != 0) {
-                    nextLine(1);
-                    addText(tr("Vastutav arst: %1 (%2)").arg(responsible.displayName(false), utf8Text(responsible.license())),
-                            0, m_font);
-                }
-            }
+        addText(QStringLiteral("%1 %2").arg(doctorTitle(licence), name), 0, m_font);
+        const QString responsible = licence == "DXXXXX" ? responsibleDoctorLine(doctor) : QString();
+        if (!responsible.isEmpty()) {
+            nextLine(1);
+            addText(responsible, 0, m_font);
         }
         nextLine(1);
-        if (flag("Bills/printTechnician") && m_bill.parameters().contains(QStringLiteral("atId"))) {
-            const Data::Assistant technician = Model::assistant(quint16(m_bill.parameter(QStringLiteral("atId")).toUInt()), false);
-            if (technician.id() != 0) {
-                addText(tr("Tehnik: %1 %2").arg(technician.firstName(), technician.lastName()), 0, m_font);
-                nextLine(1);
-            }
+        const QString technician = technicianLine(m_bill);
+        if (!technician.isEmpty()) {
+            addText(technician, 0, m_font);
+            nextLine(1);
         }
     }
 
     // Visits.
     if (m_bill.type() != 2 && !m_listedPatient.isComp()) {
-        QStringList dates;
-        for (const QDate &date : qAsConst(m_visitDates))
-            if (date.isValid())
-                dates << date.toString(DateFormat);
+        // QDate's own format reads the system's locale.
+        const QString dates = visitDatesText(m_visitDates, DateFormat, QLocale::system());
         if (!dates.isEmpty())
-            addText(tr("Visiidid: %1").arg(dates.join(QStringLiteral(", "))), 0, m_font);
+            addText(tr("Visiidid: %1").arg(dates), 0, m_font);
         nextLine(1);
     }
 
@@ -1456,7 +1468,7 @@ void BILLPRINTOUT::printFooter()
 
     // The clinic's own text, else a note on paying by transfer; both as plain text.
     const QString billText = m_issuer.parameters().value(QStringLiteral("BillText")).toString();
-    if (m_bill.status().status() != 5 && billText.isEmpty()) {
+    if (m_bill.status().status() != Data::BillPaid && billText.isEmpty()) {
         QString note = tr("Ülekandega tasumisel palume märkida selgituseks arve numbri!");
         if (flag("Bills/refNo") && !m_bill.parameter(QStringLiteral("ref")).isEmpty())
             note = m_bill.paymentType() == 1 ? tr("Ülekandega tasumisel palume märkida viitenumbri ja selgituseks arve numbri!")
@@ -1568,7 +1580,7 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
     m_painter.setFont(m_titleFont);
     nextLine(1);
     drawText(tr("Arve nr."), 290);
-    drawText(bill.billPrefix() + bill.billNo(), 350);
+    drawText(Data::billPrefixedNumber(bill), 350);
     m_painter.setFont(m_font);
     nextLine(2);
 
@@ -1827,7 +1839,7 @@ void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clin
     line(1);
     text(QStringLiteral("Registrikood: %1").arg(utf8Text(bill.companyRegNo())), 0, m_font);
     line(2);
-    text(QStringLiteral("Arve number: %2%3").arg(utf8Text(bill.billPrefix()), utf8Text(bill.billNo())), 0, m_titleFont);
+    text(QStringLiteral("Arve number: %1").arg(utf8Text(Data::billPrefixedNumber(bill))), 0, m_titleFont);
     text(Socket::dateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")), 200, m_font, 2);
     line(2);
 

@@ -5,6 +5,7 @@
 #include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/setting.h"
+#include "data/records/billfigures.h"
 
 #include <QPrinter>
 
@@ -81,7 +82,7 @@ void HKBILLPRINTOUT::printBill(const Data::Bill &bill)
     m_painter.setFont(m_titleFont);
     drawText(tr("RAVITEENUSTE ARVE"), x(0));
     drawText(bill.billPrefix() + bill.serialNo(), x(420));
-    drawText(bill.billPrefix() + bill.billNo(), x(540));
+    drawText(Data::billPrefixedNumber(bill), x(540));
     m_painter.setFont(m_font);
     drawText(tr("Seeria"), x(380));
     drawText(tr("nr."), x(520));

@@ -3,6 +3,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "client/src/print/suminwords.h"
+#include "data/records/billfigures.h"
 #include "data/records/healthfund.h"
 #include "data/records/user.h"
 
@@ -54,7 +55,7 @@ void HKPackPrint::printData(QPrinter *printer, const QVariant &data)
         const QString type = utf8Text(bill.appType());
         counts[type] += 1;
         sums[type] += bill.billSum();
-        numbers << utf8Text(bill.serialNo()) + utf8Text(bill.billNo());
+        numbers << utf8Text(Data::billSerialNumber(bill));
     }
     const Data::StringMap parameters = package.parameters();
     if (package.status().status() == 4) {

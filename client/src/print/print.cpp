@@ -18,6 +18,7 @@
 #include "client/src/print/tvlprint.h"
 #include "client/src/print/visitprintout.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 
 #include <QHash>
 #include <QMetaEnum>
@@ -73,13 +74,13 @@ QString Print::documentName(int form, const QVariant &data)
     switch (form) {
     case BILL: {
         const Data::Bill bill = data.value<Data::Bill>();
-        return QStringLiteral("arve_") + QString::fromUtf8(bill.billPrefix() + bill.billNo());
+        return QStringLiteral("arve_") + QString::fromUtf8(Data::billPrefixedNumber(bill));
     }
     case HKBILL: {
         const Data::BillList bills = data.value<Data::BillList>();
         if (bills.isEmpty())
             return QStringLiteral("HKarve_");
-        return QStringLiteral("HKarve_") + QString::fromUtf8(bills.first().billPrefix() + bills.first().billNo());
+        return QStringLiteral("HKarve_") + QString::fromUtf8(Data::billPrefixedNumber(bills.first()));
     }
     case HKPACK:
         return QStringLiteral("koondarve_") + QString::fromUtf8(data.value<Data::HKPackage>().code());

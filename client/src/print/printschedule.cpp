@@ -6,6 +6,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/print/print.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -20,7 +21,6 @@
 namespace {
 
 const QString Title = QStringLiteral("Päevaplaani printimine");
-const QString LinkLost = QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
 
 struct Option
 {
@@ -217,7 +217,7 @@ void PrintSchedule::receivedCalendar(Data::Response response)
 {
     // An empty plan is not printed for a request that never reached the server.
     if (response.status() != Data::StatusSuccess) {
-        Notifier::warning(this, Title, LinkLost);
+        Notifier::warning(this, Title, LinkTexts::linkDown());
         return;
     }
     QVariantMap data;

@@ -135,6 +135,6 @@ void writeReportLog(const QString &dataClass, const QJsonObject &content)
 {
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(0, dataClass, 0, 16, QJsonDocument(content).toJson(QJsonDocument::Compact));
-        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+        link->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
 }

@@ -255,7 +255,7 @@ void ReserveSlots::on_removeSlot_clicked()
         return;
     const QString hash = m_slotModel->item(row, Hash) ? m_slotModel->item(row, Hash)->text() : QString();
     if (!hash.isEmpty()) {
-        Data::Request request(Data::HPTemporaryRemoveType, 7, QVariantMap{{QStringLiteral("0"), hash}},
+        Data::Request request(Data::HPTemporaryRemoveType, Data::DeleteAction, QVariantMap{{QStringLiteral("0"), hash}},
                               QStringLiteral("on_removeSlot_clicked"));
         request.setParameter(QStringLiteral("realDelete"), true);
         if (call(request, HoldTimeoutMs).status() != Data::StatusSuccess) {
@@ -332,7 +332,7 @@ void ReserveSlots::on_sendReserveSlots_clicked()
     const QVariantMap slotMap = savedSlots();
     qint64 expiry = m_reserved.firstExpiresEpoch();
     if (m_adding) {
-        Data::Request extend(Data::HPTemporaryExtendType, 8, slotMap, QStringLiteral("on_sendReserveSlots_clicked"));
+        Data::Request extend(Data::HPTemporaryExtendType, Data::AddAction, slotMap, QStringLiteral("on_sendReserveSlots_clicked"));
         extend.setParameter(QStringLiteral("timeout"), int(m_reserved.expiresInMin()));
         const Data::Response extended = call(extend, HoldTimeoutMs);
         if (extended.status() != Data::StatusSuccess) {
@@ -345,7 +345,7 @@ void ReserveSlots::on_sendReserveSlots_clicked()
     m_reserved.setFirstExpiresEpoch(expiry);
     m_reserved.setStatus(Data::Reserved::Active);
     m_reserved.setAppList(slotMap);
-    Data::Request save(Data::ReserveType, 6, QVariant::fromValue(m_reserved), QStringLiteral("on_sendReserveSlots_clicked"));
+    Data::Request save(Data::ReserveType, Data::ChangeAction, QVariant::fromValue(m_reserved), QStringLiteral("on_sendReserveSlots_clicked"));
     save.setParameter(QStringLiteral("updateOnlyMaster"), !m_adding);
     if (call(save, SaveTimeoutMs).status() != Data::StatusSuccess) {
         reject();
@@ -372,14 +372,14 @@ void ReserveSlots::cleanupReserved()
         if (!hash.isEmpty())
             holds.insert(QString::number(row), hash);
     }
-    if (call(Data::Request(Data::HPTemporaryRemoveType, 7, holds, QStringLiteral("cleanupReserved")), HoldTimeoutMs).status()
+    if (call(Data::Request(Data::HPTemporaryRemoveType, Data::DeleteAction, holds, QStringLiteral("cleanupReserved")), HoldTimeoutMs).status()
         != Data::StatusSuccess) {
         Notifier::warning(this, tr("Katkestatud!"), tr("Reserveeringu eemaldamisel esines tõrge!"));
         return;
     }
     m_reserved.setAppList(holds);
     m_reserved.setStatus(Data::Reserved::Cancelled);
-    Data::Request cancel(Data::ReserveType, 7, QVariant::fromValue(m_reserved), QStringLiteral("cleanupReserved"));
+    Data::Request cancel(Data::ReserveType, Data::DeleteAction, QVariant::fromValue(m_reserved), QStringLiteral("cleanupReserved"));
     cancel.setParameter(QStringLiteral("cancelAll"), true);
     if (call(cancel, HoldTimeoutMs).status() != Data::StatusSuccess)
         Notifier::warning(this, tr("Katkestatud!"), tr("Reserveeringu tühistamisel esines tõrge!"));

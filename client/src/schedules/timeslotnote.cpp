@@ -47,7 +47,7 @@ void TimeSlotNote::on_saveBtn_clicked()
     ui->cancelBtn->setEnabled(false);
     Data::Request request{QString()};
     request.setType(Data::WorkScheduleTimeSlotsNotesListType);
-    request.setAction(6);
+    request.setAction(Data::ChangeAction);
     Data::WorkScheduleTimeSlotNote note = m_slotNote;
     note.setNote(ui->noteText->toPlainText());
     Data::StringMap parameters = note.parameters();

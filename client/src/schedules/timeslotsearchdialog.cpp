@@ -319,7 +319,7 @@ void TimeSlotSearchDialog::cancelReservation(quint32 id)
 {
     Data::Reserved cancelled;
     cancelled.setId(id);
-    Data::Request request(Data::ReserveType, 7, QVariant::fromValue(cancelled), QStringLiteral("cancelReservation"));
+    Data::Request request(Data::ReserveType, Data::DeleteAction, QVariant::fromValue(cancelled), QStringLiteral("cancelReservation"));
     request.setParameter(QStringLiteral("cancelAll"), true);
     waitFor(request, ReserveTimeoutMs);
 }
@@ -373,14 +373,14 @@ void TimeSlotSearchDialog::on_reserveSlots_clicked()
         reserved.setParameter(QStringLiteral("sum"), QString::number(m_serviceCost, 'f', 2));
     }
     const Data::Response granted =
-        waitFor(Data::Request(Data::ReserveType, 8, QVariant::fromValue(reserved), QStringLiteral("on_reserveSlots_clicked")),
+        waitFor(Data::Request(Data::ReserveType, Data::AddAction, QVariant::fromValue(reserved), QStringLiteral("on_reserveSlots_clicked")),
                 ReserveTimeoutMs);
     reserved = granted.data().value<Data::Reserved>();
     if (reserved.id() == 0) {
         Notifier::warning(this, tr("Katkestatud!"), tr("Reserveerimine käigus esines tõrge! Tehing katkestatud."));
         return;
     }
-    Data::Request hold(Data::HPTemporaryAddType, 8, m_selected, QStringLiteral("on_reserveSlots_clicked"));
+    Data::Request hold(Data::HPTemporaryAddType, Data::AddAction, m_selected, QStringLiteral("on_reserveSlots_clicked"));
     hold.setParameter(QStringLiteral("timeout"), 15);
     hold.setParameter(QStringLiteral("patient"), m_patient.id());
     hold.setParameter(QStringLiteral("reservedId"), reserved.id());

@@ -9,6 +9,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/schedules/schedulepictures.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString LinkDownText = QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
 
 QTime presetTime(const char *key, int preset, const char *defaultText)
 {
@@ -587,14 +587,14 @@ void WorkProfile::on_saveProfile_clicked()
 
     Socket *link = Socket::instance();
     if (!link || link->linkState() != Socket::Connected) {
-        failed(LinkDownText);
+        failed(LinkTexts::linkDown());
         return;
     }
     showWaitLabel();
     QList<qint32> doctors = m_profile.multidoc();
     if (doctors.isEmpty())
         doctors << qint32(m_profile.doctor());
-    const int action = m_profile.id() != 0 ? 6 : 8;
+    const int action = m_profile.id() != 0 ? Data::ChangeAction : Data::AddAction;
     const int round = ++m_round;
     m_waiting.clear();
     m_refused.clear();
@@ -664,14 +664,14 @@ void WorkProfile::on_deleteProfile_clicked()
     setEnabled(false);
     Socket *link = Socket::instance();
     if (!link || link->linkState() != Socket::Connected) {
-        failed(LinkDownText);
+        failed(LinkTexts::linkDown());
         return;
     }
     showWaitLabel();
     const int round = ++m_round;
     m_waiting = {m_profile.doctor()};
     m_refused.clear();
-    Data::Request request(Data::WorkScheduleProfileListType, 7, QVariant::fromValue(m_profile), QString());
+    Data::Request request(Data::WorkScheduleProfileListType, Data::DeleteAction, QVariant::fromValue(m_profile), QString());
     const Data::Response response = link->call(this, request, answerTimeout());
     if (round == m_round)
         answered(m_profile.doctor(), response, true);

@@ -155,23 +155,17 @@ Data::WorkScheduleItemList WorkScheduleModel::itemsForDate(const QStringList &us
 
 QColor WorkScheduleModel::defaultTypeColor(int type)
 {
-    switch (type) {
-    case 2: return QColor(QStringLiteral("#ABFD9F"));
-    case 3: return QColor(QStringLiteral("#FEFCAB"));
-    case 4: return QColor(QStringLiteral("#FED9C0"));
-    case 5: return QColor(QStringLiteral("#FEFCCC"));
-    case 6: return QColor(QStringLiteral("#EEEAAA"));
-    case 7: return QColor(QStringLiteral("#6ED45E"));
-    default: return QColor();
-    }
+    // The colours are the time slots' own; the schedule's kinds stop at 7, the office slot (8)
+    // is the calendar's alone.
+    return type == 8 ? QColor() : TimeSlotLists::defaultSlotTypeColor(type);
 }
 
 QColor WorkScheduleModel::typeColor(int type)
 {
-    const char *key = type == 3 ? "Cal/calColorLunch" : type == 5 ? "Cal/calColorVacation" : type == 6 ? "Cal/calColorOther" : nullptr;
-    if (!key)
-        return defaultTypeColor(type);
-    return QColor(Socket::value(key, Data::UserLevel, defaultTypeColor(type).name().toUpper()).toString());
+    // Of the schedule's kinds only lunch, vacation and other take the user's colour.
+    if (type == 3 || type == 5 || type == 6)
+        return TimeSlotLists::slotTypeColor(type);
+    return defaultTypeColor(type);
 }
 
 // ---- the view ----

@@ -7,6 +7,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/payments/billsdebtlistwidget.h"
 #include "data/records/setting.h"
+#include "data/records/billstatus.h"
 
 #include <QLabel>
 
@@ -64,7 +65,8 @@ QWidget *ToothCardHeader::showDebts()
     if (!m_debtList)
         return nullptr;
     auto *model = new BillsModel(nullptr, m_appoint, Socket::user());
-    model->setFilter(model->filter() + QStringLiteral(" AND payDate < CURRENT_TIMESTAMP AND status = 2"));
+    model->setFilter(model->filter()
+                     + QStringLiteral(" AND payDate < CURRENT_TIMESTAMP AND status = %1").arg(Data::BillApproved));
     model->select();
     if (model->rowCount() == 0) {
         delete model;

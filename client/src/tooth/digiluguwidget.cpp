@@ -139,7 +139,7 @@ void DigiluguWidget::setPatient(const Data::Patient &patient)
     setWindowTitle(tr("Digilugu - %1 %2").arg(patient.fullName(false), QString::fromLatin1(patient.patientCode())));
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(patient.id(), QStringLiteral("Digilugu"), 0, 14, QByteArray());
-        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+        link->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
 }
 

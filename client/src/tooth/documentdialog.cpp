@@ -395,7 +395,7 @@ void DocumentDialog::typeChanged(int index)
 void DocumentDialog::downloadFile()
 {
     Data::Request request(Data::DocumentBlobType, QString());
-    request.setAction(0);
+    request.setAction(Data::NoAction);
     request.setParameter(QStringLiteral("id"), currentTemplate().id());
     m_downloadButton->setText(tr("Laen alla..."));
     m_downloadButton->setEnabled(false);

@@ -36,6 +36,7 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 #include "ui_toothdialog.h"
 #include "ui_toothvisitwidget.h"
 
@@ -169,7 +170,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     Socket *link = Socket::instance();
     if (link) {
         const Data::LogDataRow row(quint32(m_appoint.patientId()), QStringLiteral("Ravikaart"), 0, 14, QByteArray());
-        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+        link->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
 
     const Data::User user = Socket::user();
@@ -545,7 +546,7 @@ void ToothDialog::saveTreatmentScene(const ToothDataList &list, const Data::Trea
     const Data::ToothList rows = updateToothList(list);
     if (!rows.isEmpty()) {
         if (Socket *link = Socket::instance()) {
-            Data::Request request(Data::ToothListType, 8, QVariant(), QString());
+            Data::Request request(Data::ToothListType, Data::AddAction, QVariant(), QString());
             request.setParameters({{QStringLiteral("list"), QVariant::fromValue(rows)}});
             link->send(request, tr("Raviplaani hambakaardi salvestamine"), 20000);
         }
@@ -668,7 +669,7 @@ void ToothDialog::setBillList(Data::Response data)
         ui->billsView->setItem(row, 0, number);
         ui->billsView->setItem(row, 1, new QTableWidgetItem(bill.billStarted().toString(QStringLiteral("dd.MM.yyyy"))));
         ui->billsView->setItem(row, 2, new QTableWidgetItem(Money::text(Money::toCents(Data::billTotalAsked(bill)))));
-        ui->billsView->setItem(row, 3, new QTableWidgetItem(bill.status().status() == 1 ? tr("avatud") : tr("suletud")));
+        ui->billsView->setItem(row, 3, new QTableWidgetItem(bill.status().status() == Data::BillOpen ? tr("avatud") : tr("suletud")));
     }
 }
 
@@ -1385,7 +1386,7 @@ void ToothDialog::saveStatus()
     save->setEnabled(false);
     ui->statusUndoButton->setEnabled(false);
     ui->statusStateLabel->setText(tr("Salvestan…"));
-    Data::Request request(Data::ToothListType, 8, QVariant(), QString());
+    Data::Request request(Data::ToothListType, Data::AddAction, QVariant(), QString());
     request.setParameters({{QStringLiteral("list"), QVariant::fromValue(list)}});
     QPointer<ToothDialog> self(this);
     link->send(request, 20000).then(this, [self, save](const Data::Response &response) {

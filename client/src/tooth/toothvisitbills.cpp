@@ -14,6 +14,7 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -313,8 +314,9 @@ void VisitBilling::continueBillCheck(bool hk, bool newRTA, double HKravi, double
 void VisitBilling::finalizeBillCheck(bool hk, bool newRTA, double HKravi, double HKProt, bool askAlways)
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT id, billNo, billStarted, doctorId FROM bills WHERE status = 1 AND payor = ? "
-                                 "AND doctorId = ? AND patientId = ? ORDER BY id DESC LIMIT 1"));
+    query.prepare(QStringLiteral("SELECT id, billNo, billStarted, doctorId FROM bills WHERE status = %1 AND payor = ? "
+                                 "AND doctorId = ? AND patientId = ? ORDER BY id DESC LIMIT 1")
+                      .arg(Data::BillOpen));
     query.addBindValue(hk ? 0 : 1);
     query.addBindValue(uint(entryCreator()));
     query.addBindValue(uint(m_appoint.patientId()));
@@ -730,7 +732,7 @@ void VisitBilling::setCalendarVisitStatus(quint8 status)
 QString VisitBilling::buttonText(const Data::Bill &bill)
 {
     const bool fund = bill.payor() == Data::Bill::HealthInsuranceFundPayor;
-    const QString open = bill.status().status() == 1 ? tr("(avatud)") : QString();
+    const QString open = bill.status().status() == Data::BillOpen ? tr("(avatud)") : QString();
     return (fund ? tr("TK%1 #%2") : tr("müügi%1 #%2")).arg(open, QString::fromUtf8(Data::billDisplayNumber(bill)));
 }
 
@@ -739,14 +741,14 @@ void VisitBilling::updateCalendarFromBill(const Data::Bill &bill)
     if (m_appoint.appId() == 0 || bill.action() == 3)
         return;
     switch (bill.status().status()) {
-    case 1:
+    case Data::BillOpen:
         setCalendarVisitStatus(3);
         break;
-    case 2:
-    case 7:
+    case Data::BillApproved:
+    case Data::BillSentToFund:
         setCalendarVisitStatus(bill.payor() == Data::Bill::PatientPayor ? 4 : 8);
         break;
-    case 5:
+    case Data::BillPaid:
         setCalendarVisitStatus(5);
         break;
     default:
@@ -792,7 +794,7 @@ void VisitBilling::visitBillButtonClicked(QAbstractButton *button)
             }
         }
         const Data::Bill edited = openBill(billId, 5000);
-        if (edited.billId() == 0 || edited.action() == 0)
+        if (edited.billId() == 0 || edited.action() == Data::BillNoAction)
             return;
         showEditedBill(name, edited);
         return;
@@ -822,7 +824,7 @@ void VisitBilling::showEditedBill(const QString &name, const Data::Bill &edited)
         const QList<QPushButton *> buttons = block->form()->billsWidget->findChildren<QPushButton *>(name);
         if (buttons.isEmpty())
             continue;
-        if (edited.action() == 3) {
+        if (edited.action() == Data::BillDeletedAction) {
             // A deleted bill leaves every visit it covered.
             block->removeBillButtons(name);
             block->updateEditButtons();
@@ -832,13 +834,13 @@ void VisitBilling::showEditedBill(const QString &name, const Data::Bill &edited)
                 same->setText(buttonText(edited));
         }
     }
-    if (edited.action() == 3)
+    if (edited.action() == Data::BillDeletedAction)
         requestBillList();
 }
 
 void VisitBilling::refreshVisitBillButtons(BillDialog *dialog, const QList<quint32> &appointmentIds)
 {
-    if (dialog->bill().action() == 0)
+    if (dialog->bill().action() == Data::BillNoAction)
         return;
     Data::Bill fundBill;
     Data::Bill cashBill;

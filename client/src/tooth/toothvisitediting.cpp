@@ -16,6 +16,7 @@
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 #include "ui_toothdialog.h"
 
 #include <QLabel>
@@ -162,7 +163,7 @@ void ToothDialog::on_billAddButton_clicked()
 {
     BillDialog dialog(m_appoint, Data::Bill(), true, true, this);
     dialog.exec();
-    if (dialog.bill().action() != 0)
+    if (dialog.bill().action() != Data::BillNoAction)
         m_billing->updateCalendarFromBill(dialog.bill());
 }
 
@@ -172,9 +173,9 @@ void ToothDialog::on_billsView_clicked(const QModelIndex &index)
     if (billId == 0)
         return;
     const Data::Bill edited = m_billing->openBill(billId, 3000);
-    if (edited.action() != 0) {
+    if (edited.action() != Data::BillNoAction) {
         m_billing->updateCalendarFromBill(edited);
-        if (edited.action() == 3)
+        if (edited.action() == Data::BillDeletedAction)
             m_billing->requestBillList();
     }
     ui->billsView->clearSelection();

@@ -11,6 +11,7 @@
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
+#include "client/src/link/linktexts.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -615,7 +616,7 @@ bool ToothVisitEditor::visitDeleteClicked(const QList<Data::ToothVisit> &visits)
     Data::Response push(Data::ToothVisitType, QString());
     push.setData(QVariant::fromValue(list));
     if (!link || !link->write(QVariant::fromValue(push))) {
-        warn(tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        warn(LinkTexts::linkDown());
         return false;
     }
     Data::Request reload(Data::ToothVisitType, QString());
@@ -1208,7 +1209,7 @@ bool ToothVisitEditor::saveVisitList()
     }
 
     // Sent, then read back: only a list that holds the entries counts as saved.
-    const QString offline = tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
+    const QString offline = LinkTexts::linkDown();
     if (!link) {
         warn(offline);
         return false;
@@ -1259,7 +1260,7 @@ bool ToothVisitEditor::saveVisitList()
     log.setParameter(QStringLiteral("msg"), QStringLiteral("Saved ToothDialog visitList"));
     link->write(QVariant::fromValue(log));
     if (!chartRows.isEmpty()) {
-        Data::Request chart(Data::ToothListType, 8, QVariant(), QString());
+        Data::Request chart(Data::ToothListType, Data::AddAction, QVariant(), QString());
         chart.setParameters({{QStringLiteral("list"), QVariant::fromValue(chartRows)}});
         link->write(chart.toVariant());
     }

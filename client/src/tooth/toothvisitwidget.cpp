@@ -18,6 +18,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
+#include "client/src/link/linktexts.h"
 #include "data/core/blob.h"
 #include "data/records/rights.h"
 #include "data/stream/request.h"
@@ -81,7 +82,6 @@ int &confirmTimeoutMs()
     return ms;
 }
 
-const QString NoConnection = QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
 
 bool blank(const QTextDocument &document)
 {
@@ -911,7 +911,7 @@ void ToothVisitWidget::pushEntries()
     }
     Socket *link = Socket::instance();
     if (!link || !link->write(Data::Response(Data::ToothVisitTypeManager, QVariant::fromValue(list), QString()).toVariant())) {
-        Notifier::warning(nullptr, QStringLiteral("No connection"), NoConnection);
+        Notifier::warning(nullptr, QStringLiteral("No connection"), LinkTexts::linkDown());
         return;
     }
     writeLog();

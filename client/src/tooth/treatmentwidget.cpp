@@ -491,7 +491,7 @@ void TreatmentWidget::on_treatmentEditButtons_clicked(QAbstractButton *button)
     const Data::TreatmentPlan plan = editedPlan();
     if (m_editButtons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
         const QPersistentModelIndex row(index);
-        const Data::Response answer = store(plan.id() != 0 ? 6 : 8, plan, PlanSaveTimeoutMs);
+        const Data::Response answer = store(plan.id() != 0 ? Data::ChangeAction : Data::AddAction, plan, PlanSaveTimeoutMs);
         const Data::TreatmentPlan stored(answer.parameter(QStringLiteral("data")));
         if (answer.status() != Data::StatusSuccess || stored.id() == 0) {
             planWarning(nullptr, tr("Raviplaan"), tr("Raviplaani salvestamine ebaõnnestus"));
@@ -540,7 +540,7 @@ void TreatmentWidget::on_treatmentEditTreatmentButtons_clicked(QAbstractButton *
         return;
     }
     const QPersistentModelIndex row(index);
-    const Data::Response answer = store(plan.id() != 0 ? 6 : 8, plan, PlanSaveTimeoutMs);
+    const Data::Response answer = store(plan.id() != 0 ? Data::ChangeAction : Data::AddAction, plan, PlanSaveTimeoutMs);
     const Data::TreatmentPlan stored(answer.parameter(QStringLiteral("data")));
     if (answer.status() != Data::StatusSuccess || stored.id() == 0) {
         planWarning(nullptr, tr("Raviplaan"), tr("Raviplaani salvestamine ebaõnnestus"));
@@ -598,7 +598,7 @@ void TreatmentWidget::on_treatmentViewRemoveButton_clicked()
         return;
     const Data::TreatmentPlan plan = currentPlan();
     const QPersistentModelIndex row(index);
-    if (plan.id() != 0 && store(7, plan, PlanSaveTimeoutMs).status() != Data::StatusSuccess) {
+    if (plan.id() != 0 && store(Data::DeleteAction, plan, PlanSaveTimeoutMs).status() != Data::StatusSuccess) {
         planWarning(nullptr, tr("Raviplaan"), tr("Raviplaani eemaldamine ebaõnnestus"));
         return;
     }
@@ -640,7 +640,7 @@ void TreatmentWidget::on_treatmentViewApproveButton_clicked()
     if (plan.type() == 0)
         plan.setApprovalData(freezeDocument(m_text->document()));
     const QPersistentModelIndex row(index);
-    const Data::Response answer = store(plan.id() != 0 ? 6 : 8, plan, PlanApproveTimeoutMs);
+    const Data::Response answer = store(plan.id() != 0 ? Data::ChangeAction : Data::AddAction, plan, PlanApproveTimeoutMs);
     const Data::TreatmentPlan stored(answer.parameter(QStringLiteral("data")));
     if (answer.status() != Data::StatusSuccess || stored.id() == 0) {
         planWarning(this, tr("Raviplaani kinnitamine"), tr("Raviplaani kinnitamine ebaõnnestus"));

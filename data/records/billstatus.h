@@ -1,0 +1,51 @@
+#pragma once
+
+// The codes a bill's status carries (`Data::BillStatus::status`), as the "billStatus" code table
+// names them. The lists, the rights and the stand-in compare a bill's status by these names.
+
+namespace Data {
+
+enum BillStatusCode : int {
+    // A bill not stored yet; the store makes it open unless it came approved.
+    BillNoStatus = 0,
+    // "Kinnitamata": saved, still editable.
+    BillOpen = 1,
+    // "Edastamata" of a Fund bill, "Maksmata" of a patient's bill.
+    BillApproved = 2,
+    // "Prinditud".
+    BillPrinted = 3,
+    // "Mahakantud": written off.
+    BillWrittenOff = 4,
+    // "Makstud".
+    BillPaid = 5,
+    // "Tähtajaks maksmata".
+    BillOverdue = 6,
+    // "Edastatud": sent to the Health Insurance Fund.
+    BillSentToFund = 7,
+    // "Vigane": the Fund refused it.
+    BillRejected = 8,
+    // "Kustutatud püsivalt": a deletion, never a removal.
+    BillDeleted = 9,
+};
+
+} // namespace Data
+
+namespace Data {
+
+// What a bill pushed or sent asks of the server (`Data::Bill::action`); the bill's own codes,
+// apart from the request actions.
+enum BillActionCode : int {
+    // Nothing asked: a bill as stored, or one its editor closed unchanged.
+    BillNoAction = 0,
+    // A new bill, also a stored one whose clinic changed.
+    BillNewAction = 1,
+    // A change of a stored bill.
+    BillChangeAction = 2,
+    BillDeletedAction = 3,
+    // Moved to another patient.
+    BillMovedAction = 5,
+    // The server gives the bill a new number.
+    BillNewNumberAction = 6,
+};
+
+} // namespace Data
