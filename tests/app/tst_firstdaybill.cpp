@@ -325,7 +325,7 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
 
     // The bill list of the sales page, reached from the main window: the bill with its total,
     // the footer counting what the list shows.
-    QAction *billsAction = run->sessionWindow()->actionByCode(0);
+    QAction *billsAction = run->sessionWindow()->actionByCode(MainWindow::Action::Bills);
     QVERIFY(billsAction && billsAction->isEnabled());
     billsAction->trigger();
     auto *admin = run->sessionWindow()->findChild<BillAdminDialog *>();

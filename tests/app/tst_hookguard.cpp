@@ -55,6 +55,7 @@
 #include "devserver/codetables.h"
 #include "devserver/bills.h"
 #include "devserver/documents.h"
+#include "devserver/images.h"
 #include "devserver/patients.h"
 #include "devserver/payments.h"
 #include "devserver/toothentries.h"
@@ -63,11 +64,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <type_traits>
+#include <map>
+
 
 namespace {
 
@@ -80,6 +83,7 @@ struct Session
     std::unique_ptr<AppRun> run;
     QTemporaryDir files;
     QString pdf;
+    QString failure;
 
     bool logIn(const QString &user)
     {
@@ -94,6 +98,7 @@ struct Session
             installTreatment(server);
             installDocuments(server);
             addDemoDocuments(server);
+            installImages(server);
             const QDate today = QDate::currentDate();
             seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
         });
@@ -105,7 +110,13 @@ struct Session
         dialogs.usePrinter = [](QPrinter *, const QString &) { return false; };
         dialogs.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
         ModalDialogs::install(dialogs);
-        return logInToSession(*run, user);
+        if (!run->app->isInitialized() || !logInToSession(*run, user)) {
+            // A strict run refuses to start with a hook unset: the failure names what.
+            failure = QStringLiteral("did not start; unset: ") + run->app->unwired().join(QStringLiteral(", "));
+            qWarning().noquote() << failure;
+            return false;
+        }
+        return true;
     }
 
     ~Session()
@@ -149,6 +160,8 @@ struct ModalCloser
             if (!modal)
                 return;
             seen << QString::fromLatin1(modal->metaObject()->className());
+            if (!modal->objectName().isEmpty())
+                seen << modal->objectName();
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
             else
@@ -178,62 +191,6 @@ struct Outcome
     bool printed = false;
 };
 
-// Every hook table the application fills, by name: the hook structs (each also checked to list all
-// its members) and the static hooks of the areas' classes.
-QStringList unsetHooks()
-{
-    QStringList unset;
-    QStringList unlisted;
-    const auto add = [&](const QString &name, const HookTable &table, bool listsAll) {
-        if (!listsAll)
-            unlisted << name;
-        for (const QString &member : table.names())
-            unset << name + QStringLiteral("::") + member;
-    };
-    const auto hooks = [&](const QString &name, const auto &hooks) {
-        using Table = std::decay_t<decltype(hooks)>;
-        const HookTable table = hooks.table();
-        add(name, table, table.template listsAll<Table>());
-    };
-    hooks(QStringLiteral("AppointHooks"), AppointHooks::installed());
-    hooks(QStringLiteral("ToothCardPlaces"), ToothCardPlaces::installed());
-    hooks(QStringLiteral("BillHooks"), BillHooks::installed());
-    hooks(QStringLiteral("ReportHooks"), ReportHooks::installed());
-    hooks(QStringLiteral("NotificationHooks"), NotificationHooks::installed());
-    hooks(QStringLiteral("DocumentsPanelHooks"), DocumentsPanelHooks::installed());
-    hooks(QStringLiteral("EtervisList::Hooks"), EtervisList::installed());
-    hooks(QStringLiteral("PatientCardHooks"), PatientCardHooks::installed());
-    hooks(QStringLiteral("PatientVisits"), PatientVisits::installed());
-    hooks(QStringLiteral("PatientInsurance"), PatientInsurance::installed());
-    hooks(QStringLiteral("RadiologySession"), RadiologySession::installed());
-    hooks(QStringLiteral("PickerBenefitWidget"), PickerBenefitWidget::installed());
-    hooks(QStringLiteral("ImagingSources"), ImagingSources::installed());
-    hooks(QStringLiteral("PicturesSession"), PicturesSession::installed());
-    hooks(QStringLiteral("CalendarSchedules"), CalendarSchedules::installed());
-    hooks(QStringLiteral("XteeSession"), XteeSession::installed());
-    hooks(QStringLiteral("ChartSession"), ChartSession::instance());
-    hooks(QStringLiteral("AdminSession"), AdminSession::instance());
-    hooks(QStringLiteral("DiagnosesSession"), DiagnosesSession::instance());
-    hooks(QStringLiteral("BillPayDialog::Extensions"), BillPayDialog::extensions());
-    add(QStringLiteral("ManagerDialog"), ManagerDialog::staticHooks(), true);
-    add(QStringLiteral("ImportExportWindow"), ImportExportWindow::staticHooks(), true);
-    add(QStringLiteral("DigiluguWidget"), DigiluguWidget::staticHooks(), true);
-    add(QStringLiteral("DirectiveDialog"), DirectiveDialog::staticHooks(), true);
-    add(QStringLiteral("SMSListWidget"), SMSListWidget::staticHooks(), true);
-    add(QStringLiteral("SMSWidget"), SMSWidget::staticHooks(), true);
-    add(QStringLiteral("SMSFormWidget"), SMSFormWidget::staticHooks(), true);
-    add(QStringLiteral("PatientDialog"), PatientDialog::staticHooks(), true);
-    add(QStringLiteral("OrthoEConsultForm"), Zuvelo::OrthoEConsultForm::staticHooks(), true);
-    add(QStringLiteral("OrganizationEConsultListDialog"), Zuvelo::OrganizationEConsultListDialog::staticHooks(), true);
-    add(QStringLiteral("Notification"), Notification::staticHooks(), true);
-    add(QStringLiteral("TimeSlotSearchDialog"), TimeSlotSearchDialog::staticHooks(), true);
-    add(QStringLiteral("CardTerminal"), CardTerminal::staticHooks(), true);
-    add(QStringLiteral("BillsRowView"), BillsRowView::staticHooks(), true);
-    for (const QString &name : unlisted)
-        unset << name + QStringLiteral(" has a hook its table() does not list");
-    return unset;
-}
-
 class TestHookGuard : public QObject
 {
     Q_OBJECT
@@ -253,27 +210,10 @@ private slots:
 void TestHookGuard::everyHookTableIsFilled()
 {
     Session session;
-    QVERIFY(session.logIn(QStringLiteral("mari")));
-    QStringList unset = unsetHooks();
-    // The bill list's menu carries out these entries through the registered bill actions; one
-    // left unregistered stays disabled for every user.
-    const QList<QPair<QString, BillsAdminView::Entry>> billActions{
-        {QStringLiteral("MarkSent"), BillsAdminView::MarkSent},
-        {QStringLiteral("MarkNotSent"), BillsAdminView::MarkNotSent},
-        {QStringLiteral("StartMerge"), BillsAdminView::StartMerge},
-        {QStringLiteral("MergeWith"), BillsAdminView::MergeWith},
-        {QStringLiteral("CreditNote"), BillsAdminView::CreditNote},
-        {QStringLiteral("CreditNotice"), BillsAdminView::CreditNotice},
-        {QStringLiteral("DeleteBill"), BillsAdminView::DeleteBill},
-        {QStringLiteral("DeleteFundBill"), BillsAdminView::DeleteFundBill},
-    };
-    for (const auto &action : billActions) {
-        if (!BillsAdminView::hasBillAction(action.second))
-            unset << QStringLiteral("BillsAdminView::") + action.first;
-    }
-    // The failure message is cut short past a kilobyte; the log names every one.
-    for (const QString &name : qAsConst(unset))
-        qWarning().noquote() << "unset hook:" << name;
+    QVERIFY2(session.logIn(QStringLiteral("mari")), qPrintable(session.failure));
+    // The program's own check, the one it runs at start-up and after login: every hook table (each
+    // listing all its members once), static hook, registration and opener.
+    const QStringList unset = session.run->app->unwired();
     QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
     // The manager's window reaches the doctors' online-booking settings.
     QVERIFY(ManagerDialog::hasOnlineBookingFactory());
@@ -386,25 +326,65 @@ void TestHookGuard::mainWindowActionsOpenTheirWindows()
     UrlCatcher urls;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    // What each action must show: the class of its window, or the kind of its own work (a web page,
+    // one of the window's side panels, a menu of further actions, a switch).
+    using Action = MainWindow::Action;
+    const std::map<Action, QString> expected{
+        {Action::Bills, QStringLiteral("BillAdminDialog")},
+        {Action::Goods, QStringLiteral("SearchPatient")},
+        {Action::BillQuick, QStringLiteral("SearchPatient")},
+        {Action::Communications, QStringLiteral("CommunicationWindow")},
+        {Action::Help, QStringLiteral("url")},
+        {Action::Manager, QStringLiteral("ManagerDialog")},
+        {Action::Schedule, QStringLiteral("PrintSchedule")},
+        {Action::CompanySettings, QStringLiteral("SettingsDialog")},
+        {Action::Systeminfo, QStringLiteral("SystemInfoWidget")},
+        {Action::UserSettings, QStringLiteral("UserSettingsDialog")},
+        {Action::ImportExport, QStringLiteral("ImportExportWindow")},
+        {Action::Notifications, QStringLiteral("panel")},
+        {Action::WorkScheduleSlotSearch, QStringLiteral("panel")},
+        {Action::Etervis, QStringLiteral("EtervisList")},
+        {Action::TeamViewer, QStringLiteral("url")},
+        {Action::Materials, QStringLiteral("MaterialsDialog")},
+        {Action::LogData, QStringLiteral("LogDataList")},
+        {Action::JIRA, QStringLiteral("panel")},
+        {Action::RestoreToolbars, QStringLiteral("toolbars")},
+        {Action::ManageReserv, QStringLiteral("ManageReservWidget")},
+        {Action::Abi, QStringLiteral("QMenu")},
+        {Action::More, QStringLiteral("QMenu")},
+        {Action::SearchImp, QStringLiteral("SearchImplantDialog")},
+        {Action::EConsultMenu, QStringLiteral("QMenu")},
+        {Action::OrganizationEConsultList, QStringLiteral("Zuvelo::OrganizationEConsultListDialog")},
+        {Action::OrganizationEConsultResources, QStringLiteral("Zuvelo::OrganizationEConsultResourcesDialog")},
+        {Action::ZuveloMaintainer, QStringLiteral("ZuveloMaintainerDialog")},
+        {Action::ToggleSpecialty, QStringLiteral("checked")},
+        {Action::PPLog, QStringLiteral("imageBankLog")},
+    };
     QStringList disabled;
     QStringList idle;
-    for (int code = 0; code < 30; ++code) {
+    const QMetaEnum actions = QMetaEnum::fromType<Action>();
+    for (int i = 0; i < actions.keyCount(); ++i) {
+        const auto code = Action(actions.value(i));
         QAction *action = main->actionByCode(code);
         // An action placed in no menu or bar is no door (the rights leave it out).
         if (!action || !action->isVisible() || action->associatedWidgets().isEmpty())
             continue;
-        const QString name = QStringLiteral("%1 %2").arg(code).arg(action->text());
+        const QString name = QStringLiteral("%1 %2").arg(QLatin1String(actions.key(i)), action->text());
         if (!action->isEnabled()) {
             disabled << name;
             continue;
         }
         const QSet<QWidget *> before = shownWindows();
+        QList<QPointer<QWidget>> panels;
         QList<bool> panelsBefore;
-        const QList<QWidget *> panels = main->findChildren<QWidget *>();
-        for (QWidget *panel : panels)
+        for (QWidget *panel : main->findChildren<QWidget *>()) {
+            panels << panel;
             panelsBefore << panel->isVisible();
-        const int requestsBefore = session.server->requests().size();
+        }
         const int urlsBefore = urls.opened.size();
+        // The layout to restore: the tool bar moved to the top.
+        if (code == Action::RestoreToolbars && main->toolBarArea(main->form()->toolBar) == Qt::BottomToolBarArea)
+            main->toggleToolbarPos();
         const bool checkedBefore = action->isChecked();
         QStringList windows;
         {
@@ -417,15 +397,27 @@ void TestHookGuard::mainWindowActionsOpenTheirWindows()
             windows << QString::fromLatin1(window->metaObject()->className());
             window->close();
         }
+        // A side panel of the window shown or hidden (one that was there before: a new child
+        // widget alone is no panel).
         bool panelChanged = false;
-        const QList<QWidget *> after = main->findChildren<QWidget *>();
-        for (int i = 0; i < panels.size(); ++i)
-            panelChanged = panelChanged || (after.contains(panels.at(i)) && panels.at(i)->isVisible() != panelsBefore.at(i));
-        panelChanged = panelChanged || after.size() != panels.size();
-        const bool worked = !windows.isEmpty() || panelChanged || session.server->requests().size() > requestsBefore
-            || urls.opened.size() > urlsBefore || action->isChecked() != checkedBefore;
+        for (int p = 0; p < panels.size(); ++p)
+            panelChanged = panelChanged || (panels.at(p) && panels.at(p)->isVisible() != panelsBefore.at(p));
+        const auto found = expected.find(code);
+        const QString wanted = found != expected.end() ? found->second : QString();
+        bool worked = false;
+        if (wanted == QLatin1String("url"))
+            worked = urls.opened.size() > urlsBefore || !windows.isEmpty();
+        else if (wanted == QLatin1String("panel"))
+            worked = panelChanged;
+        else if (wanted == QLatin1String("toolbars"))
+            worked = main->toolBarArea(main->form()->toolBar) == Qt::BottomToolBarArea;
+        else if (wanted == QLatin1String("checked"))
+            worked = action->isChecked() != checkedBefore;
+        else
+            worked = !wanted.isEmpty() && windows.contains(wanted);
         if (!worked)
-            idle << name + QStringLiteral(" (told: ") + QString::number(session.run->notifier.boxes.size()) + QLatin1Char(')');
+            idle << name + QStringLiteral(" (wanted ") + (wanted.isEmpty() ? QStringLiteral("an entry here") : wanted)
+                    + QStringLiteral(", shown: ") + windows.join(QLatin1Char('/')) + QLatin1Char(')');
         if (action->isCheckable() && action->isChecked() != checkedBefore)
             action->trigger();
     }

@@ -271,7 +271,7 @@ void TestMainWindowSession::eHealthQuestionAtClosing()
     QTRY_VERIFY_WITH_TIMEOUT(!server->requests(Data::SettingListType).isEmpty(), 15000);
     run->setValue(QByteArray("Etervis/notice"), QVariant(true), 0);
     int documentLists = 0;
-    window->setOpener(14, [&documentLists](MainWindow *) { ++documentLists; return nullptr; });
+    window->setOpener(MainWindow::Action::Etervis, [&documentLists](MainWindow *) { ++documentLists; return nullptr; });
 
     run.questions.clear();
     run.answer = QMessageBox::Yes;
@@ -513,10 +513,10 @@ void TestMainWindowSession::sessionPanels()
     QCOMPARE(notices->unreadCount(), 1);
 
     // "SMS/e-post": one communication window, with the manager's pages.
-    window->statusBarAction(window->actionByCode(3));
+    window->statusBarAction(window->actionByCode(MainWindow::Action::Communications));
     auto *communication = window->findChild<CommunicationWindow *>();
     QVERIFY(communication);
-    window->statusBarAction(window->actionByCode(3));
+    window->statusBarAction(window->actionByCode(MainWindow::Action::Communications));
     QCOMPARE(window->findChildren<CommunicationWindow *>().size(), 1);
     QVERIFY(communication->form()->buttonSettings->isEnabled());
     QVERIFY(!communication->form()->buttonStatistics->isEnabled());
@@ -757,7 +757,7 @@ void TestMainWindowSession::managerReadsTheActionLog()
     AppRun run({}, seams, false);
     QVERIFY(logInToSession(run, QStringLiteral("jaan")));
     MainWindow *window = run->sessionWindow();
-    QAction *logAction = window->actionByCode(17);
+    QAction *logAction = window->actionByCode(MainWindow::Action::LogData);
     QVERIFY(logAction && logAction->isEnabled());
     window->statusBarAction(logAction);
     auto *log = window->findChild<LogDataList *>();
@@ -810,7 +810,7 @@ void TestMainWindowSession::managerSeesTheFundLimits()
     AppRun run({}, seams, false);
     QVERIFY(logInToSession(run, QStringLiteral("jaan")));
     MainWindow *window = run->sessionWindow();
-    QAction *settings = window->actionByCode(8);
+    QAction *settings = window->actionByCode(MainWindow::Action::CompanySettings);
     QVERIFY(settings && settings->isVisible() && settings->isEnabled());
     settings->trigger();
     auto *dialog = window->findChild<SettingsDialog *>();

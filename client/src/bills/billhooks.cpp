@@ -4,6 +4,7 @@
 #include "data/records/setting.h"
 
 #include <QCoreApplication>
+#include "client/src/kit/wiring.h"
 
 namespace {
 BillHooks &hooks()
@@ -48,3 +49,5 @@ QString BillMail::attachedText()
         return QString();
     return QCoreApplication::translate("BillDialog", "Teie arve on lisatud manusesse");
 }
+
+ZUVELO_WIRED_TABLE("BillHooks", BillHooks::installed())

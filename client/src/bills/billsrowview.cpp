@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include "client/src/kit/wiring.h"
 
 namespace {
 BillsRowView::CodeEditorFactory &codeEditorFactory()
@@ -276,3 +277,5 @@ void BillsRowView::contextMenuEvent(QContextMenuEvent *event)
                        &BillsRowView::deleteRow);
     menu.exec(event->globalPos());
 }
+
+ZUVELO_WIRED(Wiring::Static, "BillsRowView", BillsRowView::staticHooks())

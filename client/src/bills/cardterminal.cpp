@@ -1,4 +1,5 @@
 #include "client/src/bills/cardterminal.h"
+#include "client/src/kit/wiring.h"
 
 namespace {
 CardTerminal::Factory &factory()
@@ -26,3 +27,5 @@ std::unique_ptr<CardTerminal> CardTerminal::open(QWidget *parent)
 {
     return factory() ? factory()(parent) : nullptr;
 }
+
+ZUVELO_WIRED(Wiring::Static, "CardTerminal", CardTerminal::staticHooks())

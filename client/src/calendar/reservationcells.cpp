@@ -1,5 +1,7 @@
 #include "client/src/calendar/reservationcells.h"
 
+#include "client/src/kit/wiring.h"
+
 namespace {
 
 ReservationCells::Opener &stored()
@@ -19,3 +21,6 @@ const ReservationCells::Opener &ReservationCells::opener()
 {
     return stored();
 }
+
+// The calendar opens a reserved cell through the reservations area.
+ZUVELO_WIRED(Wiring::Static, "ReservationCells", HookTable().member("opener", ReservationCells::opener()))

@@ -35,6 +35,7 @@
 #include <QSqlQueryModel>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include "client/src/kit/wiring.h"
 
 static void initDirectiveResources()
 {
@@ -1063,3 +1064,5 @@ QString DirectiveDialog::parseOrtoCode(QString codes, QStringList &clinicCodes)
     qDebug() << "@DirectiveDialog::getOrtoCode > 1, not right";
     return QString();
 }
+
+ZUVELO_WIRED(Wiring::Static, "DirectiveDialog", DirectiveDialog::staticHooks())

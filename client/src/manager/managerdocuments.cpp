@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -108,3 +109,5 @@ void ManagerDialog::on_documentRemove_clicked()
     for (const QString &title : qAsConst(refused))
         Notifier::warning(this, tr("Dokumendid"), tr("Dokumendi %1 kustutamine ebaõnnestus.").arg(title));
 }
+
+ZUVELO_WIRED(Wiring::Static, "ManagerDialog", ManagerDialog::staticHooks())

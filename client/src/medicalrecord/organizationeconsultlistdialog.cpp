@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QUrl>
+#include "client/src/kit/wiring.h"
 
 namespace Zuvelo {
 
@@ -305,3 +306,5 @@ void OrganizationEConsultListDialog::openImageBank()
 }
 
 } // namespace Zuvelo
+
+ZUVELO_WIRED(Wiring::Static, "OrganizationEConsultListDialog", Zuvelo::OrganizationEConsultListDialog::staticHooks())

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include "client/src/kit/wiring.h"
 
 namespace Zuvelo {
 
@@ -369,3 +370,5 @@ QStringList OrthoEConsultForm::consentTexts() const
 }
 
 } // namespace Zuvelo
+
+ZUVELO_WIRED(Wiring::Static, "OrthoEConsultForm", Zuvelo::OrthoEConsultForm::staticHooks())

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -105,3 +106,5 @@ void Notification::trayActivated()
     if (m_defaultAction)
         emit defaultActionTriggered();
 }
+
+ZUVELO_WIRED_WITH_MAIN_WINDOW(Wiring::Static, "Notification", Notification::staticHooks())

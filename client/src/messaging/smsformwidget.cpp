@@ -44,6 +44,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -1268,3 +1269,5 @@ void SMSFormWidget::on_encryptView_itemSelectionChanged()
 {
     ui->encryptRemove->setEnabled(!ui->encryptView->selectedItems().isEmpty());
 }
+
+ZUVELO_WIRED(Wiring::Static, "SMSFormWidget", SMSFormWidget::staticHooks())

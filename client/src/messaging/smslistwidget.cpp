@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include "client/src/kit/wiring.h"
 
 // Outside any namespace: the resource's initialiser is declared at global scope.
 static void initListPageIcons()
@@ -336,3 +337,5 @@ void SMSListWidget::cancelCurrentSMS()
         link->write(request.toVariant());
     emit view->refreshView();
 }
+
+ZUVELO_WIRED(Wiring::Static, "SMSListWidget", SMSListWidget::staticHooks())

@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QShowEvent>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -152,3 +153,5 @@ void SMSWidget::showEvent(QShowEvent *event)
     event->accept();
     ui->form->clearForm();
 }
+
+ZUVELO_WIRED(Wiring::Static, "SMSWidget", SMSWidget::staticHooks())

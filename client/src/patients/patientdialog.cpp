@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QWindow>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -740,3 +741,7 @@ void PatientDialog::reject()
     finishEditing();
     QDialog::reject();
 }
+
+ZUVELO_WIRED_TABLE("PatientCardHooks", PatientCardHooks::installed())
+
+ZUVELO_WIRED(Wiring::Static, "PatientDialog", PatientDialog::staticHooks())

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMap>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -320,3 +321,5 @@ void ImportExportWindow::exportFiles()
     if (failures.isEmpty())
         Notifier::information(this, title, QStringLiteral("Eksportfail salvestati edukalt kataloogi %1").arg(folder));
 }
+
+ZUVELO_WIRED(Wiring::Static, "ImportExportWindow", ImportExportWindow::staticHooks())

@@ -23,6 +23,7 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -416,3 +417,5 @@ void TimeSlotSearchDialog::on_reserveSlots_clicked()
     }
     m_patient = Data::Patient();
 }
+
+ZUVELO_WIRED(Wiring::Static, "TimeSlotSearchDialog", TimeSlotSearchDialog::staticHooks())

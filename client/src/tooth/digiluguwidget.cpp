@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTemporaryFile>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -436,3 +437,5 @@ void DigiluguWidget::removePages()
     GeneratedFiles::removeAll(this);
     m_pages.clear();
 }
+
+ZUVELO_WIRED(Wiring::Static, "DigiluguWidget", DigiluguWidget::staticHooks())

@@ -72,6 +72,7 @@
 #include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTableWidgetItem>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -1667,3 +1668,5 @@ ToothDialog *openToothDialog(const Data::Appoint &appoint)
         card->move(at);
     return card;
 }
+
+ZUVELO_WIRED_TABLE("ToothCardPlaces", ToothCardPlaces::installed())
