@@ -38,7 +38,11 @@
 #include "client/src/payors/companydialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/billadmin/billadmindialog.h"
+#include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "data/stream/requesttype.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
@@ -51,7 +55,9 @@
 #include "client/src/tooth/toothdialog.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
+#include "devserver/billadmin.h"
 #include "devserver/billeditor.h"
+#include "devserver/cashdesk.h"
 #include "devserver/codetables.h"
 #include "devserver/bills.h"
 #include "devserver/documents.h"
@@ -67,6 +73,7 @@
 #include <QMetaEnum>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <map>
@@ -99,6 +106,8 @@ struct Session
             installDocuments(server);
             addDemoDocuments(server);
             installImages(server);
+            installBillAdmin(server);
+            installCashDesk(server);
             const QDate today = QDate::currentDate();
             seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
         });
@@ -201,6 +210,7 @@ private slots:
     void visitMenuEntriesDoTheirWork();
     void mainWindowActionsOpenTheirWindows_data();
     void mainWindowActionsOpenTheirWindows();
+    void billListMenusOfferTheirEntries();
     void activationBillsTheMissedVisit();
     void patientCardOpensCompanyEditor();
 };
@@ -425,6 +435,60 @@ void TestHookGuard::mainWindowActionsOpenTheirWindows()
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QVERIFY2(idle.isEmpty(), qPrintable(QStringLiteral("did nothing: ") + idle.join(QStringLiteral(", "))));
     // Every action the user reaches is enabled: each has its window in the program.
+    QVERIFY2(disabled.isEmpty(), qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
+}
+
+// The bill administration's lists, Fund and sales bills, each offer every entry of their menus
+// enabled on a demo bill: the registered bill actions and the entries the window itself listens to.
+void TestHookGuard::billListMenusOfferTheirEntries()
+{
+    Session session;
+    QVERIFY(session.logIn(QStringLiteral("admin")));
+    MainWindow *main = session.run->app->sessionWindow();
+    main->statusBarAction(main->actionByCode(MainWindow::Action::Bills));
+    auto *window = main->findChild<BillAdminDialog *>();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    // With its lists alive the program's check covers the entries they hand to the window.
+    const QStringList unset = session.run->app->unwired();
+    QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
+    QStringList disabled;
+    QStringList walked;
+    const QList<std::tuple<QAbstractButton *, QAbstractButton *, QAbstractButton *, QTabWidget *>> pages{
+        {window->buttonHK, window->dateAll, window->filterButton, window->hkTabWidget},
+        {window->buttonCash, window->dateAll_2, window->filterButton_2, window->cashTabWidget}};
+    for (const auto &page : pages) {
+        std::get<0>(page)->click();
+        std::get<1>(page)->setChecked(true);
+        QTabWidget *tabs = std::get<3>(page);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            const int before = session.server->requests(Data::BillListType).size();
+            std::get<2>(page)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(session.server->requests(Data::BillListType).size() > before
+                                         && !window->loadingOverlay()->isVisible(),
+                                     15000);
+            for (BillsAdminView *view : tabs->currentWidget()->findChildren<BillsAdminView *>()) {
+                if (!view->model() || view->model()->rowCount() == 0)
+                    continue;
+                view->setCurrentIndex(view->model()->index(0, 1));
+                QMenu menu;
+                if (!view->fillMenu(menu))
+                    continue;
+                walked << view->objectName();
+                for (QAction *action : menu.actions()) {
+                    // The crediting notice says why it waits for the Fund office's address.
+                    const bool explained = action->toolTip().contains(QLatin1String("hkCreditNoticeEmail"));
+                    if (!action->isEnabled() && !explained)
+                        disabled << view->objectName() + QStringLiteral(": ") + action->text();
+                }
+            }
+        }
+    }
+    // Every list set up now: the check sees the entries each hands to the window.
+    const QStringList unheard = session.run->app->unwired();
+    QVERIFY2(unheard.isEmpty(), qPrintable(QStringLiteral("unset: ") + unheard.join(QStringLiteral(", "))));
+    QVERIFY2(walked.size() >= 2, qPrintable(walked.join(',')));
     QVERIFY2(disabled.isEmpty(), qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
 }
 
