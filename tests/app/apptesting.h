@@ -174,6 +174,30 @@ inline bool logInToSession(AppRun &run, const QString &user)
         [&run] { return run->mainWindow() != run->login() && run->mainWindow()->isVisible(); }, 30000);
 }
 
+// The whole program's session of a test: a home of its own, the stand-in with the demo practice
+// (`more` adds to it on the server's thread), the application on it, and `logIn` of a demo user.
+// The stand-in stops before the application goes.
+struct DemoSession
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    std::unique_ptr<AppRun> run;
+
+    explicit DemoSession(const std::function<void(DevServer &, Store &)> &more = {}, ApplicationSeams seams = {})
+    {
+        seams.beforeLinkStart = demoPracticeStart(server, more);
+        run = std::make_unique<AppRun>(QStringList(), seams, false);
+    }
+    ~DemoSession()
+    {
+        server.reset();
+        run.reset();
+    }
+
+    // True once the user's session window shows.
+    bool logIn(const QString &user) { return logInToSession(*run, user); }
+};
+
 // The first demo visit of the signed-in doctor in the fortnight from this week's Monday (the demo
 // visits `seedDemoAppointments` made from then) whose patient `wanted` takes; no visit when none.
 inline Data::Appoint demoVisitOf(DevServerThread *server, const std::function<bool(const Data::Patient &)> &wanted)

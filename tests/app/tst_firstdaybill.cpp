@@ -117,10 +117,7 @@ private slots:
 
 void TestFirstDayBill::fillingBilledPaidAndListedAlike()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &stand, Store &store) {
+    DemoSession session([](DevServer &stand, Store &store) {
         installPatients(stand);
         installAppointments(stand);
         installAppointDetails(stand);
@@ -134,7 +131,8 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
         installTreatment(stand);
         addDemoTreatment(store, stand.now().date());
     });
-    AppRun run({}, seams, false);
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     const quint16 doctor = quint16(Socket::user().id());

@@ -81,37 +81,37 @@
 
 namespace {
 
+// The demo practice with the features the guard walks through.
+void guardPractice(DevServer &server, Store &store)
+{
+    installPatients(server);
+    installAppointDetails(server);
+    installBills(server);
+    installPayments(server);
+    installBillEditorData(server);
+    installToothEntries(server);
+    installTreatment(server);
+    installDocuments(server);
+    addDemoDocuments(server);
+    installImages(server);
+    installBillAdmin(server);
+    installCashDesk(server);
+    const QDate today = QDate::currentDate();
+    seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
+}
+
 // A session of one demo user against the demo practice, on a workstation without printers whose
 // PDF files go to `pdf`.
-struct Session
+struct Session : DemoSession
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    std::unique_ptr<AppRun> run;
     QTemporaryDir files;
     QString pdf;
     QString failure;
 
+    Session() : DemoSession(&guardPractice) {}
+
     bool logIn(const QString &user)
     {
-        ApplicationSeams seams;
-        seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &store) {
-            installPatients(server);
-            installAppointDetails(server);
-            installBills(server);
-            installPayments(server);
-            installBillEditorData(server);
-            installToothEntries(server);
-            installTreatment(server);
-            installDocuments(server);
-            addDemoDocuments(server);
-            installImages(server);
-            installBillAdmin(server);
-            installCashDesk(server);
-            const QDate today = QDate::currentDate();
-            seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
-        });
-        run = std::make_unique<AppRun>(QStringList(), seams, false);
         run->answer = QMessageBox::No;
         pdf = files.filePath(QStringLiteral("teatis.pdf"));
         ModalDialogs::Handlers dialogs;
@@ -119,21 +119,16 @@ struct Session
         dialogs.usePrinter = [](QPrinter *, const QString &) { return false; };
         dialogs.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
         ModalDialogs::install(dialogs);
-        if (!run->app->isInitialized() || !logInToSession(*run, user)) {
+        if (!(*run)->isInitialized() || !DemoSession::logIn(user)) {
             // A strict run refuses to start with a hook unset: the failure names what.
-            failure = QStringLiteral("did not start; unset: ") + run->app->unwired().join(QStringLiteral(", "));
+            failure = QStringLiteral("did not start; unset: ") + (*run)->unwired().join(QStringLiteral(", "));
             qWarning().noquote() << failure;
             return false;
         }
         return true;
     }
 
-    ~Session()
-    {
-        ModalDialogs::install(ModalDialogs::Handlers());
-        server.reset();
-        run.reset();
-    }
+    ~Session() { ModalDialogs::install(ModalDialogs::Handlers()); }
 
     Calendar *calendar() const { return run->app->sessionWindow()->form()->calendar; }
 };

@@ -152,11 +152,9 @@ private slots:
 
 void TestMainWindowSession::demoDoctorLogsIn()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server);
-    AppRun run({}, seams, false);
+    DemoSession session;
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
@@ -469,15 +467,13 @@ void TestMainWindowSession::patientFromTheSearch()
 // does not fit goes into the extension menu, and the dock beside the calendar keeps its width.
 void TestMainWindowSession::sessionPanels()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installNotices(server);
         installReminders(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("jaan")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     // Jaan has a reminder: the side tool box opens on them.
@@ -537,12 +533,10 @@ void TestMainWindowSession::sessionPanels()
 
 void TestMainWindowSession::adminToolBarAt1600()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server);
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("admin")));
+    DemoSession session;
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("admin")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     window->showNormal();
@@ -635,15 +629,13 @@ void TestMainWindowSession::versionInfoFromTheToolBarMenu()
 
 void TestMainWindowSession::doctorOrdersARadiologyStudy()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installPatients(server);
         installRadiology(server);
         seedDemoRadiology(server);
     });
-    AppRun run({}, seams, false);
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     Calendar *calendar = run->sessionWindow()->form()->calendar;
@@ -702,14 +694,12 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
 
 void TestMainWindowSession::doctorReadsTheOrganisationsEConsultations()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installMedicalRecords(server);
         MedicalRecords::of(server)->addReferralDemo();
     });
-    AppRun run({}, seams, false);
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
@@ -744,18 +734,16 @@ void TestMainWindowSession::doctorReadsTheOrganisationsEConsultations()
 // offers the firm's slots the manager may run and runs one on the stand-in.
 void TestMainWindowSession::managerReadsTheActionLog()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installAppointments(server);
         installAppointDetails(server);
         installBills(server);
         installReports(server);
         seedDemoActionLog(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("jaan")));
     MainWindow *window = run->sessionWindow();
     QAction *logAction = window->actionByCode(MainWindow::Action::LogData);
     QVERIFY(logAction && logAction->isEnabled());
@@ -800,15 +788,13 @@ QTEST_APPLESS_MAIN(TestMainWindowSession)
 // the stand-in when the page opens, newest quarter first.
 void TestMainWindowSession::managerSeesTheFundLimits()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installClinics(server);
         installFundLimits(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("jaan")));
     MainWindow *window = run->sessionWindow();
     QAction *settings = window->actionByCode(MainWindow::Action::CompanySettings);
     QVERIFY(settings && settings->isVisible() && settings->isEnabled());
@@ -842,15 +828,13 @@ void TestMainWindowSession::managerSeesTheFundLimits()
 // The administrator's "Seaded" opens on the company; its users come from the stand-in.
 void TestMainWindowSession::adminOpensSettings()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installUsers(server);
         installClinics(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("admin")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("admin")));
     MainWindow *window = run->sessionWindow();
     QAction *settings = window->form()->actionCompanySettings;
     QVERIFY(settings->isEnabled());
@@ -920,15 +904,13 @@ void TestMainWindowSession::adminOpensSettings()
 
 void TestMainWindowSession::freeSlotSearchShowsThePickedPeriod()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installAppointments(server);
         installWorkSchedules(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("kati")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("kati")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     auto *panel = window->findChild<WorkScheduleSlotSearch *>();
@@ -1090,16 +1072,14 @@ void TestMainWindowSession::waitingListAddShowsTheBenefit()
 // "Implantaadi otsing" of the tool bar's menu finds a demo implant's visit and patient.
 void TestMainWindowSession::receptionistFindsAnImplant()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &store) {
+    DemoSession session([](DevServer &server, Store &store) {
         installPatients(server);
         installToothEntries(server);
         addDemoToothEntries(store, server.now());
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("kati")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("kati")));
     MainWindow *window = run->sessionWindow();
     QAction *search = window->form()->actionSearchImp;
     QVERIFY(search->isEnabled());
