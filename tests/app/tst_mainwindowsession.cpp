@@ -585,14 +585,12 @@ void TestMainWindowSession::adminToolBarAt1600()
 // 1200 pixels) shows the self-update window with the stand-in's answer, and it stays open.
 void TestMainWindowSession::versionInfoFromTheToolBarMenu()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
     auto desk = std::make_shared<SupportDesk>();
     desk->program = QByteArrayLiteral("the released program");
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [desk](DevServer &server, Store &) { installSupport(server, desk); });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    DemoSession session([desk](DevServer &server, Store &) { installSupport(server, desk); });
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     window->showNormal();
@@ -1016,19 +1014,17 @@ void TestMainWindowSession::waitingListBesideTheCalendar()
 // patient's benefit on its own and shows the remainder; no failure of the query is shown.
 void TestMainWindowSession::waitingListAddShowsTheBenefit()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
     Data::Patient patient;
-    seams.beforeLinkStart = demoPracticeStart(server, [&patient](DevServer &server, Store &store) {
+    DemoSession session([&patient](DevServer &server, Store &store) {
         installPatients(server);
         installXtee(server);
         installAppointments(server);
         installAppointDetails(server);
         patient = storedPatient(store, 5);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("mari")));
     QVERIFY(patient.id() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(MispXteeDialog::directXteeMode(), 15000);
     WaitingListWidget *panel = run->sessionWindow()->waitingList();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The names of a hook table's members that nobody set. Each table lists every member once (a member
-// meant to stay unset through `unset`, with its reason beside it), so the application's wiring check
+// meant to stay unset through `unset`, with its reason beside it, a test seam with a default of
+// the area's through `seam`), so the application's wiring check
 // can name what the running program left unwired; `listsAll` checks that a member added later is
 // listed, and that none is listed twice in place of another.
 // A hook is a function (unset while empty), a pointer (unset while null) or a list the application
@@ -31,6 +32,13 @@ public:
     // A member that stays unset in the program (the reason is written beside the call).
     template <class Hook>
     HookTable &unset(const char *, const Hook &hook)
+    {
+        place(hook);
+        return *this;
+    }
+    // A test seam, no hook: the area has a default of its own, which a test replaces.
+    template <class Hook>
+    HookTable &seam(const char *, const Hook &hook)
     {
         place(hook);
         return *this;
