@@ -1,7 +1,8 @@
-// The guard of the running program: after a real login against the stand-in, every hook table
-// the application fills has each member set (or says why one stays unset), and every entry of the
-// calendar's visit menu, for the demo doctor and the demo manager, opens its window or does its
-// work; an entry shown disabled fails the guard, since every hook behind the menu is set.
+// The guard of the running program: after a real login against the stand-in, the program's own
+// wiring check finds nothing unset, and every entry of the calendar's visit menu, every action of
+// the main window and every entry of the bill lists' menus, for the demo doctor and the demo
+// manager, shows the window it names (its class) or does its own work; an entry shown disabled
+// fails the guard, since every hook behind the menus is set.
 
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
@@ -185,13 +186,12 @@ QSet<QWidget *> shownWindows()
     return shown;
 }
 
-// What happened when one entry ran: the windows it opened, modal or not, whether it left an action
-// pending in the grid, and how many requests reached the stand-in.
+// What happened when one entry ran: the windows it opened, modal or not (their classes and names),
+// whether it left an action pending in the grid, and whether it printed.
 struct Outcome
 {
     QStringList windows;
     bool pending = false;
-    int requests = 0;
     bool printed = false;
 };
 
@@ -268,6 +268,21 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
     for (const char *expected : {"Müügiarve", "Prindi visiidi teatis", "Arve tasumine", "&Kliendi andmed", "&Ravikaart"})
         QVERIFY2(entries.contains(QString::fromUtf8(expected)), expected);
 
+    const QHash<QString, QString> visitEntryWork{
+        {QStringLiteral("&Kliendi andmed"), QStringLiteral("PatientDialog")},
+        {QStringLiteral("&Ravikaart"), QStringLiteral("ToothDialog")},
+        {QStringLiteral("Ava &ravikaart aktiivsena"), QStringLiteral("ToothDialog")},
+        {QStringLiteral("&Liiguta"), QStringLiteral("pending")},
+        {QStringLiteral("Kopee&ri"), QStringLiteral("pending")},
+        {QStringLiteral("Muuda pikkust"), QStringLiteral("pending")},
+        {QStringLiteral("&Näita ajalugu"), QStringLiteral("slotHistory")},
+        {QStringLiteral("Arve tasumine"), QStringLiteral("BillPayDialog")},
+        {QStringLiteral("Müügiarve"), QStringLiteral("BillDialog")},
+        {QStringLiteral("Prindi visiidi teatis"), QStringLiteral("printed")},
+        {QStringLiteral("Saada SMS/e-mail"), QStringLiteral("SMSWidget")},
+        {QStringLiteral("Saada arstile teade"), QStringLiteral("NotificationWidget")},
+        {QStringLiteral("Telli radioloogiline &uuring"), QStringLiteral("Zuvelo::RadiologyStudyDialog")},
+    };
     for (const QString &text : entries) {
         // Deleting and splitting the visit would take it from the later entries.
         if (text == QLatin1String("&Kustuta") || text == QLatin1String("Poolita aeg"))
@@ -282,7 +297,6 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
         QVERIFY2(action, qPrintable(text));
         QFile::remove(session.pdf);
         const QSet<QWidget *> before = shownWindows();
-        const int requestsBefore = session.server->requests().size();
         Outcome outcome;
         {
             ModalCloser closer;
@@ -290,7 +304,6 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
             QCoreApplication::processEvents();
             outcome.windows = closer.seen;
         }
-        outcome.requests = session.server->requests().size() - requestsBefore;
         outcome.pending = calendar->pendingAction() != 0;
         outcome.printed = QFile::exists(session.pdf);
         for (QWidget *window : shownWindows() - before) {
@@ -298,14 +311,18 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
             window->close();
         }
         calendar->cancelPendingAction();
-        const bool didWork = !outcome.windows.isEmpty() || outcome.pending || outcome.printed || outcome.requests > 0;
-        QVERIFY2(didWork, qPrintable(text + QStringLiteral(" did nothing")));
-        if (text == QLatin1String("Müügiarve"))
-            QVERIFY2(outcome.windows.contains(QStringLiteral("BillDialog")), qPrintable(outcome.windows.join(',')));
-        if (text == QLatin1String("Arve tasumine"))
-            QVERIFY2(outcome.windows.contains(QStringLiteral("BillPayDialog")), qPrintable(outcome.windows.join(',')));
-        if (text == QLatin1String("&Kliendi andmed"))
-            QVERIFY2(outcome.windows.contains(QStringLiteral("PatientDialog")), qPrintable(outcome.windows.join(',')));
+        // The entry's window (its class) shown, the grid's pending action, or the printout: a
+        // request alone is no sign that the entry did its work.
+        const QString wanted = visitEntryWork.value(text);
+        bool didWork = false;
+        if (wanted == QLatin1String("pending"))
+            didWork = outcome.pending;
+        else if (wanted == QLatin1String("printed"))
+            didWork = outcome.printed;
+        else
+            didWork = !wanted.isEmpty() && outcome.windows.contains(wanted);
+        QVERIFY2(didWork, qPrintable(text + QStringLiteral(" did not show ") + (wanted.isEmpty() ? QStringLiteral("its window (none named here)") : wanted)
+                                     + QStringLiteral("; shown: ") + outcome.windows.join(',')));
         if (text == QLatin1String("Prindi visiidi teatis")) {
             QVERIFY(outcome.printed);
             const PdfReader pdf = PdfReader::fromFile(session.pdf);
