@@ -15,10 +15,11 @@
 #include "client/src/kit/wiring.h"
 
 namespace {
+Wiring::StaticHook<BillsRowView::CodeEditorFactory> codeEditorFactoryHook("BillsRowView", "codeEditorFactory");
+
 BillsRowView::CodeEditorFactory &codeEditorFactory()
 {
-    static BillsRowView::CodeEditorFactory factory;
-    return factory;
+    return *codeEditorFactoryHook;
 }
 
 std::function<bool()> &specialties()
@@ -73,12 +74,6 @@ void BillsRowView::setCodeEditorFactory(const CodeEditorFactory &factory)
     codeEditorFactory() = factory;
 }
 
-HookTable BillsRowView::staticHooks()
-{
-    HookTable t;
-    t.member("codeEditorFactory", codeEditorFactory());
-    return t;
-}
 
 void BillsRowView::setSessionFacts(const std::function<bool()> &specialtiesEnabled, const std::function<bool()> &isEstonian)
 {
@@ -277,5 +272,3 @@ void BillsRowView::contextMenuEvent(QContextMenuEvent *event)
                        &BillsRowView::deleteRow);
     menu.exec(event->globalPos());
 }
-
-ZUVELO_WIRED(Wiring::Static, "BillsRowView", BillsRowView::staticHooks())

@@ -2,10 +2,11 @@
 #include "client/src/kit/wiring.h"
 
 namespace {
+Wiring::StaticHook<CardTerminal::Factory> factoryHook("CardTerminal", "factory");
+
 CardTerminal::Factory &factory()
 {
-    static CardTerminal::Factory made;
-    return made;
+    return *factoryHook;
 }
 } // namespace
 
@@ -16,16 +17,8 @@ void CardTerminal::setFactory(const Factory &made)
     factory() = made;
 }
 
-HookTable CardTerminal::staticHooks()
-{
-    HookTable t;
-    t.member("factory", factory());
-    return t;
-}
 
 std::unique_ptr<CardTerminal> CardTerminal::open(QWidget *parent)
 {
     return factory() ? factory()(parent) : nullptr;
 }
-
-ZUVELO_WIRED(Wiring::Static, "CardTerminal", CardTerminal::staticHooks())

@@ -4,10 +4,11 @@
 
 namespace {
 
+Wiring::StaticHook<ReservationCells::Opener> storedHook("ReservationCells", "opener");
+
 ReservationCells::Opener &stored()
 {
-    static ReservationCells::Opener opener;
-    return opener;
+    return *storedHook;
 }
 
 } // namespace
@@ -21,6 +22,3 @@ const ReservationCells::Opener &ReservationCells::opener()
 {
     return stored();
 }
-
-// The calendar opens a reserved cell through the reservations area.
-ZUVELO_WIRED(Wiring::Static, "ReservationCells", HookTable().member("opener", ReservationCells::opener()))

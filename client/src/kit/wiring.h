@@ -7,7 +7,7 @@
 // list to forget a new hook in.
 //
 // Beside a hook struct's `installed()`:  ZUVELO_WIRED(Wiring::Table, "BillHooks", BillHooks::installed().table())
-// Beside a class's static hooks:         ZUVELO_WIRED(Wiring::Static, "SMSWidget", SMSWidget::staticHooks())
+// A class's static hook:                 Wiring::StaticHook<Type> hook("SMSWidget", "messageViewer") (below)
 // Beside a registration table:           ZUVELO_WIRED(Wiring::Registration, "BillsAdminView", ...)
 // A hook struct's check also fails when its `table()` leaves a member out or lists one twice.
 //
@@ -61,6 +61,29 @@ inline bool alwaysComplete(const HookTable &)
 {
     return true;
 }
+
+// A static hook of an area's class: a function (or pointer) the application sets once, kept in a
+// global of the class's file, which adds itself to the one list as it is made. Declared at file
+// scope (never as a function's local static, which would be made only at its first use):
+//     Wiring::StaticHook<SMSWidget::MessageViewer> messageViewerHook("SMSWidget", "messageViewer");
+template <class Hook>
+class StaticHook
+{
+public:
+    StaticHook(const char *owner, const char *member, Kind kind = Static, bool withMainWindow = false)
+        : m_member(member)
+    {
+        add({kind, owner, [this] { return HookTable().member(m_member, m_hook); }, &alwaysComplete, withMainWindow});
+    }
+    StaticHook(const StaticHook &) = delete;
+    StaticHook &operator=(const StaticHook &) = delete;
+
+    Hook &operator*() { return m_hook; }
+
+private:
+    const char *m_member;
+    Hook m_hook{};
+};
 
 } // namespace Wiring
 

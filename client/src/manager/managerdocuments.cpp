@@ -18,10 +18,11 @@
 
 namespace {
 
+Wiring::StaticHook<ManagerDialog::TemplateEditor> templateEditorHook("ManagerDialog", "templateEditor");
+
 ManagerDialog::TemplateEditor &templateEditor()
 {
-    static ManagerDialog::TemplateEditor editor;
-    return editor;
+    return *templateEditorHook;
 }
 
 constexpr int DocumentDeleteWaitMs = 5000;
@@ -33,13 +34,6 @@ void ManagerDialog::setTemplateEditor(const TemplateEditor &editor)
     templateEditor() = editor;
 }
 
-HookTable ManagerDialog::staticHooks()
-{
-    HookTable t;
-    t.member("onlineBookingFactory", hasOnlineBookingFactory());
-    t.member("templateEditor", templateEditor());
-    return t;
-}
 
 void ManagerDialog::recieveDocumentList(const Data::Response &answer)
 {
@@ -109,5 +103,3 @@ void ManagerDialog::on_documentRemove_clicked()
     for (const QString &title : qAsConst(refused))
         Notifier::warning(this, tr("Dokumendid"), tr("Dokumendi %1 kustutamine ebaõnnestus.").arg(title));
 }
-
-ZUVELO_WIRED(Wiring::Static, "ManagerDialog", ManagerDialog::staticHooks())

@@ -25,10 +25,11 @@
 namespace Zuvelo {
 
 namespace {
+Wiring::StaticHook<std::function<bool()>> imageBankAccountCheckHook("OrganizationEConsultListDialog", "imageBankAccountCheck");
+
 std::function<bool()> &imageBankAccountCheck()
 {
-    static std::function<bool()> check;
-    return check;
+    return *imageBankAccountCheckHook;
 }
 
 const char *const TabCaptions[] = {QT_TRANSLATE_NOOP("Zuvelo::OrganizationEConsultListDialog", "Avatud"),
@@ -55,12 +56,6 @@ void OrganizationEConsultListDialog::setImageBankAccountCheck(std::function<bool
     imageBankAccountCheck() = std::move(check);
 }
 
-HookTable OrganizationEConsultListDialog::staticHooks()
-{
-    HookTable t;
-    t.member("imageBankAccountCheck", imageBankAccountCheck());
-    return t;
-}
 
 OrganizationEConsultListDialog::OrganizationEConsultListDialog(ReferralQueryManager *referralQueries,
                                                                RecordQueryManager *records, QWidget *parent)
@@ -306,5 +301,3 @@ void OrganizationEConsultListDialog::openImageBank()
 }
 
 } // namespace Zuvelo
-
-ZUVELO_WIRED(Wiring::Static, "OrganizationEConsultListDialog", Zuvelo::OrganizationEConsultListDialog::staticHooks())

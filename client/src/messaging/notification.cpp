@@ -13,10 +13,11 @@ QPointer<QSystemTrayIcon> &tray()
     return icon;
 }
 
+Wiring::StaticHook<Notification::MessageShower> showerHook("Notification", "messageShower", Wiring::Static, true);
+
 Notification::MessageShower &shower()
 {
-    static Notification::MessageShower function;
-    return function;
+    return *showerHook;
 }
 
 } // namespace
@@ -43,12 +44,6 @@ void Notification::setMessageShower(const MessageShower &function)
     shower() = function;
 }
 
-HookTable Notification::staticHooks()
-{
-    HookTable t;
-    t.member("messageShower", shower());
-    return t;
-}
 
 void Notification::showTrayMessage(QSystemTrayIcon *icon, const QString &title, const QString &text, int msecs)
 {
@@ -106,5 +101,3 @@ void Notification::trayActivated()
     if (m_defaultAction)
         emit defaultActionTriggered();
 }
-
-ZUVELO_WIRED_WITH_MAIN_WINDOW(Wiring::Static, "Notification", Notification::staticHooks())

@@ -48,10 +48,11 @@
 
 namespace {
 
+Wiring::StaticHook<SMSFormWidget::PictureFilesPicker> pictureFilesPickerHook("SMSFormWidget", "pictureFilesPicker");
+
 SMSFormWidget::PictureFilesPicker &pictureFilesPicker()
 {
-    static SMSFormWidget::PictureFilesPicker picker;
-    return picker;
+    return *pictureFilesPickerHook;
 }
 
 SMSFormWidget::CodeQuestion &codeQuestion()
@@ -973,12 +974,6 @@ void SMSFormWidget::setPictureFilesPicker(const PictureFilesPicker &picker)
     pictureFilesPicker() = picker;
 }
 
-HookTable SMSFormWidget::staticHooks()
-{
-    HookTable t;
-    t.member("pictureFilesPicker", pictureFilesPicker());
-    return t;
-}
 
 void SMSFormWidget::setFileOpener(const FileOpener &opener)
 {
@@ -1269,5 +1264,3 @@ void SMSFormWidget::on_encryptView_itemSelectionChanged()
 {
     ui->encryptRemove->setEnabled(!ui->encryptView->selectedItems().isEmpty());
 }
-
-ZUVELO_WIRED(Wiring::Static, "SMSFormWidget", SMSFormWidget::staticHooks())

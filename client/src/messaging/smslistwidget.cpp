@@ -45,10 +45,11 @@ const ListTab Tabs[] = {{QT_TRANSLATE_NOOP("SMSListWidget", "SMS - kohate toim")
                         {QT_TRANSLATE_NOOP("SMSListWidget", "Email - ootel"), 1, 99},
                         {QT_TRANSLATE_NOOP("SMSListWidget", "Email - vigased"), 1, 666}};
 
+Wiring::StaticHook<std::function<void(QWidget *, const Data::Patient &)>> patientCardOpenerHook("SMSListWidget", "patientCardOpener");
+
 std::function<void(QWidget *, const Data::Patient &)> &patientCardOpener()
 {
-    static std::function<void(QWidget *, const Data::Patient &)> opener;
-    return opener;
+    return *patientCardOpenerHook;
 }
 
 } // namespace
@@ -65,12 +66,6 @@ void SMSListWidget::setPatientCardOpener(const std::function<void(QWidget *, con
     patientCardOpener() = opener;
 }
 
-HookTable SMSListWidget::staticHooks()
-{
-    HookTable t;
-    t.member("patientCardOpener", patientCardOpener());
-    return t;
-}
 
 QDate SMSListWidget::today() const
 {
@@ -337,5 +332,3 @@ void SMSListWidget::cancelCurrentSMS()
         link->write(request.toVariant());
     emit view->refreshView();
 }
-
-ZUVELO_WIRED(Wiring::Static, "SMSListWidget", SMSListWidget::staticHooks())

@@ -523,10 +523,11 @@ QWidget *PatientDialog::documentsPlace() const
 
 namespace {
 
+Wiring::StaticHook<std::function<void(PatientDialog *)>> cardDocumentsPanelHook("PatientDialog", "documentsPanel");
+
 std::function<void(PatientDialog *)> &cardDocumentsPanel()
 {
-    static std::function<void(PatientDialog *)> fill;
-    return fill;
+    return *cardDocumentsPanelHook;
 }
 
 } // namespace
@@ -560,12 +561,6 @@ void PatientDialog::setDocumentsPanel(const std::function<void(PatientDialog *ca
     cardDocumentsPanel() = fill;
 }
 
-HookTable PatientDialog::staticHooks()
-{
-    HookTable t;
-    t.member("documentsPanel", cardDocumentsPanel());
-    return t;
-}
 
 void PatientDialog::showEvent(QShowEvent *event)
 {
@@ -743,5 +738,3 @@ void PatientDialog::reject()
 }
 
 ZUVELO_WIRED_TABLE("PatientCardHooks", PatientCardHooks::installed())
-
-ZUVELO_WIRED(Wiring::Static, "PatientDialog", PatientDialog::staticHooks())

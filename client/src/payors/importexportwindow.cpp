@@ -42,10 +42,11 @@ const ExportKind ExportKinds[] = {{"Bills/ExportBills", "exportBills.php", "arve
 
 namespace {
 
+Wiring::StaticHook<ImportExportWindow::MappingOpener> mappingOpenerHook("ImportExportWindow", "mappingOpener");
+
 ImportExportWindow::MappingOpener &mappingOpener()
 {
-    static ImportExportWindow::MappingOpener opener;
-    return opener;
+    return *mappingOpenerHook;
 }
 
 } // namespace
@@ -228,12 +229,6 @@ void ImportExportWindow::setMappingOpener(const MappingOpener &opener)
     mappingOpener() = opener;
 }
 
-HookTable ImportExportWindow::staticHooks()
-{
-    HookTable t;
-    t.member("mappingOpener", mappingOpener());
-    return t;
-}
 
 bool ImportExportWindow::canOpenMapping()
 {
@@ -321,5 +316,3 @@ void ImportExportWindow::exportFiles()
     if (failures.isEmpty())
         Notifier::information(this, title, QStringLiteral("Eksportfail salvestati edukalt kataloogi %1").arg(folder));
 }
-
-ZUVELO_WIRED(Wiring::Static, "ImportExportWindow", ImportExportWindow::staticHooks())

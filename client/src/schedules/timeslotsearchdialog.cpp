@@ -27,10 +27,11 @@
 
 namespace {
 
+Wiring::StaticHook<TimeSlotSearchDialog::ReservationFactory> reservationFactoryHook("TimeSlotSearchDialog", "reservationFactory");
+
 TimeSlotSearchDialog::ReservationFactory &reservationFactory()
 {
-    static TimeSlotSearchDialog::ReservationFactory factory;
-    return factory;
+    return *reservationFactoryHook;
 }
 
 int slotInterval()
@@ -127,12 +128,6 @@ void TimeSlotSearchDialog::setReservationFactory(const ReservationFactory &facto
     reservationFactory() = factory;
 }
 
-HookTable TimeSlotSearchDialog::staticHooks()
-{
-    HookTable t;
-    t.member("reservationFactory", reservationFactory());
-    return t;
-}
 
 TimeSlotSearchDialog::TimeSlotSearchDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui::TimeSlotSearchDialogUi), m_model(new QStandardItemModel(this))
@@ -417,5 +412,3 @@ void TimeSlotSearchDialog::on_reserveSlots_clicked()
     }
     m_patient = Data::Patient();
 }
-
-ZUVELO_WIRED(Wiring::Static, "TimeSlotSearchDialog", TimeSlotSearchDialog::staticHooks())
