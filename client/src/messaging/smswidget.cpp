@@ -16,10 +16,11 @@
 
 namespace {
 
+Wiring::StaticHook<SMSWidget::MessageViewer> messageViewerHook("SMSWidget", "messageViewer");
+
 SMSWidget::MessageViewer &messageViewer()
 {
-    static SMSWidget::MessageViewer viewer;
-    return viewer;
+    return *messageViewerHook;
 }
 
 } // namespace
@@ -71,12 +72,6 @@ void SMSWidget::setMessageViewer(const MessageViewer &viewer)
     messageViewer() = viewer;
 }
 
-HookTable SMSWidget::staticHooks()
-{
-    HookTable t;
-    t.member("messageViewer", messageViewer());
-    return t;
-}
 
 bool SMSWidget::viewMessage(const Data::SMS &message)
 {
@@ -153,5 +148,3 @@ void SMSWidget::showEvent(QShowEvent *event)
     event->accept();
     ui->form->clearForm();
 }
-
-ZUVELO_WIRED(Wiring::Static, "SMSWidget", SMSWidget::staticHooks())
