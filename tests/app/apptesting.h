@@ -166,6 +166,11 @@ inline std::function<void(Socket *)> demoPracticeStart(std::unique_ptr<DevServer
 // Logs a demo user in with the password once the link is up; true when the session window shows.
 inline bool logInToSession(AppRun &run, const QString &user)
 {
+    // A strict run (CI=true) refuses to start with a hook unset; the log names it.
+    if (!run->isInitialized()) {
+        qWarning().noquote() << "the program did not start; unset:" << run->unwired().join(QStringLiteral(", "));
+        return false;
+    }
     if (!QTest::qWaitFor([&run] { return run->socket()->linkState() == Socket::Connected; }, 15000))
         return false;
     run->login()->setAuthMethod(Data::PasswordAuthMethod);
