@@ -166,6 +166,11 @@ inline std::function<void(Socket *)> demoPracticeStart(std::unique_ptr<DevServer
 // Logs a demo user in with the password once the link is up; true when the session window shows.
 inline bool logInToSession(AppRun &run, const QString &user)
 {
+    // A strict run (CI=true) refuses to start with a hook unset; the log names it.
+    if (!run->isInitialized()) {
+        qWarning().noquote() << "the program did not start; unset:" << run->unwired().join(QStringLiteral(", "));
+        return false;
+    }
     if (!QTest::qWaitFor([&run] { return run->socket()->linkState() == Socket::Connected; }, 15000))
         return false;
     run->login()->setAuthMethod(Data::PasswordAuthMethod);
@@ -173,6 +178,30 @@ inline bool logInToSession(AppRun &run, const QString &user)
     return QTest::qWaitFor(
         [&run] { return run->mainWindow() != run->login() && run->mainWindow()->isVisible(); }, 30000);
 }
+
+// The whole program's session of a test: a home of its own, the stand-in with the demo practice
+// (`more` adds to it on the server's thread), the application on it, and `logIn` of a demo user.
+// The stand-in stops before the application goes.
+struct DemoSession
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    std::unique_ptr<AppRun> run;
+
+    explicit DemoSession(const std::function<void(DevServer &, Store &)> &more = {}, ApplicationSeams seams = {})
+    {
+        seams.beforeLinkStart = demoPracticeStart(server, more);
+        run = std::make_unique<AppRun>(QStringList(), seams, false);
+    }
+    ~DemoSession()
+    {
+        server.reset();
+        run.reset();
+    }
+
+    // True once the user's session window shows.
+    bool logIn(const QString &user) { return logInToSession(*run, user); }
+};
 
 // The first demo visit of the signed-in doctor in the fortnight from this week's Monday (the demo
 // visits `seedDemoAppointments` made from then) whose patient `wanted` takes; no visit when none.

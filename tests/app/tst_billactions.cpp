@@ -248,7 +248,7 @@ void TestBillActions::managerUndoesBills()
     QTRY_VERIFY_WITH_TIMEOUT(RhkModel::codeExists(QStringLiteral("K02.1")), 15000);
 
     // "Arved" from the main window.
-    main->statusBarAction(main->actionByCode(0));
+    main->statusBarAction(main->actionByCode(MainWindow::Action::Bills));
     m_window = main->findChild<BillAdminDialog *>();
     QVERIFY(m_window);
     QTRY_VERIFY(m_window->isVisible());

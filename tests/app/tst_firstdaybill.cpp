@@ -117,10 +117,7 @@ private slots:
 
 void TestFirstDayBill::fillingBilledPaidAndListedAlike()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &stand, Store &store) {
+    DemoSession session([](DevServer &stand, Store &store) {
         installPatients(stand);
         installAppointments(stand);
         installAppointDetails(stand);
@@ -134,7 +131,8 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
         installTreatment(stand);
         addDemoTreatment(store, stand.now().date());
     });
-    AppRun run({}, seams, false);
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     const quint16 doctor = quint16(Socket::user().id());
@@ -326,7 +324,7 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
 
     // The bill list of the sales page, reached from the main window: the bill with its total,
     // the footer counting what the list shows.
-    QAction *billsAction = run->sessionWindow()->actionByCode(0);
+    QAction *billsAction = run->sessionWindow()->actionByCode(MainWindow::Action::Bills);
     QVERIFY(billsAction && billsAction->isEnabled());
     billsAction->trigger();
     auto *admin = run->sessionWindow()->findChild<BillAdminDialog *>();

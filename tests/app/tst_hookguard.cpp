@@ -1,7 +1,8 @@
-// The guard of the running program: after a real login against the stand-in, every hook table
-// the application fills has each member set (or says why one stays unset), and every entry of the
-// calendar's visit menu, for the demo doctor and the demo manager, opens its window or does its
-// work; an entry shown disabled fails the guard, since every hook behind the menu is set.
+// The guard of the running program: after a real login against the stand-in, the program's own
+// wiring check finds nothing unset, and every entry of the calendar's visit menu, every action of
+// the main window and every entry of the bill lists' menus, for the demo doctor and the demo
+// manager, shows the window it names (its class) or does its own work; an entry shown disabled
+// fails the guard, since every hook behind the menus is set.
 
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
@@ -38,7 +39,11 @@
 #include "client/src/payors/companydialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/billadmin/billadmindialog.h"
+#include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "data/stream/requesttype.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
@@ -51,10 +56,13 @@
 #include "client/src/tooth/toothdialog.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
+#include "devserver/billadmin.h"
 #include "devserver/billeditor.h"
+#include "devserver/cashdesk.h"
 #include "devserver/codetables.h"
 #include "devserver/bills.h"
 #include "devserver/documents.h"
+#include "devserver/images.h"
 #include "devserver/patients.h"
 #include "devserver/payments.h"
 #include "devserver/toothentries.h"
@@ -63,41 +71,48 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTimer>
 
-#include <type_traits>
+#include <map>
+
 
 namespace {
 
+// The demo practice with the features the guard walks through.
+void guardPractice(DevServer &server, Store &store)
+{
+    installPatients(server);
+    installAppointDetails(server);
+    installBills(server);
+    installPayments(server);
+    installBillEditorData(server);
+    installToothEntries(server);
+    installTreatment(server);
+    installDocuments(server);
+    addDemoDocuments(server);
+    installImages(server);
+    installBillAdmin(server);
+    installCashDesk(server);
+    const QDate today = QDate::currentDate();
+    seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
+}
+
 // A session of one demo user against the demo practice, on a workstation without printers whose
 // PDF files go to `pdf`.
-struct Session
+struct Session : DemoSession
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    std::unique_ptr<AppRun> run;
     QTemporaryDir files;
     QString pdf;
+    QString failure;
+
+    Session() : DemoSession(&guardPractice) {}
 
     bool logIn(const QString &user)
     {
-        ApplicationSeams seams;
-        seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &store) {
-            installPatients(server);
-            installAppointDetails(server);
-            installBills(server);
-            installPayments(server);
-            installBillEditorData(server);
-            installToothEntries(server);
-            installTreatment(server);
-            installDocuments(server);
-            addDemoDocuments(server);
-            const QDate today = QDate::currentDate();
-            seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
-        });
-        run = std::make_unique<AppRun>(QStringList(), seams, false);
         run->answer = QMessageBox::No;
         pdf = files.filePath(QStringLiteral("teatis.pdf"));
         ModalDialogs::Handlers dialogs;
@@ -105,15 +120,16 @@ struct Session
         dialogs.usePrinter = [](QPrinter *, const QString &) { return false; };
         dialogs.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
         ModalDialogs::install(dialogs);
-        return logInToSession(*run, user);
+        if (!(*run)->isInitialized() || !DemoSession::logIn(user)) {
+            // A strict run refuses to start with a hook unset: the failure names what.
+            failure = QStringLiteral("did not start; unset: ") + (*run)->unwired().join(QStringLiteral(", "));
+            qWarning().noquote() << failure;
+            return false;
+        }
+        return true;
     }
 
-    ~Session()
-    {
-        ModalDialogs::install(ModalDialogs::Handlers());
-        server.reset();
-        run.reset();
-    }
+    ~Session() { ModalDialogs::install(ModalDialogs::Handlers()); }
 
     Calendar *calendar() const { return run->app->sessionWindow()->form()->calendar; }
 };
@@ -149,6 +165,8 @@ struct ModalCloser
             if (!modal)
                 return;
             seen << QString::fromLatin1(modal->metaObject()->className());
+            if (!modal->objectName().isEmpty())
+                seen << modal->objectName();
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
             else
@@ -168,71 +186,14 @@ QSet<QWidget *> shownWindows()
     return shown;
 }
 
-// What happened when one entry ran: the windows it opened, modal or not, whether it left an action
-// pending in the grid, and how many requests reached the stand-in.
+// What happened when one entry ran: the windows it opened, modal or not (their classes and names),
+// whether it left an action pending in the grid, and whether it printed.
 struct Outcome
 {
     QStringList windows;
     bool pending = false;
-    int requests = 0;
     bool printed = false;
 };
-
-// Every hook table the application fills, by name: the hook structs (each also checked to list all
-// its members) and the static hooks of the areas' classes.
-QStringList unsetHooks()
-{
-    QStringList unset;
-    QStringList unlisted;
-    const auto add = [&](const QString &name, const HookTable &table, bool listsAll) {
-        if (!listsAll)
-            unlisted << name;
-        for (const QString &member : table.names())
-            unset << name + QStringLiteral("::") + member;
-    };
-    const auto hooks = [&](const QString &name, const auto &hooks) {
-        using Table = std::decay_t<decltype(hooks)>;
-        const HookTable table = hooks.table();
-        add(name, table, table.template listsAll<Table>());
-    };
-    hooks(QStringLiteral("AppointHooks"), AppointHooks::installed());
-    hooks(QStringLiteral("ToothCardPlaces"), ToothCardPlaces::installed());
-    hooks(QStringLiteral("BillHooks"), BillHooks::installed());
-    hooks(QStringLiteral("ReportHooks"), ReportHooks::installed());
-    hooks(QStringLiteral("NotificationHooks"), NotificationHooks::installed());
-    hooks(QStringLiteral("DocumentsPanelHooks"), DocumentsPanelHooks::installed());
-    hooks(QStringLiteral("EtervisList::Hooks"), EtervisList::installed());
-    hooks(QStringLiteral("PatientCardHooks"), PatientCardHooks::installed());
-    hooks(QStringLiteral("PatientVisits"), PatientVisits::installed());
-    hooks(QStringLiteral("PatientInsurance"), PatientInsurance::installed());
-    hooks(QStringLiteral("RadiologySession"), RadiologySession::installed());
-    hooks(QStringLiteral("PickerBenefitWidget"), PickerBenefitWidget::installed());
-    hooks(QStringLiteral("ImagingSources"), ImagingSources::installed());
-    hooks(QStringLiteral("PicturesSession"), PicturesSession::installed());
-    hooks(QStringLiteral("CalendarSchedules"), CalendarSchedules::installed());
-    hooks(QStringLiteral("XteeSession"), XteeSession::installed());
-    hooks(QStringLiteral("ChartSession"), ChartSession::instance());
-    hooks(QStringLiteral("AdminSession"), AdminSession::instance());
-    hooks(QStringLiteral("DiagnosesSession"), DiagnosesSession::instance());
-    hooks(QStringLiteral("BillPayDialog::Extensions"), BillPayDialog::extensions());
-    add(QStringLiteral("ManagerDialog"), ManagerDialog::staticHooks(), true);
-    add(QStringLiteral("ImportExportWindow"), ImportExportWindow::staticHooks(), true);
-    add(QStringLiteral("DigiluguWidget"), DigiluguWidget::staticHooks(), true);
-    add(QStringLiteral("DirectiveDialog"), DirectiveDialog::staticHooks(), true);
-    add(QStringLiteral("SMSListWidget"), SMSListWidget::staticHooks(), true);
-    add(QStringLiteral("SMSWidget"), SMSWidget::staticHooks(), true);
-    add(QStringLiteral("SMSFormWidget"), SMSFormWidget::staticHooks(), true);
-    add(QStringLiteral("PatientDialog"), PatientDialog::staticHooks(), true);
-    add(QStringLiteral("OrthoEConsultForm"), Zuvelo::OrthoEConsultForm::staticHooks(), true);
-    add(QStringLiteral("OrganizationEConsultListDialog"), Zuvelo::OrganizationEConsultListDialog::staticHooks(), true);
-    add(QStringLiteral("Notification"), Notification::staticHooks(), true);
-    add(QStringLiteral("TimeSlotSearchDialog"), TimeSlotSearchDialog::staticHooks(), true);
-    add(QStringLiteral("CardTerminal"), CardTerminal::staticHooks(), true);
-    add(QStringLiteral("BillsRowView"), BillsRowView::staticHooks(), true);
-    for (const QString &name : unlisted)
-        unset << name + QStringLiteral(" has a hook its table() does not list");
-    return unset;
-}
 
 class TestHookGuard : public QObject
 {
@@ -244,6 +205,7 @@ private slots:
     void visitMenuEntriesDoTheirWork();
     void mainWindowActionsOpenTheirWindows_data();
     void mainWindowActionsOpenTheirWindows();
+    void billListMenusOfferTheirEntries();
     void activationBillsTheMissedVisit();
     void patientCardOpensCompanyEditor();
 };
@@ -253,27 +215,10 @@ private slots:
 void TestHookGuard::everyHookTableIsFilled()
 {
     Session session;
-    QVERIFY(session.logIn(QStringLiteral("mari")));
-    QStringList unset = unsetHooks();
-    // The bill list's menu carries out these entries through the registered bill actions; one
-    // left unregistered stays disabled for every user.
-    const QList<QPair<QString, BillsAdminView::Entry>> billActions{
-        {QStringLiteral("MarkSent"), BillsAdminView::MarkSent},
-        {QStringLiteral("MarkNotSent"), BillsAdminView::MarkNotSent},
-        {QStringLiteral("StartMerge"), BillsAdminView::StartMerge},
-        {QStringLiteral("MergeWith"), BillsAdminView::MergeWith},
-        {QStringLiteral("CreditNote"), BillsAdminView::CreditNote},
-        {QStringLiteral("CreditNotice"), BillsAdminView::CreditNotice},
-        {QStringLiteral("DeleteBill"), BillsAdminView::DeleteBill},
-        {QStringLiteral("DeleteFundBill"), BillsAdminView::DeleteFundBill},
-    };
-    for (const auto &action : billActions) {
-        if (!BillsAdminView::hasBillAction(action.second))
-            unset << QStringLiteral("BillsAdminView::") + action.first;
-    }
-    // The failure message is cut short past a kilobyte; the log names every one.
-    for (const QString &name : qAsConst(unset))
-        qWarning().noquote() << "unset hook:" << name;
+    QVERIFY2(session.logIn(QStringLiteral("mari")), qPrintable(session.failure));
+    // The program's own check, the one it runs at start-up and after login: every hook table (each
+    // listing all its members once), static hook, registration and opener.
+    const QStringList unset = session.run->app->unwired();
     QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
     // The manager's window reaches the doctors' online-booking settings.
     QVERIFY(ManagerDialog::hasOnlineBookingFactory());
@@ -326,6 +271,21 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
     for (const char *expected : {"Müügiarve", "Prindi visiidi teatis", "Arve tasumine", "&Kliendi andmed", "&Ravikaart"})
         QVERIFY2(entries.contains(QString::fromUtf8(expected)), expected);
 
+    const QHash<QString, QString> visitEntryWork{
+        {QStringLiteral("&Kliendi andmed"), QStringLiteral("PatientDialog")},
+        {QStringLiteral("&Ravikaart"), QStringLiteral("ToothDialog")},
+        {QStringLiteral("Ava &ravikaart aktiivsena"), QStringLiteral("ToothDialog")},
+        {QStringLiteral("&Liiguta"), QStringLiteral("pending")},
+        {QStringLiteral("Kopee&ri"), QStringLiteral("pending")},
+        {QStringLiteral("Muuda pikkust"), QStringLiteral("pending")},
+        {QStringLiteral("&Näita ajalugu"), QStringLiteral("slotHistory")},
+        {QStringLiteral("Arve tasumine"), QStringLiteral("BillPayDialog")},
+        {QStringLiteral("Müügiarve"), QStringLiteral("BillDialog")},
+        {QStringLiteral("Prindi visiidi teatis"), QStringLiteral("printed")},
+        {QStringLiteral("Saada SMS/e-mail"), QStringLiteral("SMSWidget")},
+        {QStringLiteral("Saada arstile teade"), QStringLiteral("NotificationWidget")},
+        {QStringLiteral("Telli radioloogiline &uuring"), QStringLiteral("Zuvelo::RadiologyStudyDialog")},
+    };
     for (const QString &text : entries) {
         // Deleting and splitting the visit would take it from the later entries.
         if (text == QLatin1String("&Kustuta") || text == QLatin1String("Poolita aeg") || greyed.contains(text))
@@ -340,7 +300,6 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
         QVERIFY2(action, qPrintable(text));
         QFile::remove(session.pdf);
         const QSet<QWidget *> before = shownWindows();
-        const int requestsBefore = session.server->requests().size();
         Outcome outcome;
         {
             ModalCloser closer;
@@ -348,7 +307,6 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
             QCoreApplication::processEvents();
             outcome.windows = closer.seen;
         }
-        outcome.requests = session.server->requests().size() - requestsBefore;
         outcome.pending = calendar->pendingAction() != 0;
         outcome.printed = QFile::exists(session.pdf);
         for (QWidget *window : shownWindows() - before) {
@@ -356,14 +314,18 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
             window->close();
         }
         calendar->cancelPendingAction();
-        const bool didWork = !outcome.windows.isEmpty() || outcome.pending || outcome.printed || outcome.requests > 0;
-        QVERIFY2(didWork, qPrintable(text + QStringLiteral(" did nothing")));
-        if (text == QLatin1String("Müügiarve"))
-            QVERIFY2(outcome.windows.contains(QStringLiteral("BillDialog")), qPrintable(outcome.windows.join(',')));
-        if (text == QLatin1String("Arve tasumine"))
-            QVERIFY2(outcome.windows.contains(QStringLiteral("BillPayDialog")), qPrintable(outcome.windows.join(',')));
-        if (text == QLatin1String("&Kliendi andmed"))
-            QVERIFY2(outcome.windows.contains(QStringLiteral("PatientDialog")), qPrintable(outcome.windows.join(',')));
+        // The entry's window (its class) shown, the grid's pending action, or the printout: a
+        // request alone is no sign that the entry did its work.
+        const QString wanted = visitEntryWork.value(text);
+        bool didWork = false;
+        if (wanted == QLatin1String("pending"))
+            didWork = outcome.pending;
+        else if (wanted == QLatin1String("printed"))
+            didWork = outcome.printed;
+        else
+            didWork = !wanted.isEmpty() && outcome.windows.contains(wanted);
+        QVERIFY2(didWork, qPrintable(text + QStringLiteral(" did not show ") + (wanted.isEmpty() ? QStringLiteral("its window (none named here)") : wanted)
+                                     + QStringLiteral("; shown: ") + outcome.windows.join(',')));
         if (text == QLatin1String("Prindi visiidi teatis")) {
             QVERIFY(outcome.printed);
             const PdfReader pdf = PdfReader::fromFile(session.pdf);
@@ -389,25 +351,65 @@ void TestHookGuard::mainWindowActionsOpenTheirWindows()
     UrlCatcher urls;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    // What each action must show: the class of its window, or the kind of its own work (a web page,
+    // one of the window's side panels, a menu of further actions, a switch).
+    using Action = MainWindow::Action;
+    const std::map<Action, QString> expected{
+        {Action::Bills, QStringLiteral("BillAdminDialog")},
+        {Action::Goods, QStringLiteral("SearchPatient")},
+        {Action::BillQuick, QStringLiteral("SearchPatient")},
+        {Action::Communications, QStringLiteral("CommunicationWindow")},
+        {Action::Help, QStringLiteral("url")},
+        {Action::Manager, QStringLiteral("ManagerDialog")},
+        {Action::Schedule, QStringLiteral("PrintSchedule")},
+        {Action::CompanySettings, QStringLiteral("SettingsDialog")},
+        {Action::Systeminfo, QStringLiteral("SystemInfoWidget")},
+        {Action::UserSettings, QStringLiteral("UserSettingsDialog")},
+        {Action::ImportExport, QStringLiteral("ImportExportWindow")},
+        {Action::Notifications, QStringLiteral("panel")},
+        {Action::WorkScheduleSlotSearch, QStringLiteral("panel")},
+        {Action::Etervis, QStringLiteral("EtervisList")},
+        {Action::TeamViewer, QStringLiteral("url")},
+        {Action::Materials, QStringLiteral("MaterialsDialog")},
+        {Action::LogData, QStringLiteral("LogDataList")},
+        {Action::JIRA, QStringLiteral("panel")},
+        {Action::RestoreToolbars, QStringLiteral("toolbars")},
+        {Action::ManageReserv, QStringLiteral("ManageReservWidget")},
+        {Action::Abi, QStringLiteral("QMenu")},
+        {Action::More, QStringLiteral("QMenu")},
+        {Action::SearchImp, QStringLiteral("SearchImplantDialog")},
+        {Action::EConsultMenu, QStringLiteral("QMenu")},
+        {Action::OrganizationEConsultList, QStringLiteral("Zuvelo::OrganizationEConsultListDialog")},
+        {Action::OrganizationEConsultResources, QStringLiteral("Zuvelo::OrganizationEConsultResourcesDialog")},
+        {Action::ZuveloMaintainer, QStringLiteral("ZuveloMaintainerDialog")},
+        {Action::ToggleSpecialty, QStringLiteral("checked")},
+        {Action::PPLog, QStringLiteral("imageBankLog")},
+    };
     QStringList disabled;
     QStringList idle;
-    for (int code = 0; code < 30; ++code) {
+    const QMetaEnum actions = QMetaEnum::fromType<Action>();
+    for (int i = 0; i < actions.keyCount(); ++i) {
+        const auto code = Action(actions.value(i));
         QAction *action = main->actionByCode(code);
         // An action placed in no menu or bar is no door (the rights leave it out).
         if (!action || !action->isVisible() || action->associatedWidgets().isEmpty())
             continue;
-        const QString name = QStringLiteral("%1 %2").arg(code).arg(action->text());
+        const QString name = QStringLiteral("%1 %2").arg(QLatin1String(actions.key(i)), action->text());
         if (!action->isEnabled()) {
             disabled << name;
             continue;
         }
         const QSet<QWidget *> before = shownWindows();
+        QList<QPointer<QWidget>> panels;
         QList<bool> panelsBefore;
-        const QList<QWidget *> panels = main->findChildren<QWidget *>();
-        for (QWidget *panel : panels)
+        for (QWidget *panel : main->findChildren<QWidget *>()) {
+            panels << panel;
             panelsBefore << panel->isVisible();
-        const int requestsBefore = session.server->requests().size();
+        }
         const int urlsBefore = urls.opened.size();
+        // The layout to restore: the tool bar moved to the top.
+        if (code == Action::RestoreToolbars && main->toolBarArea(main->form()->toolBar) == Qt::BottomToolBarArea)
+            main->toggleToolbarPos();
         const bool checkedBefore = action->isChecked();
         QStringList windows;
         {
@@ -420,15 +422,27 @@ void TestHookGuard::mainWindowActionsOpenTheirWindows()
             windows << QString::fromLatin1(window->metaObject()->className());
             window->close();
         }
+        // A side panel of the window shown or hidden (one that was there before: a new child
+        // widget alone is no panel).
         bool panelChanged = false;
-        const QList<QWidget *> after = main->findChildren<QWidget *>();
-        for (int i = 0; i < panels.size(); ++i)
-            panelChanged = panelChanged || (after.contains(panels.at(i)) && panels.at(i)->isVisible() != panelsBefore.at(i));
-        panelChanged = panelChanged || after.size() != panels.size();
-        const bool worked = !windows.isEmpty() || panelChanged || session.server->requests().size() > requestsBefore
-            || urls.opened.size() > urlsBefore || action->isChecked() != checkedBefore;
+        for (int p = 0; p < panels.size(); ++p)
+            panelChanged = panelChanged || (panels.at(p) && panels.at(p)->isVisible() != panelsBefore.at(p));
+        const auto found = expected.find(code);
+        const QString wanted = found != expected.end() ? found->second : QString();
+        bool worked = false;
+        if (wanted == QLatin1String("url"))
+            worked = urls.opened.size() > urlsBefore || !windows.isEmpty();
+        else if (wanted == QLatin1String("panel"))
+            worked = panelChanged;
+        else if (wanted == QLatin1String("toolbars"))
+            worked = main->toolBarArea(main->form()->toolBar) == Qt::BottomToolBarArea;
+        else if (wanted == QLatin1String("checked"))
+            worked = action->isChecked() != checkedBefore;
+        else
+            worked = !wanted.isEmpty() && windows.contains(wanted);
         if (!worked)
-            idle << name + QStringLiteral(" (told: ") + QString::number(session.run->notifier.boxes.size()) + QLatin1Char(')');
+            idle << name + QStringLiteral(" (wanted ") + (wanted.isEmpty() ? QStringLiteral("an entry here") : wanted)
+                    + QStringLiteral(", shown: ") + windows.join(QLatin1Char('/')) + QLatin1Char(')');
         if (action->isCheckable() && action->isChecked() != checkedBefore)
             action->trigger();
     }
@@ -436,6 +450,60 @@ void TestHookGuard::mainWindowActionsOpenTheirWindows()
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QVERIFY2(idle.isEmpty(), qPrintable(QStringLiteral("did nothing: ") + idle.join(QStringLiteral(", "))));
     // Every action the user reaches is enabled: each has its window in the program.
+    QVERIFY2(disabled.isEmpty(), qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
+}
+
+// The bill administration's lists, Fund and sales bills, each offer every entry of their menus
+// enabled on a demo bill: the registered bill actions and the entries the window itself listens to.
+void TestHookGuard::billListMenusOfferTheirEntries()
+{
+    Session session;
+    QVERIFY(session.logIn(QStringLiteral("admin")));
+    MainWindow *main = session.run->app->sessionWindow();
+    main->statusBarAction(main->actionByCode(MainWindow::Action::Bills));
+    auto *window = main->findChild<BillAdminDialog *>();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    // With its lists alive the program's check covers the entries they hand to the window.
+    const QStringList unset = session.run->app->unwired();
+    QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
+    QStringList disabled;
+    QStringList walked;
+    const QList<std::tuple<QAbstractButton *, QAbstractButton *, QAbstractButton *, QTabWidget *>> pages{
+        {window->buttonHK, window->dateAll, window->filterButton, window->hkTabWidget},
+        {window->buttonCash, window->dateAll_2, window->filterButton_2, window->cashTabWidget}};
+    for (const auto &page : pages) {
+        std::get<0>(page)->click();
+        std::get<1>(page)->setChecked(true);
+        QTabWidget *tabs = std::get<3>(page);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            const int before = session.server->requests(Data::BillListType).size();
+            std::get<2>(page)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(session.server->requests(Data::BillListType).size() > before
+                                         && !window->loadingOverlay()->isVisible(),
+                                     15000);
+            for (BillsAdminView *view : tabs->currentWidget()->findChildren<BillsAdminView *>()) {
+                if (!view->model() || view->model()->rowCount() == 0)
+                    continue;
+                view->setCurrentIndex(view->model()->index(0, 1));
+                QMenu menu;
+                if (!view->fillMenu(menu))
+                    continue;
+                walked << view->objectName();
+                for (QAction *action : menu.actions()) {
+                    // The crediting notice says why it waits for the Fund office's address.
+                    const bool explained = action->toolTip().contains(QLatin1String("hkCreditNoticeEmail"));
+                    if (!action->isEnabled() && !explained)
+                        disabled << view->objectName() + QStringLiteral(": ") + action->text();
+                }
+            }
+        }
+    }
+    // Every list set up now: the check sees the entries each hands to the window.
+    const QStringList unheard = session.run->app->unwired();
+    QVERIFY2(unheard.isEmpty(), qPrintable(QStringLiteral("unset: ") + unheard.join(QStringLiteral(", "))));
+    QVERIFY2(walked.size() >= 2, qPrintable(walked.join(',')));
     QVERIFY2(disabled.isEmpty(), qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
 }
 

@@ -1028,18 +1028,18 @@ void TestMainWindow::menuActionsFollowTheirEntries()
     // main window's own: while they are there, their menus are usable.
     QVERIFY(form->actionEConsultMenu->isEnabled());
     QVERIFY(form->actionMore->isEnabled());
-    window.setOpener(25, MainWindow::Opener());
-    window.setOpener(26, MainWindow::Opener());
-    window.setOpener(23, MainWindow::Opener());
-    window.setOpener(29, MainWindow::Opener());
+    window.setOpener(MainWindow::Action::OrganizationEConsultList, MainWindow::Opener());
+    window.setOpener(MainWindow::Action::OrganizationEConsultResources, MainWindow::Opener());
+    window.setOpener(MainWindow::Action::SearchImp, MainWindow::Opener());
+    window.setOpener(MainWindow::Action::PPLog, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
     QVERIFY(!form->actionEConsultMenu->isEnabled());
-    window.setOpener(23, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
+    window.setOpener(MainWindow::Action::SearchImp, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
     QVERIFY(form->actionMore->isEnabled());
     QVERIFY(!form->actionEConsultMenu->isEnabled());
-    window.setOpener(25, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
+    window.setOpener(MainWindow::Action::OrganizationEConsultList, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
     QVERIFY(form->actionEConsultMenu->isEnabled());
-    window.setOpener(23, MainWindow::Opener());
+    window.setOpener(MainWindow::Action::SearchImp, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
 }
 
@@ -1064,7 +1064,7 @@ void TestMainWindow::dispatcher()
     QAction *bills = window.form()->actionBills;
     QVERIFY(!bills->isEnabled());
     FakeBillsWindow::made = 0;
-    window.setOpener(0, [](MainWindow *main) { return main->findOrOpen<FakeBillsWindow>(); });
+    window.setOpener(MainWindow::Action::Bills, [](MainWindow *main) { return main->findOrOpen<FakeBillsWindow>(); });
     QVERIFY(bills->isEnabled());
     window.statusBarAction(bills);
     auto *opened = window.findChild<FakeBillsWindow *>();
@@ -1079,7 +1079,7 @@ void TestMainWindow::dispatcher()
     // Codes 5 and 19 and unknown codes open nothing, even with an opener.
     int calls = 0;
     for (int code : {5, 19, 30, -1})
-        window.setOpener(code, [&calls](MainWindow *) { ++calls; return nullptr; });
+        window.setOpener(MainWindow::Action(code), [&calls](MainWindow *) { ++calls; return nullptr; });
     QAction stray;
     for (int code : {5, 19, 30, -1}) {
         stray.setData(code);
@@ -1106,8 +1106,8 @@ void TestMainWindow::eConsultWindowsAreOneFamily()
     user.start(10);
     MainWindow window;
     window.show();
-    QAction *list = window.actionByCode(25);
-    QAction *services = window.actionByCode(26);
+    QAction *list = window.actionByCode(MainWindow::Action::OrganizationEConsultList);
+    QAction *services = window.actionByCode(MainWindow::Action::OrganizationEConsultResources);
     QVERIFY(list && list->isEnabled());
     QVERIFY(services && services->isEnabled());
     QVERIFY(window.form()->actionEConsultMenu->isEnabled());

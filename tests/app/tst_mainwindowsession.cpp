@@ -153,11 +153,9 @@ private slots:
 
 void TestMainWindowSession::demoDoctorLogsIn()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server);
-    AppRun run({}, seams, false);
+    DemoSession session;
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
@@ -272,7 +270,7 @@ void TestMainWindowSession::eHealthQuestionAtClosing()
     QTRY_VERIFY_WITH_TIMEOUT(!server->requests(Data::SettingListType).isEmpty(), 15000);
     run->setValue(QByteArray("Etervis/notice"), QVariant(true), 0);
     int documentLists = 0;
-    window->setOpener(14, [&documentLists](MainWindow *) { ++documentLists; return nullptr; });
+    window->setOpener(MainWindow::Action::Etervis, [&documentLists](MainWindow *) { ++documentLists; return nullptr; });
 
     run.questions.clear();
     run.answer = QMessageBox::Yes;
@@ -470,15 +468,13 @@ void TestMainWindowSession::patientFromTheSearch()
 // does not fit goes into the extension menu, and the dock beside the calendar keeps its width.
 void TestMainWindowSession::sessionPanels()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installNotices(server);
         installReminders(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("jaan")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     // Jaan has a reminder: the side tool box opens on them.
@@ -514,10 +510,10 @@ void TestMainWindowSession::sessionPanels()
     QCOMPARE(notices->unreadCount(), 1);
 
     // "SMS/e-post": one communication window, with the manager's pages.
-    window->statusBarAction(window->actionByCode(3));
+    window->statusBarAction(window->actionByCode(MainWindow::Action::Communications));
     auto *communication = window->findChild<CommunicationWindow *>();
     QVERIFY(communication);
-    window->statusBarAction(window->actionByCode(3));
+    window->statusBarAction(window->actionByCode(MainWindow::Action::Communications));
     QCOMPARE(window->findChildren<CommunicationWindow *>().size(), 1);
     QVERIFY(communication->form()->buttonSettings->isEnabled());
     QVERIFY(!communication->form()->buttonStatistics->isEnabled());
@@ -538,12 +534,10 @@ void TestMainWindowSession::sessionPanels()
 
 void TestMainWindowSession::adminToolBarAt1600()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server);
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("admin")));
+    DemoSession session;
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("admin")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     window->showNormal();
@@ -592,14 +586,12 @@ void TestMainWindowSession::adminToolBarAt1600()
 // 1200 pixels) shows the self-update window with the stand-in's answer, and it stays open.
 void TestMainWindowSession::versionInfoFromTheToolBarMenu()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
     auto desk = std::make_shared<SupportDesk>();
     desk->program = QByteArrayLiteral("the released program");
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [desk](DevServer &server, Store &) { installSupport(server, desk); });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    DemoSession session([desk](DevServer &server, Store &) { installSupport(server, desk); });
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     window->showNormal();
@@ -636,15 +628,13 @@ void TestMainWindowSession::versionInfoFromTheToolBarMenu()
 
 void TestMainWindowSession::doctorOrdersARadiologyStudy()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installPatients(server);
         installRadiology(server);
         seedDemoRadiology(server);
     });
-    AppRun run({}, seams, false);
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     Calendar *calendar = run->sessionWindow()->form()->calendar;
@@ -757,14 +747,12 @@ void TestMainWindowSession::receptionistOrdersNoRadiologyStudy()
 
 void TestMainWindowSession::doctorReadsTheOrganisationsEConsultations()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installMedicalRecords(server);
         MedicalRecords::of(server)->addReferralDemo();
     });
-    AppRun run({}, seams, false);
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
@@ -799,20 +787,18 @@ void TestMainWindowSession::doctorReadsTheOrganisationsEConsultations()
 // offers the firm's slots the manager may run and runs one on the stand-in.
 void TestMainWindowSession::managerReadsTheActionLog()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installAppointments(server);
         installAppointDetails(server);
         installBills(server);
         installReports(server);
         seedDemoActionLog(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("jaan")));
     MainWindow *window = run->sessionWindow();
-    QAction *logAction = window->actionByCode(17);
+    QAction *logAction = window->actionByCode(MainWindow::Action::LogData);
     QVERIFY(logAction && logAction->isEnabled());
     window->statusBarAction(logAction);
     auto *log = window->findChild<LogDataList *>();
@@ -855,17 +841,15 @@ QTEST_APPLESS_MAIN(TestMainWindowSession)
 // the stand-in when the page opens, newest quarter first.
 void TestMainWindowSession::managerSeesTheFundLimits()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installClinics(server);
         installFundLimits(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("jaan")));
     MainWindow *window = run->sessionWindow();
-    QAction *settings = window->actionByCode(8);
+    QAction *settings = window->actionByCode(MainWindow::Action::CompanySettings);
     QVERIFY(settings && settings->isVisible() && settings->isEnabled());
     settings->trigger();
     auto *dialog = window->findChild<SettingsDialog *>();
@@ -897,15 +881,13 @@ void TestMainWindowSession::managerSeesTheFundLimits()
 // The administrator's "Seaded" opens on the company; its users come from the stand-in.
 void TestMainWindowSession::adminOpensSettings()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installUsers(server);
         installClinics(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("admin")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("admin")));
     MainWindow *window = run->sessionWindow();
     QAction *settings = window->form()->actionCompanySettings;
     QVERIFY(settings->isEnabled());
@@ -975,15 +957,13 @@ void TestMainWindowSession::adminOpensSettings()
 
 void TestMainWindowSession::freeSlotSearchShowsThePickedPeriod()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installAppointments(server);
         installWorkSchedules(server);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("kati")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("kati")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     auto *panel = window->findChild<WorkScheduleSlotSearch *>();
@@ -1089,19 +1069,17 @@ void TestMainWindowSession::waitingListBesideTheCalendar()
 // patient's benefit on its own and shows the remainder; no failure of the query is shown.
 void TestMainWindowSession::waitingListAddShowsTheBenefit()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
     Data::Patient patient;
-    seams.beforeLinkStart = demoPracticeStart(server, [&patient](DevServer &server, Store &store) {
+    DemoSession session([&patient](DevServer &server, Store &store) {
         installPatients(server);
         installXtee(server);
         installAppointments(server);
         installAppointDetails(server);
         patient = storedPatient(store, 5);
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("mari")));
     QVERIFY(patient.id() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(MispXteeDialog::directXteeMode(), 15000);
     WaitingListWidget *panel = run->sessionWindow()->waitingList();
@@ -1145,16 +1123,14 @@ void TestMainWindowSession::waitingListAddShowsTheBenefit()
 // "Implantaadi otsing" of the tool bar's menu finds a demo implant's visit and patient.
 void TestMainWindowSession::receptionistFindsAnImplant()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &store) {
+    DemoSession session([](DevServer &server, Store &store) {
         installPatients(server);
         installToothEntries(server);
         addDemoToothEntries(store, server.now());
     });
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("kati")));
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("kati")));
     MainWindow *window = run->sessionWindow();
     QAction *search = window->form()->actionSearchImp;
     QVERIFY(search->isEnabled());

@@ -364,7 +364,7 @@ void TestMonthBooks::managerClosesAMonth()
                                      {QStringLiteral("70.00"), QStringLiteral("Firma OÜ"), QStringLiteral("10000001"),
                                       QString::fromLatin1(BankReference)}}));
     }
-    main->statusBarAction(main->actionByCode(11));
+    main->statusBarAction(main->actionByCode(MainWindow::Action::ImportExport));
     auto *imports = main->findChild<ImportExportWindow *>();
     QVERIFY(imports);
     imports->findChild<QLineEdit *>(QStringLiteral("import20022"))->setText(statementPath);
@@ -453,7 +453,7 @@ void TestMonthBooks::managerClosesAMonth()
     QCOMPARE(instalments, (QStringList{"30.00", "30.00", "30.00"}));
     QCOMPARE(scheduled, qint64(9000));
 
-    main->statusBarAction(main->actionByCode(0));
+    main->statusBarAction(main->actionByCode(MainWindow::Action::Bills));
     auto *window = main->findChild<BillAdminDialog *>();
     QVERIFY(window);
     QTRY_VERIFY_WITH_TIMEOUT(window->buttonCash->isVisible(), 15000);

@@ -185,12 +185,10 @@ void TestReconnect::sessionSurvivesAReconnect()
 // idle session's window shows the lost link within seconds, not at the next save.
 void TestReconnect::stoppedServerShowsSoon()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server);
-    AppRun run({}, seams, false);
-    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    DemoSession session;
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
+    QVERIFY(session.logIn(QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
     LinkStateBar *bar = window->linkStateBar();
     QVERIFY(!bar->isVisible());

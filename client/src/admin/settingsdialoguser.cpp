@@ -52,6 +52,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include "client/src/kit/wiring.h"
 
 AdminSession &AdminSession::instance()
 {
@@ -1248,3 +1249,5 @@ void SettingsDialogUser::showCopiedNotice(int x, int y)
     copyNotice->raise();
     QTimer::singleShot(4000, Qt::CoarseTimer, copyNotice, &QWidget::hide);
 }
+
+ZUVELO_WIRED_TABLE("AdminSession", AdminSession::instance())

@@ -1,8 +1,5 @@
 #include "client/src/app/application.h"
 
-#include "client/src/admin/adminsession.h"
-#include "client/src/anamnesis/proofdialog.h"
-#include "client/src/booking/manageronlinebookingsettings.h"
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -12,89 +9,22 @@
 #include "client/src/app/picturewindow.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
-#include "client/src/bills/billactions.h"
-#include "client/src/bills/billhooks.h"
-#include "client/src/payments/billquickdialog.h"
-#include "client/src/payments/billpaydialog.h"
-#include "client/src/payments/paymentdialog.h"
-#include "client/src/payments/terminalseam.h"
-#include "client/src/print/billprinting.h"
-#include "client/src/print/printschedule.h"
-#include "client/src/payors/companydialog.h"
-#include "client/src/payors/contractswidget.h"
-#include "client/src/payors/giftcarddialog.h"
-#include "client/src/payors/importexportwindow.h"
-#include "client/src/calendar/appointhooks.h"
-#include "client/src/calendar/patientappointmodel.h"
-#include "client/src/chart/chartsession.h"
+#include "client/src/app/wiring.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/etervislist.h"
-#include "client/src/ehealth/directivedialog.h"
-#include "client/src/ehealth/documentswidget.h"
-#include "client/src/ehealth/hkprotees.h"
-#include "client/src/tooth/digiluguwidget.h"
-#include "client/src/tooth/workmaterialsview.h"
-#include "client/src/ehealth/mispxteedialog.h"
-#include "client/src/ehealth/patientinsurancehooks.h"
-#include "client/src/ehealth/prescriptions.h"
-#include "client/src/ehealth/sickleave.h"
-#include "client/src/ordering/materialsdialog.h"
-#include "client/src/calendar/appointdialog.h"
-#include "client/src/patients/patientdialog.h"
-#include "client/src/manager/importexportsettingswidget.h"
-#include "client/src/manager/managerdialog.h"
-#include "client/src/reports/logdatalist.h"
-#include "client/src/billadmin/billadmindialog.h"
-#include "client/src/reports/reportview.h"
-#include "client/src/reservations/managereservwidget.h"
-#include "client/src/reservations/reservations.h"
-#include "client/src/schedules/schedules.h"
-#include "client/src/diagnoses/rhkmodel.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/scrollguard.h"
+#include "client/src/kit/wiring.h"
 #include "client/src/link/socket.h"
-#include "client/src/medicalrecord/medicalrecordwindows.h"
-#include "client/src/medicalrecord/organizationeconsultlistdialog.h"
-#include "client/src/medicalrecord/orthoeconsultform.h"
-#include "client/src/calendar/appointhooks.h"
-#include "client/src/xray/xraysources.h"
-#include "client/src/pictures/imagemodel.h"
-#include "client/src/billeditor/billdialog.h"
-#include "client/src/bills/priceentry.h"
-#include "client/src/bills/pricelookups.h"
-#include "client/src/bills/billsrowmodel.h"
-#include "client/src/cache/featuremodels.h"
-#include "client/src/pictures/picturesdialog.h"
-#include "client/src/pictures/pictureswidget.h"
-#include "client/src/ordering/citoclientsmodel.h"
-#include "client/src/ordering/citocontext.h"
-#include "client/src/ordering/citosettings.h"
-#include "client/src/radiology/radiologydeviceadminview.h"
-#include "client/src/radiology/radiologystudy.h"
-#include "client/src/radiology/radiologystudydialog.h"
-#include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
-#include "client/src/messaging/billmail.h"
-#include "client/src/messaging/notificationlist.h"
-#include "client/src/messaging/notificationwidget.h"
-#include "client/src/messaging/reminderswidget.h"
-#include "client/src/messaging/communicationwindow.h"
-#include "client/src/messaging/smslistwidget.h"
-#include "client/src/messaging/smsviewdialog.h"
-#include "client/src/calendar/appointdialog.h"
-#include "client/src/patients/patientdialog.h"
-#include "client/src/messaging/smsformwidget.h"
-#include "client/src/messaging/smshandler.h"
-#include "client/src/messaging/smswidget.h"
 #include "client/src/settings/settings.h"
-#include "client/src/tooth/documentdialog.h"
-#include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/digiluguwidget.h"
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
 #include "data/records/calendarroom.h"
@@ -103,8 +33,6 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -134,40 +62,6 @@ QString readLanguage()
 void applyLocale(const QString &code)
 {
     QLocale::setDefault(code == QLatin1String("et") ? QLocale(QLocale::Estonian, QLocale::Estonia) : QLocale(code));
-}
-
-// A documents panel for the visit (a patient alone: a visit without an id), filled as its
-// answers come.
-void showVisitDocuments(DocumentsWidget *panel, const Data::Appoint &visit)
-{
-    panel->setAppoint(visit);
-    panel->sendRequests();
-    panel->setPojuList();
-}
-
-DocumentsWidget *newDocumentsPanel(QWidget *parent, const Data::Appoint &visit)
-{
-    auto *panel = new DocumentsWidget(parent);
-    showVisitDocuments(panel, visit);
-    return panel;
-}
-
-// The patient card's panel, made in its place on first use and switched to the visit after.
-void placeDocumentsPanel(QWidget *card, const Data::Appoint &visit)
-{
-    auto *patientCard = qobject_cast<PatientDialog *>(card);
-    if (!patientCard || visit.appPat().id() == 0)
-        return;
-    QWidget *place = patientCard->documentsPlace();
-    if (auto *panel = place->findChild<DocumentsWidget *>()) {
-        showVisitDocuments(panel, visit);
-    } else {
-        place->layout()->addWidget(newDocumentsPanel(place, visit));
-        // The panel scrolls within its place, which shows a few rows of each list; the card
-        // itself scrolls within its screen.
-        place->setMinimumHeight(320);
-    }
-    place->show();
 }
 
 } // namespace
@@ -424,387 +318,32 @@ bool Application::initialize()
     Data::registerCitoTypes();
     registerBadgeTypes();
     initKitResources();
-    installPatientInsurance();
-    PatientVisits::install(PatientAppointModel::patientCardVisits());
-    installSchedules();
-    Reservations::install();
-    BillHooks billHooks;
-    billHooks.pickReferral = &Zuvelo::pickReferralNumber;
-    billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
-        Prescriptions::openStored(parent, Data::Appoint(), recipeId);
-    };
-    billHooks.openSickLeave = &SickLeaveDialog::openStored;
-    billHooks.openProof = &ProofDialog::openStored;
-    billHooks.documentsPanel = &placeDocumentsPanel;
-    // The Fund's benefit widget of the Fund bill, the calendar's visit and the work picker.
-    billHooks.benefitWidget = [](QFrame *frame, const BillHooks::BenefitLimits &limits) -> BillHooks::BenefitPatient {
-        return HKProtees::placeInto(frame, limits);
-    };
-    HKProtees::setSessionFacts([] { return Application::instance() && Application::instance()->isEstonian(); },
-                               [] { return Application::instance() && Application::instance()->specialtiesEnabled(); });
-    PickerBenefitWidget::installed().make = [](QFrame *frame, const PickerBenefitWidget::Limits &limits) {
-        return PickerBenefitWidget::Patient(HKProtees::placeInto(frame, limits));
-    };
-    billHooks.printBill = [](QWidget *parent, const Data::Bill &bill, int mode) {
-        // A bill that could not be read again is not printed from what the editor holds.
-        if (!printStoredBill(bill, mode))
-            Notifier::warning(parent, tr("Arve printimine"), tr("Arve andmete laadimine ebaõnnestus."));
-    };
-    const auto editCompanies = [](QWidget *parent) {
-        CompanyDialog dialog(parent);
-        dialog.exec();
-    };
-    billHooks.editCompanies = editCompanies;
-    PatientCardHooks cardHooks;
-    cardHooks.editCompanies = editCompanies;
-    PatientCardHooks::install(cardHooks);
-    // The bill goes as a PDF rendered without any dialog.
-    billHooks.billPdf = [](const Data::Bill &bill) {
-        Print *print = Print::instance();
-        return print ? print->printToPdf(Print::BILL, QVariant::fromValue(bill), Print::PdfFile, nullptr) : QByteArray();
-    };
-    billHooks.emailBill = [](QWidget *parent, const BillMail &mail, const BillHooks::EinvoicePrepared &einvoice) {
-        BillMailDialog::send(parent, mail, einvoice);
-    };
-    billHooks.changeBillPatient = [](uint oldPatientId, uint newPatientId, int billId) {
-        return changeBillPatient(oldPatientId, newPatientId, billId);
-    };
-    billHooks.openBill = [](QWidget *parent, const Data::Bill &bill) {
-        BillDialog editor(Data::Appoint(), bill, false, false, parent);
-        editor.exec();
-        return editor.bill().action() != 0;
-    };
-    // The pay window of the bill editor and the calendar, and the card terminal of the payment lists.
-    billHooks.payBills = &BillPayDialog::run;
-    BillHooks::install(billHooks);
-    // The bill administration's credit notes, deletions, write-offs, merges and Fund marks.
-    BillActions::install();
-    // The windows behind a report's linked cells, each run modally.
-    ReportHooks reportHooks;
-    reportHooks.openAppoint = [](QWidget *parent, const Data::Appoint &visit) {
-        AppointDialog dialog(parent);
-        dialog.setAppoint(visit, QModelIndex());
-        dialog.exec();
-    };
-    reportHooks.openPatient = [](QWidget *parent, const Data::Patient &patient) {
-        auto *card = new PatientDialog(parent);
-        card->setAttribute(Qt::WA_DeleteOnClose);
-        card->setPatient(patient, false, false);
-        card->exec();
-    };
-    reportHooks.openBill = [](QWidget *parent, const Data::Appoint &visit, const Data::Bill &bill) {
-        BillDialog editor(visit, bill, false, false, parent);
-        editor.exec();
-    };
-    reportHooks.openPayment = [](QWidget *parent, const Data::BillPayment &payment) {
-        PaymentDialog dialog(payment, parent);
-        dialog.exec();
-    };
-    ReportHooks::install(reportHooks);
-    Payments::installCardTerminal();
-    // The pay window sells gift cards and makes instalment contracts through the payors' windows.
-    BillPayDialog::Extensions payExtensions;
-    payExtensions.sellGiftCard = [](QWidget *parent, const Data::BillPayment &sale, const std::function<void()> &refresh) {
-        GiftCardDialog dialog(sale, parent);
-        QObject::connect(&dialog, &GiftCardDialog::refreshView, parent, refresh);
-        dialog.exec();
-    };
-    payExtensions.editContract = [](QWidget *parent, const Data::Patient &patient, const Data::Contract &contract) {
-        ContractsWidget editor(patient, contract, true, parent);
-        return editor.exec() == QDialog::Accepted ? editor.contract() : Data::Contract();
-    };
-    BillPayDialog::installExtensions(payExtensions);
-    Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
-    Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
-    // The bill rows price codes from the cached price lists and edit codes through their completer.
-    Prices::registerTablePricing();
-    registerPriceEntry();
-    XteeSession fundSigning;
-    fundSigning.signerCertificate = [this] { return signerCertificate(); };
-    fundSigning.mobileNumber = [this] { return mobileNumber; };
-    fundSigning.signer = [this] { return idCard(); };
-    XteeSession::install(fundSigning);
+    // Each area gets what it needs of the others; what one leaves unset is named below.
+    Install::patients(*this);
+    Install::calendar(*this);
+    Install::bills(*this);
+    Install::reports(*this);
+    Install::ehealth(*this);
+    Install::messaging(*this);
+    Install::pictures(*this);
+    Install::tooth(*this);
+    Install::session(*this);
+    Install::manager(*this);
 
     if (!d->models)
         d->models = new CacheModels(this);
     d->print = new Print(this);
     // The windows of other areas print through the one print manager.
     Print::serveChartPrints();
-    AppointHooks printing;
-    printing.print = [](int type, const QVariant &data) {
-        if (Print *print = Print::instance())
-            print->print(type, data, Print::UserMode);
-    };
-    printing.messagePanel = [](QWidget *parent, const Data::Patient &patient, const Data::Appoint &appoint,
-                               const std::function<void()> &sent) {
-        auto *panel = new SMSWidget(parent, true);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->handler()->setAppoint(appoint);
-        panel->setPatient(patient);
-        if (sent)
-            QObject::connect(panel->handler(), &SmsHandler::messageSent, panel, sent);
-        panel->show();
-    };
-    printing.payBills = &BillPayDialog::run;
-    // The calendar's "Saada arstile teade": a notice about the visit's patient to its doctor.
-    printing.notifyUser = [](QWidget *parent, uint patientId, int receiverId) {
-        auto *notice = new NotificationWidget(parent, patientId);
-        if (receiverId > 0)
-            notice->setReceiver(uint(receiverId));
-        notice->open();
-    };
-    printing.documentsPanel = &placeDocumentsPanel;
-    PatientDialog::setDocumentsPanel([](PatientDialog *card) { placeDocumentsPanel(card, Data::Appoint(0, card->patient())); });
-    AppointHooks::install(printing);
-    DocumentsPanelHooks &documents = DocumentsPanelHooks::installed();
-    documents.contractEditor = [](QWidget *window, const Data::Patient &patient, Data::Contract &contract) {
-        ContractsWidget editor(patient, contract, false, window);
-        const int result = editor.exec();
-        contract = editor.contract();
-        return result;
-    };
-    documents.healthRecordReferrals = [](QWidget *window, const Data::Patient &patient) {
-        DigiluguWidget records(window);
-        records.setPatient(patient);
-        records.setMode(1);
-        records.exec();
-    };
-    NotificationHooks &notices = NotificationHooks::installed();
-    notices.openPatientCard = [](QWidget *parent, const Data::Patient &patient) {
-        auto *card = new PatientDialog(parent);
-        card->setAttribute(Qt::WA_DeleteOnClose);
-        card->setPatient(patient, false, false);
-        card->show();
-    };
-    notices.openTreatmentCard = [](QWidget *, const Data::Appoint &appoint) { openToothDialog(appoint); };
-    notices.openAppointment = [](QWidget *parent, const Data::Appoint &appoint) {
-        AppointDialog dialog(parent);
-        dialog.setAppoint(appoint, QModelIndex());
-        dialog.exec();
-    };
-    notices.issuerClinic = [] { return quint16(Model::issuerClinic().id()); };
-    // One message of the log, from the patient's panel and the communication window's lists.
-    SMSWidget::setMessageViewer([](const Data::SMS &message) {
-        Application *app = Application::instance();
-        SMSViewDialog viewer(message, app ? app->mainWindow() : nullptr);
-        viewer.exec();
-    });
-    SMSListWidget::setPatientCardOpener([](QWidget *parent, const Data::Patient &patient) {
-        PatientDialog card(parent);
-        card.setPatient(patient, false, false);
-        card.exec();
-    });
     d->signing = std::make_unique<ApplicationSigningSession>(this);
     SigningSession::setInstance(d->signing.get());
     if (!d->seams.clinicLookup)
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
-    DiagnosesSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
-    AdminSession &admin = AdminSession::instance();
-    admin.isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
-    admin.specialtiesEnabled = [] { return Application::instance() && Application::instance()->specialtiesEnabled(); };
-    admin.radiologyDeviceView = [](QWidget *parent) -> QWidget * { return new RadiologyDeviceAdminView(parent); };
-    admin.setRadiologyClinic = [](QWidget *view, int clinicId) {
-        if (auto *devices = qobject_cast<RadiologyDeviceAdminView *>(view))
-            devices->setClinicId(clinicId);
-    };
-    admin.supplierContext = [](QObject *parent) -> QObject * {
-        CitoTransientContext *context = CitoSettings::instance()->createTransientContext();
-        context->setParent(parent);
-        return context;
-    };
-    admin.supplierClients = [](QObject *context) -> QAbstractItemModel * {
-        auto *transient = qobject_cast<CitoTransientContext *>(context);
-        return transient ? transient->clientsModel() : nullptr;
-    };
-    admin.setSupplierUser = [](QObject *context, const QString &username, int clinicId) {
-        if (auto *transient = qobject_cast<CitoTransientContext *>(context))
-            transient->setUser(username, clinicId);
-    };
-    DiagnosesSession::instance().specialtiesEnabled = [] {
-        return Application::instance() && Application::instance()->specialtiesEnabled();
-    };
-    ChartSession::instance().specialtiesEnabled = [] {
-        return Application::instance() && Application::instance()->specialtiesEnabled();
-    };
-    ChartSession::instance().language = [] { return readLanguage(); };
-    ImageModel::setTemporaryFolder(d->temporaryFolder);
-    PicturesSession pictures;
-    pictures.hasImageBankAccount = [](quint32 clinicId) {
-        return Application::instance() && Application::instance()->hasImageBankAccount(clinicId);
-    };
-    pictures.specialtiesEnabled = [] { return Application::instance() && Application::instance()->specialtiesEnabled(); };
-    pictures.imageBankAccountOf = [](quint32 clinicId) {
-        Application *app = Application::instance();
-        return app ? app->imageBankAccount(clinicId == 0 ? uint(app->clinic().id()) : clinicId) : QString();
-    };
-    PicturesSession::install(pictures);
-    XRaySources::install();
-    // The visit's picture strip, in the window the calendar opens for it.
-    AppointHooks strip;
-    strip.picturesStrip = [](QWidget *parent, uint patientId, uint appointId, uint clinicId) -> QWidget * {
-        auto *pictures = new PicturesWidget(parent);
-        pictures->hideExpandButton();
-        pictures->setParameter(QStringLiteral("patientId"), patientId);
-        pictures->setParameter(QStringLiteral("appointId"), appointId);
-        pictures->setParameter(QStringLiteral("clinicId"), int(clinicId));
-        pictures->sendRequest();
-        return pictures;
-    };
-    AppointHooks::install(strip);
-    // The message editor's "Vali failid": the patient's pictures, attached only when confirmed.
-    SMSFormWidget::setPictureFilesPicker([](QWidget *, uint patientId, uint appointId) {
-        QDialog dialog;
-        dialog.setWindowTitle(SMSFormWidget::tr("Vali failid"));
-        auto *layout = new QVBoxLayout(&dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *pictures = new PicturesWidget(&dialog);
-        pictures->setAttachmentMode();
-        pictures->setParameter(QStringLiteral("patientId"), patientId);
-        pictures->setParameter(QStringLiteral("appointId"), appointId);
-        pictures->sendRequest();
-        layout->addWidget(pictures);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addWidget(buttons);
-        dialog.setMinimumWidth(750);
-        return dialog.exec() == QDialog::Accepted ? pictures->selectedImageFiles() : QStringList();
-    });
-    RadiologySession radiology;
-    radiology.imageBankAccount = [](unsigned clinicId) {
-        Application *app = Application::instance();
-        if (!app)
-            return QString();
-        return app->imageBankAccount(clinicId == 0 ? uint(app->clinic().id()) : clinicId);
-    };
-    RadiologySession::install(radiology);
-    // The visit menu orders a radiology study while the firm's worklist is switched on, for a doctor.
-    AppointHooks radiologyOrder;
-    radiologyOrder.radiologyOffered = [] { return radiologyWorklistEnabled() && radiologyOrderAllowed(); };
-    radiologyOrder.orderRadiology = [](QWidget *, const Data::Appoint &appoint) {
-        Zuvelo::RadiologyStudy study(&appoint);
-        Zuvelo::RadiologyStudyDialog dialog;
-        dialog.setStudy(&study);
-        dialog.setMode(Zuvelo::RadiologyStudyDialog::OrderMode);
-        dialog.exec();
-    };
-    AppointHooks::install(radiologyOrder);
-    // The treatment card: one per patient under the main window, opened from the calendar too.
-    AppointHooks card;
-    card.openToothDialog = [](const Data::Appoint &appoint) -> QWidget * { return openToothDialog(appoint); };
-    card.benefitWidget = [](QWidget *parent) -> QWidget * { return new HKProtees(parent); };
-    // The visit's "&Digisaatekirjade päring": the patient's digital referrals.
-    card.healthRecords = [](QWidget *parent, const Data::Patient &patient) {
-        DigiluguWidget window(parent);
-        window.setPatient(patient);
-        window.setMode(1);
-        window.exec();
-    };
-    card.loadBenefit = [](QWidget *widget, const QString &code, bool protEntitled,
-                          const std::function<void(double, double, const QByteArray &)> &limits) {
-        if (auto *benefit = qobject_cast<HKProtees *>(widget)) {
-            benefit->setLimits(limits);
-            benefit->setPatient(code.toLatin1(), protEntitled, true);
-        }
-    };
-    // The visit menu's sales bill ("Müügiarve") and the activation's missed-visit or Fund visit-A
-    // bill: the bill editor for the visit, run modally; the caller reads back what it left.
-    card.billEditor = [](QWidget *parent, const Data::Appoint &appoint, const Data::Bill &bill, bool salesBill,
-                         const Data::BillRowList &rows) {
-        BillDialog editor(appoint, bill, salesBill, false, parent);
-        if (!editor.isConstructed())
-            return editor.bill();
-        if (salesBill) {
-            editor.setupDoctorSelection();
-            editor.addVisitFeeRow();
-        } else {
-            editor.form();
-            if (BillsRowModel *model = editor.patientRows()) {
-                for (const Data::BillRow &row : rows)
-                    model->appendRow(row);
-                if (model->rowCount() > 0)
-                    model->recalcTotal();
-            }
-        }
-        editor.exec();
-        return editor.bill();
-    };
-    // A fee row costs what the patient pays an adult's price of the clinic.
-    card.codePrice = [](const QByteArray &code, int clinicId, const QDate &date) {
-        return Prices::clinicPriceForCode(code, 20, quint8(clinicId), QString(), date).toDouble();
-    };
-    // The visit notice ("Prindi visiidi teatis", the visit window's Print): the firm's templates of
-    // a kind from the code tables, filled as the document editor fills them.
-    card.documents = [](int type) {
-        Model *model = Model::instance();
-        DocumentsModel *templates = model ? model->documentsModel() : nullptr;
-        return templates ? templates->documents(type) : Data::DocumentList();
-    };
-    card.fillDocumentTemplate = &DocumentDialog::fillTemplate;
-    AppointHooks::install(card);
-    ToothCardPlaces places;
-    places.mainWindow = [] { return Application::instance() ? Application::instance()->mainWindow() : nullptr; };
-    places.notify = [](const QString &title, const QString &text, int ms) {
-        Application *app = Application::instance();
-        if (auto *main = app ? qobject_cast<MainWindow *>(app->mainWindow()) : nullptr)
-            main->notify(title, text, ms);
-    };
-    places.pictureStrip = [](const Data::Appoint &appoint, QWidget *parent) -> QWidget * {
-        auto *pictures = new PicturesWidget(parent);
-        pictures->setParameter(QStringLiteral("patientId"), uint(appoint.patientId()));
-        pictures->setParameter(QStringLiteral("appointId"), appoint.appId());
-        pictures->setParameter(QStringLiteral("clinicId"), int(appoint.appClinicId()));
-        pictures->sendRequest();
-        return pictures;
-    };
-    places.pictureImages = [](QWidget *strip) {
-        auto *pictures = qobject_cast<PicturesWidget *>(strip);
-        return pictures ? pictures->images() : Data::ImageList();
-    };
-    places.referrals = [](const Data::Appoint &appoint, QWidget *card) {
-        auto *windows = card->findChild<Zuvelo::PatientReferralWindows *>();
-        if (!windows)
-            windows = new Zuvelo::PatientReferralWindows(card);
-        windows->open(appoint.appPat());
-    };
-    places.estonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
-    places.documentsPanel = [](const Data::Appoint &appoint, QWidget *parent) -> QWidget * {
-        return newDocumentsPanel(parent, appoint);
-    };
-    // A visit's stored referral opens in the referral editor; the card reads back what it left.
-    places.storedReferral = [](const Data::Appoint &appoint, const Data::Directive &directive, QWidget *card) {
-        DirectiveDialog dialog(appoint, directive, card);
-        dialog.exec();
-        return dialog.directive();
-    };
-    // The referral's quick bill: the visit billed with one code per ticked imaging study.
-    DirectiveDialog::setQuickBill([](QWidget *parent, const Data::Appoint &appoint, const QStringList &codes) {
-        BillQuickDialog dialog(parent);
-        dialog.setAppoint(appoint);
-        dialog.addServices(codes);
-        dialog.exec();
-    });
-    // A digital referral loaded from the national health record opens without a visit.
-    DigiluguWidget::setReferralOpener([](const Data::Directive &directive) {
-        DirectiveDialog dialog(Data::Appoint(), directive, nullptr);
-        dialog.exec();
-    });
-    // The patient's records in the national service, for a session opened with a card.
-    places.healthRecord = [](const Data::Appoint &appoint, QWidget *card) {
-        Application *app = Application::instance();
-        if (!app
-            || !app->requireCardAuthentication(
-                QObject::tr("Digilugu"),
-                QObject::tr("Digiloo andmete pärimiseks peab kasutaja olema autenditud ID kaarti või Mobiil-ID kasutades!"),
-                true, false))
-            return;
-        auto *window = new DigiluguWidget(card);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setPatient(appoint.appPat());
-        window->show();
-    };
-    ToothCardPlaces::installed() = places;
+    if (!checkWiring("start-up")) {
+        d->startFailed = true;
+        return false;
+    }
 
     d->socket = new Socket(this);
     QSize resolution(0, 0);
@@ -920,62 +459,7 @@ void Application::hideLogin()
             d->pictureWindow->initModels();
         } else {
             d->mainWindow = new MainWindow;
-            d->mainWindow->setReservationsFactory([] { return new ManageReservWidget; });
-            d->mainWindow->setNoticePanelFactory(
-                [this](QWidget *parent) -> QWidget * { return new NotificationList(parent, trayIcon()); });
-            d->mainWindow->setRemindersFactory([]() -> QWidget * { return new RemindersWidget; }, [](QWidget *page) {
-                auto *reminders = qobject_cast<RemindersWidget *>(page);
-                return reminders && reminders->hasReminders();
-            });
-            // "Materjalid": one materials window, hidden by closing and shown again.
-            d->mainWindow->setOpener(16, [](MainWindow *main) { return main->findOrOpen<MaterialsDialog>(); });
-            // "SMS/e-post": one communication window at a time, deleted when closed.
-            d->mainWindow->setOpener(3, [](MainWindow *main) { return main->findOrOpen<CommunicationWindow>(); });
-            // "Töögraafik": one day-plan print window, not modal.
-            d->mainWindow->setOpener(7, [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); });
-            // "Logi": one action-log viewer, reused while open.
-            d->mainWindow->setOpener(17, [](MainWindow *main) { return main->findOrOpen<LogDataList>(); });
-            // "Arved": one bill administration window, kept while the main window lives.
-            d->mainWindow->setOpener(0, [](MainWindow *main) { return main->findOrOpen<BillAdminDialog>(); });
-            // "Import/Eksport": one money-files window at a time, deleted when closed.
-            d->mainWindow->setOpener(11, [](MainWindow *main) { return main->findOrOpen<ImportExportWindow>(); });
-            ImportExportWindow::setMappingOpener(&ImportExportSettingsWidget::openDialog);
-            // "Juhataja": one manager's window at a time, deleted when closed.
-            d->mainWindow->setOpener(6, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
-            // "E-tervis": one e-health documents window, hidden by closing and shown again.
-            d->mainWindow->setOpener(14, [](MainWindow *main) { return main->findOrOpen<EtervisList>(); });
-            EtervisList::Hooks etervis;
-            etervis.healthRecord = [](QWidget *parent, const Data::Patient &person) {
-                DigiluguWidget window(parent);
-                window.setPatient(person);
-                window.exec();
-            };
-            etervis.documentsPanel = [](QWidget *card, const Data::Appoint &appoint) {
-                if (AppointHooks::installed().documentsPanel)
-                    AppointHooks::installed().documentsPanel(card, appoint);
-            };
-            EtervisList::install(etervis);
-            // The manager's weekly page: the chosen doctor's online-booking rules beside it.
-            ManagerDialog::setOnlineBookingFactory([](int kind, QWidget *parent) -> ManagerOnlineBookingPanel * {
-                return new ManagerOnlineBookingSettings(kind, parent);
-            });
-            ManagerDialog::setTemplateEditor([](QAbstractItemView *view, QWidget *parent) {
-                auto *editor = new DocumentDialog(view, parent);
-                editor->setAttribute(Qt::WA_DeleteOnClose);
-                editor->exec();
-            });
-            connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
-            connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
-            // The goods and sales bills of a patient chosen there: a new bill of a known kind.
-            d->mainWindow->openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };
-            d->mainWindow->openBillPayment = [this](const Data::Appoint &appoint) {
-                BillPayDialog::run(d->mainWindow, appoint, {});
-            };
-            d->mainWindow->setBillEditor([](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
-                BillDialog editor(appoint, bill, true, false, main);
-                editor.setupDoctorSelection();
-                editor.exec();
-            });
+            Install::mainWindow(*this, *d->mainWindow);
         }
     }
     QWidget *window = d->pictureWindow ? static_cast<QWidget *>(d->pictureWindow) : d->mainWindow;
@@ -983,11 +467,34 @@ void Application::hideLogin()
         QMutexLocker lock(&d->mutex);
         d->topWindow = window;
     }
+    if (!checkWiring("login")) {
+        d->startFailed = true;
+        exit(1);
+        return;
+    }
     if (d->pictureWindow)
         d->pictureWindow->setupSession();
     else if (!d->mainWindow->loadSession())
         return;
     window->show();
+}
+
+QStringList Application::unwired() const
+{
+    QStringList unset = Wiring::unset(d->mainWindow != nullptr);
+    if (d->mainWindow) {
+        for (const QString &name : d->mainWindow->unwired())
+            unset << Wiring::kindName(Wiring::Opener) + QLatin1Char(' ') + name;
+    }
+    return unset;
+}
+
+bool Application::checkWiring(const char *moment) const
+{
+    const QStringList unset = unwired();
+    for (const QString &name : unset)
+        qCritical().noquote() << "unwired at" << moment << "-" << name;
+    return unset.isEmpty() || !Wiring::strict();
 }
 
 void Application::parseCardStatus(int event)

@@ -62,6 +62,13 @@ public:
     // Removes the local database and the temporary files; true when nothing is left behind.
     bool cleanFiles();
     bool initialize();
+    // Every hook, static hook, registration and opener the program left unset, by name (the
+    // openers once the session window is there).
+    QStringList unwired() const;
+    // Logs each unset one as critical, saying at which moment; false when one is unset and the
+    // build or the environment is strict (a debug build, ZUVELO_STRICT_WIRING, CI=true): the
+    // program then does not go on.
+    bool checkWiring(const char *moment) const;
     bool openDatabase();
     bool isInitialized() const;
     // The set-up failed (no local database): the program ends with an error.

@@ -6,6 +6,7 @@
 #include "client/src/app/linkstatebar.h"
 #include "client/src/app/maintainerdialog.h"
 #include "client/src/app/mainwindowrules.h"
+#include "client/src/kit/hooktable.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/questions.h"
 #include "client/src/app/remotesupport.h"
@@ -43,6 +44,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include <QMetaEnum>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -268,28 +270,28 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     KeptChoice::keep(ui.comboClinicId);
 
     // The support windows of this program; the other subsystems register theirs.
-    setOpener(9, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); });
-    setOpener(8, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); });
-    setOpener(10, [](MainWindow *main) { return main->findOrOpen<UserSettingsDialog>(); });
-    setOpener(23, [](MainWindow *main) { return main->findOrOpen<SearchImplantDialog>(); });
-    setOpener(15, [](MainWindow *main) {
+    setOpener(Action::Systeminfo, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); });
+    setOpener(Action::CompanySettings, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); });
+    setOpener(Action::UserSettings, [](MainWindow *main) { return main->findOrOpen<UserSettingsDialog>(); });
+    setOpener(Action::SearchImp, [](MainWindow *main) { return main->findOrOpen<SearchImplantDialog>(); });
+    setOpener(Action::TeamViewer, [](MainWindow *main) {
         main->launchTeamViewer();
         return static_cast<QWidget *>(nullptr);
     });
-    setOpener(25, [](MainWindow *main) {
+    setOpener(Action::OrganizationEConsultList, [](MainWindow *main) {
         main->openOrganizationEConsultList();
         return static_cast<QWidget *>(nullptr);
     });
-    setOpener(26, [](MainWindow *main) {
+    setOpener(Action::OrganizationEConsultResources, [](MainWindow *main) {
         main->openOrganizationEConsultResources();
         return static_cast<QWidget *>(nullptr);
     });
     // The image-bank transfer log of every patient.
-    setOpener(29, [](MainWindow *main) {
+    setOpener(Action::PPLog, [](MainWindow *main) {
         PicturesWidget::showImageBankLog(main, 0);
         return static_cast<QWidget *>(nullptr);
     });
-    setOpener(27, [](MainWindow *main) {
+    setOpener(Action::ZuveloMaintainer, [](MainWindow *main) {
         ZuveloMaintainerDialog::showDialog(main->ui.calendar);
         return static_cast<QWidget *>(ZuveloMaintainerDialog::current());
     });
@@ -518,13 +520,57 @@ bool MainWindow::loadSession()
     return true;
 }
 
-QAction *MainWindow::actionByCode(int code) const
+QAction *MainWindow::actionByCode(Action code) const
 {
     for (QAction *action : m_codedActions) {
-        if (action->data().toInt() == code)
+        if (action->data().toInt() == int(code))
             return action;
     }
     return nullptr;
+}
+
+bool MainWindow::opensWindow(Action action)
+{
+    switch (action) {
+    case Action::Goods:
+    case Action::BillQuick:
+    case Action::Help:
+    case Action::Notifications:
+    case Action::WorkScheduleSlotSearch:
+    case Action::JIRA:
+    case Action::RestoreToolbars:
+    case Action::ManageReserv:
+    case Action::Abi:
+    case Action::More:
+    case Action::EConsultMenu:
+    case Action::ToggleSpecialty:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QStringList MainWindow::unwired() const
+{
+    QStringList unset;
+    const QMetaEnum actions = QMetaEnum::fromType<Action>();
+    for (int i = 0; i < actions.keyCount(); ++i) {
+        const auto action = Action(actions.value(i));
+        const auto opener = m_openers.find(action);
+        if (opensWindow(action) && (opener == m_openers.end() || !opener->second))
+            unset << QStringLiteral("MainWindow::") + QString::fromLatin1(actions.key(i));
+    }
+    HookTable own;
+    own.member("billEditor", m_billEditor)
+        .member("reservationsFactory", m_reservations)
+        .member("noticePanelFactory", m_noticePanelFactory)
+        .member("remindersFactory", m_remindersFactory)
+        .member("hasReminders", m_hasReminders)
+        .member("openTreatmentCard", openTreatmentCard)
+        .member("openBillPayment", openBillPayment);
+    for (const QString &name : own.names())
+        unset << QStringLiteral("MainWindow::") + name;
+    return unset;
 }
 
 QDialog *MainWindow::buildEConsultListDialog()
@@ -544,9 +590,9 @@ void MainWindow::openOrganizationEConsultResources()
     Zuvelo::EConsultWindows::of(this)->openResources();
 }
 
-void MainWindow::setOpener(int code, const Opener &opener)
+void MainWindow::setOpener(Action code, const Opener &opener)
 {
-    m_openers.insert(code, opener);
+    m_openers[code] = opener;
     if (QAction *action = actionByCode(code))
         action->setEnabled(bool(opener));
 }
@@ -746,15 +792,18 @@ void MainWindow::statusBarAction(QAction *action)
     default:
         break;
     }
-    if (code == 5 || code == 19 || code < 0 || code > 29)
+    if (!QMetaEnum::fromType<Action>().valueToKey(code) || !opensWindow(Action(code)))
         return;
-    if (const Opener opener = m_openers.value(code))
+    const auto found = m_openers.find(Action(code));
+    // A copy: the window it opens may set openers of its own.
+    if (const Opener opener = found != m_openers.end() ? found->second : Opener())
         opener(this);
 }
 
 void MainWindow::openEHealthDocuments()
 {
-    if (const Opener opener = m_openers.value(14))
+    const auto found = m_openers.find(Action::Etervis);
+    if (const Opener opener = found != m_openers.end() ? found->second : Opener())
         opener(this);
 }
 

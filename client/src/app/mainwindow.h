@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <map>
 
 class DoctorsTreeModel;
 class QDialog;
@@ -34,6 +35,19 @@ public:
     // Opens (or finds) the window of an action code; the subsystem that builds the window registers
     // it, which enables the action.
     using Opener = std::function<QWidget *(MainWindow *)>;
+    // The coded actions of the tool bar, the tray menu and the menus, by their actions' names (the
+    // code is the action's data); code 5 is no action.
+    enum class Action {
+        Bills = 0, Goods = 1, BillQuick = 2, Communications = 3, Help = 4, Manager = 6, Schedule = 7,
+        CompanySettings = 8, Systeminfo = 9, UserSettings = 10, ImportExport = 11, Notifications = 12,
+        WorkScheduleSlotSearch = 13, Etervis = 14, TeamViewer = 15, Materials = 16, LogData = 17, JIRA = 18,
+        RestoreToolbars = 19, ManageReserv = 20, Abi = 21, More = 22, SearchImp = 23, EConsultMenu = 24,
+        OrganizationEConsultList = 25, OrganizationEConsultResources = 26, ZuveloMaintainer = 27,
+        ToggleSpecialty = 28, PPLog = 29
+    };
+    Q_ENUM(Action)
+    // Whether the action's work is its opener's (else this window's own, a panel or a menu).
+    static bool opensWindow(Action action);
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -45,8 +59,11 @@ public:
     int sessionLoads() const { return m_sessionLoads; }
 
     Ui::MainWindow *form() { return &ui; }
-    QAction *actionByCode(int code) const;
-    void setOpener(int code, const Opener &opener);
+    QAction *actionByCode(Action code) const;
+    void setOpener(Action code, const Opener &opener);
+    // What the session's window still lacks: openers of its actions, its panels' factories, its bill
+    // flows and tray routes (for the application's wiring check).
+    QStringList unwired() const;
 
     // Opens the bill editor on a new bill of "Kaupade arve" (type 2) or "Müügiarve" (type 1) for
     // the visit-less appointment the flow built (session's clinic, chosen patient). The bill
@@ -214,7 +231,7 @@ private:
     QPointer<QWidget> m_supportPanel;
     QWidget *m_toolBarSpacer = nullptr;
     QWidget *m_levelZeroSpacer = nullptr;
-    QHash<int, Opener> m_openers;
+    std::map<Action, Opener> m_openers;
     BillEditor m_billEditor;
     ReservationsFactory m_reservations;
     NoticePanelFactory m_noticePanelFactory;

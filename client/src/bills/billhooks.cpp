@@ -5,6 +5,7 @@
 #include "data/records/billfigures.h"
 
 #include <QCoreApplication>
+#include "client/src/kit/wiring.h"
 
 namespace {
 BillHooks &hooks()
@@ -49,3 +50,5 @@ QString BillMail::attachedText()
         return QString();
     return QCoreApplication::translate("BillDialog", "Teie arve on lisatud manusesse");
 }
+
+ZUVELO_WIRED_TABLE("BillHooks", BillHooks::installed())

@@ -1,5 +1,8 @@
 #include "client/src/bills/billpricing.h"
 
+#include "client/src/cache/featuremodels.h"
+#include "client/src/kit/wiring.h"
+
 namespace {
 const BillPricing *registered = nullptr;
 }
@@ -15,3 +18,18 @@ void setBillPricing(const BillPricing *pricing)
 {
     registered = pricing;
 }
+
+namespace {
+// Unset, every bill row prices at 0.
+HookTable pricingRegistrations()
+{
+    HookTable table;
+    if (!billPricing())
+        table.missing(QStringLiteral("setBillPricing"));
+    if (!PriceListVisitModel::hasClinicPriceLookup())
+        table.missing(QStringLiteral("PriceListVisitModel::setClinicPriceLookup"));
+    return table;
+}
+} // namespace
+
+ZUVELO_WIRED(Wiring::Registration, "Prices", pricingRegistrations())

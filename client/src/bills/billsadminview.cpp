@@ -6,16 +6,19 @@
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
+#include "client/src/kit/wiring.h"
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QMetaMethod>
 
 #include <algorithm>
@@ -75,6 +78,84 @@ void BillsAdminView::setBillAction(Entry entry, const BillAction &action)
 bool BillsAdminView::hasBillAction(Entry entry)
 {
     return billActions().contains(entry);
+}
+
+BillsAdminView::Work BillsAdminView::workOf(Entry entry)
+{
+    switch (entry) {
+    case DeleteFundBill:
+    case StartMerge:
+    case MergeWith:
+    case CreditNotice:
+    case MarkSent:
+    case MarkNotSent:
+    case CreditNote:
+    case DeleteBill:
+        return Work::Action;
+    case PaidWithOptions:
+    case ShowPayments:
+        return Work::Signal;
+    case PaidByTransfer:
+    case PaidWithoutPayments:
+    case UnpaidKeepPayments:
+    case ChangeComment:
+    case MoveToNotSent:
+        return Work::Own;
+    }
+    return Work::Own;
+}
+
+namespace {
+
+QMetaMethod entrySignal(BillsAdminView::Entry entry)
+{
+    return entry == BillsAdminView::PaidWithOptions ? QMetaMethod::fromSignal(&BillsAdminView::changeToPaid2)
+                                                    : QMetaMethod::fromSignal(&BillsAdminView::showBillPayments);
+}
+
+// Whether a list of the payor and status filter offers the signal entry (the rule of fillMenu).
+bool offersSignalEntry(BillsAdminView::Entry entry, int payor, int filter)
+{
+    if (payor == Data::Bill::HealthInsuranceFundPayor)
+        return false;
+    if (entry == BillsAdminView::PaidWithOptions)
+        return filter == Data::BillApproved || filter == Data::BillOverdue;
+    return filter == Data::BillApproved || filter == Data::BillPaid;
+}
+
+} // namespace
+
+HookTable BillsAdminView::registeredActions()
+{
+    HookTable table;
+    const QMetaEnum entries = QMetaEnum::fromType<Entry>();
+    for (int i = 0; i < entries.keyCount(); ++i) {
+        const auto entry = Entry(entries.value(i));
+        if (workOf(entry) == Work::Action && !hasBillAction(entry))
+            table.missing(QString::fromLatin1(entries.key(i)));
+    }
+    // The lists alive now (the bill administration's) with a signal entry nobody hears.
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *list = qobject_cast<BillsAdminView *>(widget)) {
+            for (const QString &entry : list->unheardEntries())
+                table.missing(entry + QStringLiteral(" (") + list->objectName() + QLatin1Char(')'));
+        }
+    }
+    return table;
+}
+
+QStringList BillsAdminView::unheardEntries() const
+{
+    QStringList unheard;
+    BillsAdminModel *bills = adminModel();
+    if (!bills)
+        return unheard;
+    const QMetaEnum entries = QMetaEnum::fromType<Entry>();
+    for (Entry entry : {PaidWithOptions, ShowPayments}) {
+        if (offersSignalEntry(entry, bills->payor(), bills->statusFilter()) && !isSignalConnected(entrySignal(entry)))
+            unheard << QString::fromLatin1(entries.valueToKey(entry));
+    }
+    return unheard;
 }
 
 BillsAdminView::BillsAdminView(QWidget *parent) : QTreeView(parent)
@@ -180,11 +261,17 @@ bool BillsAdminView::fillMenu(QMenu &menu)
         });
     };
     // Entries whose work is another feature's are offered only once it is there.
-    auto addAction = [&](Entry entry, const QString &text = QString()) {
-        add(entry, text.isEmpty() ? entryText(entry) : text, hasBillAction(entry));
+    auto offer = [&](Entry entry, const QString &text = QString()) {
+        bool enabled = true;
+        if (workOf(entry) == Work::Action)
+            enabled = hasBillAction(entry);
+        else if (workOf(entry) == Work::Signal)
+            enabled = isSignalConnected(entrySignal(entry));
+        add(entry, text.isEmpty() ? entryText(entry) : text, enabled);
     };
-    auto addSignal = [&](Entry entry, QMetaMethod signal) { add(entry, entryText(entry), isSignalConnected(signal)); };
-    auto addOwn = [&](Entry entry) { add(entry, entryText(entry), true); };
+    auto addAction = [&](Entry entry, const QString &text = QString()) { offer(entry, text); };
+    auto addSignal = [&](Entry entry) { offer(entry); };
+    auto addOwn = [&](Entry entry) { offer(entry); };
 
     if (payor == Data::Bill::HealthInsuranceFundPayor) {
         if (Data::Rights::mayWriteOffFundBill(writer)) {
@@ -212,10 +299,10 @@ bool BillsAdminView::fillMenu(QMenu &menu)
                 addAction(MarkNotSent);
         }
     } else {
-        if (filter == Data::BillApproved || filter == Data::BillOverdue) {
+        if (filter == Data::BillApproved || filter == Data::BillOverdue)
             addOwn(PaidByTransfer);
-            addSignal(PaidWithOptions, QMetaMethod::fromSignal(&BillsAdminView::changeToPaid2));
-        }
+        if (offersSignalEntry(PaidWithOptions, payor, filter))
+            addSignal(PaidWithOptions);
         if (filter == Data::BillApproved || filter == Data::BillPaid || filter == Data::BillOverdue) {
             addAction(CreditNote);
             if (filter == Data::BillApproved && Data::Rights::mayMarkPaidUncovered(writer))
@@ -228,8 +315,8 @@ bool BillsAdminView::fillMenu(QMenu &menu)
             return false;
         if (canDeleteBill(bill))
             addAction(DeleteBill);
-        if ((filter == Data::BillApproved || filter == Data::BillPaid) && std::fabs(shownPaid()) > 1e-12)
-            addSignal(ShowPayments, QMetaMethod::fromSignal(&BillsAdminView::showBillPayments));
+        if (offersSignalEntry(ShowPayments, payor, filter) && std::fabs(shownPaid()) > 1e-12)
+            addSignal(ShowPayments);
     }
     if (bits & (Manager | Clerk)) {
         addOwn(ChangeComment);
@@ -430,3 +517,5 @@ void BillsAdminView::showPayments()
     if (!billNo.isEmpty())
         emit showBillPayments(billNo);
 }
+
+ZUVELO_WIRED(Wiring::Registration, "BillsAdminView", BillsAdminView::registeredActions())

@@ -5,6 +5,7 @@
 // current row (not the row under the pointer). Every change is pushed, then the bill is read
 // back; only a change the server shows is reported with refreshView.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/bill.h"
 
 #include <QTreeView>
@@ -25,6 +26,7 @@ public:
         PaidWithOptions, CreditNote, PaidWithoutPayments, UnpaidKeepPayments, DeleteBill, ShowPayments,
         ChangeComment, MoveToNotSent
     };
+    Q_ENUM(Entry)
 
     // The actions that the bill actions feature carries out (Fund marks, merges, credit notes,
     // deletion) are registered here by entry; until one is, its entry is shown disabled. The
@@ -33,6 +35,15 @@ public:
     using BillAction = std::function<void(BillsAdminView *view, quint32 billId)>;
     static void setBillAction(Entry entry, const BillAction &action);
     static bool hasBillAction(Entry entry);
+    // How an entry gets its work: its own slot, a registered bill action, or a signal the window
+    // around the list connects. Every entry of the second kind without an action, and every entry
+    // of the third that a live list offers with nobody listening, is named by the application's
+    // wiring check.
+    enum class Work { Own, Action, Signal };
+    static Work workOf(Entry entry);
+    static HookTable registeredActions();
+    // The signal entries this list offers (by its payor and status filter) with nobody connected.
+    QStringList unheardEntries() const;
 
     explicit BillsAdminView(QWidget *parent = nullptr);
     ~BillsAdminView() override;

@@ -12,12 +12,14 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include "client/src/kit/wiring.h"
 
 namespace {
+Wiring::StaticHook<BillsRowView::CodeEditorFactory> codeEditorFactoryHook("BillsRowView", "codeEditorFactory");
+
 BillsRowView::CodeEditorFactory &codeEditorFactory()
 {
-    static BillsRowView::CodeEditorFactory factory;
-    return factory;
+    return *codeEditorFactoryHook;
 }
 
 std::function<bool()> &specialties()
@@ -72,12 +74,6 @@ void BillsRowView::setCodeEditorFactory(const CodeEditorFactory &factory)
     codeEditorFactory() = factory;
 }
 
-HookTable BillsRowView::staticHooks()
-{
-    HookTable t;
-    t.member("codeEditorFactory", codeEditorFactory());
-    return t;
-}
 
 void BillsRowView::setSessionFacts(const std::function<bool()> &specialtiesEnabled, const std::function<bool()> &isEstonian)
 {

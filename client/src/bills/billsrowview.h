@@ -60,8 +60,6 @@ public:
     // has it connected to setCode. The price lists register theirs; until then a line edit.
     using CodeEditorFactory = std::function<QAbstractItemDelegate *(int searchColumn, bool fund, bool sales, QObject *parent)>;
     static void setCodeEditorFactory(const CodeEditorFactory &factory);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     // What the session says of itself: specialty mode and an Estonian firm. The application
     // registers its own; by default they are read from the firm's settings and first clinic.
     static void setSessionFacts(const std::function<bool()> &specialtiesEnabled, const std::function<bool()> &isEstonian);

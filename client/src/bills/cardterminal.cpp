@@ -1,10 +1,12 @@
 #include "client/src/bills/cardterminal.h"
+#include "client/src/kit/wiring.h"
 
 namespace {
+Wiring::StaticHook<CardTerminal::Factory> factoryHook("CardTerminal", "factory");
+
 CardTerminal::Factory &factory()
 {
-    static CardTerminal::Factory made;
-    return made;
+    return *factoryHook;
 }
 } // namespace
 
@@ -15,12 +17,6 @@ void CardTerminal::setFactory(const Factory &made)
     factory() = made;
 }
 
-HookTable CardTerminal::staticHooks()
-{
-    HookTable t;
-    t.member("factory", factory());
-    return t;
-}
 
 std::unique_ptr<CardTerminal> CardTerminal::open(QWidget *parent)
 {

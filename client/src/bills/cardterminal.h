@@ -29,8 +29,6 @@ public:
 
     using Factory = std::function<std::unique_ptr<CardTerminal>(QWidget *parent)>;
     static void setFactory(const Factory &factory);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     // The terminal, or null when no terminal feature is registered.
     static std::unique_ptr<CardTerminal> open(QWidget *parent);
 };

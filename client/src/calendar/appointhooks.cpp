@@ -1,4 +1,5 @@
 #include "client/src/calendar/appointhooks.h"
+#include "client/src/kit/wiring.h"
 
 namespace {
 AppointHooks &hooks()
@@ -54,3 +55,5 @@ void AppointHooks::clear()
 {
     hooks() = AppointHooks();
 }
+
+ZUVELO_WIRED_TABLE("AppointHooks", AppointHooks::installed())

@@ -1,6 +1,7 @@
 #include "client/src/calendar/calendarschedules.h"
 
 #include "client/src/link/socket.h"
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -77,3 +78,5 @@ QColor workTypeColor(int type)
     const CalendarSchedules &schedules = installedSchedules();
     return schedules.workTypeColor ? schedules.workTypeColor(type) : defaultWorkColour(type);
 }
+
+ZUVELO_WIRED_TABLE("CalendarSchedules", CalendarSchedules::installed())

@@ -1,11 +1,14 @@
 #include "client/src/calendar/reservationcells.h"
 
+#include "client/src/kit/wiring.h"
+
 namespace {
+
+Wiring::StaticHook<ReservationCells::Opener> storedHook("ReservationCells", "opener");
 
 ReservationCells::Opener &stored()
 {
-    static ReservationCells::Opener opener;
-    return opener;
+    return *storedHook;
 }
 
 } // namespace

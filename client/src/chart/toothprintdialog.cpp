@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -182,3 +183,5 @@ QString ToothPrintDialog::print()
         ChartSession::instance().print(kPrintType, m_data, result() != 0 ? 4 : 0);
     return QString();
 }
+
+ZUVELO_WIRED_TABLE("ChartSession", ChartSession::instance())

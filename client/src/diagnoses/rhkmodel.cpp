@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -276,3 +277,5 @@ void UserRhkModel::removeFromFavorites(int Id)
 {
     setFavorite(Id, false);
 }
+
+ZUVELO_WIRED_TABLE("DiagnosesSession", DiagnosesSession::instance())

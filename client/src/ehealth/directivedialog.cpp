@@ -35,6 +35,7 @@
 #include <QSqlQueryModel>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include "client/src/kit/wiring.h"
 
 static void initDirectiveResources()
 {
@@ -152,10 +153,11 @@ const char *const DirectiveSleepTexts[] = {
 const char *const DirectiveBilledStudies[] = {"checkBox_PTG",         "checkBox_CEPH",  "checkBox_3D",
                                               "checkBox_PA_ulesvott", "checkBox_fotod", "checkBox_mudelid"};
 
+Wiring::StaticHook<DirectiveDialog::QuickBill> installedQuickBillHook("DirectiveDialog", "quickBill");
+
 DirectiveDialog::QuickBill &installedQuickBill()
 {
-    static DirectiveDialog::QuickBill quickBill;
-    return quickBill;
+    return *installedQuickBillHook;
 }
 
 DirectiveDialog::AnswerRun &installedAnswerRun()
@@ -1009,12 +1011,6 @@ void DirectiveDialog::setQuickBill(const QuickBill &quickBill)
     installedQuickBill() = quickBill;
 }
 
-HookTable DirectiveDialog::staticHooks()
-{
-    HookTable t;
-    t.member("quickBill", installedQuickBill());
-    return t;
-}
 
 void DirectiveDialog::on_directiveQuickBill_clicked()
 {

@@ -49,8 +49,6 @@ public:
     // button stays hidden.
     using QuickBill = std::function<void(QWidget *parent, const Data::Appoint &appoint, const QStringList &codes)>;
     static void setQuickBill(const QuickBill &quickBill);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     // Tests run the answer window here instead of modally; empty restores the modal run.
     using AnswerRun = std::function<void(DirectiveAnswerDialog &dialog, const Data::DirectiveAnswer &answer)>;
     static void setAnswerRun(const AnswerRun &run);

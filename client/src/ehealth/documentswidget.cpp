@@ -46,6 +46,7 @@
 #include <QSqlTableModel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -1015,3 +1016,5 @@ void DocumentsWidget::receivedResponse(Data::Response resp)
              {tr("Retsepti number"), tr("Kuupäev"), tr("Arst"), tr("Toimeaine/ravim"), tr("Staatus")}, rows,
              &DocumentsWidget::recipeData);
 }
+
+ZUVELO_WIRED_TABLE("DocumentsPanelHooks", DocumentsPanelHooks::installed())

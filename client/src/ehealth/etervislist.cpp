@@ -42,6 +42,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryFile>
 #include <QUrl>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -771,3 +772,5 @@ void EtervisList::closeEvent(QCloseEvent *event)
     }
     PersistentDialog::closeEvent(event);
 }
+
+ZUVELO_WIRED_TABLE("EtervisList::Hooks", EtervisList::installed())

@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QSslCertificate>
 #include <QVBoxLayout>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -345,3 +346,5 @@ void MispXteeDialog::showError()
         return;
     Notifier::warning(parentWidget(), tr("Viga"), m_errorText);
 }
+
+ZUVELO_WIRED_TABLE("XteeSession", XteeSession::installed())

@@ -105,8 +105,6 @@ public:
     quint16 scheduleUserId() const { return m_scheduleUserId; }
     // The online-booking panel beside the page; unset, there is none.
     static void setOnlineBookingFactory(const std::function<ManagerOnlineBookingPanel *(int kind, QWidget *parent)> &factory);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     // Whether the factory is set (the application's guard lists what it left unset).
     static bool hasOnlineBookingFactory();
     ManagerOnlineBookingPanel *onlineBookingPanel() const { return m_onlineBookingSettings; }

@@ -14,13 +14,15 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
+Wiring::StaticHook<ManagerDialog::TemplateEditor> templateEditorHook("ManagerDialog", "templateEditor");
+
 ManagerDialog::TemplateEditor &templateEditor()
 {
-    static ManagerDialog::TemplateEditor editor;
-    return editor;
+    return *templateEditorHook;
 }
 
 constexpr int DocumentDeleteWaitMs = 5000;
@@ -32,13 +34,6 @@ void ManagerDialog::setTemplateEditor(const TemplateEditor &editor)
     templateEditor() = editor;
 }
 
-HookTable ManagerDialog::staticHooks()
-{
-    HookTable t;
-    t.member("onlineBookingFactory", hasOnlineBookingFactory());
-    t.member("templateEditor", templateEditor());
-    return t;
-}
 
 void ManagerDialog::recieveDocumentList(const Data::Response &answer)
 {

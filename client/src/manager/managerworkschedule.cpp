@@ -32,13 +32,15 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
+Wiring::StaticHook<ManagerOnlineBookingPanel::Factory> onlineBookingFactoryHook("ManagerDialog", "onlineBookingFactory");
+
 ManagerOnlineBookingPanel::Factory &onlineBookingFactory()
 {
-    static ManagerOnlineBookingPanel::Factory factory;
-    return factory;
+    return *onlineBookingFactoryHook;
 }
 
 // How long the read-back of a saved week may take before the save counts as failed.

@@ -20,14 +20,16 @@
 #include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QUrl>
+#include "client/src/kit/wiring.h"
 
 namespace Zuvelo {
 
 namespace {
+Wiring::StaticHook<std::function<bool()>> imageBankAccountCheckHook("OrganizationEConsultListDialog", "imageBankAccountCheck");
+
 std::function<bool()> &imageBankAccountCheck()
 {
-    static std::function<bool()> check;
-    return check;
+    return *imageBankAccountCheckHook;
 }
 
 const char *const TabCaptions[] = {QT_TRANSLATE_NOOP("Zuvelo::OrganizationEConsultListDialog", "Avatud"),
@@ -54,12 +56,6 @@ void OrganizationEConsultListDialog::setImageBankAccountCheck(std::function<bool
     imageBankAccountCheck() = std::move(check);
 }
 
-HookTable OrganizationEConsultListDialog::staticHooks()
-{
-    HookTable t;
-    t.member("imageBankAccountCheck", imageBankAccountCheck());
-    return t;
-}
 
 OrganizationEConsultListDialog::OrganizationEConsultListDialog(ReferralQueryManager *referralQueries,
                                                                RecordQueryManager *records, QWidget *parent)

@@ -48,8 +48,6 @@ public:
 
     // Whether the current clinic has an image-bank account; the application tells it (none: no).
     static void setImageBankAccountCheck(std::function<bool()> check);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
 
 signals:
     void answerCreationRequested(const QByteArray &referralXmlData);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include "client/src/kit/wiring.h"
 
 namespace Zuvelo {
 
@@ -25,10 +26,11 @@ const QString ItemPrefix = QStringLiteral("\n- ");
 const QString BlockSeparator = QStringLiteral("\n\n");
 const QString SectionSeparator = QStringLiteral("\n\n===\n\n");
 
+Wiring::StaticHook<std::function<QString(unsigned)>> accountLookupHook("OrthoEConsultForm", "imageBankAccount");
+
 std::function<QString(unsigned)> &accountLookup()
 {
-    static std::function<QString(unsigned)> lookup;
-    return lookup;
+    return *accountLookupHook;
 }
 
 QString imageDialogPath()
@@ -81,12 +83,6 @@ void OrthoEConsultForm::setImageBankAccount(std::function<QString(unsigned)> acc
     accountLookup() = std::move(account);
 }
 
-HookTable OrthoEConsultForm::staticHooks()
-{
-    HookTable t;
-    t.member("imageBankAccount", accountLookup());
-    return t;
-}
 
 QString OrthoEConsultForm::imageBankAccount(unsigned clinicId)
 {

@@ -40,8 +40,6 @@ public:
 
     // The image-bank account of a clinic (empty: none); the application installs it.
     static void setImageBankAccount(std::function<QString(unsigned clinicId)> account);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     static QString imageBankAccount(unsigned clinicId);
 
     // The error labels this call showed, in check order; empty when the form is complete.

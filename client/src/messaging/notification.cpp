@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -12,10 +13,11 @@ QPointer<QSystemTrayIcon> &tray()
     return icon;
 }
 
+Wiring::StaticHook<Notification::MessageShower> showerHook("Notification", "messageShower", Wiring::Static, true);
+
 Notification::MessageShower &shower()
 {
-    static Notification::MessageShower function;
-    return function;
+    return *showerHook;
 }
 
 } // namespace
@@ -42,12 +44,6 @@ void Notification::setMessageShower(const MessageShower &function)
     shower() = function;
 }
 
-HookTable Notification::staticHooks()
-{
-    HookTable t;
-    t.member("messageShower", shower());
-    return t;
-}
 
 void Notification::showTrayMessage(QSystemTrayIcon *icon, const QString &title, const QString &text, int msecs)
 {

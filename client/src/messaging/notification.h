@@ -32,8 +32,6 @@ public:
     // elsewhere (a desktop without a tray shows them in the main window).
     using MessageShower = std::function<void(const QString &title, const QString &text, int msecs)>;
     static void setMessageShower(const MessageShower &shower);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     static void showTrayMessage(QSystemTrayIcon *tray, const QString &title, const QString &text, int msecs);
 
     QString title() const { return m_title; }

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include "client/src/kit/wiring.h"
 
 // Outside any namespace: the resource's initialiser is declared at global scope.
 static void initNoticeIcons()
@@ -360,3 +361,5 @@ void NotificationWidget::setAppointmentTimeout(int ms)
 {
     appointmentTimeout() = ms;
 }
+
+ZUVELO_WIRED_TABLE("NotificationHooks", NotificationHooks::installed())

@@ -44,13 +44,15 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
+Wiring::StaticHook<SMSFormWidget::PictureFilesPicker> pictureFilesPickerHook("SMSFormWidget", "pictureFilesPicker");
+
 SMSFormWidget::PictureFilesPicker &pictureFilesPicker()
 {
-    static SMSFormWidget::PictureFilesPicker picker;
-    return picker;
+    return *pictureFilesPickerHook;
 }
 
 SMSFormWidget::CodeQuestion &codeQuestion()
@@ -972,12 +974,6 @@ void SMSFormWidget::setPictureFilesPicker(const PictureFilesPicker &picker)
     pictureFilesPicker() = picker;
 }
 
-HookTable SMSFormWidget::staticHooks()
-{
-    HookTable t;
-    t.member("pictureFilesPicker", pictureFilesPicker());
-    return t;
-}
 
 void SMSFormWidget::setFileOpener(const FileOpener &opener)
 {

@@ -73,8 +73,6 @@ public:
     // the picture strip's area sets it. Unset, "Lisa dokument patsiendi andmetest" is off.
     using PictureFilesPicker = std::function<QStringList(QWidget *parent, uint patientId, uint appointId)>;
     static void setPictureFilesPicker(const PictureFilesPicker &picker);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     // Opens a written attachment with the desktop; tests replace it.
     using FileOpener = std::function<bool(const QString &path)>;
     static void setFileOpener(const FileOpener &opener);

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include "client/src/kit/wiring.h"
 
 // Outside any namespace: the resource's initialiser is declared at global scope.
 static void initListPageIcons()
@@ -44,10 +45,11 @@ const ListTab Tabs[] = {{QT_TRANSLATE_NOOP("SMSListWidget", "SMS - kohate toim")
                         {QT_TRANSLATE_NOOP("SMSListWidget", "Email - ootel"), 1, 99},
                         {QT_TRANSLATE_NOOP("SMSListWidget", "Email - vigased"), 1, 666}};
 
+Wiring::StaticHook<std::function<void(QWidget *, const Data::Patient &)>> patientCardOpenerHook("SMSListWidget", "patientCardOpener");
+
 std::function<void(QWidget *, const Data::Patient &)> &patientCardOpener()
 {
-    static std::function<void(QWidget *, const Data::Patient &)> opener;
-    return opener;
+    return *patientCardOpenerHook;
 }
 
 } // namespace
@@ -64,12 +66,6 @@ void SMSListWidget::setPatientCardOpener(const std::function<void(QWidget *, con
     patientCardOpener() = opener;
 }
 
-HookTable SMSListWidget::staticHooks()
-{
-    HookTable t;
-    t.member("patientCardOpener", patientCardOpener());
-    return t;
-}
 
 QDate SMSListWidget::today() const
 {

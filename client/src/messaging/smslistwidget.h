@@ -45,8 +45,6 @@ public:
     void setListTimeout(int ms) { m_timeoutMs = ms; }
     // Windows of other areas (the patient card); unset, its action is disabled.
     static void setPatientCardOpener(const std::function<void(QWidget *parent, const Data::Patient &patient)> &opener);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
 
 public slots:
     void on_dateAll_clicked();

@@ -12,13 +12,15 @@
 
 #include <QButtonGroup>
 #include <QShowEvent>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
+Wiring::StaticHook<SMSWidget::MessageViewer> messageViewerHook("SMSWidget", "messageViewer");
+
 SMSWidget::MessageViewer &messageViewer()
 {
-    static SMSWidget::MessageViewer viewer;
-    return viewer;
+    return *messageViewerHook;
 }
 
 } // namespace
@@ -70,12 +72,6 @@ void SMSWidget::setMessageViewer(const MessageViewer &viewer)
     messageViewer() = viewer;
 }
 
-HookTable SMSWidget::staticHooks()
-{
-    HookTable t;
-    t.member("messageViewer", messageViewer());
-    return t;
-}
 
 bool SMSWidget::viewMessage(const Data::SMS &message)
 {

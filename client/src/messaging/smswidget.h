@@ -53,8 +53,6 @@ public:
     // Opens a message of the list (the message viewer's area sets it); unset, a click does nothing.
     using MessageViewer = std::function<void(const Data::SMS &message)>;
     static void setMessageViewer(const MessageViewer &viewer);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     // Opens the message in the viewer that is set; false without one.
     static bool viewMessage(const Data::SMS &message);
 

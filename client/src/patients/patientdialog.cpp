@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QWindow>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -523,10 +524,11 @@ QWidget *PatientDialog::documentsPlace() const
 
 namespace {
 
+Wiring::StaticHook<std::function<void(PatientDialog *)>> cardDocumentsPanelHook("PatientDialog", "documentsPanel");
+
 std::function<void(PatientDialog *)> &cardDocumentsPanel()
 {
-    static std::function<void(PatientDialog *)> fill;
-    return fill;
+    return *cardDocumentsPanelHook;
 }
 
 } // namespace
@@ -560,12 +562,6 @@ void PatientDialog::setDocumentsPanel(const std::function<void(PatientDialog *ca
     cardDocumentsPanel() = fill;
 }
 
-HookTable PatientDialog::staticHooks()
-{
-    HookTable t;
-    t.member("documentsPanel", cardDocumentsPanel());
-    return t;
-}
 
 void PatientDialog::showEvent(QShowEvent *event)
 {
@@ -741,3 +737,5 @@ void PatientDialog::reject()
     finishEditing();
     QDialog::reject();
 }
+
+ZUVELO_WIRED_TABLE("PatientCardHooks", PatientCardHooks::installed())

@@ -90,8 +90,6 @@ public:
     // panel there (the application's documents panel of the patient); unset, the place stays
     // hidden.
     static void setDocumentsPanel(const std::function<void(PatientDialog *card)> &fill);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
 
     // The insured line: hidden until an answer came; what the answer said.
     QString insuredText() const;

@@ -2,6 +2,7 @@
 
 #include "data/records/healthfund.h"
 #include "data/records/patient.h"
+#include "client/src/kit/wiring.h"
 
 namespace {
 PatientInsurance &current()
@@ -27,3 +28,5 @@ bool PatientInsurance::elevatedBenefit(const Data::Injured &injured, const Data:
     return injured.pensioner() == "Jah" || injured.tvlPensioner() == "Jah"
         || (age >= 63 && patient.est() && patient.country() == 49);
 }
+
+ZUVELO_WIRED_TABLE("PatientInsurance", PatientInsurance::installed())

@@ -1,4 +1,5 @@
 #include "client/src/patients/patientvisits.h"
+#include "client/src/kit/wiring.h"
 
 namespace {
 PatientVisits &currentVisits()
@@ -17,3 +18,5 @@ void PatientVisits::install(const PatientVisits &visits)
 {
     currentVisits() = visits;
 }
+
+ZUVELO_WIRED_TABLE("PatientVisits", PatientVisits::installed())

@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -471,3 +472,5 @@ void BillPayDialog::on_buttonProteesBill_clicked()
         printBill(sales.billId());
     emit billPaid(m_appoint, QList<int>{int(sales.billId())});
 }
+
+ZUVELO_WIRED_TABLE("BillPayDialog::Extensions", BillPayDialog::extensions())

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMap>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -41,10 +42,11 @@ const ExportKind ExportKinds[] = {{"Bills/ExportBills", "exportBills.php", "arve
 
 namespace {
 
+Wiring::StaticHook<ImportExportWindow::MappingOpener> mappingOpenerHook("ImportExportWindow", "mappingOpener");
+
 ImportExportWindow::MappingOpener &mappingOpener()
 {
-    static ImportExportWindow::MappingOpener opener;
-    return opener;
+    return *mappingOpenerHook;
 }
 
 } // namespace
@@ -227,12 +229,6 @@ void ImportExportWindow::setMappingOpener(const MappingOpener &opener)
     mappingOpener() = opener;
 }
 
-HookTable ImportExportWindow::staticHooks()
-{
-    HookTable t;
-    t.member("mappingOpener", mappingOpener());
-    return t;
-}
 
 bool ImportExportWindow::canOpenMapping()
 {

@@ -36,8 +36,6 @@ public:
     // installs its opener. Without one the mapping buttons stay off.
     using MappingOpener = std::function<void(QWidget *parent)>;
     static void setMappingOpener(const MappingOpener &opener);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     static bool canOpenMapping();
     static void openMapping(QWidget *parent);
 

@@ -1,6 +1,7 @@
 #include "client/src/pictures/imagingsources.h"
 
 #include "client/src/settings/settings.h"
+#include "client/src/kit/wiring.h"
 
 XRay::XRay(const QVariantMap &settings, QObject *parent)
     : QObject(parent)
@@ -71,3 +72,5 @@ bool ImagingSources::isSourceEnabled(const QString &name)
         return settings.value(key).toBool();
     return settings.childGroups().contains(name);
 }
+
+ZUVELO_WIRED_TABLE("ImagingSources", ImagingSources::installed())

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -995,3 +996,5 @@ bool PicturesDialog::eventFilter(QObject *watched, QEvent *event)
     }
     return PersistentDialog::eventFilter(watched, event);
 }
+
+ZUVELO_WIRED_TABLE("PicturesSession", PicturesSession::installed())

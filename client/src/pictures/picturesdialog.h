@@ -28,7 +28,7 @@ struct PicturesSession
     // The clinic's image-bank account number (0: the current clinic).
     std::function<QString(quint32 clinicId)> imageBankAccountOf;
     std::function<bool()> specialtiesEnabled;
-    // A yes/no question (No the default); a warning box when none is installed.
+    // Test seam: a yes/no question (No the default); the warning box's own unless a test sets it.
     std::function<bool(QWidget *parent, const QString &title, const QString &text)> ask;
 
     // Every member by name, for the application's guard: what nobody set is listed.
@@ -39,7 +39,7 @@ struct PicturesSession
         t.member("imageBankAccountOf", imageBankAccountOf);
         t.member("specialtiesEnabled", specialtiesEnabled);
         // Tests answer the question here; the program asks with the warning box.
-        t.unset("ask", ask);
+        t.seam("ask", ask);
         return t;
     }
 

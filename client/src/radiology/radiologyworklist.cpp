@@ -1,6 +1,7 @@
 #include "client/src/radiology/radiologyworklist.h"
 
 #include "client/src/link/socket.h"
+#include "client/src/kit/wiring.h"
 #include "data/records/rights.h"
 
 bool radiologyWorklistEnabled()
@@ -54,3 +55,5 @@ Future<Data::Response> radiologySend(const Data::Request &request)
     }
     return socket->send(request, radiologyRequestTimeoutMs());
 }
+
+ZUVELO_WIRED_TABLE("RadiologySession", RadiologySession::installed())

@@ -8,6 +8,7 @@
 #include "data/stream/requesttype.h"
 
 #include <QLabel>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -134,3 +135,5 @@ QLabel *listBusyLabel(QWidget *window)
     label->hide();
     return label;
 }
+
+ZUVELO_WIRED_TABLE("ReportHooks", ReportHooks::installed())

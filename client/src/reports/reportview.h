@@ -27,7 +27,8 @@ struct ReportHooks
     // The bill editor for a bill without its visit (the visit names only the bill's patient).
     std::function<void(QWidget *parent, const Data::Appoint &visit, const Data::Bill &bill)> openBill;
     std::function<void(QWidget *parent, const Data::BillPayment &payment)> openPayment;
-    // How a patient of a link is found; the cache's patient list (waiting for the server) unless set.
+    // Test seam: how a patient of a link is found; the cache's patient list (waiting for the
+    // server) unless a test sets it.
     std::function<Data::Patient(quint32 id)> findPatient;
 
     // Whether a link of that record kind (2, 6, 42, 50) has a window to open.
@@ -41,8 +42,8 @@ struct ReportHooks
         t.member("openPatient", openPatient);
         t.member("openBill", openBill);
         t.member("openPayment", openPayment);
-        // Unset on purpose: a link's patient comes from the cache's patient list.
-        t.unset("findPatient", findPatient);
+        // A link's patient comes from the cache's patient list.
+        t.seam("findPatient", findPatient);
         return t;
     }
     QStringList unsetMembers() const { return table().names(); }

@@ -23,13 +23,15 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
+Wiring::StaticHook<TimeSlotSearchDialog::ReservationFactory> reservationFactoryHook("TimeSlotSearchDialog", "reservationFactory");
+
 TimeSlotSearchDialog::ReservationFactory &reservationFactory()
 {
-    static TimeSlotSearchDialog::ReservationFactory factory;
-    return factory;
+    return *reservationFactoryHook;
 }
 
 int slotInterval()
@@ -126,12 +128,6 @@ void TimeSlotSearchDialog::setReservationFactory(const ReservationFactory &facto
     reservationFactory() = factory;
 }
 
-HookTable TimeSlotSearchDialog::staticHooks()
-{
-    HookTable t;
-    t.member("reservationFactory", reservationFactory());
-    return t;
-}
 
 TimeSlotSearchDialog::TimeSlotSearchDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui::TimeSlotSearchDialogUi), m_model(new QStandardItemModel(this))

@@ -49,8 +49,6 @@ public:
         std::function<std::unique_ptr<SlotReservationDialog>(QWidget *parent, const Data::Reserved &reserved, bool send)>;
     // Set by the reservations area at start; without it nothing can be reserved.
     static void setReservationFactory(const ReservationFactory &factory);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
 
     explicit TimeSlotSearchDialog(QWidget *parent = nullptr);
     ~TimeSlotSearchDialog() override;

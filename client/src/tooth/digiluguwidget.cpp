@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTemporaryFile>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -43,10 +44,11 @@ bool &healthRecordFolderGiven()
     return given;
 }
 
+Wiring::StaticHook<std::function<void(const Data::Directive &)>> healthRecordReferralOpenerHook("DigiluguWidget", "referralOpener");
+
 std::function<void(const Data::Directive &)> &healthRecordReferralOpener()
 {
-    static std::function<void(const Data::Directive &)> opener;
-    return opener;
+    return *healthRecordReferralOpenerHook;
 }
 
 std::function<bool(QWidget *, const QPoint &)> &healthRecordMenuRun()
@@ -121,12 +123,6 @@ void DigiluguWidget::setReferralOpener(const std::function<void(const Data::Dire
     healthRecordReferralOpener() = opener;
 }
 
-HookTable DigiluguWidget::staticHooks()
-{
-    HookTable t;
-    t.member("referralOpener", healthRecordReferralOpener());
-    return t;
-}
 
 void DigiluguWidget::setMenuRun(const std::function<bool(QWidget *, const QPoint &)> &run)
 {

@@ -56,8 +56,6 @@ public:
     static void setTemporaryFolder(const QString &folder);
     // The referral editor a saved referral opens in; unset: the user is told it was saved.
     static void setReferralOpener(const std::function<void(const Data::Directive &directive)> &opener);
-    // Its static hooks by name, for the application's guard: what nobody set is listed.
-    static HookTable staticHooks();
     // Tests answer the save menu.
     static void setMenuRun(const std::function<bool(QWidget *parent, const QPoint &at)> &run);
     // The pages written and not yet removed.

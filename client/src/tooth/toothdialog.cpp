@@ -73,6 +73,7 @@
 #include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTableWidgetItem>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -1705,3 +1706,5 @@ ToothDialog *openToothDialog(const Data::Appoint &appoint)
         card->move(at);
     return card;
 }
+
+ZUVELO_WIRED_TABLE("ToothCardPlaces", ToothCardPlaces::installed())

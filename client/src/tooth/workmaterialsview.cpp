@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include "client/src/kit/wiring.h"
 
 namespace {
 
@@ -1020,3 +1021,5 @@ void VisitQuantityDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
     painter->drawText(option.rect, text, QTextOption());
 }
+
+ZUVELO_WIRED_TABLE("PickerBenefitWidget", PickerBenefitWidget::installed())

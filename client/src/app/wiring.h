@@ -1,0 +1,37 @@
+#pragma once
+
+// The application's install functions, one per area: each hands its area what it needs of the
+// areas it may not include (hooks, static hooks, registrations), at start-up; the main window's
+// openers and factories once it is made. What any of them leaves unset is named by
+// `Application::unwired()`.
+
+#include "data/records/appoint.h"
+
+class Application;
+class DocumentsWidget;
+class MainWindow;
+class QWidget;
+
+namespace Install {
+
+void patients(Application &app);
+void calendar(Application &app);
+void bills(Application &app);
+void reports(Application &app);
+void ehealth(Application &app);
+void messaging(Application &app);
+void pictures(Application &app);
+void tooth(Application &app);
+void session(Application &app);
+void manager(Application &app);
+// The session window's openers, panels and bill flows, as it is made after the first login.
+void mainWindow(Application &app, MainWindow &main);
+
+// The patient's documents panel for a visit (a patient alone: a visit without an id), filled as
+// its answers come; and the patient card's, made in its place on first use.
+DocumentsWidget *newDocumentsPanel(QWidget *parent, const Data::Appoint &visit);
+void placeDocumentsPanel(QWidget *card, const Data::Appoint &visit);
+// The payer-company editor, run modally (from a bill and from the patient card).
+void editCompanies(QWidget *parent);
+
+} // namespace Install
