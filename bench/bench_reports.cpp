@@ -173,7 +173,7 @@ int main(int argc, char *argv[])
             ManagerReports::writeCsv(&file, ManagerReports::csvText(&view), &error);
         },
         [&] { plainWrite(plain, bareQuery()); });
-    std::printf("the report to CSV: %.1f ms (%.1f MB); bare SQLite query and plain write: %.1f ms; ratio %.2f (no goal set)\n",
+    std::printf("the report to CSV: %.1f ms (%.1f MB); bare SQLite query and plain write: %.1f ms; ratio %.2f (goal <= 2)\n",
                 written.first, QFileInfo(csv).size() / 1e6, written.second, written.first / written.second);
 
     Data::Response logAnswer;
@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
         },
         [&] { bareQuery(); });
-    std::printf("action-log answer of %d rows to the sized log: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (no goal set)\n",
+    std::printf("action-log answer of %d rows to the sized log: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (goal <= 3)\n",
                 Rows, logShown.first, logShown.second, logShown.first / logShown.second);
 
     // Ctrl+A on the log's rows (the log keeps the newest two of a kind) beside a bare QTableView's
