@@ -1,6 +1,6 @@
 // The free-slot search over 20 doctors and three months with 40 visits per doctor and working day:
 // from "Otsi" on the panel to the sorted table of free periods shown, with the stand-in's answer to
-// 134 over TLS, beside reading the same visit rows with plain prepared SELECTs of the stand-in's
+// 134 over TLS, beside reading the same visit rows with one plain prepared SELECT of the stand-in's
 // store in the same run.
 
 #include "bench/benchtiming.h"
@@ -56,22 +56,21 @@ void fillVisits(Store &store)
     QSqlQuery(store.database()).exec(QStringLiteral("COMMIT"));
 }
 
-// The rows the search reads, with plain prepared SELECTs: every doctor's visits of every working day.
+// The rows the search reads, as plain Qt code reads them: one prepared SELECT of every doctor's
+// visits over the whole range, each row's doctor, day, start and length taken.
 int bareRead(Store &store)
 {
     int rows = 0;
     QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("SELECT record FROM appointments WHERE day=? AND doctor=? AND deleted=0"));
-    for (int doctor = 1; doctor <= Doctors; ++doctor) {
-        for (QDate day = From; day <= Till; day = day.addDays(1)) {
-            if (day.dayOfWeek() > 5)
-                continue;
-            query.bindValue(0, day.toString(Qt::ISODate));
-            query.bindValue(1, 100 + doctor);
-            query.exec();
-            while (query.next())
-                rows += query.value(0).toByteArray().isEmpty() ? 0 : 1;
-        }
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT doctor, day, start, length FROM appointments WHERE deleted=0 AND day BETWEEN ? AND ?"));
+    query.addBindValue(From.toString(Qt::ISODate));
+    query.addBindValue(Till.toString(Qt::ISODate));
+    query.exec();
+    while (query.next()) {
+        const bool read = query.value(0).toUInt() != 0 && !query.value(1).toString().isEmpty()
+                          && !query.value(2).toString().isEmpty() && query.value(3).toInt() > 0;
+        rows += read ? 1 : 0;
     }
     return rows;
 }
@@ -136,7 +135,7 @@ int main(int argc, char **argv)
     search(); // warm
     bare();
     const QPair<double, double> times = Bench::medianInTurns(5, search, bare);
-    std::printf("free-slot search, %d doctors x 3 months (%d visits read, %d periods shown): %.1f ms, bare SELECTs "
+    std::printf("free-slot search, %d doctors x 3 months (%d visits read, %d periods shown): %.1f ms, bare SELECT "
                 "%.1f ms, ratio %.2f (goal <= 3)\n",
                 Doctors, bareRows, found, times.first, times.second, times.first / times.second);
     return 0;
