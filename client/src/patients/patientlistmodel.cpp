@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 bool deepEnough(int cached, int asked)
@@ -22,6 +24,59 @@ const char *const ComboStatement =
     "SELECT '' AS name, 0 AS id, '' AS patientcode UNION "
     "SELECT coalesce(p.lastname,'') || ' ' || coalesce(p.firstname,'') || ' ' || "
     "coalesce(strftime('%d.%m.%Y',p.birthDate),'') AS name, p.id, p.patientcode FROM PatientList p ORDER BY name";
+
+// The least text above every text that begins with `prefix` in SQLite's order of texts, which is
+// the order of their UTF-8 bytes and so of their code points; empty when there is none. A prefix
+// search as `key >= prefix AND key < end` reads only the index's range of matches: a LIKE on the
+// key could not use the index, and read it from its start until enough rows matched, as long as
+// the list is.
+QString prefixEnd(const QString &prefix)
+{
+    QVector<uint> points = prefix.toUcs4();
+    while (!points.isEmpty()) {
+        uint &last = points.last();
+        if (last < 0x10FFFF) {
+            ++last;
+            if (last >= 0xD800 && last <= 0xDFFF)
+                last = 0xE000;
+            return QString::fromUcs4(points.constData(), points.size());
+        }
+        points.removeLast();
+    }
+    return QString();
+}
+
+QByteArray prefixEnd(const QByteArray &prefix)
+{
+    QByteArray end = prefix;
+    while (!end.isEmpty()) {
+        if (uchar(end.back()) < 0xff) {
+            end.back() = char(uchar(end.back()) + 1);
+            return end;
+        }
+        end.chop(1);
+    }
+    return end;
+}
+
+// The key's condition for texts that begin with `prefix`, and its values.
+void addPrefixRange(const QString &column, const QVariant &prefix, const QVariant &end, QStringList &conditions,
+                    QVariantList &values)
+{
+    conditions << column + QStringLiteral(" >= ?");
+    values << prefix;
+    if (!end.isNull()) {
+        conditions << column + QStringLiteral(" < ?");
+        values << end;
+    }
+}
+
+bool hasAsciiLetter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
 
 } // namespace
 
@@ -213,17 +268,30 @@ Data::PatientList PatientListModel::search(const PatientSearchTerms &terms, int 
         return found;
     QStringList conditions;
     QVariantList values;
-    if (!terms.lastName.trimmed().isEmpty()) {
-        conditions << QStringLiteral("lastKey LIKE ? ESCAPE '\\'");
-        values << Data::likePrefix(terms.lastName.trimmed().toLower());
+    // The keys are the names in lower case, as the terms are: a range of the keys finds the names
+    // that begin with a term in any case, as a LIKE would.
+    const QString lastName = terms.lastName.trimmed().toLower();
+    if (!lastName.isEmpty()) {
+        const QString end = prefixEnd(lastName);
+        addPrefixRange(QStringLiteral("lastKey"), lastName, end.isEmpty() ? QVariant() : QVariant(end), conditions, values);
     }
-    if (!terms.firstName.trimmed().isEmpty()) {
-        conditions << QStringLiteral("firstKey LIKE ? ESCAPE '\\'");
-        values << Data::likePrefix(terms.firstName.trimmed().toLower());
+    const QString firstName = terms.firstName.trimmed().toLower();
+    if (!firstName.isEmpty()) {
+        const QString end = prefixEnd(firstName);
+        addPrefixRange(QStringLiteral("firstKey"), firstName, end.isEmpty() ? QVariant() : QVariant(end), conditions, values);
     }
-    if (!terms.personalCode.trimmed().isEmpty()) {
-        conditions << QStringLiteral("CAST(patientcode AS TEXT) LIKE ? ESCAPE '\\'");
-        values << Data::likePrefix(terms.personalCode.trimmed());
+    const QString code = terms.personalCode.trimmed();
+    if (!code.isEmpty()) {
+        // The codes are kept as they came, as bytes: a range of them finds a code of digits; one
+        // with a letter is matched in any case.
+        if (hasAsciiLetter(code)) {
+            conditions << QStringLiteral("CAST(patientcode AS TEXT) LIKE ? ESCAPE '\\'");
+            values << Data::likePrefix(code);
+        } else {
+            const QByteArray bytes = code.toUtf8();
+            const QByteArray end = prefixEnd(bytes);
+            addPrefixRange(QStringLiteral("patientcode"), bytes, end.isEmpty() ? QVariant() : QVariant(end), conditions, values);
+        }
     }
     const QString phone = Data::digitsOf(terms.phone.toUtf8());
     if (!phone.isEmpty()) {
