@@ -38,10 +38,11 @@ QDate till(int months)
 }
 
 // Full days from `first` to `last`: 40 visits of one calendar interval from 07:00 to 12:00 and
-// from 13:00 to 18:00, ids from `id` on.
-void fillVisits(Store &store, const QDate &first, const QDate &last, quint32 id)
+// from 13:00 to 18:00.
+void fillVisits(Store &store, const QDate &first, const QDate &last)
 {
     QSqlQuery(store.database()).exec(QStringLiteral("BEGIN"));
+    quint32 id = 1;
     for (int doctor = 1; doctor <= Doctors; ++doctor) {
         for (QDate day = first; day <= last; day = day.addDays(1)) {
             if (day.dayOfWeek() > 5)
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
         installWorkSchedules(server);
         // With --growth the store holds 30 months from the start: filling them later would hold the
         // stand-in's thread past the link's keep-alive.
-        fillVisits(store, From, till(growth ? Months * 10 : Months), 1);
+        fillVisits(store, From, till(growth ? Months * 10 : Months));
     });
     if (!link.connect()) {
         std::fprintf(stderr, "no connection to the stand-in server\n");
