@@ -216,6 +216,27 @@ private slots:
         QCOMPARE(ids, found);
     }
 
+    // A long answer (the cache's first fill) is stored with the table's indexes made after it:
+    // the list keeps them, and finds its patients by them.
+    void longAnswerKeepsTheIndexes()
+    {
+        PatientsFixture f(false);
+        f.patients()->applySearchAnswer({demoPatient(1, QStringLiteral("Mari"), QStringLiteral("Tamm"), "49403136526", 1)});
+        Data::PatientList patients;
+        for (int i = 0; i < 10000; ++i)
+            patients << demoPatient(quint32(100 + i), QStringLiteral("Jaan"), QStringLiteral("Kask%1").arg(i),
+                                    "3800101" + QByteArray::number(i).rightJustified(4, '0'), 1);
+        f.patients()->applySearchAnswer(patients);
+        QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type='index' "
+                                                    "AND tbl_name='PatientList' ORDER BY name")),
+                 (QList<QVariantList>{{"PatientList_code"}, {"PatientList_last"}}));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM PatientList")).toInt(), 10001);
+        const Data::PatientList found = f.patients()->search({QString(), QStringLiteral("kask9999"), QString(), QString()}, 10);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().id(), 10099u);
+        QCOMPARE(f.patients()->search({QString(), QStringLiteral("tamm"), QString(), QString()}, 10).size(), 1);
+    }
+
     void pushedPatientUpdatesModelTableComboAndOpenList()
     {
         PatientsFixture f(false);

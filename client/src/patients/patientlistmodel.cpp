@@ -15,6 +15,9 @@
 
 namespace {
 
+// An answer of at least this many patients is stored as the cache's first fill is.
+const int BulkRows = 10000;
+
 bool deepEnough(int cached, int asked)
 {
     return cached == asked || cached == 2 || (cached == 1 && asked == 0);
@@ -217,11 +220,16 @@ bool PatientListModel::ensureTable() const
     m_tableMade = query.exec(QStringLiteral(
         "CREATE TEMPORARY TABLE IF NOT EXISTS PatientList (id INTEGER PRIMARY KEY, firstname TEXT, lastname TEXT, "
         "patientcode BLOB, birthDate DATE, cell BLOB, firstKey TEXT, lastKey TEXT, phoneKey TEXT)"));
-    if (m_tableMade) {
-        query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_last ON PatientList (lastKey, firstKey)"));
-        query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_code ON PatientList (patientcode)"));
-    }
+    if (m_tableMade)
+        createIndexes();
     return m_tableMade;
+}
+
+void PatientListModel::createIndexes() const
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_last ON PatientList (lastKey, firstKey)"));
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_code ON PatientList (patientcode)"));
 }
 
 void PatientListModel::storeRows(const Data::PatientList &patients)
@@ -229,6 +237,15 @@ void PatientListModel::storeRows(const Data::PatientList &patients)
     if (!ensureTable())
         return;
     QSqlDatabase db = QSqlDatabase::database();
+    // A long answer (the cache's first fill) goes in without the indexes, which are made again
+    // after it in one sorted pass: kept, each row is a search in both indexes far from any cache,
+    // which grew faster than the list (13 times as long for 10 times the rows).
+    const bool bulk = patients.size() >= BulkRows;
+    if (bulk) {
+        QSqlQuery drop;
+        drop.exec(QStringLiteral("DROP INDEX IF EXISTS temp.PatientList_last"));
+        drop.exec(QStringLiteral("DROP INDEX IF EXISTS temp.PatientList_code"));
+    }
     db.transaction();
     {
         QSqlQuery query;
@@ -249,6 +266,8 @@ void PatientListModel::storeRows(const Data::PatientList &patients)
         }
     }
     db.commit();
+    if (bulk)
+        createIndexes();
 }
 
 void PatientListModel::removeRow(uint id)
