@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "matched %d lines, not %d\n", matched, count / 2);
         return 1;
     }
-    std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f\n", "matching 500 bank lines", matchMs,
+    std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f (goal <= 1.2)\n", "matching 500 bank lines", matchMs,
                 "500 bare bill queries", bareMs, matchMs / bareMs);
     return 0;
 }

@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
                 Data::StringMap counters;
                 CreateTables::createBillsList(bills, counters, true);
             });
-        std::printf("%s: %d bills with rows to every label: %.1f ms; table refill alone: %.1f ms; ratio %.2f\n",
+        std::printf("%s: %d bills with rows to every label: %.1f ms; table refill alone: %.1f ms; ratio %.2f (goal <= 1.5)\n",
                     fund ? "Fund page" : "sales page", Bills, times.first, times.second, times.first / times.second);
     }
     // The work must have reached the labels.

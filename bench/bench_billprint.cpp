@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     const QPair<double, double> times = Bench::medianInTurns(
         5, [&] { print.print(Print::BILL, QVariant::fromValue(printed), Print::PdfFile); },
         [&] { asDocument(plain, printed); });
-    std::printf("bill of %d rows to PDF: %.1f ms; the same text as a QTextDocument to PDF: %.1f ms; ratio %.2f\n", Rows,
+    std::printf("bill of %d rows to PDF: %.1f ms; the same text as a QTextDocument to PDF: %.1f ms; ratio %.2f (goal <= 3)\n", Rows,
                 times.first, times.second, times.first / times.second);
     ModalDialogs::install(ModalDialogs::Handlers());
     return 0;

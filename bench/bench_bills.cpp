@@ -1,8 +1,10 @@
 // The bills administration list over 10,000 cached bills: a switch of the status filter until
 // the view has been repainted, then page scrolls, beside a bare QSqlQueryModel in a QTableView
 // over the same rows and filters, measured in the same run. The bare view shows what the list
-// shows: the same columns, as wide, and rows as high, so both paint the same cells.
+// shows: the same columns, as wide, and rows as high, so both paint the same cells. With
+// `--growth` both run over 100,000 bills too.
 
+#include "bench/benchtiming.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
 #include "client/src/cache/workingtables.h"
@@ -25,7 +27,7 @@ const int Bills = 10000;
 const int Rounds = 10;
 const QList<int> StatusFilters{1, 2, 6, 5, 10};
 
-void fill()
+void fill(int bills)
 {
     WorkingTables::createBillsStructure();
     QSqlDatabase::database().transaction();
@@ -35,7 +37,7 @@ void fill()
                                   "doctorId, payDate, paid, defPaymentType, appType, createdBy, createdTime) "
                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QDate first(2023, 1, 1);
-    for (int i = 1; i <= Bills; ++i) {
+    for (int i = 1; i <= bills; ++i) {
         const QDate started = first.addDays(i % 700);
         const QVariantList values{i, QStringLiteral("AR"), QString::number(10000 + i), started.toString(Qt::ISODate),
                                   started.addDays(1).toString(Qt::ISODate), i % 3000, QStringLiteral("Mari"),
@@ -118,6 +120,40 @@ double run(QAbstractItemView &view, const std::function<QAbstractItemModel *(int
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The list and the bare view over `bills` bills, in a database of their own: (list, bare) in ms.
+QPair<double, double> measure(int bills)
+{
+    QPair<double, double> times;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.open();
+        fill(bills);
+        // The list's model makes the view; warm up both paths once. The list laid out over one of
+        // its filters gives the bare view its columns and rows.
+        BillsAdminView listView;
+        listView.resize(1200, 700);
+        listView.setModel(new BillsAdminModel(Data::Bill::PatientPayor, 2));
+        listView.show();
+        QApplication::processEvents();
+
+        BareView bareView(listView);
+        times.second = run(bareView, [](int status) {
+            auto *model = new QSqlQueryModel;
+            model->setQuery(QStringLiteral("SELECT * FROM billsAdminView WHERE ") + bareFilter(status));
+            return model;
+        });
+        times.first = run(listView, [](int status) { return new BillsAdminModel(Data::Bill::PatientPayor, status); });
+        for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(&listView), static_cast<QAbstractItemView *>(&bareView)}) {
+            QAbstractItemModel *last = view->model();
+            view->setModel(nullptr);
+            delete last;
+        }
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -125,28 +161,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(QStringLiteral(":memory:"));
-    db.open();
-    fill();
-    // The list's model makes the view; warm up both paths once. The list laid out over one of
-    // its filters gives the bare view its columns and rows.
-    BillsAdminView listView;
-    listView.resize(1200, 700);
-    listView.setModel(new BillsAdminModel(Data::Bill::PatientPayor, 2));
-    listView.show();
-    QApplication::processEvents();
-
-    BareView bareView(listView);
-    const double bare = run(bareView, [](int status) {
-        auto *model = new QSqlQueryModel;
-        model->setQuery(QStringLiteral("SELECT * FROM billsAdminView WHERE ") + bareFilter(status));
-        return model;
-    });
-    const double list = run(listView, [](int status) { return new BillsAdminModel(Data::Bill::PatientPayor, status); });
-
-    std::printf("%-56s %9.1f ms\n", "bills list: filter switch and 3 page scrolls, x50", list);
-    std::printf("%-56s %9.1f ms\n", "bare QSqlQueryModel + QTableView, same rows", bare);
-    std::printf("ratio %.2f (goal <= 1.5)\n", list / bare);
+    const QPair<double, double> times = measure(Bills);
+    std::printf("%-56s %9.1f ms\n", "bills list: filter switch and 3 page scrolls, x50", times.first);
+    std::printf("%-56s %9.1f ms\n", "bare QSqlQueryModel + QTableView, same rows", times.second);
+    std::printf("ratio %.2f (goal <= 1.5)\n", times.first / times.second);
+    if (Bench::growthAsked(argc, argv)) {
+        const QPair<double, double> grown = measure(Bills * 10);
+        Bench::printGrowth("100,000 bills", grown.first, times.first, grown.second, times.second);
+    }
     return 0;
 }

@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the document was not read\n");
         return 1;
     }
-    std::printf("%-40s %9.1f ms   %-32s %9.1f ms   ratio %.2f\n", "CDA patient and id (1 MB)", read,
+    std::printf("%-40s %9.1f ms   %-32s %9.1f ms   ratio %.2f (goal <= 3)\n", "CDA patient and id (1 MB)", read,
                 "bare QDomDocument parse", dom, read / dom);
     return 0;
 }

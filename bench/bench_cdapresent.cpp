@@ -126,7 +126,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the document was not presented (%d opened, %d bytes bare)\n", s_opened, bareSize);
         return 1;
     }
-    std::printf("%-40s %9.1f ms   %-32s %9.1f ms   ratio %.2f\n", "CDA presented via https sheets (500 KB)", present,
+    std::printf("%-40s %9.1f ms   %-32s %9.1f ms   ratio %.2f (goal <= 2)\n", "CDA presented via https sheets (500 KB)", present,
                 "bare libxslt transform from disk", bare, present / bare);
     return 0;
 }

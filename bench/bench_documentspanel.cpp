@@ -176,7 +176,7 @@ int main(int argc, char **argv)
         });
 
     std::printf("documents panel, %d patient switches of 200 documents until every list is filled: %.1f ms "
-                "(last patient's table rows %d), the same answers refilled into the tables alone %.1f ms, ratio %.2f\n",
+                "(last patient's table rows %d), the same answers refilled into the tables alone %.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Patients, switched.first, shown, switched.second, switched.first / switched.second);
     return 0;
 }

@@ -135,9 +135,9 @@ int main(int argc, char **argv)
     }
     std::printf("ten 8 MB pictures through the e-consultation transfer: %.0f ms\n", times.first);
     std::printf("ten bare 215 uploads of the same bytes:                %.0f ms\n", times.second);
-    std::printf("ratio %.2f (no goal set)\n", times.first / times.second);
+    std::printf("transfer: ratio %.2f (goal <= 1.2)\n", times.first / times.second);
     std::printf("longest GUI-thread stall during the transfer: %lld ms\n", static_cast<long long>(longestStall));
-    std::printf("ratio %.2f (goal <= 1: the longest stall over 100 ms)\n", longestStall / 100.0);
+    std::printf("longest stall: ratio %.2f (goal <= 1: the longest stall over 100 ms)\n", longestStall / 100.0);
     OrthoEConsultForm::setImageBankAccount(nullptr);
     return 0;
 }

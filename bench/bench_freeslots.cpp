@@ -1,7 +1,7 @@
 // The free-slot search over 20 doctors and three months with 40 visits per doctor and working day:
 // from "Otsi" on the panel to the sorted table of free periods shown, with the stand-in's answer to
-// 134 over TLS, beside reading the same visit rows with plain prepared SELECTs of the stand-in's
-// store in the same run.
+// 134 over TLS, beside reading the same visit rows with one plain prepared SELECT of the stand-in's
+// store in the same run. With `--growth` the search runs over 30 months of visits too.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
@@ -29,16 +29,22 @@ namespace {
 
 const int Doctors = 20;
 const int VisitsPerDay = 40;
+const int Months = 3;
 const QDate From(2026, 3, 2);
-const QDate Till = From.addMonths(3).addDays(-1);
 
-// A full day: 40 visits of one calendar interval from 07:00 to 12:00 and from 13:00 to 18:00.
-void fillVisits(Store &store)
+QDate till(int months)
+{
+    return From.addMonths(months).addDays(-1);
+}
+
+// Full days from `first` to `last`: 40 visits of one calendar interval from 07:00 to 12:00 and
+// from 13:00 to 18:00.
+void fillVisits(Store &store, const QDate &first, const QDate &last)
 {
     QSqlQuery(store.database()).exec(QStringLiteral("BEGIN"));
     quint32 id = 1;
     for (int doctor = 1; doctor <= Doctors; ++doctor) {
-        for (QDate day = From; day <= Till; day = day.addDays(1)) {
+        for (QDate day = first; day <= last; day = day.addDays(1)) {
             if (day.dayOfWeek() > 5)
                 continue;
             for (int visit = 0; visit < VisitsPerDay; ++visit) {
@@ -56,22 +62,21 @@ void fillVisits(Store &store)
     QSqlQuery(store.database()).exec(QStringLiteral("COMMIT"));
 }
 
-// The rows the search reads, with plain prepared SELECTs: every doctor's visits of every working day.
-int bareRead(Store &store)
+// The rows the search reads, as plain Qt code reads them: one prepared SELECT of every doctor's
+// visits over the whole range, each row's doctor, day, start and length taken.
+int bareRead(Store &store, const QDate &last)
 {
     int rows = 0;
     QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("SELECT record FROM appointments WHERE day=? AND doctor=? AND deleted=0"));
-    for (int doctor = 1; doctor <= Doctors; ++doctor) {
-        for (QDate day = From; day <= Till; day = day.addDays(1)) {
-            if (day.dayOfWeek() > 5)
-                continue;
-            query.bindValue(0, day.toString(Qt::ISODate));
-            query.bindValue(1, 100 + doctor);
-            query.exec();
-            while (query.next())
-                rows += query.value(0).toByteArray().isEmpty() ? 0 : 1;
-        }
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT doctor, day, start, length FROM appointments WHERE deleted=0 AND day BETWEEN ? AND ?"));
+    query.addBindValue(From.toString(Qt::ISODate));
+    query.addBindValue(last.toString(Qt::ISODate));
+    query.exec();
+    while (query.next()) {
+        const bool read = query.value(0).toUInt() != 0 && !query.value(1).toString().isEmpty()
+                          && !query.value(2).toString().isEmpty() && query.value(3).toInt() > 0;
+        rows += read ? 1 : 0;
     }
     return rows;
 }
@@ -90,10 +95,13 @@ int main(int argc, char **argv)
     link.addUser(9, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
     for (int doctor = 1; doctor <= Doctors; ++doctor)
         link.addUser(quint32(100 + doctor), QStringLiteral("arst%1").arg(doctor), QStringLiteral("zuvelo"), 0x02);
-    link.server->run([](DevServer &server, Store &store) {
+    const bool growth = Bench::growthAsked(argc, argv);
+    link.server->run([growth](DevServer &server, Store &store) {
         installAppointments(server);
         installWorkSchedules(server);
-        fillVisits(store);
+        // With --growth the store holds 30 months from the start: filling them later would hold the
+        // stand-in's thread past the link's keep-alive.
+        fillVisits(store, From, till(growth ? Months * 10 : Months));
     });
     if (!link.connect()) {
         std::fprintf(stderr, "no connection to the stand-in server\n");
@@ -112,7 +120,7 @@ int main(int argc, char **argv)
     WorkScheduleSlotSearch panel(&window);
     panel.clinicBox()->addItem(QStringLiteral("Kõik kliinikud"), -1);
     panel.ui->dateFrom->setDate(From);
-    panel.ui->dateTill->setDate(Till);
+    panel.ui->dateTill->setDate(till(Months));
     panel.ui->comboBoxMinLen->setCurrentIndex(0);
     TimeSlotSearchDialog *dialog = panel.searchDialog();
     QStandardItemModel *table = dialog->resultModel();
@@ -132,12 +140,23 @@ int main(int argc, char **argv)
         found = table->rowCount();
     };
     int bareRows = 0;
-    const auto bare = [&] { link.server->run([&bareRows](DevServer &, Store &store) { bareRows = bareRead(store); }); };
+    QDate last = till(Months);
+    const auto bare = [&] { link.server->run([&](DevServer &, Store &store) { bareRows = bareRead(store, last); }); };
     search(); // warm
     bare();
     const QPair<double, double> times = Bench::medianInTurns(5, search, bare);
-    std::printf("free-slot search, %d doctors x 3 months (%d visits read, %d periods shown): %.1f ms, bare SELECTs "
+    std::printf("free-slot search, %d doctors x %d months (%d visits read, %d periods shown): %.1f ms, bare SELECT "
                 "%.1f ms, ratio %.2f (goal <= 3)\n",
-                Doctors, bareRows, found, times.first, times.second, times.first / times.second);
+                Doctors, Months, bareRows, found, times.first, times.second, times.first / times.second);
+    if (growth) {
+        // The search over all 30 months.
+        last = till(Months * 10);
+        panel.ui->dateTill->setDate(last);
+        search();
+        bare();
+        const QPair<double, double> grown = Bench::medianInTurns(5, search, bare);
+        Bench::printGrowth(qPrintable(QStringLiteral("%1 months, %2 visits read, %3 periods shown").arg(Months * 10).arg(bareRows).arg(found)),
+                           grown.first, times.first, grown.second, times.second);
+    }
     return 0;
 }

@@ -1,9 +1,12 @@
 // Sending 500 fund bills to the Health Insurance Fund through the bill administration window
 // (loading each bill, ten batches over X-tee, each accepted bill re-read, marked and confirmed),
-// beside the 500 re-queries of the same bills as bare calls in the same run. The stand-in answers
-// each bill query after the time the first argument gives (default 5 ms, a round trip to a
-// practice server on the clinic's network; 0 measures the processing alone).
+// beside the same calls made by bare code in the same run, as many in flight at once as the window
+// has: every bill query of a step sent together, a bill's push and confirming read as soon as its
+// fresh read is in, the next batch to the Fund while the bills of the one before are read. The
+// stand-in answers each bill query after the time the first argument gives (default 5 ms, a round
+// trip to a practice server on the clinic's network; 0 measures the processing alone).
 
+#include "client/lib/future/localwait.h"
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/model.h"
@@ -21,8 +24,130 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+const int BatchSize = 50;
+
+// Waits for an answer as the window does, in a local loop that its arrival ends (at most a minute).
+bool waitFor(const Future<Data::Response> &future)
+{
+    LocalWait wait;
+    return wait.until(future, 60000) == LocalWait::Ended && future.isFinished();
+}
+
+// Waits for every answer in turn: once the first is in, most of those after it are too.
+bool waitForAll(const QList<Future<Data::Response>> &futures)
+{
+    return std::all_of(futures.cbegin(), futures.cend(), [](const Future<Data::Response> &future) { return waitFor(future); });
+}
+
+Data::Response answerOf(const Future<Data::Response> &future)
+{
+    return !future.isCanceled() && future.resultCount() > 0 ? future.resultAt(0) : Data::Response(QString());
+}
+
+Data::Request billQuery(quint32 id)
+{
+    Data::Request request(Data::BillListType, QString());
+    request.setParameter(QStringLiteral("billId"), uint(id));
+    return request;
+}
+
+Data::Request fundBatch(const Data::BillList &batch)
+{
+    Data::Request request(Data::XteeType, QString());
+    request.setParameter(QStringLiteral("action"), 43);
+    request.setParameter(QStringLiteral("list"), QStringLiteral("rta_bill"));
+    request.setParameter(QStringLiteral("clinic2"), QVariant(Model::issuerClinic().regNo()));
+    request.setParameter(QStringLiteral("user"), QVariant(Socket::user().ssid()));
+    request.setParameter(QStringLiteral("licNo"), QVariant(Socket::user().license()));
+    request.setParameter(QStringLiteral("ssid"), QVariant(QByteArrayLiteral("false")));
+    request.setParameter(QStringLiteral("data"), QVariant::fromValue(batch));
+    return request;
+}
+
+// The Fund's ids of the accepted bills of an answer, by bill number.
+QHash<QString, QString> fundIds(const Data::Response &answer)
+{
+    QHash<QString, QString> ids;
+    QXmlStreamReader xml(answer.parameter(QStringLiteral("content")).toString());
+    QString number;
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("arveNumber"))
+            number = xml.readElementText();
+        else if (xml.name() == QLatin1String("arveHkId"))
+            ids.insert(number, xml.readElementText());
+    }
+    return ids;
+}
+
+// The window's send as bare calls: the bills loaded together; per batch the Fund's answer, the
+// accepted bills read together, each pushed as sent and read again as soon as its read is in, the
+// next batch sent to the Fund meanwhile. False when a call went unanswered or a bill was not marked.
+bool bareSend(Socket *socket, const QList<quint32> &ids)
+{
+    QList<Future<Data::Response>> loads;
+    for (quint32 id : ids)
+        loads << socket->send(billQuery(id), QString(), 10000);
+    if (!waitForAll(loads))
+        return false;
+    QList<Data::BillList> batches;
+    for (const Future<Data::Response> &load : qAsConst(loads)) {
+        const Data::BillList found = answerOf(load).data().value<Data::BillList>();
+        if (found.size() != 1)
+            return false;
+        if (batches.isEmpty() || batches.last().size() == BatchSize)
+            batches.append(Data::BillList());
+        batches.last() << found.first();
+    }
+    Future<Data::Response> fund = socket->send(fundBatch(batches.first()), QString(), 30000);
+    for (int batch = 0; batch < batches.size(); ++batch) {
+        if (!waitFor(fund))
+            return false;
+        const QHash<QString, QString> accepted = fundIds(answerOf(fund));
+        QList<Future<Data::Response>> reads;
+        for (const Data::Bill &bill : qAsConst(batches.at(batch)))
+            reads << socket->send(billQuery(bill.billId()), QString(), 30000);
+        if (batch + 1 < batches.size())
+            fund = socket->send(fundBatch(batches.at(batch + 1)), QString(), 30000);
+        QList<Future<Data::Response>> confirms;
+        for (const Future<Data::Response> &read : qAsConst(reads)) {
+            if (!waitFor(read))
+                return false;
+            const Data::BillList found = answerOf(read).data().value<Data::BillList>();
+            if (found.size() != 1)
+                return false;
+            Data::Bill bill = found.first();
+            Data::BillStatus status(bill.billId(), 7);
+            status.setType(0);
+            bill.setStatus(status);
+            Data::StringMap parameters = bill.parameters();
+            parameters.insert(QStringLiteral("xtee"), QStringLiteral("1"));
+            parameters.insert(QStringLiteral("HKID"), accepted.value(QString::fromUtf8(bill.serialNo() + bill.billNo())));
+            bill.setParameters(parameters);
+            if (!socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant()))
+                return false;
+            confirms << socket->send(billQuery(bill.billId()), QString(), 30000);
+        }
+        if (!waitForAll(confirms))
+            return false;
+        for (const Future<Data::Response> &confirm : qAsConst(confirms)) {
+            const Data::BillList now = answerOf(confirm).data().value<Data::BillList>();
+            if (now.size() != 1 || now.first().status().status() != 7 || now.first().parameter(QStringLiteral("HKID")).isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -80,12 +205,20 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    for (quint32 id : ids) {
-        Data::Request request(Data::BillListType, QString());
-        request.setParameter(QStringLiteral("billId"), uint(id));
-        link.socket->wait(request, 5000);
+    if (!bareSend(link.socket.get(), ids)) {
+        std::fprintf(stderr, "the bare calls did not send every bill\n");
+        return 1;
     }
     const double bareMs = timer.nsecsElapsed() / 1e6;
+    // The window sends the same bills again, from their state before.
+    link.server->run([&](DevServer &server, Store &) {
+        BillBook *book = BillBook::of(server);
+        for (quint32 id : ids) {
+            Data::Bill bill = book->bill(id);
+            bill.setStatus(Data::BillStatus(id, 2));
+            book->put(bill);
+        }
+    });
 
     BillAdminDialog window;
     window.show();
@@ -128,7 +261,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f (goal <= 1.3)\n",
-                qPrintable(QStringLiteral("sending 500 fund bills (%1 ms)").arg(answerMs)), sendMs, "500 bare bill re-queries",
+                qPrintable(QStringLiteral("sending 500 fund bills (%1 ms)").arg(answerMs)), sendMs, "the same calls, bare",
                 bareMs, sendMs / bareMs);
     return 0;
 }

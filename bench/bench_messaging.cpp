@@ -198,10 +198,10 @@ int main(int argc, char **argv)
         std::printf("the panel did not take every thread\n");
 
     std::printf("sent messages: a list of %d until six counted tabs are painted: %.1f ms, a prepared insert and a bare "
-                "QTableView over a QSqlQueryModel %.1f ms, ratio %.2f\n",
+                "QTableView over a QSqlQueryModel %.1f ms, ratio %.2f (goal <= 2)\n",
                 Records, listed.first, listed.second, listed.first / listed.second);
     std::printf("notices: %d threads pushed until the sorted panel is painted: %.1f ms, a sorted QStandardItemModel in "
-                "a bare QTreeView %.1f ms, ratio %.2f\n",
+                "a bare QTreeView %.1f ms, ratio %.2f (goal <= 2)\n",
                 Records, shown.first, shown.second, shown.first / shown.second);
     return 0;
 }

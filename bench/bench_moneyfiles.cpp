@@ -125,7 +125,7 @@ int main(int argc, char **argv)
             link.socket->write(Data::Response(Data::BillPayment20022ListType, QVariant::fromValue(rawLines), QString()).toVariant());
             LinkFixture::waitFor([&] { return storedLines() == entries; }, 60000);
         });
-    std::printf("statement of %d entries to stored lines: %.1f ms, bare parse + one push %.1f ms, ratio %.2f (limit 2)\n",
+    std::printf("statement of %d entries to stored lines: %.1f ms, bare parse + one push %.1f ms, ratio %.2f (goal <= 2)\n",
                 entries, statement.first, statement.second, statement.first / statement.second);
 
     // The e-invoice export.
@@ -177,7 +177,7 @@ int main(int argc, char **argv)
                 link.socket->call(&window, request, 3000);
             }
         });
-    std::printf("%d bills exported as e-invoice: %.1f ms, the same bill calls %.1f ms, ratio %.2f (limit 1.3)\n", billCount,
+    std::printf("%d bills exported as e-invoice: %.1f ms, the same bill calls %.1f ms, ratio %.2f (goal <= 1.3)\n", billCount,
                 exported.first, exported.second, exported.first / exported.second);
     ModalDialogs::install({});
     Notifier::setInstance(nullptr);

@@ -168,12 +168,12 @@ int main(int argc, char **argv)
 
     std::printf("%-62s %9.1f ms\n", "render 4000x3000: quarter turn, sharpen, negative, b/c", render);
     std::printf("%-62s %9.1f ms\n", "bare single-threaded scan-line loop after QImage::transformed", bare);
-    std::printf("ratio %.2f\n", render / bare);
+    std::printf("ratio %.2f (goal <= 1.2)\n", render / bare);
     std::printf("%-62s %9.1f ms\n", "stored 4000x3000 JPEG, request to the first fitted paint", first);
     std::printf("%-62s %9.1f ms\n", "bare fetch, loadFromData and scaled to the view", bareFirst);
-    std::printf("ratio %.2f\n", first / bareFirst);
+    std::printf("ratio %.2f (goal <= 1.5)\n", first / bareFirst);
     std::printf("%-62s %9.1f ms\n", "paging through 20 stored 4000x3000 JPEGs", paging);
     std::printf("%-62s %9.1f ms\n", "bare fetch, decode and scale of the same 20", barePaging);
-    std::printf("ratio %.2f\n", paging / barePaging);
+    std::printf("ratio %.2f (goal <= 1.5)\n", paging / barePaging);
     return 0;
 }

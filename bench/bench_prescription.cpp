@@ -161,9 +161,9 @@ int main(int argc, char **argv)
     const double bareHead = Bench::bestOf(bareFirstRows, 3);
     std::printf("%-58s %9.1f ms\n", "editor, first open (pick lists read)", first);
     std::printf("%-58s %9.1f ms\n", "baseline: four GROUP BY into bare models, read to the end", bare);
-    std::printf("%-58s %9.2f x   (target <= 1.3)\n", "ratio first open / baseline", first / bare);
+    std::printf("first open: ratio %.2f (goal <= 1.3)\n", first / bare);
     std::printf("%-58s %9.1f ms\n", "editor, second open", second);
-    std::printf("%-58s %9.2f x   (target <= 0.2)\n", "ratio second / first open", second / first);
+    std::printf("second open beside the first: ratio %.2f (goal <= 0.2)\n", second / first);
     std::printf("%-58s %9.1f ms\n", "(bare models holding only their first 256 rows)", bareHead);
 
     // One keystroke in the product picker: "ravim 12" becomes "ravim 123".
@@ -208,6 +208,6 @@ int main(int argc, char **argv)
     std::printf("%-58s %9s\n", "picker list open", pickList->popup()->isVisible() ? "yes" : "NO");
     std::printf("%-58s %9.2f ms\n", "product picker, one keystroke until the list shows", keystroke.first);
     std::printf("%-58s %9.2f ms\n", "baseline: bare proxy contains-filter in a tree view", keystroke.second);
-    std::printf("%-58s %9.2f x   (target <= 1.5)\n", "ratio picker / baseline", keystroke.first / keystroke.second);
+    std::printf("product picker keystroke: ratio %.2f (goal <= 1.5)\n", keystroke.first / keystroke.second);
     return 0;
 }

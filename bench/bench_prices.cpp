@@ -1,6 +1,6 @@
 // Price look-ups and editors over large cached price lists, each beside a bare baseline in the
-// same run: a code's price over 20,000 codes x 5 clinics x 2 masters beside one bare prepared
-// SELECT per look-up; the price-list tree of 5,000 codes x 5 clinics beside one SELECT of their
+// same run: a code's price over 20,000 codes x 5 clinics x 2 masters beside one bare SELECT,
+// prepared once, run per look-up; the price-list tree of 5,000 codes x 5 clinics beside one SELECT of their
 // rows; a key typed into a code cell until its filtered popup shows, over 10,000 completer rows,
 // beside the same list filtered by a bare QSortFilterProxyModel into a popup view; a key typed into the
 // personal settings' service search over 5,000 services, beside a bare QSortFilterProxyModel over the
@@ -145,10 +145,11 @@ int main(int argc, char **argv)
                 Prices::clinicPriceForCode(QByteArray::number(100000 + i), 40, quint8(1 + i % 5), QString(), day);
         },
         [&] {
+            // As plain Qt code would look prices up: one statement prepared once, bound per code.
+            QSqlQuery query;
+            query.prepare(QStringLiteral("SELECT clinicId, price FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
+                                         "AND code = ?"));
             for (int i = 0; i < lookups; ++i) {
-                QSqlQuery query;
-                query.prepare(QStringLiteral("SELECT clinicId, price FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
-                                             "AND code = ?"));
                 query.bindValue(0, 2);
                 query.bindValue(1, QString::number(100000 + i));
                 query.exec();
@@ -157,7 +158,7 @@ int main(int argc, char **argv)
             }
         });
     line("clinicPriceForCode, 20,000 look-ups (20,000 codes x 5 clinics x 2)", lookup.first,
-         "bare prepared SELECT per look-up", lookup.second, 2);
+         "bare SELECT prepared once, run per look-up", lookup.second, 2);
 
     reset();
     fill(5000);

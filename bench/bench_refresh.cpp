@@ -295,6 +295,6 @@ int main(int argc, char **argv)
                 static_cast<long long>(refreshRows), refreshRows / (refreshMs / 1e3));
     std::printf("%-44s %9.1f ms  (%lld rows, %8.0f rows/s)\n", "baseline: prepared inserts, one transaction", plainMs,
                 static_cast<long long>(plainRows), plainRows / (plainMs / 1e3));
-    std::printf("ratio %.2f\n", refreshMs / plainMs);
+    std::printf("ratio %.2f (no goal set)\n", refreshMs / plainMs);
     return refreshRows == plainRows ? 0 : 1;
 }

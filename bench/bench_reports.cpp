@@ -1,6 +1,7 @@
 // A report answer of 100,000 bill rows x 12 columns to the report view with its columns sized,
 // and to CSV, beside a bare SQLite query of the same rows (plus a plain write of them for the
-// CSV); a 100,000-row action-log answer to the sized log beside the same bare query.
+// CSV); a 100,000-row action-log answer to the sized log beside the same bare query. With
+// `--growth` each runs over 1,000,000 rows too.
 
 #include "bench/benchtiming.h"
 #include "client/src/reports/logdatalist.h"
@@ -51,10 +52,10 @@ QStringList cells(int r)
             QStringLiteral("%1").arg(r)};
 }
 
-QString reportText()
+QString reportText(int rowCount)
 {
     QString text = QStringLiteral("Tüüp,Arve,Patsient,Kuupäev,Summa,Tasutud,Arst,Kliinik,Kood,Teenus,Makse,Nr\n");
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < rowCount; ++r) {
         QStringList row = cells(r);
         row[1] += Up + QStringLiteral("42") + Down + QString::number(r + 1);
         row[2] += Up + QStringLiteral("6") + Down + QString::number(r % 977 + 1);
@@ -66,13 +67,13 @@ QString reportText()
     return text;
 }
 
-void fillTable()
+void fillTable(int rowCount)
 {
     QSqlQuery query;
     query.exec(QStringLiteral("CREATE TABLE rows (c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11)"));
     QSqlDatabase::database().transaction();
     query.prepare(QStringLiteral("INSERT INTO rows VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < rowCount; ++r) {
         const QStringList row = cells(r);
         for (int c = 0; c < Columns; ++c)
             query.bindValue(c, row.at(c));
@@ -82,10 +83,10 @@ void fillTable()
 }
 
 // Every value of the rows read as text.
-QList<QStringList> bareQuery()
+QList<QStringList> bareQuery(int rowCount)
 {
     QList<QStringList> rows;
-    rows.reserve(Rows);
+    rows.reserve(rowCount);
     QSqlQuery query;
     query.setForwardOnly(true);
     query.exec(QStringLiteral("SELECT * FROM rows"));
@@ -108,12 +109,12 @@ void plainWrite(const QString &path, const QList<QStringList> &rows)
     file.write(text.toUtf8());
 }
 
-Data::LogDataRowList logRows()
+Data::LogDataRowList logRows(int rowCount)
 {
     Data::LogDataRowList rows;
-    rows.reserve(Rows);
+    rows.reserve(rowCount);
     const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < rowCount; ++r) {
         Data::LogDataRow row(quint32(r % 977 + 1), r % 3 ? QStringLiteral("Visiit") : QStringLiteral("Arve"), quint32(r % 5000),
                              quint32(r % 2 ? 14 : 6), QByteArray());
         row.setLogged(quint32(r + 1), 2, QStringLiteral("Mari Maasikas"), QStringLiteral("10.0.0.%1").arg(r % 250),
@@ -129,94 +130,128 @@ void sized(QTreeView &view)
     view.header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
+struct Figures
+{
+    QPair<double, double> shown, written, logShown, selectAll;
+    double csvMb = 0;
+    int logRows = 0, kept = 0, bareKept = 0;
+};
+
+// Every figure over `rowCount` rows, in a database of their own.
+Figures measure(int rowCount)
+{
+    Figures f;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.open();
+        fillTable(rowCount);
+
+        Data::Response answer;
+        answer.setStatus(Data::StatusSuccess);
+        answer.setData(reportText(rowCount));
+
+        ReportView view;
+        view.resize(1200, 700);
+        view.show();
+        f.shown = Bench::medianInTurns(
+            5,
+            [&] {
+                view.reportModel()->loadData(answer);
+                view.hideColumn(0);
+                sized(view);
+                QCoreApplication::processEvents();
+            },
+            [&] { bareQuery(rowCount); });
+
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("raport.csv"));
+        const QString plain = dir.filePath(QStringLiteral("plain.csv"));
+        f.written = Bench::medianInTurns(
+            5,
+            [&] {
+                QSaveFile file(csv);
+                QString error;
+                ManagerReports::writeCsv(&file, ManagerReports::csvText(&view), &error);
+            },
+            [&] { plainWrite(plain, bareQuery(rowCount)); });
+        f.csvMb = QFileInfo(csv).size() / 1e6;
+
+        Data::Response logAnswer;
+        logAnswer.setStatus(Data::StatusSuccess);
+        logAnswer.setData(QVariant::fromValue(logRows(rowCount)));
+        LogDataList log;
+        log.resize(1200, 700);
+        log.show();
+        f.logShown = Bench::medianInTurns(
+            5,
+            [&] {
+                log.loadData(logAnswer);
+                QCoreApplication::processEvents();
+            },
+            [&] { bareQuery(rowCount); });
+
+        // Ctrl+A on the log's rows (the log keeps the newest two of a kind) beside a bare QTableView's
+        // select-all over the same model; each starts from no selection.
+        auto *tree = log.findChild<QTreeView *>(QStringLiteral("logDataTree"));
+        QTableView bare;
+        bare.setModel(log.model());
+        bare.setSelectionMode(QAbstractItemView::MultiSelection);
+        bare.setSelectionBehavior(QAbstractItemView::SelectRows);
+        bare.resize(1200, 700);
+        bare.show();
+        const auto controlA = [](QWidget *view) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+            QApplication::sendEvent(view, &press);
+            QCoreApplication::processEvents();
+        };
+        f.selectAll = Bench::medianInTurns(
+            5,
+            [&] {
+                tree->clearSelection();
+                bare.clearSelection();
+                QCoreApplication::processEvents();
+            },
+            [&] { controlA(tree); }, [&] { controlA(&bare); });
+        controlA(tree);
+        f.logRows = log.model()->rowCount();
+        f.kept = int(tree->selectionModel()->selectedRows().size());
+        f.bareKept = int(bare.selectionModel()->selectedRows().size());
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_FONT_DPI", "96");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Data::registerTypes();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(QStringLiteral(":memory:"));
-    db.open();
-    fillTable();
     ReportsModel::setNameLookups([](quint32 id) { return QStringLiteral("Arst %1").arg(id); },
                                  [](quint32 id) { return QStringLiteral("Kliinik %1").arg(id); });
-
-    Data::Response answer;
-    answer.setStatus(Data::StatusSuccess);
-    answer.setData(reportText());
-
-    ReportView view;
-    view.resize(1200, 700);
-    view.show();
-    const QPair<double, double> shown = Bench::medianInTurns(
-        5,
-        [&] {
-            view.reportModel()->loadData(answer);
-            view.hideColumn(0);
-            sized(view);
-            QCoreApplication::processEvents();
-        },
-        [&] { bareQuery(); });
+    const Figures f = measure(Rows);
+    const bool growth = Bench::growthAsked(argc, argv);
+    const Figures g = growth ? measure(Rows * 10) : Figures();
+    const char *size = "1,000,000 rows";
     std::printf("report answer of %d rows x %d columns to the sized view: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (goal <= 3)\n",
-                Rows, Columns, shown.first, shown.second, shown.first / shown.second);
-
-    QTemporaryDir dir;
-    const QString csv = dir.filePath(QStringLiteral("raport.csv"));
-    const QString plain = dir.filePath(QStringLiteral("plain.csv"));
-    const QPair<double, double> written = Bench::medianInTurns(
-        5,
-        [&] {
-            QSaveFile file(csv);
-            QString error;
-            ManagerReports::writeCsv(&file, ManagerReports::csvText(&view), &error);
-        },
-        [&] { plainWrite(plain, bareQuery()); });
-    std::printf("the report to CSV: %.1f ms (%.1f MB); bare SQLite query and plain write: %.1f ms; ratio %.2f (no goal set)\n",
-                written.first, QFileInfo(csv).size() / 1e6, written.second, written.first / written.second);
-
-    Data::Response logAnswer;
-    logAnswer.setStatus(Data::StatusSuccess);
-    logAnswer.setData(QVariant::fromValue(logRows()));
-    LogDataList log;
-    log.resize(1200, 700);
-    log.show();
-    const QPair<double, double> logShown = Bench::medianInTurns(
-        5,
-        [&] {
-            log.loadData(logAnswer);
-            QCoreApplication::processEvents();
-        },
-        [&] { bareQuery(); });
-    std::printf("action-log answer of %d rows to the sized log: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (no goal set)\n",
-                Rows, logShown.first, logShown.second, logShown.first / logShown.second);
-
-    // Ctrl+A on the log's rows (the log keeps the newest two of a kind) beside a bare QTableView's
-    // select-all over the same model; each starts from no selection.
-    auto *tree = log.findChild<QTreeView *>(QStringLiteral("logDataTree"));
-    QTableView bare;
-    bare.setModel(log.model());
-    bare.setSelectionMode(QAbstractItemView::MultiSelection);
-    bare.setSelectionBehavior(QAbstractItemView::SelectRows);
-    bare.resize(1200, 700);
-    bare.show();
-    const auto controlA = [](QWidget *view) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
-        QApplication::sendEvent(view, &press);
-        QCoreApplication::processEvents();
-    };
-    const QPair<double, double> selectAll = Bench::medianInTurns(
-        5,
-        [&] {
-            tree->clearSelection();
-            bare.clearSelection();
-            QCoreApplication::processEvents();
-        },
-        [&] { controlA(tree); }, [&] { controlA(&bare); });
-    controlA(tree);
+                Rows, Columns, f.shown.first, f.shown.second, f.shown.first / f.shown.second);
+    if (growth)
+        Bench::printGrowth(size, g.shown.first, f.shown.first, g.shown.second, f.shown.second);
+    std::printf("the report to CSV: %.1f ms (%.1f MB); bare SQLite query and plain write: %.1f ms; ratio %.2f (goal <= 2)\n",
+                f.written.first, f.csvMb, f.written.second, f.written.first / f.written.second);
+    if (growth)
+        Bench::printGrowth(size, g.written.first, f.written.first, g.written.second, f.written.second);
+    std::printf("action-log answer of %d rows to the sized log: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (goal <= 3)\n",
+                Rows, f.logShown.first, f.logShown.second, f.logShown.first / f.logShown.second);
+    if (growth)
+        Bench::printGrowth(size, g.logShown.first, f.logShown.first, g.logShown.second, f.logShown.second);
     std::printf("Ctrl+A on %d log rows: %.1f ms (%d kept); bare QTableView select-all: %.1f ms (%d); ratio %.2f (goal <= 2)\n",
-                log.model()->rowCount(), selectAll.first, int(tree->selectionModel()->selectedRows().size()), selectAll.second,
-                int(bare.selectionModel()->selectedRows().size()), selectAll.first / selectAll.second);
+                f.logRows, f.selectAll.first, f.kept, f.selectAll.second, f.bareKept, f.selectAll.first / f.selectAll.second);
+    if (growth)
+        Bench::printGrowth(size, g.selectAll.first, f.selectAll.first, g.selectAll.second, f.selectAll.second);
     return 0;
 }

@@ -142,6 +142,6 @@ int main(int argc, char **argv)
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"))));
     std::printf("  bare Qt Widgets window  %8.1f ms\n", bareMs);
     std::printf("  Zuvelo login window     %8.1f ms\n", clientMs);
-    std::printf("  ratio                   %8.2f x\n", bareMs > 0 ? clientMs / bareMs : 0.0);
+    std::printf("ratio %.2f (no goal set)\n", bareMs > 0 ? clientMs / bareMs : 0.0);
     return 0;
 }

@@ -142,9 +142,9 @@ int main(int argc, char **argv)
 
     std::printf("%-64s %9.1f ms\n", "strip: 200 stored 4000x3000 pictures, list to every tile painted", load.first);
     std::printf("%-64s %9.1f ms\n", "bare: 200 thumbnail fetches with QImage::loadFromData", load.second);
-    std::printf("ratio %.2f\n", load.first / load.second);
+    std::printf("ratio %.2f (goal <= 1.5)\n", load.first / load.second);
     std::printf("%-64s %9.1f ms\n", "strip: scrolling 200 tiles end to end", scroll.first);
     std::printf("%-64s %9.1f ms\n", "bare QListView over the same decoded icons", scroll.second);
-    std::printf("ratio %.2f\n", scroll.first / scroll.second);
+    std::printf("ratio %.2f (goal <= 1.5)\n", scroll.first / scroll.second);
     return 0;
 }

@@ -213,9 +213,9 @@ int main(int argc, char **argv)
     }
     const double first = Bench::median(firstTab), firstBase = Bench::median(firstBare);
     const double all = Bench::median(allTab), allBase = Bench::median(allBare);
-    std::printf("catalogue search, %d products: first page painted %.1f ms vs bare %.1f ms: ratio %.2f (no goal set)\n", CatalogueSize, first,
+    std::printf("catalogue search, %d products: first page painted %.1f ms vs bare %.1f ms: ratio %.2f (goal <= 1.5)\n", CatalogueSize, first,
                 firstBase, first / firstBase);
-    std::printf("paging to the end (last search %d rows; bare %d): %.1f ms vs bare %.1f ms: ratio %.2f (no goal set)\n", tabRows, bareRows, all, allBase,
+    std::printf("paging to the end (last search %d rows; bare %d): %.1f ms vs bare %.1f ms: ratio %.2f (goal <= 1.5)\n", tabRows, bareRows, all, allBase,
                 all / allBase);
 
     // The recent-period list: every product of the catalogue, filtered here by a name.

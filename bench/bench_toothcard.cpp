@@ -2,7 +2,8 @@
 // beside the bare chart statement over the same rows; and the answers of a patient with 2,000
 // entries of five codes each (and 50 visits of 33 teeth with 10 actions) taken into the cache and
 // shown in the diary, beside the same rows through a plain prepared insert loop plus 300 plain
-// labels in a scroll area (and beside the entries' rows alone).
+// labels in a scroll area (and beside the entries' rows alone). With `--growth` the diary shows a
+// history ten times as long too: 20,000 entries and 500 charted visits.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/createtables.h"
@@ -201,36 +202,47 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
     std::printf("chart at a moment over %d rows: %.1f ms, bare statement %.1f ms, ratio %.2f (goal <= 1.5)\n", rows, chart.first,
                 chart.second, chart.first / chart.second);
 
-    // The long history's answers into the diary.
-    const Data::ToothVisitList history = entries(2000);
-    const Data::ToothList visitsChart = chartRows(50);
-    Data::Appoint opened = visitOf(0);
-    opened.setAppStatusId(9);
-    // The cards are made before the clock runs: the figure is from the answers to the diary shown.
-    std::vector<std::unique_ptr<ToothDialog>> cards;
-    for (int i = 0; i < 6; ++i) {
-        cards.push_back(std::make_unique<ToothDialog>(opened));
-        cards.back()->form()->toothToolBox->setCurrentIndex(2);
-        cards.back()->resize(1400, 900);
-    }
-    size_t next = 0;
-    const auto showDiary = [&](const Data::ToothList &chartAnswer) {
-        ToothDialog &card = *cards.at(next++);
-        card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(chartAnswer), QString()));
-        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
-        card.show();
-        QCoreApplication::processEvents();
+    // The long history's answers into the diary: `count` entries (four a visit) and `chartVisits`
+    // charted visits; both answers beside both answers' rows, and the entries' answer alone (a
+    // patient whose visits charted nothing) beside the entries' rows alone.
+    const auto diaryTimes = [](int count, int chartVisits) {
+        const Data::ToothVisitList history = entries(count);
+        const Data::ToothList visitsChart = chartRows(chartVisits);
+        Data::Appoint opened = visitOf(0);
+        opened.setAppStatusId(9);
+        // The cards are made before the clock runs: the figure is from the answers to the diary shown.
+        std::vector<std::unique_ptr<ToothDialog>> cards;
+        for (int i = 0; i < 6; ++i) {
+            cards.push_back(std::make_unique<ToothDialog>(opened));
+            cards.back()->form()->toothToolBox->setCurrentIndex(2);
+            cards.back()->resize(1400, 900);
+        }
+        size_t next = 0;
+        const auto showDiary = [&](const Data::ToothList &chartAnswer) {
+            ToothDialog &card = *cards.at(next++);
+            card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(chartAnswer), QString()));
+            card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+            card.show();
+            QCoreApplication::processEvents();
+        };
+        const auto both = Bench::medianInTurns(3, [&] { showDiary(visitsChart); }, [&] { plainInserts(history, visitsChart); });
+        const auto alone = Bench::medianInTurns(3, [&] { showDiary({}); }, [&] { plainInserts(history, {}); });
+        return qMakePair(both, alone);
     };
-    // Both answers (entries and chart) beside both answers' rows; the entries' answer alone (a
-    // patient whose visits charted nothing) beside the entries' rows alone as a second figure.
-    const auto diary = Bench::medianInTurns(3, [&] { showDiary(visitsChart); }, [&] { plainInserts(history, visitsChart); });
+    const auto diary = diaryTimes(2000, 50);
+    const bool growth = Bench::growthAsked(argc, argv);
+    const auto grown = growth ? diaryTimes(20000, 500) : decltype(diary)();
+    const char *size = "20,000 entries, 500 charted visits";
     std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts of both answers' rows and 300 labels %.1f ms, "
                 "ratio %.2f (goal <= 3)\n",
-                diary.first, diary.second, diary.first / diary.second);
-    const auto entriesOnly = Bench::medianInTurns(3, [&] { showDiary({}); }, [&] { plainInserts(history, {}); });
+                diary.first.first, diary.first.second, diary.first.first / diary.first.second);
+    if (growth)
+        Bench::printGrowth(size, grown.first.first, diary.first.first, grown.first.second, diary.first.second);
     std::printf("diary of 2,000 entries without a chart answer shown: %.1f ms, plain inserts of the entries' rows and 300 labels %.1f ms, "
                 "ratio %.2f (goal <= 3)\n",
-                entriesOnly.first, entriesOnly.second, entriesOnly.first / entriesOnly.second);
+                diary.second.first, diary.second.second, diary.second.first / diary.second.second);
+    if (growth)
+        Bench::printGrowth(size, grown.second.first, diary.second.first, grown.second.second, diary.second.second);
     qDeleteAll(teeth);
     return 0;
 }

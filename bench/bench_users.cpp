@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     std::printf("users list of %d from a 14 answer to repainted: %.1f ms, bare insert loop and QTableView %.1f ms, "
                 "ratio %.2f (goal <= 2)\n",
                 Users, listed.first, listed.second, listed.first / listed.second);
-    std::printf("name filter keystroke over %d users: %.2f ms, bare QSortFilterProxyModel %.2f ms, ratio %.2f (no goal set)\n", Users,
+    std::printf("name filter keystroke over %d users: %.2f ms, bare QSortFilterProxyModel %.2f ms, ratio %.2f (goal <= 2)\n", Users,
                 filtered.first, filtered.second, filtered.first / filtered.second);
     return 0;
 }

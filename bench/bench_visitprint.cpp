@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
     const QPair<double, double> times = Bench::medianInTurns(
         3, [&] { print.print(Print::VISITPRINTOUT, card, Print::PdfFile); }, [&] { bare(plain, visits, images); });
     std::printf("treatment card of %d entries and %d two-megapixel pictures to PDF: %.1f ms; bare QPainter on "
-                "QPdfWriter: %.1f ms; ratio %.2f\n",
+                "QPdfWriter: %.1f ms; ratio %.2f (goal <= 2)\n",
                 Entries, Pictures, times.first, times.second, times.first / times.second);
     std::printf("PDF sizes: %.0f kB (card), %.0f kB (bare)\n", QFileInfo(printed).size() / 1024.0,
                 QFileInfo(plain).size() / 1024.0);

@@ -104,9 +104,9 @@ int main(int argc, char **argv)
     const double ta = Bench::median(a), tab = Bench::median(aBare), tb = Bench::median(b), tbb = Bench::median(bBare);
     std::printf("%-72s %9.2f ms\n", "poller: one tick, 1,000 processed image files with previews", ta);
     std::printf("%-72s %9.2f ms\n", "bare: QDir::entryInfoList of the folder and of the preview store", tab);
-    std::printf("ratio %.2f\n", ta / tab);
+    std::printf("ratio %.2f (goal <= 2)\n", ta / tab);
     std::printf("%-72s %9.2f ms\n", "poller: one tick, 1,000 known image files with tabs, locks, previews", tb);
     std::printf("%-72s %9.2f ms\n", "bare: QDir::entryInfoList of the folder and of the preview store", tbb);
-    std::printf("ratio %.2f\n", tb / tbb);
+    std::printf("ratio %.2f (goal <= 2)\n", tb / tbb);
     return (ta < 50 && tb < 50) ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// The timing of the benchmarks: the best of a few runs, and the median of a series.
+// The timing of the benchmarks: the best of a few runs, the median of a series, and how a cost
+// grows with the data.
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QPair>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace Bench {
@@ -63,6 +66,26 @@ inline QPair<double, double> medianInTurns(int runs, const std::function<void()>
 inline QPair<double, double> medianInTurns(int runs, const std::function<void()> &work, const std::function<void()> &baseline)
 {
     return medianInTurns(runs, [] {}, work, baseline);
+}
+
+// Whether the benchmark runs its paths also at ten times their size (`--growth`): a clinic's data
+// grows year by year, and no cost may grow faster than the data. The 10x runs are slow and stay
+// out of a plain run.
+inline bool growthAsked(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--growth") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The line printed under a figure's ratio: its time at ten times the size (`size` names it) over
+// its time at the size itself, and the same for its baseline.
+inline void printGrowth(const char *size, double ms, double msAtSize, double bareMs, double bareMsAtSize, double goal = 12)
+{
+    std::printf("  at 10x (%s): %.1f ms, bare %.1f ms; growth %.2f (goal <= %g); the baseline x%.2f\n", size, ms, bareMs,
+                ms / msAtSize, goal, bareMs / bareMsAtSize);
 }
 
 } // namespace Bench

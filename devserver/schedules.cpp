@@ -198,6 +198,10 @@ Data::WorkScheduleTimeSlotNoteList storedNotes(Store &store, quint32 user)
 
 // ---- the free-period search ----
 
+// How far a search reaches from its first day: three years, as long as a clinic books ahead and
+// more; a longer range ends there instead of listing periods without end.
+const int SearchDays = 3 * 366;
+
 // The demo doctors work on weekdays from 09:00 to 17:00, as the code tables' slots say.
 Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &request)
 {
@@ -262,7 +266,7 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
             if (!user.clinics().isEmpty())
                 doctorClinic = user.clinics().first();
         }
-        for (QDate date = from; date.isValid() && date <= till && from.daysTo(date) <= 366; date = date.addDays(1)) {
+        for (QDate date = from; date.isValid() && date <= till && from.daysTo(date) <= SearchDays; date = date.addDays(1)) {
             if (date.dayOfWeek() > 5)
                 continue;
             QVector<bool> busy = busyDays.value(qMakePair(doctor, date));

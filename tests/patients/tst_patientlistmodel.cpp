@@ -175,6 +175,68 @@ private slots:
         QCOMPARE(ids({}), QList<uint>{});
     }
 
+    // The local search over names and codes that begin alike: a term finds the names and codes
+    // that begin with it, in any case, taken literally, and none that only sort next to them.
+    void localSearchFindsWhatBeginsWithTheTerm_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QList<uint>>("found");
+        QTest::newRow("last name prefix") << QString() << QStringLiteral("ta") << QString() << QList<uint>{1, 2, 3};
+        QTest::newRow("a name that sorts next to it") << QString() << QStringLiteral("tb") << QString() << QList<uint>{4};
+        QTest::newRow("the whole name") << QString() << QStringLiteral("tamm") << QString() << QList<uint>{1, 2};
+        QTest::newRow("upper case term") << QString() << QStringLiteral("TAMM_") << QString() << QList<uint>{2};
+        QTest::newRow("underscore is a letter") << QString() << QStringLiteral("tamm_") << QString() << QList<uint>{2};
+        QTest::newRow("percent is a letter") << QString() << QStringLiteral("ta%") << QString() << QList<uint>{};
+        QTest::newRow("letters beyond Latin-1") << QString() << QStringLiteral("ŽU") << QString() << QList<uint>{5};
+        QTest::newRow("last and first") << QStringLiteral("ma") << QStringLiteral("ta") << QString() << QList<uint>{1, 3};
+        QTest::newRow("code prefix") << QString() << QString() << QStringLiteral("3850") << QList<uint>{1, 2};
+        QTest::newRow("code not beyond it") << QString() << QString() << QStringLiteral("38509") << QList<uint>{};
+        QTest::newRow("code with letters, any case") << QString() << QString() << QStringLiteral("ab1") << QList<uint>{4};
+        QTest::newRow("code and name") << QString() << QStringLiteral("tamm") << QStringLiteral("38502") << QList<uint>{2};
+    }
+
+    void localSearchFindsWhatBeginsWithTheTerm()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(QString, lastName);
+        QFETCH(QString, code);
+        QFETCH(QList<uint>, found);
+        PatientsFixture f(false);
+        f.patients()->applySearchAnswer({demoPatient(1, QStringLiteral("Mari"), QStringLiteral("Tamm"), "38501010001", 1),
+                                         demoPatient(2, QStringLiteral("Jaan"), QStringLiteral("Tamm_Kask"), "38502020002", 1),
+                                         demoPatient(3, QStringLiteral("Maie"), QStringLiteral("Talts"), "48601010003", 1),
+                                         demoPatient(4, QStringLiteral("Mati"), QStringLiteral("Tben"), "AB123", 1),
+                                         demoPatient(5, QStringLiteral("Ülle"), QStringLiteral("Žukov"), "3851", 1)});
+        QList<uint> ids;
+        for (const Data::Patient &patient : f.patients()->search({firstName, lastName, code, QString()}, 10))
+            ids << uint(patient.id());
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, found);
+    }
+
+    // A long answer (the cache's first fill) is stored with the table's indexes made after it:
+    // the list keeps them, and finds its patients by them.
+    void longAnswerKeepsTheIndexes()
+    {
+        PatientsFixture f(false);
+        f.patients()->applySearchAnswer({demoPatient(1, QStringLiteral("Mari"), QStringLiteral("Tamm"), "49403136526", 1)});
+        Data::PatientList patients;
+        for (int i = 0; i < 10000; ++i)
+            patients << demoPatient(quint32(100 + i), QStringLiteral("Jaan"), QStringLiteral("Kask%1").arg(i),
+                                    "3800101" + QByteArray::number(i).rightJustified(4, '0'), 1);
+        f.patients()->applySearchAnswer(patients);
+        QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type='index' "
+                                                    "AND tbl_name='PatientList' ORDER BY name")),
+                 (QList<QVariantList>{{"PatientList_code"}, {"PatientList_last"}}));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM PatientList")).toInt(), 10001);
+        const Data::PatientList found = f.patients()->search({QString(), QStringLiteral("kask9999"), QString(), QString()}, 10);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().id(), 10099u);
+        QCOMPARE(f.patients()->search({QString(), QStringLiteral("tamm"), QString(), QString()}, 10).size(), 1);
+    }
+
     void pushedPatientUpdatesModelTableComboAndOpenList()
     {
         PatientsFixture f(false);

@@ -661,6 +661,35 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    // A search over years lists its whole range, as far as three years from its first day.
+    void longSearchesListTheirWholeRange_data()
+    {
+        QTest::addColumn<QDate>("till");
+        QTest::addColumn<QDate>("lastListed");
+        QTest::newRow("30 months") << QDate(2028, 9, 1) << QDate(2028, 9, 1);
+        QTest::newRow("five years") << QDate(2031, 3, 2) << QDate(2029, 3, 2);
+    }
+
+    void longSearchesListTheirWholeRange()
+    {
+        QFETCH(QDate, till);
+        QFETCH(QDate, lastListed);
+        Workstation station(*m_link, QStringLiteral("mari"));
+        TimeSlotSearchDialog dialog;
+        Data::Request request(Data::WorkScheduleSlotsType);
+        request.setParameter(QStringLiteral("dateFrom"), QDate(2026, 3, 2));
+        request.setParameter(QStringLiteral("dateTill"), till);
+        request.setParameter(QStringLiteral("clinicId"), 2);
+        request.setParameter(QStringLiteral("userId"), 2);
+        request.setParameter(QStringLiteral("minVisitLen"), 900);
+        dialog.search(request);
+        QVERIFY(LinkFixture::waitFor([&] { return dialog.resultModel()->rowCount() > 0; }));
+        QDate last;
+        for (int row = 0; row < dialog.resultModel()->rowCount(); ++row)
+            last = qMax(last, QDate::fromString(dialog.resultModel()->item(row, 1)->text(), Qt::ISODate));
+        QCOMPARE(last, lastListed);
+    }
+
     void searchAndReservationAgainstTheStandIn()
     {
         Workstation station(*m_link, QStringLiteral("mari"));

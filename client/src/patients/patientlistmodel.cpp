@@ -11,7 +11,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
+
+// An answer of at least this many patients is stored as the cache's first fill is.
+const int BulkRows = 10000;
 
 bool deepEnough(int cached, int asked)
 {
@@ -22,6 +27,59 @@ const char *const ComboStatement =
     "SELECT '' AS name, 0 AS id, '' AS patientcode UNION "
     "SELECT coalesce(p.lastname,'') || ' ' || coalesce(p.firstname,'') || ' ' || "
     "coalesce(strftime('%d.%m.%Y',p.birthDate),'') AS name, p.id, p.patientcode FROM PatientList p ORDER BY name";
+
+// The least text above every text that begins with `prefix` in SQLite's order of texts, which is
+// the order of their UTF-8 bytes and so of their code points; empty when there is none. A prefix
+// search as `key >= prefix AND key < end` reads only the index's range of matches: a LIKE on the
+// key could not use the index, and read it from its start until enough rows matched, as long as
+// the list is.
+QString prefixEnd(const QString &prefix)
+{
+    QVector<uint> points = prefix.toUcs4();
+    while (!points.isEmpty()) {
+        uint &last = points.last();
+        if (last < 0x10FFFF) {
+            ++last;
+            if (last >= 0xD800 && last <= 0xDFFF)
+                last = 0xE000;
+            return QString::fromUcs4(points.constData(), points.size());
+        }
+        points.removeLast();
+    }
+    return QString();
+}
+
+QByteArray prefixEnd(const QByteArray &prefix)
+{
+    QByteArray end = prefix;
+    while (!end.isEmpty()) {
+        if (uchar(end.back()) < 0xff) {
+            end.back() = char(uchar(end.back()) + 1);
+            return end;
+        }
+        end.chop(1);
+    }
+    return end;
+}
+
+// The key's condition for texts that begin with `prefix`, and its values.
+void addPrefixRange(const QString &column, const QVariant &prefix, const QVariant &end, QStringList &conditions,
+                    QVariantList &values)
+{
+    conditions << column + QStringLiteral(" >= ?");
+    values << prefix;
+    if (!end.isNull()) {
+        conditions << column + QStringLiteral(" < ?");
+        values << end;
+    }
+}
+
+bool hasAsciiLetter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
 
 } // namespace
 
@@ -162,11 +220,16 @@ bool PatientListModel::ensureTable() const
     m_tableMade = query.exec(QStringLiteral(
         "CREATE TEMPORARY TABLE IF NOT EXISTS PatientList (id INTEGER PRIMARY KEY, firstname TEXT, lastname TEXT, "
         "patientcode BLOB, birthDate DATE, cell BLOB, firstKey TEXT, lastKey TEXT, phoneKey TEXT)"));
-    if (m_tableMade) {
-        query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_last ON PatientList (lastKey, firstKey)"));
-        query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_code ON PatientList (patientcode)"));
-    }
+    if (m_tableMade)
+        createIndexes();
     return m_tableMade;
+}
+
+void PatientListModel::createIndexes() const
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_last ON PatientList (lastKey, firstKey)"));
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_code ON PatientList (patientcode)"));
 }
 
 void PatientListModel::storeRows(const Data::PatientList &patients)
@@ -174,6 +237,15 @@ void PatientListModel::storeRows(const Data::PatientList &patients)
     if (!ensureTable())
         return;
     QSqlDatabase db = QSqlDatabase::database();
+    // A long answer (the cache's first fill) goes in without the indexes, which are made again
+    // after it in one sorted pass: kept, each row is a search in both indexes far from any cache,
+    // which grew faster than the list (13 times as long for 10 times the rows).
+    const bool bulk = patients.size() >= BulkRows;
+    if (bulk) {
+        QSqlQuery drop;
+        drop.exec(QStringLiteral("DROP INDEX IF EXISTS temp.PatientList_last"));
+        drop.exec(QStringLiteral("DROP INDEX IF EXISTS temp.PatientList_code"));
+    }
     db.transaction();
     {
         QSqlQuery query;
@@ -194,6 +266,8 @@ void PatientListModel::storeRows(const Data::PatientList &patients)
         }
     }
     db.commit();
+    if (bulk)
+        createIndexes();
 }
 
 void PatientListModel::removeRow(uint id)
@@ -213,17 +287,30 @@ Data::PatientList PatientListModel::search(const PatientSearchTerms &terms, int 
         return found;
     QStringList conditions;
     QVariantList values;
-    if (!terms.lastName.trimmed().isEmpty()) {
-        conditions << QStringLiteral("lastKey LIKE ? ESCAPE '\\'");
-        values << Data::likePrefix(terms.lastName.trimmed().toLower());
+    // The keys are the names in lower case, as the terms are: a range of the keys finds the names
+    // that begin with a term in any case, as a LIKE would.
+    const QString lastName = terms.lastName.trimmed().toLower();
+    if (!lastName.isEmpty()) {
+        const QString end = prefixEnd(lastName);
+        addPrefixRange(QStringLiteral("lastKey"), lastName, end.isEmpty() ? QVariant() : QVariant(end), conditions, values);
     }
-    if (!terms.firstName.trimmed().isEmpty()) {
-        conditions << QStringLiteral("firstKey LIKE ? ESCAPE '\\'");
-        values << Data::likePrefix(terms.firstName.trimmed().toLower());
+    const QString firstName = terms.firstName.trimmed().toLower();
+    if (!firstName.isEmpty()) {
+        const QString end = prefixEnd(firstName);
+        addPrefixRange(QStringLiteral("firstKey"), firstName, end.isEmpty() ? QVariant() : QVariant(end), conditions, values);
     }
-    if (!terms.personalCode.trimmed().isEmpty()) {
-        conditions << QStringLiteral("CAST(patientcode AS TEXT) LIKE ? ESCAPE '\\'");
-        values << Data::likePrefix(terms.personalCode.trimmed());
+    const QString code = terms.personalCode.trimmed();
+    if (!code.isEmpty()) {
+        // The codes are kept as they came, as bytes: a range of them finds a code of digits; one
+        // with a letter is matched in any case.
+        if (hasAsciiLetter(code)) {
+            conditions << QStringLiteral("CAST(patientcode AS TEXT) LIKE ? ESCAPE '\\'");
+            values << Data::likePrefix(code);
+        } else {
+            const QByteArray bytes = code.toUtf8();
+            const QByteArray end = prefixEnd(bytes);
+            addPrefixRange(QStringLiteral("patientcode"), bytes, end.isEmpty() ? QVariant() : QVariant(end), conditions, values);
+        }
     }
     const QString phone = Data::digitsOf(terms.phone.toUtf8());
     if (!phone.isEmpty()) {

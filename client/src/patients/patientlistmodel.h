@@ -84,6 +84,7 @@ signals:
 
 private:
     bool ensureTable() const;
+    void createIndexes() const;
     void storeRows(const Data::PatientList &patients);
     void removeRow(uint id);
     void refreshCombo();
