@@ -19,11 +19,18 @@ qint64 toCents(double amount)
 
 QString text(qint64 cents)
 {
+    // Built by hand: lists show thousands of sums, and each arg() pass scans and copies the text.
     const qint64 whole = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(whole / 100)
-        .arg(whole % 100, 2, 10, QLatin1Char('0'));
+    const int rest = int(whole % 100);
+    QString result;
+    result.reserve(24);
+    if (cents < 0)
+        result += QLatin1Char('-');
+    result += QString::number(whole / 100);
+    result += QLatin1Char('.');
+    result += QLatin1Char(char('0' + rest / 10));
+    result += QLatin1Char(char('0' + rest % 10));
+    return result;
 }
 
 QString shortText(qint64 cents)

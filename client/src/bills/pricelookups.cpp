@@ -63,10 +63,13 @@ quint8 currentPriceListMasterId(const QDate &date)
 QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
 {
     QMap<quint8, double> prices;
-    // The date's master first, then the code's rows on the (masterId, code) index.
-    const quint8 master = currentPriceListMasterId(date);
-    PreparedQuery query(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN (0, ?)"));
-    if (!query.exec({QString::fromUtf8(code), int(master)}))
+    // The code's rows on the (masterId, code) index, of the general list and of the master in
+    // force on the date (none before every master), which the same statement reads as
+    // PriceMaster::onDay does: a bill prices each of its rows here, and a second statement per
+    // row cost as much again as the rows' own.
+    PreparedQuery query(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN "
+                                       "(0, (SELECT id FROM (SELECT id, max(validFrom) FROM PriceListMaster WHERE validFrom <= ?)))"));
+    if (!query.exec({QString::fromUtf8(code), orToday(date).toJulianDay()}))
         return prices;
     while (query->next()) {
         const quint8 clinic = quint8(query->value(0).toUInt());

@@ -73,16 +73,63 @@ void DoctorListModel::setUsers(const Data::UserList &users)
     LookupMemo::forget();
     query.exec(QStringLiteral("DELETE FROM DoctorList"));
     query.exec(QStringLiteral("DELETE FROM DoctorClinicList"));
-    QSqlQuery userQuery, clinicQuery;
+    QSqlQuery userQuery;
     userQuery.prepare(QLatin1String(InsertUser));
-    clinicQuery.prepare(QLatin1String(InsertClinic));
-    for (const Data::User &user : users)
-        exec(userQuery, clinicQuery, user);
+    QVector<QPair<uint, int>> clinics;
+    for (const Data::User &user : users) {
+        if (!exec(userQuery, user))
+            continue;
+        for (quint16 clinic : user.clinics())
+            clinics.append({uint(user.id()), int(clinic)});
+    }
+    insertClinics(clinics);
     db.commit();
     refreshQuery();
 }
 
+void DoctorListModel::insertClinics(const QVector<QPair<uint, int>> &clinics)
+{
+    // A list's clinics go in a few statements of many rows each: each statement run costs as
+    // much as its rows, and a list has thousands.
+    const int rowsPerStatement = 200;
+    QSqlQuery query;
+    int prepared = 0;
+    for (int first = 0; first < clinics.size(); first += rowsPerStatement) {
+        const int rows = qMin(rowsPerStatement, clinics.size() - first);
+        if (rows != prepared) {
+            QString sql = QStringLiteral("INSERT OR IGNORE INTO DoctorClinicList (userId,clinicId) VALUES (?,?)");
+            sql.reserve(sql.size() + 6 * rows);
+            for (int row = 1; row < rows; ++row)
+                sql += QLatin1String(",(?,?)");
+            query.prepare(sql);
+            prepared = rows;
+        }
+        for (int row = first; row < first + rows; ++row) {
+            query.addBindValue(clinics.at(row).first);
+            query.addBindValue(clinics.at(row).second);
+        }
+        if (!query.exec())
+            qDebug("%s %s", Q_FUNC_INFO, qPrintable(query.lastError().text()));
+    }
+}
+
 bool DoctorListModel::exec(QSqlQuery &userQuery, QSqlQuery &clinicQuery, const Data::User &user)
+{
+    if (!exec(userQuery, user))
+        return false;
+    bool ok = true;
+    clinicQuery.bindValue(QStringLiteral(":userId"), uint(user.id()));
+    for (quint16 clinic : user.clinics()) {
+        clinicQuery.bindValue(QStringLiteral(":clinicId"), int(clinic));
+        if (!clinicQuery.exec()) {
+            qDebug("%s %s", Q_FUNC_INFO, qPrintable(clinicQuery.lastError().text()));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool DoctorListModel::exec(QSqlQuery &userQuery, const Data::User &user)
 {
     const auto param = [&user](const char *key) { return user.param(QLatin1String(key)); };
     userQuery.bindValue(QStringLiteral(":id"), uint(user.id()));
@@ -113,16 +160,7 @@ bool DoctorListModel::exec(QSqlQuery &userQuery, QSqlQuery &clinicQuery, const D
         qDebug("%s %s", Q_FUNC_INFO, qPrintable(userQuery.lastError().text()));
         return false;
     }
-    bool ok = true;
-    clinicQuery.bindValue(QStringLiteral(":userId"), uint(user.id()));
-    for (quint16 clinic : user.clinics()) {
-        clinicQuery.bindValue(QStringLiteral(":clinicId"), int(clinic));
-        if (!clinicQuery.exec()) {
-            qDebug("%s %s", Q_FUNC_INFO, qPrintable(clinicQuery.lastError().text()));
-            ok = false;
-        }
-    }
-    return ok;
+    return true;
 }
 
 void DoctorListModel::update(const Data::User &user)

@@ -23,6 +23,10 @@ public:
     void refreshQuery();
     // Writes one user with the prepared user and clinic statements.
     bool exec(QSqlQuery &userQuery, QSqlQuery &clinicQuery, const Data::User &user);
+    // The user's row alone, with the prepared user statement.
+    bool exec(QSqlQuery &userQuery, const Data::User &user);
+    // Rows of (user, clinic), in that order.
+    void insertClinics(const QVector<QPair<uint, int>> &clinics);
 
     // Deleted users included; an empty user when there is no row, whose first name is the id
     // when idAsName is set.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRegExp>
+#include <QRegularExpression>
 #include <QSet>
+#include <QVector>
 #include <QSortFilterProxyModel>
 
 #include <functional>
@@ -28,7 +31,23 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    // The filter's pattern as the row test reads it.
+    struct Pattern {
+        Pattern() = default;
+        explicit Pattern(const QSortFilterProxyModel &proxy);
+        QRegExp regExp;
+        QRegularExpression expression;
+        bool useExpression = false;
+        bool fixed = false;
+        QString fixedText;
+    };
+
     QSet<int> m_columns;
     bool m_holdRows = false;
+    // While rows are held: which top-level source rows are shown.
+    QVector<bool> m_heldRows;
+    // While the text setter filters the top level: the pattern, read once.
+    Pattern m_pattern;
+    bool m_patternKnown = false;
     QList<RowFilter> m_rowFilters;
 };

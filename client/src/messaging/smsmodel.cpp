@@ -71,11 +71,11 @@ void SMSModel::collectNames()
     PatientListModel *patients = PatientListModel::shared();
     const int rows = rowCount();
     for (int row = 0; row < rows; ++row) {
-        const QSqlRecord values = record(row);
-        const int by = values.value(ByColumn).toInt();
+        // The two cells alone: a row's record copies every field with its name.
+        const int by = QSqlQueryModel::data(index(row, ByColumn)).toInt();
         if (by != 0 && !m_userNames.contains(by))
             m_userNames.insert(by, Model::doctor(quint16(by), true).displayName(false));
-        const int patientId = values.value(PatientColumn).toInt();
+        const int patientId = QSqlQueryModel::data(index(row, PatientColumn)).toInt();
         if (patientId == 0 || m_patientNames.contains(patientId))
             continue;
         m_patientNames.insert(patientId, QString());
