@@ -300,4 +300,89 @@ QDataStream &operator>>(QDataStream &stream, BillList &list)
     return stream;
 }
 
+// The accessors live here, not in the header: a change to one rebuilds this file, not every reader of the record.
+quint32 Bill::billId() const { return m_billId; }
+void Bill::setBillId(quint32 billId) { m_billId = billId; }
+qint32 Bill::action() const { return m_action; }
+void Bill::setAction(qint32 action) { m_action = action; }
+Bill::Payors Bill::payor() const { return m_payor; }
+void Bill::setPayor(Payors payor) { m_payor = payor; }
+qint32 Bill::type() const { return m_type; }
+void Bill::setType(qint32 type) { m_type = type; }
+BillStatus Bill::status() const { return m_status; }
+void Bill::setStatus(const BillStatus &status) { m_status = status; }
+quint8 Bill::urgent() const { return m_urgent; }
+void Bill::setUrgent(quint8 urgent) { m_urgent = urgent; }
+quint8 Bill::noWorkSheet() const { return m_noWorkSheet; }
+void Bill::setNoWorkSheet(quint8 noWorkSheet) { m_noWorkSheet = noWorkSheet; }
+QByteArray Bill::serialNo() const { return m_serialNo; }
+void Bill::setSerialNo(const QByteArray &serialNo) { m_serialNo = serialNo; }
+QByteArray Bill::billNo() const { return m_billNo; }
+void Bill::setBillNo(const QByteArray &billNo) { m_billNo = billNo; }
+QByteArray Bill::billPrefix() const { return m_billPrefix; }
+void Bill::setBillPrefix(const QByteArray &billPrefix) { m_billPrefix = billPrefix; }
+QDate Bill::billStarted() const { return m_billStarted; }
+void Bill::setBillStarted(const QDate &date) { m_billStarted = date; }
+QDate Bill::billClosed() const { return m_billClosed; }
+void Bill::setBillClosed(const QDate &date) { m_billClosed = date; }
+Patient Bill::patient() const { return m_patient; }
+void Bill::setPatient(const Patient &patient) { m_patient = patient; }
+QByteArray Bill::patientHKCode() const { return m_patientHKCode; }
+void Bill::setPatientHKCode(const QByteArray &code) { m_patientHKCode = code; }
+QByteArray Bill::patientCountryCode() const { return m_patientCountryCode; }
+void Bill::setPatientCountryCode(const QByteArray &code) { m_patientCountryCode = code; }
+QByteArray Bill::companyRegNo() const { return m_companyRegNo; }
+void Bill::setCompanyRegNo(const QByteArray &regNo) { m_companyRegNo = regNo; }
+QByteArray Bill::referredByType() const { return m_referredByType; }
+void Bill::setReferredByType(const QByteArray &type) { m_referredByType = type; }
+QByteArray Bill::referredByDoctorCode() const { return m_referredByDoctorCode; }
+void Bill::setReferredByDoctorCode(const QByteArray &code) { m_referredByDoctorCode = code; }
+QByteArray Bill::referredTo() const { return m_referredTo; }
+void Bill::setReferredTo(const QByteArray &referredTo) { m_referredTo = referredTo; }
+QByteArray Bill::appType() const { return m_appType; }
+void Bill::setAppType(const QByteArray &appType) { m_appType = appType; }
+QByteArray Bill::appProfile() const { return m_appProfile; }
+void Bill::setAppProfile(const QByteArray &appProfile) { m_appProfile = appProfile; }
+Clinic Bill::clinic() const { return m_clinic; }
+void Bill::setClinic(const Clinic &clinic) { m_clinic = clinic; }
+User Bill::doctor() const { return m_doctor; }
+void Bill::setDoctor(const User &doctor) { m_doctor = doctor; }
+QHash<quint8, DiagnoseHash> Bill::diagnoses() const { return m_diagnosis; }
+void Bill::setDiagnoses(const QHash<quint8, DiagnoseHash> &diagnoses) { m_diagnosis = diagnoses; }
+DiagnoseHash Bill::diagnosis(quint8 kind) const { return m_diagnosis.value(kind); }
+double Bill::billSum() const { return m_billSum; }
+void Bill::setBillSum(double billSum) { m_billSum = billSum; }
+double Bill::billPatientPaid() const { return m_billPatientPaid; }
+void Bill::setBillPatientPaid(double paid) { m_billPatientPaid = paid; }
+quint16 Bill::createdBy() const { return m_createdBy; }
+void Bill::setCreatedBy(quint16 user) { m_createdBy = user; }
+quint16 Bill::changedBy() const { return m_changedBy; }
+void Bill::setChangedBy(quint16 user) { m_changedBy = user; }
+quint16 Bill::deletedBy() const { return m_deletedBy; }
+void Bill::setDeletedBy(quint16 user) { m_deletedBy = user; }
+QDateTime Bill::createdTime() const { return m_createdTime; }
+void Bill::setCreatedTime(const QDateTime &time) { m_createdTime = time; }
+QDateTime Bill::changedTime() const { return m_changedTime; }
+void Bill::setChangedTime(const QDateTime &time) { m_changedTime = time; }
+QDateTime Bill::deletedTime() const { return m_deletedTime; }
+void Bill::setDeletedTime(const QDateTime &time) { m_deletedTime = time; }
+BillRowList Bill::rows() const { return m_rows; }
+void Bill::setRows(const BillRowList &rows) { m_rows = rows; }
+QByteArray Bill::billDiscount() const { return m_billDiscount; }
+void Bill::setBillDiscount(const QByteArray &discount) { m_billDiscount = discount; }
+QDate Bill::payDate() const { return m_payDate; }
+void Bill::setPayDate(const QDate &payDate) { m_payDate = payDate; }
+BillPaymentList Bill::payments() const { return m_payments; }
+void Bill::setPayments(const BillPaymentList &payments) { m_payments = payments; }
+qint32 Bill::paymentType() const { return m_paymentType; }
+void Bill::setPaymentType(qint32 paymentType) { m_paymentType = paymentType; }
+bool Bill::exported() const { return m_exported; }
+void Bill::setExported(bool exported) { m_exported = exported; }
+StringMap Bill::parameters() const { return m_parameters; }
+void Bill::setParameters(const StringMap &parameters) { m_parameters = parameters; }
+TransactionList Bill::transactionList() const { return m_transactionList; }
+void Bill::setTransactionList(const TransactionList &transactions) { m_transactionList = transactions; }
+QString Bill::parameter(const QString &key) const { return m_parameters.value(key); }
+bool Bill::operator!=(const Bill &other) const { return !(*this == other); }
+
 } // namespace Data

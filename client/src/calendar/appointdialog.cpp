@@ -27,6 +27,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/patients/searchpatientedit.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/rights.h"
 #include "data/records/setting.h"
