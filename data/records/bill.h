@@ -15,11 +15,13 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QVariant>
 
 namespace Data {
 
+class BillData;
 class BillList;
 
 // One bill of the practice: a treatment bill the patient pays, a bill to the Health Insurance
@@ -155,46 +157,9 @@ private:
     friend QDataStream &operator>>(QDataStream &, Bill &);
     friend struct BillTables;
 
-    quint32 m_billId = 0;
-    qint32 m_action = 0;
-    Payors m_payor = PatientPayor;
-    qint32 m_type = 1;
-    BillStatus m_status;
-    quint8 m_urgent = 0;
-    quint8 m_noWorkSheet = 0;
-    QByteArray m_serialNo;
-    QByteArray m_billNo;
-    QByteArray m_billPrefix;
-    QDate m_billStarted;
-    QDate m_billClosed;
-    Patient m_patient;
-    QByteArray m_patientHKCode;
-    QByteArray m_patientCountryCode;
-    QByteArray m_companyRegNo;
-    QByteArray m_referredByType;
-    QByteArray m_referredByDoctorCode;
-    QByteArray m_referredTo;
-    QByteArray m_appType;
-    QByteArray m_appProfile;
-    Clinic m_clinic;
-    User m_doctor;
-    QHash<quint8, DiagnoseHash> m_diagnosis;
-    double m_billSum = 0;
-    double m_billPatientPaid = 0;
-    quint16 m_createdBy = 0;
-    quint16 m_changedBy = 0;
-    quint16 m_deletedBy = 0;
-    QDateTime m_createdTime;
-    QDateTime m_changedTime;
-    QDateTime m_deletedTime;
-    BillRowList m_rows;
-    QByteArray m_billDiscount;
-    QDate m_payDate;
-    BillPaymentList m_payments;
-    qint32 m_paymentType = 1;
-    bool m_exported = false;
-    StringMap m_parameters;
-    TransactionList m_transactionList;
+    // Shared between copies until one changes: the fields live in bill.cpp, so a field added there, like any
+    // accessor's body, rebuilds the data library and not every reader of a bill.
+    QSharedDataPointer<BillData> d;
 };
 
 QDataStream &operator<<(QDataStream &stream, const Bill &bill);
