@@ -239,12 +239,20 @@ Bill::Bill(unsigned int billId) : d(new BillData)
 }
 
 Bill::Bill(const Bill &other) = default;
-// A moved-from bill still reads as a bill: moving shares the data, as a copy does.
-Bill::Bill(Bill &&other) : d(other.d) {}
+
+// A moved-from bill is an empty one, never one without data: it reads and takes values as any bill does.
+Bill::Bill(Bill &&other) : d(std::move(other.d))
+{
+    static const QSharedDataPointer<BillData> empty(new BillData);
+    other.d = empty;
+}
+
 Bill &Bill::operator=(const Bill &other) = default;
+
+// As Qt's own values do, the two swap.
 Bill &Bill::operator=(Bill &&other)
 {
-    d = other.d;
+    d.swap(other.d);
     return *this;
 }
 Bill::~Bill() = default;
