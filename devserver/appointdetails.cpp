@@ -1,5 +1,6 @@
 #include "devserver/appointdetails.h"
 
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"

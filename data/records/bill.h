@@ -15,11 +15,13 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QVariant>
 
 namespace Data {
 
+class BillData;
 class BillList;
 
 // One bill of the practice: a treatment bill the patient pays, a bill to the Health Insurance
@@ -48,94 +50,94 @@ public:
     int patientId() const override;
     QString title() const override;
 
-    quint32 billId() const { return m_billId; }
-    void setBillId(quint32 billId) { m_billId = billId; }
-    qint32 action() const { return m_action; }
-    void setAction(qint32 action) { m_action = action; }
-    Payors payor() const { return m_payor; }
-    void setPayor(Payors payor) { m_payor = payor; }
-    qint32 type() const { return m_type; }
-    void setType(qint32 type) { m_type = type; }
-    BillStatus status() const { return m_status; }
-    void setStatus(const BillStatus &status) { m_status = status; }
-    quint8 urgent() const { return m_urgent; }
-    void setUrgent(quint8 urgent) { m_urgent = urgent; }
-    quint8 noWorkSheet() const { return m_noWorkSheet; }
-    void setNoWorkSheet(quint8 noWorkSheet) { m_noWorkSheet = noWorkSheet; }
-    QByteArray serialNo() const { return m_serialNo; }
-    void setSerialNo(const QByteArray &serialNo) { m_serialNo = serialNo; }
-    QByteArray billNo() const { return m_billNo; }
-    void setBillNo(const QByteArray &billNo) { m_billNo = billNo; }
-    QByteArray billPrefix() const { return m_billPrefix; }
-    void setBillPrefix(const QByteArray &billPrefix) { m_billPrefix = billPrefix; }
-    QDate billStarted() const { return m_billStarted; }
-    void setBillStarted(const QDate &date) { m_billStarted = date; }
-    QDate billClosed() const { return m_billClosed; }
-    void setBillClosed(const QDate &date) { m_billClosed = date; }
-    Patient patient() const { return m_patient; }
-    void setPatient(const Patient &patient) { m_patient = patient; }
-    QByteArray patientHKCode() const { return m_patientHKCode; }
-    void setPatientHKCode(const QByteArray &code) { m_patientHKCode = code; }
-    QByteArray patientCountryCode() const { return m_patientCountryCode; }
-    void setPatientCountryCode(const QByteArray &code) { m_patientCountryCode = code; }
-    QByteArray companyRegNo() const { return m_companyRegNo; }
-    void setCompanyRegNo(const QByteArray &regNo) { m_companyRegNo = regNo; }
-    QByteArray referredByType() const { return m_referredByType; }
-    void setReferredByType(const QByteArray &type) { m_referredByType = type; }
-    QByteArray referredByDoctorCode() const { return m_referredByDoctorCode; }
-    void setReferredByDoctorCode(const QByteArray &code) { m_referredByDoctorCode = code; }
-    QByteArray referredTo() const { return m_referredTo; }
-    void setReferredTo(const QByteArray &referredTo) { m_referredTo = referredTo; }
-    QByteArray appType() const { return m_appType; }
-    void setAppType(const QByteArray &appType) { m_appType = appType; }
-    QByteArray appProfile() const { return m_appProfile; }
-    void setAppProfile(const QByteArray &appProfile) { m_appProfile = appProfile; }
-    Clinic clinic() const { return m_clinic; }
-    void setClinic(const Clinic &clinic) { m_clinic = clinic; }
-    User doctor() const { return m_doctor; }
-    void setDoctor(const User &doctor) { m_doctor = doctor; }
+    quint32 billId() const;
+    void setBillId(quint32 billId);
+    qint32 action() const;
+    void setAction(qint32 action);
+    Payors payor() const;
+    void setPayor(Payors payor);
+    qint32 type() const;
+    void setType(qint32 type);
+    BillStatus status() const;
+    void setStatus(const BillStatus &status);
+    quint8 urgent() const;
+    void setUrgent(quint8 urgent);
+    quint8 noWorkSheet() const;
+    void setNoWorkSheet(quint8 noWorkSheet);
+    QByteArray serialNo() const;
+    void setSerialNo(const QByteArray &serialNo);
+    QByteArray billNo() const;
+    void setBillNo(const QByteArray &billNo);
+    QByteArray billPrefix() const;
+    void setBillPrefix(const QByteArray &billPrefix);
+    QDate billStarted() const;
+    void setBillStarted(const QDate &date);
+    QDate billClosed() const;
+    void setBillClosed(const QDate &date);
+    Patient patient() const;
+    void setPatient(const Patient &patient);
+    QByteArray patientHKCode() const;
+    void setPatientHKCode(const QByteArray &code);
+    QByteArray patientCountryCode() const;
+    void setPatientCountryCode(const QByteArray &code);
+    QByteArray companyRegNo() const;
+    void setCompanyRegNo(const QByteArray &regNo);
+    QByteArray referredByType() const;
+    void setReferredByType(const QByteArray &type);
+    QByteArray referredByDoctorCode() const;
+    void setReferredByDoctorCode(const QByteArray &code);
+    QByteArray referredTo() const;
+    void setReferredTo(const QByteArray &referredTo);
+    QByteArray appType() const;
+    void setAppType(const QByteArray &appType);
+    QByteArray appProfile() const;
+    void setAppProfile(const QByteArray &appProfile);
+    Clinic clinic() const;
+    void setClinic(const Clinic &clinic);
+    User doctor() const;
+    void setDoctor(const User &doctor);
     // The diagnoses by kind.
-    QHash<quint8, DiagnoseHash> diagnoses() const { return m_diagnosis; }
-    void setDiagnoses(const QHash<quint8, DiagnoseHash> &diagnoses) { m_diagnosis = diagnoses; }
+    QHash<quint8, DiagnoseHash> diagnoses() const;
+    void setDiagnoses(const QHash<quint8, DiagnoseHash> &diagnoses);
     // An empty map when the kind is absent.
-    DiagnoseHash diagnosis(quint8 kind) const { return m_diagnosis.value(kind); }
-    double billSum() const { return m_billSum; }
-    void setBillSum(double billSum) { m_billSum = billSum; }
-    double billPatientPaid() const { return m_billPatientPaid; }
-    void setBillPatientPaid(double paid) { m_billPatientPaid = paid; }
-    quint16 createdBy() const { return m_createdBy; }
-    void setCreatedBy(quint16 user) { m_createdBy = user; }
-    quint16 changedBy() const { return m_changedBy; }
-    void setChangedBy(quint16 user) { m_changedBy = user; }
-    quint16 deletedBy() const { return m_deletedBy; }
-    void setDeletedBy(quint16 user) { m_deletedBy = user; }
-    QDateTime createdTime() const { return m_createdTime; }
-    void setCreatedTime(const QDateTime &time) { m_createdTime = time; }
-    QDateTime changedTime() const { return m_changedTime; }
-    void setChangedTime(const QDateTime &time) { m_changedTime = time; }
-    QDateTime deletedTime() const { return m_deletedTime; }
-    void setDeletedTime(const QDateTime &time) { m_deletedTime = time; }
-    BillRowList rows() const { return m_rows; }
-    void setRows(const BillRowList &rows) { m_rows = rows; }
+    DiagnoseHash diagnosis(quint8 kind) const;
+    double billSum() const;
+    void setBillSum(double billSum);
+    double billPatientPaid() const;
+    void setBillPatientPaid(double paid);
+    quint16 createdBy() const;
+    void setCreatedBy(quint16 user);
+    quint16 changedBy() const;
+    void setChangedBy(quint16 user);
+    quint16 deletedBy() const;
+    void setDeletedBy(quint16 user);
+    QDateTime createdTime() const;
+    void setCreatedTime(const QDateTime &time);
+    QDateTime changedTime() const;
+    void setChangedTime(const QDateTime &time);
+    QDateTime deletedTime() const;
+    void setDeletedTime(const QDateTime &time);
+    BillRowList rows() const;
+    void setRows(const BillRowList &rows);
     // An amount, or a percentage of the bill sum when it ends with "%".
-    QByteArray billDiscount() const { return m_billDiscount; }
-    void setBillDiscount(const QByteArray &discount) { m_billDiscount = discount; }
-    QDate payDate() const { return m_payDate; }
-    void setPayDate(const QDate &payDate) { m_payDate = payDate; }
-    BillPaymentList payments() const { return m_payments; }
-    void setPayments(const BillPaymentList &payments) { m_payments = payments; }
-    qint32 paymentType() const { return m_paymentType; }
-    void setPaymentType(qint32 paymentType) { m_paymentType = paymentType; }
-    bool exported() const { return m_exported; }
-    void setExported(bool exported) { m_exported = exported; }
-    StringMap parameters() const { return m_parameters; }
-    void setParameters(const StringMap &parameters) { m_parameters = parameters; }
+    QByteArray billDiscount() const;
+    void setBillDiscount(const QByteArray &discount);
+    QDate payDate() const;
+    void setPayDate(const QDate &payDate);
+    BillPaymentList payments() const;
+    void setPayments(const BillPaymentList &payments);
+    qint32 paymentType() const;
+    void setPaymentType(qint32 paymentType);
+    bool exported() const;
+    void setExported(bool exported);
+    StringMap parameters() const;
+    void setParameters(const StringMap &parameters);
     // The card-terminal transactions; they do not travel in the bill's stream form.
-    TransactionList transactionList() const { return m_transactionList; }
-    void setTransactionList(const TransactionList &transactions) { m_transactionList = transactions; }
+    TransactionList transactionList() const;
+    void setTransactionList(const TransactionList &transactions);
 
     // A null text when the key is absent.
-    QString parameter(const QString &key) const { return m_parameters.value(key); }
+    QString parameter(const QString &key) const;
     bool isCredit() const;
 
     // The open amount: the sum, with the VAT when asked, less the payments and the discount.
@@ -148,53 +150,16 @@ public:
     static QByteArray referenceNumber(const QByteArray &base, qint64 number, const QVariant &minimumLength);
 
     bool operator==(const Bill &other) const;
-    bool operator!=(const Bill &other) const { return !(*this == other); }
+    bool operator!=(const Bill &other) const;
 
 private:
     friend QDataStream &operator<<(QDataStream &, const Bill &);
     friend QDataStream &operator>>(QDataStream &, Bill &);
     friend struct BillTables;
 
-    quint32 m_billId = 0;
-    qint32 m_action = 0;
-    Payors m_payor = PatientPayor;
-    qint32 m_type = 1;
-    BillStatus m_status;
-    quint8 m_urgent = 0;
-    quint8 m_noWorkSheet = 0;
-    QByteArray m_serialNo;
-    QByteArray m_billNo;
-    QByteArray m_billPrefix;
-    QDate m_billStarted;
-    QDate m_billClosed;
-    Patient m_patient;
-    QByteArray m_patientHKCode;
-    QByteArray m_patientCountryCode;
-    QByteArray m_companyRegNo;
-    QByteArray m_referredByType;
-    QByteArray m_referredByDoctorCode;
-    QByteArray m_referredTo;
-    QByteArray m_appType;
-    QByteArray m_appProfile;
-    Clinic m_clinic;
-    User m_doctor;
-    QHash<quint8, DiagnoseHash> m_diagnosis;
-    double m_billSum = 0;
-    double m_billPatientPaid = 0;
-    quint16 m_createdBy = 0;
-    quint16 m_changedBy = 0;
-    quint16 m_deletedBy = 0;
-    QDateTime m_createdTime;
-    QDateTime m_changedTime;
-    QDateTime m_deletedTime;
-    BillRowList m_rows;
-    QByteArray m_billDiscount;
-    QDate m_payDate;
-    BillPaymentList m_payments;
-    qint32 m_paymentType = 1;
-    bool m_exported = false;
-    StringMap m_parameters;
-    TransactionList m_transactionList;
+    // Shared between copies until one changes: the fields live in bill.cpp, so a field added there, like any
+    // accessor's body, rebuilds the data library and not every reader of a bill.
+    QSharedDataPointer<BillData> d;
 };
 
 QDataStream &operator<<(QDataStream &stream, const Bill &bill);

@@ -359,4 +359,90 @@ QDataStream &operator>>(QDataStream &stream, BillPartList &parts)
     return stream;
 }
 
+// The accessors live here, not in the header: a change to one rebuilds this file, not every reader of the record.
+quint8 BillRow::rowOrder() const { return m_rowOrder; }
+void BillRow::setRowOrder(quint8 rowOrder) { m_rowOrder = rowOrder; }
+QByteArray BillRow::structure() const { return m_structure; }
+void BillRow::setStructure(const QByteArray &structure) { m_structure = structure; }
+QByteArray BillRow::serviceCode() const { return m_serviceCode; }
+void BillRow::setServiceCode(const QByteArray &serviceCode) { m_serviceCode = serviceCode; }
+QString BillRow::serviceDesc() const { return m_serviceDesc; }
+void BillRow::setServiceDesc(const QString &serviceDesc) { m_serviceDesc = serviceDesc; }
+double BillRow::amount() const { return m_amount; }
+void BillRow::setAmount(double amount) { m_amount = amount; }
+double BillRow::multiplier1() const { return m_multiplier1; }
+void BillRow::setMultiplier1(double multiplier) { m_multiplier1 = multiplier; }
+QByteArray BillRow::multiplier2() const { return m_multiplier2; }
+void BillRow::setMultiplier2(const QByteArray &multiplier) { m_multiplier2 = multiplier; }
+double BillRow::price() const { return m_price; }
+void BillRow::setPrice(double price) { m_price = price; }
+QByteArray BillRow::visitID() const { return m_visitID; }
+void BillRow::setVisitID(const QByteArray &visitID) { m_visitID = visitID; }
+QDate BillRow::visitDate() const { return m_visitDate; }
+void BillRow::setVisitDate(const QDate &visitDate) { m_visitDate = visitDate; }
+QByteArray BillRow::toothFormula() const { return m_toothFormula; }
+void BillRow::setToothFormula(const QByteArray &toothFormula) { m_toothFormula = toothFormula; }
+StringMap BillRow::parameters() const { return m_parameters; }
+void BillRow::setParameters(const StringMap &parameters) { m_parameters = parameters; }
+bool BillRow::operator!=(const BillRow &other) const { return !(*this == other); }
+
+quint32 BillPayment::paymentId() const { return m_paymentId; }
+void BillPayment::setPaymentId(quint32 paymentId) { m_paymentId = paymentId; }
+qint32 BillPayment::paymentType() const { return m_paymentType; }
+void BillPayment::setPaymentType(qint32 paymentType) { m_paymentType = paymentType; }
+qint32 BillPayment::billPaymentType() const { return m_billPaymentType; }
+void BillPayment::setBillPaymentType(qint32 billPaymentType) { m_billPaymentType = billPaymentType; }
+quint32 BillPayment::billId() const { return m_billId; }
+void BillPayment::setBillId(quint32 billId) { m_billId = billId; }
+qint32 BillPayment::billType() const { return m_billType; }
+void BillPayment::setBillType(qint32 billType) { m_billType = billType; }
+void BillPayment::setPatientId(quint32 patientId) { m_patientId = patientId; }
+QDate BillPayment::date() const { return m_date; }
+void BillPayment::setDate(const QDate &date) { m_date = date; }
+double BillPayment::amount() const { return m_amount; }
+void BillPayment::setAmount(double amount) { m_amount = amount; }
+quint16 BillPayment::clinicId() const { return m_clinicId; }
+void BillPayment::setClinicId(quint16 clinicId) { m_clinicId = clinicId; }
+quint16 BillPayment::cBy() const { return m_cBy; }
+void BillPayment::setCBy(quint16 user) { m_cBy = user; }
+QByteArray BillPayment::billNo() const { return m_billNo; }
+void BillPayment::setBillNo(const QByteArray &billNo) { m_billNo = billNo; }
+qint32 BillPayment::action() const { return m_action; }
+void BillPayment::setAction(qint32 action) { m_action = action; }
+StringMap BillPayment::parameters() const { return m_parameters; }
+void BillPayment::setParameters(const StringMap &parameters) { m_parameters = parameters; }
+QString BillPayment::parameter(const QString &key) const { return m_parameters.value(key); }
+bool BillPayment::operator!=(const BillPayment &other) const { return !(*this == other); }
+
+quint32 BillStatus::billId() const { return m_billId; }
+void BillStatus::setBillId(quint32 billId) { m_billId = billId; }
+qint32 BillStatus::status() const { return m_status; }
+void BillStatus::setStatus(qint32 status) { m_status = status; }
+qint32 BillStatus::type() const { return m_type; }
+void BillStatus::setType(qint32 type) { m_type = type; }
+QString BillStatus::reason() const { return m_reason; }
+void BillStatus::setReason(const QString &reason) { m_reason = reason; }
+quint32 BillStatus::cBy() const { return m_cBy; }
+void BillStatus::setCBy(quint32 user) { m_cBy = user; }
+QDateTime BillStatus::cDateTime() const { return m_cDateTime; }
+void BillStatus::setCDateTime(const QDateTime &dateTime) { m_cDateTime = dateTime; }
+bool BillStatus::operator!=(const BillStatus &other) const { return !(*this == other); }
+
+quint32 BillPart::partId() const { return m_partId; }
+void BillPart::setPartId(quint32 partId) { m_partId = partId; }
+quint32 BillPart::contractId() const { return m_contractId; }
+void BillPart::setContractId(quint32 contractId) { m_contractId = contractId; }
+quint32 BillPart::billId() const { return m_billId; }
+void BillPart::setBillId(quint32 billId) { m_billId = billId; }
+void BillPart::setPatientId(quint32 patientId) { m_patientId = patientId; }
+QDate BillPart::payDate() const { return m_payDate; }
+void BillPart::setPayDate(const QDate &payDate) { m_payDate = payDate; }
+double BillPart::payAmount() const { return m_payAmount; }
+void BillPart::setPayAmount(double payAmount) { m_payAmount = payAmount; }
+qint32 BillPart::action() const { return m_action; }
+void BillPart::setAction(qint32 action) { m_action = action; }
+StringMap BillPart::parameters() const { return m_parameters; }
+void BillPart::setParameters(const StringMap &parameters) { m_parameters = parameters; }
+bool BillPart::operator!=(const BillPart &other) const { return !(*this == other); }
+
 } // namespace Data

@@ -22,31 +22,31 @@ public:
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
 
-    quint8 rowOrder() const { return m_rowOrder; }
-    void setRowOrder(quint8 rowOrder) { m_rowOrder = rowOrder; }
-    QByteArray structure() const { return m_structure; }
-    void setStructure(const QByteArray &structure) { m_structure = structure; }
-    QByteArray serviceCode() const { return m_serviceCode; }
-    void setServiceCode(const QByteArray &serviceCode) { m_serviceCode = serviceCode; }
-    QString serviceDesc() const { return m_serviceDesc; }
-    void setServiceDesc(const QString &serviceDesc) { m_serviceDesc = serviceDesc; }
+    quint8 rowOrder() const;
+    void setRowOrder(quint8 rowOrder);
+    QByteArray structure() const;
+    void setStructure(const QByteArray &structure);
+    QByteArray serviceCode() const;
+    void setServiceCode(const QByteArray &serviceCode);
+    QString serviceDesc() const;
+    void setServiceDesc(const QString &serviceDesc);
     // The quantity.
-    double amount() const { return m_amount; }
-    void setAmount(double amount) { m_amount = amount; }
-    double multiplier1() const { return m_multiplier1; }
-    void setMultiplier1(double multiplier) { m_multiplier1 = multiplier; }
-    QByteArray multiplier2() const { return m_multiplier2; }
-    void setMultiplier2(const QByteArray &multiplier) { m_multiplier2 = multiplier; }
-    double price() const { return m_price; }
-    void setPrice(double price) { m_price = price; }
-    QByteArray visitID() const { return m_visitID; }
-    void setVisitID(const QByteArray &visitID) { m_visitID = visitID; }
-    QDate visitDate() const { return m_visitDate; }
-    void setVisitDate(const QDate &visitDate) { m_visitDate = visitDate; }
-    QByteArray toothFormula() const { return m_toothFormula; }
-    void setToothFormula(const QByteArray &toothFormula) { m_toothFormula = toothFormula; }
-    StringMap parameters() const { return m_parameters; }
-    void setParameters(const StringMap &parameters) { m_parameters = parameters; }
+    double amount() const;
+    void setAmount(double amount);
+    double multiplier1() const;
+    void setMultiplier1(double multiplier);
+    QByteArray multiplier2() const;
+    void setMultiplier2(const QByteArray &multiplier);
+    double price() const;
+    void setPrice(double price);
+    QByteArray visitID() const;
+    void setVisitID(const QByteArray &visitID);
+    QDate visitDate() const;
+    void setVisitDate(const QDate &visitDate);
+    QByteArray toothFormula() const;
+    void setToothFormula(const QByteArray &toothFormula);
+    StringMap parameters() const;
+    void setParameters(const StringMap &parameters);
 
     // What one unit costs after the row's discount (multiplier2): an amount comes off each unit,
     // a percentage ("10%") off the unit's price; the price is multiplier1 x price (a zero
@@ -59,7 +59,7 @@ public:
     double discountedTotal() const;
 
     bool operator==(const BillRow &other) const;
-    bool operator!=(const BillRow &other) const { return !(*this == other); }
+    bool operator!=(const BillRow &other) const;
 
 private:
     friend QDataStream &operator<<(QDataStream &, const BillRow &);
@@ -95,33 +95,33 @@ public:
     int patientId() const override;
     QString title() const override;
 
-    quint32 paymentId() const { return m_paymentId; }
-    void setPaymentId(quint32 paymentId) { m_paymentId = paymentId; }
-    qint32 paymentType() const { return m_paymentType; }
-    void setPaymentType(qint32 paymentType) { m_paymentType = paymentType; }
-    qint32 billPaymentType() const { return m_billPaymentType; }
-    void setBillPaymentType(qint32 billPaymentType) { m_billPaymentType = billPaymentType; }
-    quint32 billId() const { return m_billId; }
-    void setBillId(quint32 billId) { m_billId = billId; }
-    qint32 billType() const { return m_billType; }
-    void setBillType(qint32 billType) { m_billType = billType; }
-    void setPatientId(quint32 patientId) { m_patientId = patientId; }
-    QDate date() const { return m_date; }
-    void setDate(const QDate &date) { m_date = date; }
-    double amount() const { return m_amount; }
-    void setAmount(double amount) { m_amount = amount; }
-    quint16 clinicId() const { return m_clinicId; }
-    void setClinicId(quint16 clinicId) { m_clinicId = clinicId; }
-    quint16 cBy() const { return m_cBy; }
-    void setCBy(quint16 user) { m_cBy = user; }
-    QByteArray billNo() const { return m_billNo; }
-    void setBillNo(const QByteArray &billNo) { m_billNo = billNo; }
-    qint32 action() const { return m_action; }
-    void setAction(qint32 action) { m_action = action; }
-    StringMap parameters() const { return m_parameters; }
-    void setParameters(const StringMap &parameters) { m_parameters = parameters; }
+    quint32 paymentId() const;
+    void setPaymentId(quint32 paymentId);
+    qint32 paymentType() const;
+    void setPaymentType(qint32 paymentType);
+    qint32 billPaymentType() const;
+    void setBillPaymentType(qint32 billPaymentType);
+    quint32 billId() const;
+    void setBillId(quint32 billId);
+    qint32 billType() const;
+    void setBillType(qint32 billType);
+    void setPatientId(quint32 patientId);
+    QDate date() const;
+    void setDate(const QDate &date);
+    double amount() const;
+    void setAmount(double amount);
+    quint16 clinicId() const;
+    void setClinicId(quint16 clinicId);
+    quint16 cBy() const;
+    void setCBy(quint16 user);
+    QByteArray billNo() const;
+    void setBillNo(const QByteArray &billNo);
+    qint32 action() const;
+    void setAction(qint32 action);
+    StringMap parameters() const;
+    void setParameters(const StringMap &parameters);
     // A null text when the key is absent.
-    QString parameter(const QString &key) const { return m_parameters.value(key); }
+    QString parameter(const QString &key) const;
     // An empty value removes the parameter.
     void setParameter(const QString &key, const QString &value)
     {
@@ -132,7 +132,7 @@ public:
     }
 
     bool operator==(const BillPayment &other) const;
-    bool operator!=(const BillPayment &other) const { return !(*this == other); }
+    bool operator!=(const BillPayment &other) const;
 
 private:
     friend QDataStream &operator<<(QDataStream &, const BillPayment &);
@@ -169,22 +169,22 @@ public:
     int id() const override;
     QString title() const override;
 
-    quint32 billId() const { return m_billId; }
-    void setBillId(quint32 billId) { m_billId = billId; }
-    qint32 status() const { return m_status; }
-    void setStatus(qint32 status) { m_status = status; }
+    quint32 billId() const;
+    void setBillId(quint32 billId);
+    qint32 status() const;
+    void setStatus(qint32 status);
     // The kind of status change.
-    qint32 type() const { return m_type; }
-    void setType(qint32 type) { m_type = type; }
-    QString reason() const { return m_reason; }
-    void setReason(const QString &reason) { m_reason = reason; }
-    quint32 cBy() const { return m_cBy; }
-    void setCBy(quint32 user) { m_cBy = user; }
-    QDateTime cDateTime() const { return m_cDateTime; }
-    void setCDateTime(const QDateTime &dateTime) { m_cDateTime = dateTime; }
+    qint32 type() const;
+    void setType(qint32 type);
+    QString reason() const;
+    void setReason(const QString &reason);
+    quint32 cBy() const;
+    void setCBy(quint32 user);
+    QDateTime cDateTime() const;
+    void setCDateTime(const QDateTime &dateTime);
 
     bool operator==(const BillStatus &other) const;
-    bool operator!=(const BillStatus &other) const { return !(*this == other); }
+    bool operator!=(const BillStatus &other) const;
 
 private:
     friend QDataStream &operator<<(QDataStream &, const BillStatus &);
@@ -214,24 +214,24 @@ public:
     int patientId() const override;
     QString title() const override;
 
-    quint32 partId() const { return m_partId; }
-    void setPartId(quint32 partId) { m_partId = partId; }
-    quint32 contractId() const { return m_contractId; }
-    void setContractId(quint32 contractId) { m_contractId = contractId; }
-    quint32 billId() const { return m_billId; }
-    void setBillId(quint32 billId) { m_billId = billId; }
-    void setPatientId(quint32 patientId) { m_patientId = patientId; }
-    QDate payDate() const { return m_payDate; }
-    void setPayDate(const QDate &payDate) { m_payDate = payDate; }
-    double payAmount() const { return m_payAmount; }
-    void setPayAmount(double payAmount) { m_payAmount = payAmount; }
-    qint32 action() const { return m_action; }
-    void setAction(qint32 action) { m_action = action; }
-    StringMap parameters() const { return m_parameters; }
-    void setParameters(const StringMap &parameters) { m_parameters = parameters; }
+    quint32 partId() const;
+    void setPartId(quint32 partId);
+    quint32 contractId() const;
+    void setContractId(quint32 contractId);
+    quint32 billId() const;
+    void setBillId(quint32 billId);
+    void setPatientId(quint32 patientId);
+    QDate payDate() const;
+    void setPayDate(const QDate &payDate);
+    double payAmount() const;
+    void setPayAmount(double payAmount);
+    qint32 action() const;
+    void setAction(qint32 action);
+    StringMap parameters() const;
+    void setParameters(const StringMap &parameters);
 
     bool operator==(const BillPart &other) const;
-    bool operator!=(const BillPart &other) const { return !(*this == other); }
+    bool operator!=(const BillPart &other) const;
 
 private:
     friend QDataStream &operator<<(QDataStream &, const BillPart &);

@@ -1,5 +1,7 @@
 #include "data/records/healthfund.h"
 
+#include "data/records/bill.h"
+
 #include "data/stream/boundedread.h"
 
 #include "data/core/fields.h"
@@ -65,8 +67,13 @@ struct HealthFundTables
             {"m_files", [](const P &p, int) -> QJsonValue { return toJsonObject(p.m_files, &toJsonBase64); },
              [](const QJsonValue &v, P &p) { return fromJsonObject(v, p.m_files); }},
             {"m_billList",
-             [](const P &p, int flags) { return Data::toJson(static_cast<const QList<Bill> &>(p.m_billList), flags); },
-             [](const QJsonValue &v, P &p) { return Data::fromJson(v, static_cast<QList<Bill> &>(p.m_billList)); }},
+             [](const P &p, int flags) { return Data::toJson(static_cast<const QList<Bill> &>(p.billList()), flags); },
+             [](const QJsonValue &v, P &p) {
+                 BillList bills = p.billList();
+                 const bool ok = Data::fromJson(v, static_cast<QList<Bill> &>(bills));
+                 p.setBillList(bills);
+                 return ok;
+             }},
             {"m_parameters", &P::m_parameters},
         };
         return fields;
@@ -195,6 +202,16 @@ QJsonValue HKPackage::toJson(int flags) const
 }
 
 int HKPackage::id() const { return int(m_id); }
+
+BillList HKPackage::billList() const
+{
+    return m_billList ? *m_billList : BillList();
+}
+
+void HKPackage::setBillList(const BillList &bills)
+{
+    m_billList = std::make_shared<const BillList>(bills);
+}
 QString HKPackage::title() const { return QStringLiteral("HK pakk"); }
 
 bool HKPackage::operator==(const HKPackage &other) const
@@ -203,7 +220,7 @@ bool HKPackage::operator==(const HKPackage &other) const
         && m_dateCreated == other.m_dateCreated && m_dateFrom == other.m_dateFrom && m_dateTo == other.m_dateTo
         && m_total == other.m_total && m_status == other.m_status
         && static_cast<const QList<BillStatus> &>(m_list) == other.m_list && m_files == other.m_files
-        && static_cast<const QList<Bill> &>(m_billList) == other.m_billList && m_parameters == other.m_parameters;
+        && static_cast<const QList<Bill> &>(billList()) == other.billList() && m_parameters == other.m_parameters;
 }
 
 QDataStream &operator<<(QDataStream &stream, const HKPackage &package)

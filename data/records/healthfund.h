@@ -2,7 +2,6 @@
 
 #include "data/core/stringmap.h"
 #include "data/core/tojson.h"
-#include "data/records/bill.h"
 #include "data/records/billparts.h"
 
 #include <QByteArray>
@@ -15,7 +14,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace Data {
+
+class BillList;
 
 // One benefit limit of the Health Insurance Fund (a quarter's count of cases and amount), sent
 // by the server as a list and kept in the local cache.
@@ -130,8 +133,8 @@ public:
     QMap<QByteArray, QByteArray> files() const { return m_files; }
     void setFiles(const QMap<QByteArray, QByteArray> &files) { m_files = files; }
     // JSON only: a package read from the stream keeps the bills it had.
-    BillList billList() const { return m_billList; }
-    void setBillList(const BillList &bills) { m_billList = bills; }
+    BillList billList() const;
+    void setBillList(const BillList &bills);
     StringMap parameters() const { return m_parameters; }
     void setParameters(const StringMap &parameters) { m_parameters = parameters; }
 
@@ -151,7 +154,9 @@ private:
     HKPackageStatus m_status;
     BillStatusList m_list;
     QMap<QByteArray, QByteArray> m_files;
-    BillList m_billList;
+    // Held apart, so that this header needs no bill's (data/records/bill.h, which most of the program
+    // would then see): copies share the list, which a setter replaces and never changes.
+    std::shared_ptr<const BillList> m_billList;
     StringMap m_parameters;
 };
 

@@ -311,4 +311,26 @@ QDataStream &operator>>(QDataStream &stream, LogDataRow &row)
     return stream;
 }
 
+// The accessors live here, not in the header: a change to one rebuilds this file, not every reader of the record.
+SettingLevels Setting::level() const { return m_level; }
+void Setting::setLevel(SettingLevels level) { m_level = level; }
+QByteArray Setting::key() const { return m_key; }
+void Setting::setKey(const QByteArray &key) { m_key = key; }
+QVariant Setting::value() const { return m_value; }
+void Setting::setValue(const QVariant &value) { m_value = value; }
+bool Setting::operator!=(const Setting &other) const { return !(*this == other); }
+
+quint32 LogDataRow::loggedPatientId() const { return m_patientId; }
+QString LogDataRow::dataClass() const { return m_dataClass; }
+quint32 LogDataRow::dataAction() const { return m_dataAction; }
+QDateTime LogDataRow::dateTime() const { return m_dateTime; }
+quint32 LogDataRow::rowId() const { return m_id; }
+quint32 LogDataRow::userId() const { return m_userId; }
+QString LogDataRow::userFullName() const { return m_userFullName; }
+QString LogDataRow::ipAddress() const { return m_ipAddress; }
+QString LogDataRow::patientFullName() const { return m_patientFullName; }
+quint32 LogDataRow::primaryKey() const { return m_primaryKey; }
+QByteArray LogDataRow::content() const { return m_content; }
+bool LogDataRow::operator!=(const LogDataRow &other) const { return !(*this == other); }
+
 } // namespace Data

@@ -33,16 +33,16 @@ public:
     QJsonValue toJson(int flags = PlainJson) const override;
     QString title() const override;
 
-    SettingLevels level() const { return m_level; }
-    void setLevel(SettingLevels level) { m_level = level; }
+    SettingLevels level() const;
+    void setLevel(SettingLevels level);
     // A path such as "Company/HK".
-    QByteArray key() const { return m_key; }
-    void setKey(const QByteArray &key) { m_key = key; }
-    QVariant value() const { return m_value; }
-    void setValue(const QVariant &value) { m_value = value; }
+    QByteArray key() const;
+    void setKey(const QByteArray &key);
+    QVariant value() const;
+    void setValue(const QVariant &value);
 
     bool operator==(const Setting &other) const;
-    bool operator!=(const Setting &other) const { return !(*this == other); }
+    bool operator!=(const Setting &other) const;
 
 private:
     friend struct SettingTables;
@@ -178,18 +178,18 @@ public:
     QString title() const override;
 
     // The patient whose record was acted on (the record id is id()).
-    quint32 loggedPatientId() const { return m_patientId; }
-    QString dataClass() const { return m_dataClass; }
-    quint32 dataAction() const { return m_dataAction; }
-    QDateTime dateTime() const { return m_dateTime; }
+    quint32 loggedPatientId() const;
+    QString dataClass() const;
+    quint32 dataAction() const;
+    QDateTime dateTime() const;
     // The log row's own number, which request 184 reads one row by.
-    quint32 rowId() const { return m_id; }
-    quint32 userId() const { return m_userId; }
-    QString userFullName() const { return m_userFullName; }
-    QString ipAddress() const { return m_ipAddress; }
-    QString patientFullName() const { return m_patientFullName; }
-    quint32 primaryKey() const { return m_primaryKey; }
-    QByteArray content() const { return m_content; }
+    quint32 rowId() const;
+    quint32 userId() const;
+    QString userFullName() const;
+    QString ipAddress() const;
+    QString patientFullName() const;
+    quint32 primaryKey() const;
+    QByteArray content() const;
     // What the server fills in when it keeps a row a client wrote.
     void setLogged(quint32 rowId, quint32 userId, const QString &userFullName, const QString &ipAddress,
                    const QDateTime &dateTime, const QString &patientFullName)
@@ -203,7 +203,7 @@ public:
     }
 
     bool operator==(const LogDataRow &other) const;
-    bool operator!=(const LogDataRow &other) const { return !(*this == other); }
+    bool operator!=(const LogDataRow &other) const;
 
 private:
     friend struct SettingTables;

@@ -16,6 +16,7 @@
 #include "client/src/print/print.h"
 #include "data/core/money.h"
 #include "data/core/registry.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"

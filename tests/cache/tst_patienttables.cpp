@@ -3,6 +3,7 @@
 
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/workingtables.h"
+#include "data/records/bill.h"
 #include "data/records/cashdesk.h"
 #include "data/records/contract.h"
 #include "data/records/directive.h"

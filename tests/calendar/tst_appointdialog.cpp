@@ -17,6 +17,7 @@
 #include "client/src/messaging/smswidget.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/searchpatientedit.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "devserver/appointdetails.h"

@@ -3,6 +3,7 @@
 
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "tests/data/recordtest.h"
 #include "tests/data/streambytes.h"

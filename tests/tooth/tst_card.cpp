@@ -26,6 +26,7 @@
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "client/src/payments/billsdebtlistwidget.h"
 #include "client/src/tooth/toothvisitbills.h"
+#include "data/records/bill.h"
 #include "devserver/xtee.h"
 #include "devserver/images.h"
 #include "client/src/tooth/cardprint.h"

@@ -17,6 +17,7 @@
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
 #include "data/core/xmlpath.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"

@@ -13,6 +13,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/print/print.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"

@@ -5,9 +5,11 @@
 // done only when a re-read of the bill shows it. A change that did not reach the server is
 // told to the user; the caller then leaves its lists as they are.
 
-#include "data/records/bill.h"
-
 #include <functional>
+
+namespace Data {
+class Bill;
+}
 
 class QWidget;
 

@@ -12,6 +12,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/settings/settings.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"

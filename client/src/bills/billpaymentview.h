@@ -5,7 +5,7 @@
 // cash order to an unpaid bill of the patient. The view never edits the table: each change is
 // pushed, confirmed by a re-read, and reported with refreshView for the window to reload.
 
-#include "data/records/bill.h"
+#include "data/records/billparts.h"
 
 #include <QTreeView>
 

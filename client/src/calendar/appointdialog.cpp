@@ -28,6 +28,7 @@
 #include "client/src/patients/personalcode.h"
 #include "client/src/patients/searchpatientedit.h"
 #include "client/src/link/linktexts.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/rights.h"
 #include "data/records/setting.h"

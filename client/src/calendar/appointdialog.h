@@ -8,7 +8,6 @@
 
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/patient.h"
 #include "data/stream/response.h"
 
@@ -16,6 +15,10 @@
 #include <QColor>
 #include <QModelIndex>
 #include <QPointer>
+
+namespace Data {
+class Bill;
+}
 
 namespace Ui {
 class addAppoint;

@@ -8,11 +8,15 @@
 
 #include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
+#include "data/records/billparts.h"
 #include "data/records/image.h"
 #include "data/records/patient.h"
 
 #include <functional>
+
+namespace Data {
+class Bill;
+}
 
 class QObject;
 class QWidget;

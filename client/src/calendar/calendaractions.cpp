@@ -15,6 +15,7 @@
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/core/stringmap.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"

@@ -5,6 +5,7 @@
 #include "client/src/cache/regionmodel.h"
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"

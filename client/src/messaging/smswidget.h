@@ -9,7 +9,6 @@
 
 #include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/clinic.h"
 #include "data/records/patient.h"
 #include "data/records/reserved.h"
@@ -23,6 +22,10 @@
 #include <QWidget>
 
 #include <functional>
+
+namespace Data {
+class Bill;
+}
 
 class QButtonGroup;
 class QModelIndex;

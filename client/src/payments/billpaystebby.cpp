@@ -3,6 +3,7 @@
 // saved; with the window's busy box, copyable error box and notices.
 
 #include "client/src/payments/billpaydialog.h"
+#include "client/src/bills/billsadminmodel.h"
 #include "client/src/payments/billpaysettings.h"
 
 #include "client/src/bills/billchanges.h"

@@ -4,6 +4,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
+#include "client/src/cache/sqlmodels.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"

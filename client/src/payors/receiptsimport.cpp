@@ -5,6 +5,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payors/moneyimports.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QWidget>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "data/core/money.h"
 #include "client/src/print/printtranslation.h"
 #include "client/src/settings/settings.h"
+#include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"

@@ -3,6 +3,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "client/src/print/suminwords.h"
+#include "data/records/bill.h"
 #include "data/records/billfigures.h"
 #include "data/records/healthfund.h"
 #include "data/records/user.h"

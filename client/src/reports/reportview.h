@@ -4,13 +4,16 @@
 
 #include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/patient.h"
 
 #include <QTreeView>
 
 #include <functional>
+
+namespace Data {
+class Bill;
+}
 
 class QLabel;
 class ReportsModel;
