@@ -207,6 +207,10 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
 
 ToothMenu::~ToothMenu()
 {
+    // Closing the menu takes the focus out of a diagnosis field, whose last check would reach
+    // this menu's slots after its own part is gone.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     delete ui;
 }
 
