@@ -79,7 +79,8 @@ private slots:
         QVERIFY(window.pictureWidget->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(window.pictureWidget->imageCount(), 5, 20000);
         QCOMPARE(window.pictureWidget->parameter(QStringLiteral("appointId")).toUInt(), 0u);
-        QTest::qWait(300);
+        // The tiles' thumbnails asked for are in before the grab.
+        QVERIFY(LinkFixture::roundTrip(Socket::instance()));
         const QImage shot = window.grab().toImage();
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SCREENSHOTS"))
             shot.save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/xraywindow.png"));
