@@ -40,6 +40,9 @@ QString withCheckDigit(const QString &first)
 void type(PictureWindow &window, QLineEdit *edit, const QString &text)
 {
     window.show();
+    // The search list that the last typing popped up, half a second later, may hold the activation.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     edit->setText(text);
