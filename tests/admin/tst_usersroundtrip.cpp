@@ -200,7 +200,7 @@ private slots:
         const int before = registerAsks(21);
         m_users->SS->setFocus();
         QTest::keyClicks(m_users->SS, QStringLiteral("3800101000"));
-        QTest::qWait(20);
+        QVERIFY(LinkFixture::roundTrip(Socket::instance()));
         QCOMPARE(registerAsks(21), before);
         QTest::keyClicks(m_users->SS, QStringLiteral("9"));
         QVERIFY(LinkFixture::waitFor([this] { return m_users->lastName->text() == QLatin1String("Uus"); }));

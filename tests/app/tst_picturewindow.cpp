@@ -40,6 +40,9 @@ QString withCheckDigit(const QString &first)
 void type(PictureWindow &window, QLineEdit *edit, const QString &text)
 {
     window.show();
+    // The search list that the last typing popped up, half a second later, may hold the activation.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     edit->setText(text);
@@ -79,7 +82,8 @@ private slots:
         QVERIFY(window.pictureWidget->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(window.pictureWidget->imageCount(), 5, 20000);
         QCOMPARE(window.pictureWidget->parameter(QStringLiteral("appointId")).toUInt(), 0u);
-        QTest::qWait(300);
+        // The tiles' thumbnails asked for are in before the grab.
+        QVERIFY(LinkFixture::roundTrip(Socket::instance()));
         const QImage shot = window.grab().toImage();
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SCREENSHOTS"))
             shot.save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/xraywindow.png"));

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QPlainTextEdit>
@@ -528,8 +529,9 @@ private slots:
         QCOMPARE(dialog->p_downloadProgress->format(), QStringLiteral("Laadimine 25%"));
 
         dialog->b_info->setChecked(true);
-        QTRY_VERIFY(dialog->f_info->maximumHeight() > 0);
-        QTest::qWait(350);
+        // The slide ends at the frame's full height; the grab shows the settled window.
+        QTRY_COMPARE(dialog->f_info->maximumHeight(), dialog->f_info->sizeHint().height());
+        QTRY_VERIFY(dialog->findChildren<QPropertyAnimation *>().isEmpty());
         QVERIFY(dialog->grab().save(QDir::temp().filePath(QStringLiteral("zuvelo-maintainer.png"))));
 
         // The same call again slides it away; the window is gone afterwards.

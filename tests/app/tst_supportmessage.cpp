@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(m_notifier.boxes.size(), 1);
         QCOMPARE(m_notifier.boxes.first().title, QStringLiteral("Teate saatmine"));
         QCOMPARE(m_notifier.boxes.first().text, text);
-        QTest::qWait(50);
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
         QCOMPARE(link.server->requests(Data::JiraType).size(), 0);
     }
 

@@ -152,7 +152,7 @@ private slots:
         selectRows(widget, {1, 2});
         QTest::keyClick(widget.view(), Qt::Key_Delete);
         QCOMPARE(boxes.asked.size(), 1);
-        QTest::qWait(50);
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
         QCOMPARE(link.server->requests(Data::KillConnection).size(), 0);
 
         boxes.answer = QStringLiteral("&OK");
@@ -213,7 +213,8 @@ private slots:
         widget.closeClient();
         QCOMPARE(boxes.asked.last().title, QStringLiteral("Ühenduse lõpetamine"));
         QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::CloseConnection).size() == 1; }));
-        QTest::qWait(100);
+        // Its refusal, and any message it would have caused, came before this answer.
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
         {
             QMutexLocker lock(&link.host.mutex);
             QVERIFY(link.host.serverMessages.isEmpty());

@@ -723,7 +723,8 @@ private slots:
         auto again = s.open(s.stored(bill.billId()));
         again->checkFundStatus(true);
         QVERIFY(s.waitForBoxes(1));
-        QTest::qWait(50);
+        // Nothing stored after the report closes it.
+        QVERIFY(LinkFixture::roundTrip(s.link.socket.get()));
         QVERIFY(again->isVisible());
     }
 
@@ -762,7 +763,8 @@ private slots:
         editor->checkFundStatus(false);
         const bool changes = !xtee.isEmpty();
         QVERIFY(LinkFixture::waitFor([&] { return !yes.asked.isEmpty() || !s.notifier.boxes.isEmpty(); }) || !asked);
-        QTest::qWait(20);
+        // Whatever the answer brings after the first question or report is in.
+        QVERIFY(LinkFixture::roundTrip(s.link.socket.get()));
         QCOMPARE(!yes.asked.isEmpty(), asked);
         QCOMPARE(yes.asked.size() <= 1, true);
         // The five outcomes are exclusive: one question or one report at most.

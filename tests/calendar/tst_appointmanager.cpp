@@ -137,7 +137,7 @@ private slots:
             {{"fromDate", QDate(2026, 3, 2)}, {"toDate", QDate(2026, 3, 9)}, {"doctorId", 2}, {"patientFetchType", 3}});
         QVERIFY(LinkFixture::waitFor([&] { return loaded.isFinished() && log.count() == 1; }));
         QVERIFY(LinkFixture::waitFor([&] { return linkAnswers.countOf<Data::Response>(Data::AppointListType) == 1; }));
-        QTest::qWait(50);
+        QVERIFY(LinkFixture::roundTrip(f.link.socket.get()));
         QCOMPARE(log.count(), 1);
         const Data::AppointList list = loaded.result();
         QCOMPARE(list.size(), 1);
@@ -167,7 +167,7 @@ private slots:
         const Future<Data::AppointList> loaded = relay.loadAppointList({});
         QVERIFY(LinkFixture::waitFor([&] { return loaded.isFinished(); }));
         QVERIFY(loaded.result().isEmpty());
-        QTest::qWait(20);
+        QVERIFY(LinkFixture::roundTrip(f.link.socket.get()));
         QCOMPARE(log.count(), 0);
     }
 

@@ -169,7 +169,8 @@ private slots:
             QVERIFY(!writer.host.serverMessages.first().message().isEmpty());
         }
         QCOMPARE(storedVisit(*m_link, 1).appStart(), QTime(9, 0));
-        QTest::qWait(50);
+        // Whatever the refused write pushed to the other workstation is in.
+        QVERIFY(LinkFixture::roundTrip(other.socket.get()));
         QCOMPARE(other.at(QTime(9, 0)).appId(), quint32(1));
         QCOMPARE(other.at(QTime(12, 0)).appId(), quint32(0));
     }

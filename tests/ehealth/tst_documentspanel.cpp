@@ -222,7 +222,7 @@ private slots:
         // The card moves on to patient 2 before patient 1's lists come.
         f.panel->setAppoint(f.visit(0, 2));
         QVERIFY(LinkFixture::waitFor([&] { return f.link->server->requests(Data::MessageListType).size() == 1; }));
-        QTest::qWait(200);
+        QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
         QCOMPARE(f.rows("directiveView"), 0);
         QVERIFY(f.rows("messageView") <= 0);
         QVERIFY(f.rows("contractsView") <= 0);
@@ -333,7 +333,7 @@ private slots:
         const int asked = f.link->server->requests(Data::MessageListType).size();
         f.panel->sendRequests();
         QVERIFY(LinkFixture::waitFor([&] { return f.link->server->requests(Data::MessageListType).size() > asked; }));
-        QTest::qWait(200);
+        QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
         QCOMPARE(f.rows("messageView"), 0);
     }
 
@@ -353,7 +353,7 @@ private slots:
         const auto reloads = [&] { return f.link->server->requests(Data::ContractListType).size(); };
 
         f.panel->on_contractAddButton_clicked();
-        QTest::qWait(100);
+        QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
         QCOMPARE(reloads(), 0);
         keptId = 5;
         f.panel->on_contractAddButton_clicked();
@@ -508,7 +508,7 @@ private slots:
         auto *view = f.child<QTreeView>("directiveView");
         f.panel->on_directiveView_clicked(view->model()->index(0, 0));
         QVERIFY(!opened);
-        QTest::qWait(100);
+        QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
         // Only the record itself was asked for.
         QCOMPARE(f.link->server->requests(Data::DirectiveListType).size(), before + 1);
         QCOMPARE(f.rows("directiveView"), 2);
@@ -739,7 +739,7 @@ private slots:
         tree.addTopLevelItem(new QTreeWidgetItem(QStringList{QString()}));
         f.panel->recipeData(tree.model()->index(0, 0));
         f.panel->recipeData(tree.model()->index(5, 0));
-        QTest::qWait(100);
+        QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
         QCOMPARE(f.link->server->requests(Data::XteeType).size() + f.link->server->requests(Data::MISPType).size(), before);
     }
 };

@@ -12,6 +12,7 @@
 #include "data/records/healthfund.h"
 #include "devserver/fundlimits.h"
 #include "tests/ehealth/ehealthfixture.h"
+#include "tests/support/signallog.h"
 
 
 #include <QAbstractItemModelTester>
@@ -404,11 +405,14 @@ private slots:
         EHealthFixture f;
         EtervisResourcesComboBoxModel resources;
         QAbstractItemModelTester tester(&resources, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SignalLog answers(f.link->socket.get(), &Socket::received);
         f.link->server->run([](DevServer &server, Store &) { server.delay(Data::XteeType, 500); });
         resources.load(QStringLiteral("D01"), QStringLiteral("Hambaravi"));
         QVERIFY(LinkFixture::waitFor([&] { return f.link->server->requests(Data::XteeType).size() == 1; }));
         resources.clear();
-        QTest::qWait(800);
+        // The late answer has come, and was taken in behind this one.
+        QVERIFY(LinkFixture::waitFor([&] { return answers.countOf<Data::Response>(Data::XteeType) == 1; }));
+        QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
         QCOMPARE(resources.rowCount(), 0);
     }
 };

@@ -7,6 +7,7 @@
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientinsurance.h"
 #include "tests/ehealth/ehealthfixture.h"
+#include "tests/support/signallog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -95,13 +96,16 @@ private slots:
     {
         EHealthFixture f;
         VisitFeeLabel label;
+        SignalLog answers(f.link->socket.get(), &Socket::received);
         f.link->server->run([](DevServer &server, Store &) { server.delay(Data::VisitFeeQuery, 600); });
         label.load(patientWithCode(f.demoCode(1))); // 5 EUR, late
         QVERIFY(LinkFixture::waitFor([&] { return feeRequests(f) == 1; }));
         f.link->server->run([](DevServer &server, Store &) { server.delay(Data::VisitFeeQuery, 0); });
         label.load(patientWithCode(f.demoCode(3))); // "-", at once
         QCOMPARE(waitedText(label), QStringLiteral("-"));
-        QTest::qWait(900);
+        // The late answer has come, and was taken in behind this one.
+        QVERIFY(LinkFixture::waitFor([&] { return answers.countOf<Data::Response>(Data::VisitFeeQuery) == 2; }));
+        QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
         QCOMPARE(label.text(), QStringLiteral("-"));
     }
 

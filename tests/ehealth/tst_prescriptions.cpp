@@ -341,7 +341,7 @@ private slots:
         // A known status is shown instead of asking the Fund again.
         if (!status.isEmpty()) {
             QCOMPARE(field<QLabel>(dialog, "labelInjured")->text(), QStringLiteral("Staatus: ") + status);
-            QTest::qWait(50);
+            QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
             QCOMPARE(f.link->server->requests(Data::XteeType).size(), insuredQueries);
         }
     }
@@ -793,7 +793,7 @@ private slots:
         QTRY_COMPARE(f.questions.size(), 1);
         QVERIFY(f.questions[0].startsWith(QStringLiteral("Retsepti salvestamine õnnestus, kuid leiti koostoimeid:\n\n"
                                                          "Metotreksaadi toksilisuse suurenemine")));
-        QTest::qWait(100);
+        QVERIFY(LinkFixture::roundTrip(f.link->socket.get()));
         QCOMPARE(dialog->result(), 0);
         QVERIFY(!dialog->recipe().m_xtee);
         QCOMPARE(field<QToolButton>(*dialog, "recipeSave")->text(), QStringLiteral("Edasta Tervisekassasse"));

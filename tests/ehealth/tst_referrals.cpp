@@ -203,12 +203,7 @@ const QString DigiOid = QStringLiteral("1.3.6.1.4.1.28284.1.55");
 // Whatever was sent before has reached the stand-in once a later request is answered.
 void flushReferralLink()
 {
-    // Queries a window sends from its event loop (the insurer's) go out first.
-    QCoreApplication::sendPostedEvents();
-    Data::Request later(Data::DirectiveListType, QString());
-    later.setParameter(QStringLiteral("directiveId"), QVariant(0u));
-    QObject context;
-    QCOMPARE(Socket::instance()->call(&context, later, 5000).status(), int(Data::StatusSuccess));
+    QVERIFY(LinkFixture::roundTrip(Socket::instance()));
 }
 
 // The national register's code tables the digital form reads.

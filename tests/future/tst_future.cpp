@@ -2,10 +2,12 @@
 // bounded wait.
 
 #include "client/lib/future/future.h"
+#include "client/lib/future/futurewatcherthread.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -20,6 +22,25 @@ void finish(QFutureInterface<int> &interface, int value)
 {
     interface.reportResult(value, 0);
     interface.reportFinished();
+}
+
+// Returns once the watcher thread has run what was posted to it before, and this thread what
+// that posted here meanwhile.
+bool drainWatchers()
+{
+    std::atomic<bool> ran{false};
+    auto *probe = new QObject;
+    probe->moveToThread(FutureWatcherThread::instance());
+    QMetaObject::invokeMethod(probe, [&ran, probe] {
+        probe->deleteLater();
+        ran = true;
+    }, Qt::QueuedConnection);
+    QElapsedTimer timer;
+    timer.start();
+    while (!ran && timer.elapsed() < 15000)
+        QThread::yieldCurrentThread();
+    QCoreApplication::sendPostedEvents();
+    return ran;
 }
 
 // Finishes the future from another thread, as the link does.
@@ -97,10 +118,13 @@ private slots:
         auto *context = new QObject;
         bool called = false;
         Future<int>(interface.future()).then(context, [&called](const int &) { called = true; });
+        // A later continuation runs after the first would have.
+        QObject alive;
+        bool later = false;
+        Future<int>(interface.future()).then(&alive, [&later](const int &) { later = true; });
         delete context;
         finishElsewhere(interface, 1);
-        QTRY_VERIFY(Future<int>(interface.future()).isFinished());
-        QTest::qWait(50);
+        QTRY_VERIFY(later);
         QVERIFY(!called);
     }
 
@@ -116,12 +140,12 @@ private slots:
         QTRY_COMPARE(cancelled, 1);
         future.onCanceled([&cancelled] { ++cancelled; });
         QCOMPARE(cancelled, 2); // already cancelled: at once
-        QTest::qWait(20);
+        QVERIFY(drainWatchers());
         QVERIFY(!thenCalled);
 
         bool neverCalled = true;
         Future<int>::ready(1).onCanceled([&neverCalled] { neverCalled = false; });
-        QTest::qWait(20);
+        QVERIFY(drainWatchers());
         QVERIFY(neverCalled);
     }
 
@@ -143,7 +167,7 @@ private slots:
             return Future<QString>(inner.future());
         });
         finish(source, 1);
-        QTest::qWait(20);
+        QVERIFY(drainWatchers());
         QVERIFY(!chained.isFinished());
         inner.reportResult(QStringLiteral("sisemine"), 0);
         inner.reportFinished();

@@ -96,7 +96,7 @@ private slots:
 
         // Nothing altered: nothing sent.
         QVERIFY(model.submit());
-        QTest::qWait(50);
+        QVERIFY(LinkFixture::roundTrip(f.link.socket.get()));
         QVERIFY(f.phraseRequests().isEmpty());
 
         QVERIFY(model.insertRow(0));
@@ -160,7 +160,7 @@ private slots:
         FavoriteModel model(5);
         QVERIFY(CacheDatabase::exec(QStringLiteral("UPDATE favoriteList SET id = NULL")));
         QVERIFY(model.removeRows(0, 1));
-        QTest::qWait(100);
+        QVERIFY(LinkFixture::roundTrip(f.link.socket.get()));
         QVERIFY(f.phraseRequests().isEmpty());
         QCOMPARE(model.rowCount(), 0);
     }

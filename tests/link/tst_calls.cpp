@@ -263,7 +263,8 @@ private slots:
         delete gone;
         SignalLog received(link.socket.get(), &Socket::received);
         QVERIFY(received.wait());
-        QTest::qWait(50);
+        // The answer's delivery to the receiver that is gone has been run.
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
     }
 
     void requestDescription_data()

@@ -190,7 +190,7 @@ private slots:
         digests.setParameters({{QStringLiteral("digest"), QByteArray("sha1-digest")},
                                {QStringLiteral("digestSha256"), QByteArray("sha256-digest")}});
         push(link, QVariant::fromValue(digests));
-        QTest::qWait(200);
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
         QCOMPARE(link.host.serverMessages.size(), 0);
 
         link.socket->loginWithIdCard(QByteArray(), QStringLiteral("1234"), "demo");
@@ -269,7 +269,7 @@ private slots:
         materials.append(Data::Material());
         push(link, QVariant::fromValue(materials));
         QVERIFY(LinkFixture::waitFor([&] { return link.host.materials.size() == 2; }));
-        QTest::qWait(100);
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
         QVERIFY(link.server->pushedRecords(Data::MaterialListType).isEmpty());
     }
 

@@ -8,6 +8,8 @@
 
 #include <QtEndian>
 
+#include <atomic>
+
 namespace {
 Data::Response marked(int type)
 {
@@ -84,11 +86,19 @@ private slots:
         QVERIFY(link.connect(1));
         SignalLog received(link.socket.get(), &Socket::received);
         SignalLog state(link.socket.get(), &Socket::customState);
+        SignalLog progress(link.socket.get(), &Socket::downloadProgress);
         const QByteArray frame = Data::Stream::encodeFrame(Data::Stream::QtSerializer().serialize(marked(204).toVariant()));
         link.server->run([frame](DevServer &server, Store &) {
             server.pushRaw(frame.left(frame.size() / 2));
         });
-        QTest::qWait(100);
+        // The half frame is in the client's buffer before the cut.
+        QVERIFY(LinkFixture::waitFor([&] {
+            for (const QVariantList &arguments : progress) {
+                if (arguments.at(0).toULongLong() < arguments.at(1).toUInt())
+                    return true;
+            }
+            return false;
+        }));
         link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
         QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() != Socket::Connected; }));
         QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; }));
@@ -134,9 +144,15 @@ private slots:
     {
         LinkFixture link(QStringLiteral("rogue"));
         link.socket = std::make_unique<Socket>(&link.host);
+        std::atomic<int> refused{0};
+        QObject::connect(link.socket.get(), &QAbstractSocket::errorOccurred, link.socket.get(),
+                         [&refused](QAbstractSocket::SocketError error) {
+                             refused += error == QAbstractSocket::SslHandshakeFailedError;
+                         }, Qt::DirectConnection);
         link.socket->start();
         link.socket->loginWithPassword(QStringLiteral("mari"), "x");
-        QTest::qWait(1500);
+        // The login can go only over a handshake the client accepted: the first one has failed.
+        QVERIFY(LinkFixture::waitFor([&] { return refused > 0; }));
         QVERIFY(link.server->received().isEmpty());
         QVERIFY(!link.socket->isAuthorized());
     }

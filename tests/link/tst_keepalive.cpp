@@ -142,6 +142,7 @@ private slots:
     {
         LinkFixture link;
         QVERIFY(link.connect(1));
+        QThread *linkThread = link.socket->thread();
         link.socket->maintenanceDisconnect();
         QVERIFY(LinkFixture::waitFor([&] {
             for (const Data::Request &log : link.server->requests(Data::LogMessageType)) {
@@ -151,7 +152,8 @@ private slots:
             return false;
         }));
         const int before = link.server->requests(Data::LogMessageType).size();
-        QTest::qWait(2200);
+        // The link's thread has ended: no timer of it is left to connect again.
+        QVERIFY(LinkFixture::waitFor([&] { return linkThread->isFinished(); }));
         QCOMPARE(link.socket->linkState(), int(Socket::Disconnected));
         QCOMPARE(link.server->requests(Data::LogMessageType).size(), before);
     }

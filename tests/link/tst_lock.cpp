@@ -101,7 +101,7 @@ private slots:
         link.server->run([](DevServer &server, Store &) { server.setForeignLock(Data::PatientType, 7, true); });
         QVERIFY(patientChanges.wait());
         QVERIFY(patient.lockedByOther());
-        QTest::qWait(100);
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
         QCOMPARE(appointmentChanges.count(), 0);
         QVERIFY(!appointment.lockedByOther());
     }

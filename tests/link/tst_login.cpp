@@ -276,7 +276,7 @@ private slots:
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
         QVERIFY(link.connect());
         QMetaObject::invokeMethod(link.socket.get(), "setClinic", Q_ARG(ushort, 3));
-        QTest::qWait(200);
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
         QVERIFY(link.server->requests(Data::SetClinicType).isEmpty());
 
         link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
@@ -293,7 +293,7 @@ private slots:
         LinkFixture link;
         QVERIFY(link.connect());
         QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::LogMessageType).size() == 1; }));
-        QTest::qWait(100);
+        QVERIFY(LinkFixture::roundTrip(link.socket.get()));
         QVERIFY(link.server->requests(Data::UserLoginType).isEmpty());
     }
 

@@ -452,10 +452,11 @@ private slots:
         QTRY_COMPARE(boxes.boxes.size() - 1, 1);
         QCOMPARE(boxes.boxes.last().text, QStringLiteral("Manust ei õnnestunud serverist laadida."));
         QVERIFY(!QFile::exists(SMSFormWidget::attachmentPath(QStringLiteral("missing.pdf"))));
-        m_link->server->run([](DevServer &server, Store &) { server.delay(Data::SMSAttachmentDataType, 200); });
+        holdFrames(true);
         view.loadAttachment(51, QStringLiteral("R&D.pdf"));
         view.cancelAttachmentRequest();
-        QTest::qWait(400);
+        holdFrames(false);
+        QVERIFY(LinkFixture::roundTrip(Socket::instance()));
         QCOMPARE(m_opened.size(), 2);
         QCOMPARE(view.lastWritten(), before);
         QFile::remove(m_opened.first());
@@ -728,10 +729,11 @@ private slots:
         QVERIFY(ui->patientCountLabel->isHidden());
         page.languageTab(0)->form()->text->setPlainText(QStringLiteral("Tere {pfirst}! Kliinik on 24.12 suletud."));
         // A count cancelled is not shown when it comes.
-        m_link->server->run([](DevServer &server, Store &) { server.delay(Data::MassMessagePreviewType, 200); });
+        holdFrames(true);
         ui->patientCountButton->click();
         page.cancelPreviewLoading();
-        QTest::qWait(400);
+        holdFrames(false);
+        QVERIFY(LinkFixture::roundTrip(Socket::instance()));
         QVERIFY(ui->patientCountLabel->isHidden());
         // A second count supersedes the first.
         ui->ageTo->setText(QStringLiteral("1"));
@@ -739,7 +741,7 @@ private slots:
         ui->ageTo->clear();
         ui->patientCountButton->click();
         QTRY_VERIFY(!ui->patientCountLabel->isHidden());
-        QTest::qWait(300);
+        QVERIFY(LinkFixture::roundTrip(Socket::instance()));
         QVERIFY(ui->patientCountLabel->text().startsWith(QStringLiteral("Valitud kriteeriumitele vastab ")));
         QVERIFY(!ui->patientCountLabel->text().contains(QStringLiteral("vastab 0 ")));
         QVERIFY(ui->previewButton->isEnabled());
@@ -923,6 +925,16 @@ private:
         message.fromJson(QJsonObject{{QStringLiteral("id"), qint64(id)}, {QStringLiteral("cBy"), 2},
                                      {QStringLiteral("cTime"), Data::toJsonValue(time)}});
         return message;
+    }
+
+    // While held, the stand-in reads no frame of its connections: a request sent meanwhile is
+    // answered after its release, in order, so that its answer surely comes after a cancel.
+    void holdFrames(bool hold)
+    {
+        m_link->server->run([hold](DevServer &server, Store &) {
+            for (ServerSession *session : server.sessions())
+                hold ? session->holdFrames() : session->releaseFrames();
+        });
     }
 
     void startServer(qint32 level = 0x02)

@@ -422,7 +422,7 @@ private slots:
         QVERIFY(save->isEnabled());
         dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"))->clearSelection();
         QVERIFY(!save->isEnabled());
-        QTest::qWait(50);
+        QVERIFY(LinkFixture::roundTrip(s.link.socket.get()));
         QCOMPARE(s.link.server->requests(Data::StebbyApiSetup).size(), 0);
     }
 

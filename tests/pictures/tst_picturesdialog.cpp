@@ -240,7 +240,8 @@ private slots:
         QCOMPARE(static_cast<AngleItem *>(scene->measures().at(1))->label(), QStringLiteral("90°"));
         QCOMPARE(static_cast<LineItem *>(scene->measures().at(0))->label(),
                  QStringLiteral("%1 mm").arg(length * 0.025, 0, 'f', 1));
-        QTest::qWait(50);
+        // The scene's queued changes are taken in before the grab, which paints the rest itself.
+        QCoreApplication::sendPostedEvents();
         const QImage shot = dialog->grab().toImage();
         saveShot(shot, QStringLiteral("pictures-viewer.png"));
         QGraphicsView *view = d->ui.pictureView;

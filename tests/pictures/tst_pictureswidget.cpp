@@ -30,6 +30,8 @@
 #include <QImageReader>
 #include <QListView>
 #include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -1317,7 +1319,10 @@ private slots:
         QCOMPARE(form.queryItemValue(QStringLiteral("arst_eesnimi")), QStringLiteral("Maasikas"));
         QCOMPARE(form.queryItemValue(QStringLiteral("alguskell"), QUrl::FullyDecoded), QStringLiteral("14:05"));
         QCOMPARE(form.queryItemValue(QStringLiteral("sugu")), patient.gender() == 2 ? QStringLiteral("M") : QStringLiteral("N"));
-        QTest::qWait(50);
+        // The service's answer taken in (its reply deleted) reported nothing.
+        auto *network = strip.findChild<QNetworkAccessManager *>();
+        QVERIFY(network);
+        QTRY_VERIFY_WITH_TIMEOUT(network->findChildren<QNetworkReply *>().isEmpty(), 15000);
         QCOMPARE(f.notifier.boxes.size(), boxes);
 
         // A service whose certificate is not trusted ends with the TLS error, nothing posted.

@@ -345,7 +345,8 @@ private slots:
             doctors << request.parameter(QStringLiteral("data")).value<Data::WorkScheduleProfile>().doctor();
         QCOMPARE(doctors, (QList<quint32>{2, 3, 4}));
         QVERIFY(LinkFixture::waitFor([&] { return workRows(4, QStringLiteral("2026-03-05")) == 16; }));
-        QTest::qWait(50);
+        // Every answer is in: the last one did not refresh the view a second time.
+        QVERIFY(LinkFixture::roundTrip(station.socket.get()));
         QCOMPARE(refreshed.size(), 1);
         QVERIFY(m_boxes->boxes.isEmpty());
     }

@@ -57,6 +57,20 @@ struct LinkFixture
         });
     }
 
+    // Returns once the stand-in has taken in every frame the link sent before, and the link every
+    // frame the stand-in sent before: the stand-in handles a connection's frames in order and
+    // answers this request behind them. "Nothing was sent" or "a push changed nothing" holds then,
+    // without waiting for a while. (Not for a request the stand-in was told to delay: that one
+    // is taken in later.)
+    static bool roundTrip(Socket *socket, int timeoutMs = 15000)
+    {
+        // What a window queued to send from its event loop goes out first.
+        QCoreApplication::sendPostedEvents();
+        QObject context;
+        const Data::Response answer = socket->call(&context, Data::Request(Data::LogMessageType), timeoutMs);
+        return answer.status() == Data::StatusSuccess;
+    }
+
     template <class Condition>
     static bool waitFor(Condition condition, int timeoutMs = 15000)
     {
