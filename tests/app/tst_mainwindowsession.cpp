@@ -124,6 +124,16 @@ void onNextModal(const std::function<void(D *)> &handle, bool *done)
     poll->start();
 }
 
+// The calendar's first visit of a patient in the clinic.
+Data::Appoint patientVisitOfClinic(Calendar *calendar, int clinicId)
+{
+    for (const Data::Appoint &appoint : calendar->appointments()) {
+        if (appoint.patientId() != 0 && appoint.appClinicId() == clinicId)
+            return appoint;
+    }
+    return Data::Appoint();
+}
+
 } // namespace
 
 
@@ -639,13 +649,7 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     Calendar *calendar = run->sessionWindow()->form()->calendar;
     QTRY_VERIFY_WITH_TIMEOUT(!calendar->appointments().isEmpty(), 15000);
-    Data::Appoint visit;
-    for (const Data::Appoint &appoint : calendar->appointments()) {
-        if (appoint.patientId() != 0 && appoint.appClinicId() == 2) {
-            visit = appoint;
-            break;
-        }
-    }
+    const Data::Appoint visit = patientVisitOfClinic(calendar, 2);
     QVERIFY(visit.appId() != 0);
 
     // The firm's worklist is on in the demo practice: the visit's menu offers the order.
@@ -693,26 +697,18 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
 
 void TestMainWindowSession::receptionistOrdersNoRadiologyStudy()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+    DemoSession session([](DevServer &server, Store &) {
         installPatients(server);
         installRadiology(server);
         seedDemoRadiology(server);
     });
-    AppRun run({}, seams, false);
+    AppRun &run = *session.run;
+    std::unique_ptr<DevServerThread> &server = session.server;
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("kati")));
     Calendar *calendar = run->sessionWindow()->form()->calendar;
     QTRY_VERIFY_WITH_TIMEOUT(!calendar->appointments().isEmpty(), 15000);
-    Data::Appoint visit;
-    for (const Data::Appoint &appoint : calendar->appointments()) {
-        if (appoint.patientId() != 0 && appoint.appClinicId() == 2) {
-            visit = appoint;
-            break;
-        }
-    }
+    const Data::Appoint visit = patientVisitOfClinic(calendar, 2);
     QVERIFY(visit.appId() != 0);
     // The worklist is on, but the reception books visits and orders no study, not even in the
     // visit's doctor's name.
