@@ -14,6 +14,8 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 // ---- session ----
 
 ServerSession::ServerSession(DevServer *server, QSslSocket *socket)
@@ -512,6 +514,10 @@ bool DevServer::inTurn(const std::function<void()> &work, ServerSession *session
 
 void DevServer::answer(ServerSession *session, const Data::Response &response)
 {
+    if (m_keepNext.remove(response.type())) {
+        m_kept.append({QPointer<ServerSession>(session), response});
+        return;
+    }
     if (isSave(response.action()) && session->user().id() != 0 && !response.hash().isEmpty()) {
         const QByteArray content = m_saveContents.take(qMakePair(session->user().id(), response.hash()));
         if (response.status() == Data::StatusSuccess && !content.isEmpty()) {
@@ -526,6 +532,15 @@ void DevServer::answer(ServerSession *session, const Data::Response &response)
         }
     }
     session->send(response.toVariant());
+}
+
+void DevServer::sendKeptAnswers()
+{
+    const auto kept = std::exchange(m_kept, {});
+    for (const auto &answer : kept) {
+        if (answer.first)
+            answer.first->send(answer.second.toVariant());
+    }
 }
 
 // What a client sends before it has signed in, or to sign in: its version and log lines, the

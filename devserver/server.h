@@ -180,6 +180,10 @@ public:
     void release(int type) { m_held.remove(type); }
     // Answers to requests of this type are sent after `ms`.
     void delay(int type, int ms) { m_delays.insert(type, ms); }
+    // The next answer of this type is kept, as it was when asked, until sendKeptAnswers(): an
+    // answer that reaches its client after the answers to what the client asked later.
+    void keepNextAnswer(int type) { m_keepNext.insert(type); }
+    void sendKeptAnswers();
     // Replaces the store's login; null restores it.
     void setLoginScript(const LoginScript &script) { m_loginScript = script; }
     // The next `count` frames go out in `parts` writes each; 0 parts joins them into one write.
@@ -309,6 +313,8 @@ private:
 
     QSet<int> m_held;
     QHash<int, int> m_delays;
+    QSet<int> m_keepNext;
+    QList<QPair<QPointer<ServerSession>, Data::Response>> m_kept;
     QHash<int, Handler> m_handlers;
     QHash<int, PushHandler> m_pushHandlers;
     QSet<int> m_handedOver;

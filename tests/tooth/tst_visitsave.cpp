@@ -437,6 +437,35 @@ private slots:
         QCOMPARE(int(sent.first().sideAction(3, 0)), 3);
     }
 
+    // The card's first list of entries answered late, after the doctor saved a new entry: the
+    // saved entry stays in the diary and the cache.
+    void savedEntryOutlivesALateList()
+    {
+        SaveLinked l;
+        l.link.server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::ToothVisitType); });
+        auto card = std::make_unique<ToothDialog>(savedVisit());
+        card->show();
+        card->form()->toothToolBox->setCurrentIndex(2);
+        QVERIFY(LinkFixture::waitFor([&] { return card->missing().size() == 1; }));
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Hammas 36 valus"));
+        toothButton(*card, 19)->setChecked(true);
+        child<QPushButton>(editor, "visitSave")->click();
+        QCOMPARE(l.notifier.texts, QStringList());
+        QCOMPARE(l.storedEntries().size(), 2);
+        QCOMPARE(cachedEntries(), 2);
+
+        // The first list, read before the save, comes now; a round trip behind it has passed
+        // once its answer is in.
+        l.link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(cachedEntries(), 2);
+        QCOMPARE(card->visitWidgets().size(), 2);
+        QVERIFY(card->missing().isEmpty());
+    }
+
     // Two teeth chosen while one entry is open: its deleted copy, then one new entry per tooth,
     // in the order the server expects.
     void saveReplacesTheEntryByOnePerTooth()

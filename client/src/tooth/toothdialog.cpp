@@ -398,7 +398,9 @@ void ToothDialog::loadPatient()
     send(bills, "1setBillList");
     Data::Request entries(Data::ToothVisitType, QString());
     entries.setParameter(QStringLiteral("id"), patientId);
-    send(entries, "1setToothVisitList");
+    m_pending.insert(Data::ToothVisitType);
+    const quint64 asked = ++m_visitListsAsked;
+    link->send(entries, QString(), 0).then(this, [this, asked](const Data::Response &answer) { takeVisitList(answer, asked); });
     entries.setType(Data::ToothListType);
     send(entries, "1setToothList");
     Data::Request quick(Data::QuickListType, QString());
@@ -448,16 +450,24 @@ void ToothDialog::reload()
 
 void ToothDialog::setToothVisitList(Data::Response data)
 {
+    takeVisitList(data, ++m_visitListsAsked);
+}
+
+void ToothDialog::takeVisitList(const Data::Response &data, quint64 asked)
+{
     if (data.type() != Data::ToothVisitType)
         return;
     answered(data.type());
-    const Data::ToothVisitList entries = data.data().value<Data::ToothVisitList>();
-    m_visitsById.clear();
-    for (const Data::ToothVisit &entry : entries)
-        m_visitsById.insert(entry.id(), entry);
-    ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);
+    if (asked > m_visitListShown) {
+        m_visitListShown = asked;
+        const Data::ToothVisitList entries = data.data().value<Data::ToothVisitList>();
+        m_visitsById.clear();
+        for (const Data::ToothVisit &entry : entries)
+            m_visitsById.insert(entry.id(), entry);
+        ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);
+        m_reloadVisits = true;
+    }
     m_visitsLoaded = true;
-    m_reloadVisits = true;
     if (m_openingPageDue)
         showOpeningPage();
     else if (ui->toothToolBox->currentIndex() == 2)

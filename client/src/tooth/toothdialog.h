@@ -169,6 +169,7 @@ public slots:
     void on_billAddButton_clicked();
     void on_billsView_clicked(const QModelIndex &index);
     void showBillDialogById(uint billId);
+    // The patient's entries as they are now (a save's reloaded list): newer than any list asked before.
     void setToothVisitList(Data::Response data);
     void setToothList(Data::Response data);
     void setQuickList(Data::Response data);
@@ -282,6 +283,7 @@ private:
     // editor changed a document.
     void reloadDocuments(int type, const char *slot);
     void answered(int type);
+    void takeVisitList(const Data::Response &data, quint64 asked);
     void loadTimedOut();
     QLabel *headerLabel(const char *name) const;
 
@@ -298,6 +300,12 @@ private:
     bool m_chartEnabled = true;
     bool m_reloadVisits = true;
     bool m_visitsLoaded = false;
+    // Lists of the patient's entries in the order they were asked, and the newest one shown. An
+    // answer's continuation may run after a save's reloaded list was shown (that list is read at
+    // once, the answer waits for the event loop): an older list shown then would drop the saved
+    // entry from the diary.
+    quint64 m_visitListsAsked = 0;
+    quint64 m_visitListShown = 0;
     // The chart came before the entries: the page the card opens on waits for them.
     bool m_openingPageDue = false;
     QSet<int> m_lockedViews;
