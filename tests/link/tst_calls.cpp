@@ -7,6 +7,12 @@
 
 #include "tests/support/signallog.h"
 
+#include "client/lib/future/futurewatcherthread.h"
+
+#include <QSemaphore>
+
+#include <atomic>
+
 namespace {
 // The stand-in answers a log line with success; holding that type keeps a request pending.
 const int Answered = Data::LogMessageType;
@@ -265,6 +271,47 @@ private slots:
         QVERIFY(received.wait());
         // The answer's delivery to the receiver that is gone has been run.
         QVERIFY(LinkFixture::roundTrip(link.socket.get()));
+    }
+
+    // An answer whose delivery waits for its turn (held here on the watcher thread) still comes
+    // before the answer to a later request of the same receiver's method that is delivered at
+    // once (asked with the link down: failed on the spot).
+    void sendToDeliversInTheOrderAsked()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        Receiver receiver;
+        QSemaphore entered, gate;
+        auto *watcherSide = new QObject;
+        watcherSide->moveToThread(FutureWatcherThread::instance());
+        QMetaObject::invokeMethod(watcherSide, [&] {
+            entered.release();
+            gate.tryAcquire(1, 10000);
+        }, Qt::QueuedConnection);
+        QVERIFY(entered.tryAcquire(1, 10000));
+        std::atomic<bool> firstIn{false};
+        QObject::connect(link.socket.get(), &Socket::received, link.socket.get(), [&firstIn](const Data::Response &response) {
+            // The link's own log lines go as requests of the same type, without an action.
+            if (response.type() == Answered && response.action() == Data::ChangeAction)
+                firstIn = true;
+        }, Qt::DirectConnection);
+
+        link.socket->sendTo(logRequest(QStringLiteral("first")), &receiver, SLOT(takeAnswer(Data::Response)));
+        QElapsedTimer timer;
+        timer.start();
+        while (!firstIn && timer.elapsed() < 10000)
+            QThread::usleep(100);
+        QVERIFY(firstIn);
+        link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        while (link.socket->linkState() == Socket::Connected && timer.elapsed() < 20000)
+            QThread::usleep(100);
+        QVERIFY(link.socket->linkState() != Socket::Connected);
+        link.socket->sendTo(logRequest(QStringLiteral("second")), &receiver, SLOT(takeAnswer(Data::Response)));
+        gate.release();
+        QVERIFY(LinkFixture::waitFor([&] { return receiver.answers.size() == 2; }));
+        QCOMPARE(receiver.answers.at(0).status(), int(Data::StatusSuccess));
+        QCOMPARE(receiver.answers.at(1).status(), int(Data::StatusFailed));
+        watcherSide->deleteLater();
     }
 
     void requestDescription_data()

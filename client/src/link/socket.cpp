@@ -28,6 +28,23 @@
 #include <QSysInfo>
 #include <QTimerEvent>
 
+// The answers sendTo has asked for, per receiver and method, in the order asked. An answer's
+// continuation runs in a later turn of the event loop, unless the answer was in before the
+// continuation was attached: then it runs at once, before the continuations of earlier answers
+// still queued. A card's fresh bill list would be replaced by the older one that came before it.
+struct Socket::DeliveryOrder
+{
+    struct Asked
+    {
+        quint64 id;
+        QPointer<QObject> receiver;
+        Future<Data::Response> answer;
+    };
+    QMutex mutex;
+    quint64 nextId = 0;
+    QHash<QPair<const QObject *, QByteArray>, QList<Asked>> asked;
+};
+
 namespace {
 
 Socket *s_instance = nullptr;
@@ -72,6 +89,7 @@ Socket::Socket(LinkHost *host, QObject *parent)
     : QSslSocket(parent), m_host(host), m_connectTimer(new QTimer), m_ownerThread(QThread::currentThread())
 {
     s_instance = this;
+    m_deliveryOrder = std::make_shared<DeliveryOrder>();
     // Queued to the windows with the value-changed signal.
     qRegisterMetaType<Data::SettingLevels>();
     m_decoder = std::make_unique<Data::Stream::FrameDecoder>();
@@ -678,15 +696,50 @@ Data::Response Socket::wait(const Data::Request &request, int timeoutMs)
 
 void Socket::sendTo(const Data::Request &request, QObject *receiver, const char *member)
 {
-    QPointer<QObject> guard(receiver);
     QByteArray method = member ? QByteArray(member + 1) : QByteArray();
     const int parenthesis = method.indexOf('(');
     if (parenthesis >= 0)
         method.truncate(parenthesis);
-    send(request, QString(), 0).then([guard, method](const Data::Response &response) {
-        if (guard && !method.isEmpty())
-            QMetaObject::invokeMethod(guard.data(), method.constData(), Qt::AutoConnection,
-                                      QGenericArgument("Data::Response", &response));
+    const Future<Data::Response> answer = send(request, QString(), 0);
+    if (!receiver || method.isEmpty())
+        return;
+    const std::shared_ptr<DeliveryOrder> order = m_deliveryOrder;
+    const QPair<const QObject *, QByteArray> key(receiver, method);
+    quint64 id;
+    {
+        QMutexLocker lock(&order->mutex);
+        id = order->nextId++;
+        order->asked[key].append({id, QPointer<QObject>(receiver), answer});
+    }
+    answer.then([order, key, id, method](const Data::Response &) {
+        // This answer, after the earlier ones of the same method that are in: one whose
+        // continuation comes later finds itself delivered.
+        QList<QPair<QPointer<QObject>, Data::Response>> due;
+        {
+            QMutexLocker lock(&order->mutex);
+            const auto it = order->asked.find(key);
+            if (it == order->asked.end())
+                return;
+            QList<DeliveryOrder::Asked> &entries = it.value();
+            for (int i = 0; i < entries.size() && entries.at(i).id <= id;) {
+                const DeliveryOrder::Asked &entry = entries.at(i);
+                const bool in = entry.answer.isFinished() && !entry.answer.isCanceled() && entry.answer.resultCount() > 0;
+                if (entry.id == id || in || !entry.receiver || entry.answer.isCanceled()) {
+                    if (entry.receiver && (entry.id == id || in))
+                        due.append({entry.receiver, entry.answer.result()});
+                    entries.removeAt(i);
+                } else {
+                    ++i;
+                }
+            }
+            if (entries.isEmpty())
+                order->asked.erase(it);
+        }
+        for (const auto &delivery : qAsConst(due)) {
+            if (delivery.first)
+                QMetaObject::invokeMethod(delivery.first.data(), method.constData(), Qt::AutoConnection,
+                                          QGenericArgument("Data::Response", &delivery.second));
+        }
     });
 }
 

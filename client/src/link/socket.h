@@ -73,7 +73,8 @@ public:
     Data::Response call(QObject *context, const Data::Request &request, int timeoutMs);
     // Polls without processing user input; status 0 at once when not connected.
     Data::Response wait(const Data::Request &request, int timeoutMs);
-    // Delivers the answer to the receiver's method named by `member` ("1setBillList").
+    // Delivers the answer to the receiver's method named by `member` ("1setBillList"). One
+    // receiver's method gets its answers in the order they were asked for, as far as they are in.
     void sendTo(const Data::Request &request, QObject *receiver, const char *member);
     static QString requestDescription(const Data::Request &request);
 
@@ -216,6 +217,8 @@ private:
     QTimer m_collectTimer;
     QHash<QByteArray, Pending> m_pending;
     QMutex m_pendingMutex;
+    struct DeliveryOrder;
+    std::shared_ptr<DeliveryOrder> m_deliveryOrder;
     QSize m_resolution{-1, -1};
     QByteArray m_sessionId;
     // The id of the login last sent and not yet answered: a login answer is taken only for it.
