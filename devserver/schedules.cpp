@@ -217,7 +217,8 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
     const QList<Data::User> users = server->store()->users();
     if (doctors.isEmpty()) {
         for (const Data::User &user : users) {
-            if (Data::Rights::isDoctor(Data::Rights::writerOf(user)))
+            // A doctor who left keeps his record (restorable) but takes no visits.
+            if (Data::Rights::isDoctor(Data::Rights::writerOf(user)) && user.param(QStringLiteral("deleted")).toInt() == 0)
                 doctors << user.id();
         }
     }

@@ -43,6 +43,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleHints>
 #include <QTimer>
 #include <QtTest>
 
@@ -876,6 +877,7 @@ private slots:
     // ---- through the stand-in, two workstations ----
 
     void bookChangeMoveAndDeleteBetweenWorkstations();
+    void aDoubleClickedVisitOpensUntouched();
     void aRefusedDeletionRestoresTheVisit();
     void theOverlapQuestionAndTheWaitingStamp();
     void aVisitWithLinkedDataStays();
@@ -964,6 +966,57 @@ struct Linked
 };
 
 } // namespace
+
+// A click opens the visit on its release: the double-click a user gives a visit sends its second
+// press into the dialog just opened, where it picked whatever status lay under the pointer.
+void TestAppointDialog::aDoubleClickedVisitOpensUntouched()
+{
+    Linked linked;
+    Workstation reception(*linked.link, QStringLiteral("kati"), linked.settings);
+    Calendar calendar;
+    calendar.doctorsChanged({doctor(2, "A66")}, false, {QStringLiteral("2")});
+    calendar.setDateCalendar(Day);
+    const Data::Patient tamm = Model::instance()->patientListModel()->patient(1, 2);
+    const QModelIndex ten = calendar.calendarModel()->index(calendar.rowOf(QTime(10, 0)), 0);
+    whenModal<AppointDialog>([](AppointDialog *dialog) { Form(dialog).buttonSave->click(); });
+    calendar.bookVisit(tamm, ten, QModelIndex());
+    QVERIFY(LinkFixture::waitFor([&] { return calendar.calendarModel()->appointAt(ten, false, QDate(), 0).appId() != 0; }));
+    calendar.resize(900, 700);
+    calendar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+    calendar.scrollTo(ten);
+    const QPoint spot = calendar.visualRect(ten).center();
+
+    const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int start = int(QTest::lastMouseTimestamp) + 10 * doubleClick;
+    // Through the window system's own path, which tells a double-click from its stamps.
+    const auto send = [](QWidget *target, QEvent::Type type, const QPoint &at, int stamp) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
+        qt_handleMouseEvent(target->window()->windowHandle(), target->mapTo(target->window(), at), target->mapToGlobal(at),
+                            held, Qt::LeftButton, type, Qt::NoModifier, stamp);
+    };
+    int before = -1;
+    int after = -1;
+    bool opened = false;
+    whenModal<AppointDialog>([&](AppointDialog *dialog) {
+        opened = true;
+        QListWidget *statuses = Form(dialog).inputAppStatus;
+        before = statuses->currentRow();
+        const int other = before == 1 ? 0 : 1;
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QPoint under = statuses->visualItemRect(statuses->item(other)).center();
+        send(statuses->viewport(), QEvent::MouseButtonPress, under, start + 120);
+        send(statuses->viewport(), QEvent::MouseButtonRelease, under, start + 160);
+        after = statuses->currentRow();
+        Form(dialog).get<QPushButton>("buttonCancel")->click();
+    });
+    send(calendar.viewport(), QEvent::MouseButtonPress, spot, start);
+    send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 40);
+    QVERIFY(opened);
+    QVERIFY(before >= 0);
+    QCOMPARE(after, before);
+    QTest::lastMouseTimestamp = ulong(start + 160 + 4 * doubleClick);
+}
 
 void TestAppointDialog::bookChangeMoveAndDeleteBetweenWorkstations()
 {

@@ -691,6 +691,41 @@ private slots:
         QCOMPARE(last, lastListed);
     }
 
+    // A search for every doctor offers none who left the practice: no booking could go to them,
+    // and the calendar has no column to show such a period in.
+    void searchOffersNoDoctorWhoLeft()
+    {
+        m_link->server->run([](DevServer &, Store &store) {
+            Data::User left;
+            left.setId(11);
+            left.setUserName(QStringLiteral("lahkunud"));
+            left.setFirstName(QStringLiteral("Lahkunud"));
+            left.setLastName(QStringLiteral("Arst"));
+            left.setLevel(0x02);
+            left.setParam(QStringLiteral("deleted"), 1);
+            store.addUser(left, QStringLiteral("zuvelo"));
+        });
+        Workstation station(*m_link, QStringLiteral("mari"));
+        TimeSlotSearchDialog dialog;
+        Data::Request request(Data::WorkScheduleSlotsType);
+        request.setParameter(QStringLiteral("dateFrom"), QDate(2026, 3, 2));
+        request.setParameter(QStringLiteral("dateTill"), QDate(2026, 3, 2));
+        request.setParameter(QStringLiteral("clinicId"), 2);
+        request.setParameter(QStringLiteral("minVisitLen"), 900);
+        dialog.search(request);
+        QVERIFY(LinkFixture::waitFor([&] { return dialog.resultModel()->rowCount() > 0; }));
+        QStringList rows;
+        for (int row = 0; row < dialog.resultModel()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < dialog.resultModel()->columnCount(); ++column)
+                cells << (dialog.resultModel()->item(row, column) ? dialog.resultModel()->item(row, column)->text() : QString());
+            rows << cells.join(QLatin1Char('|'));
+        }
+        // The day's free period of each of the two doctors still working, mari and kati.
+        QCOMPARE(rows.size(), 2);
+        QVERIFY2(rows.filter(QStringLiteral("Lahkunud")).isEmpty(), qPrintable(rows.join(QLatin1Char('\n'))));
+    }
+
     void searchAndReservationAgainstTheStandIn()
     {
         Workstation station(*m_link, QStringLiteral("mari"));

@@ -81,6 +81,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QGraphicsView>
 #include <QtTest>
 
 #include <functional>
@@ -1789,9 +1790,18 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
     }
 
     // The tooth page lists what the tooth has after each chart action: a crown that marking the
-    // tooth missing took away leaves the legend, and does not come back with the undoing.
+    // tooth missing took away leaves the legend, and does not come back with the undoing. So on
+    // the status's chart and on the diary's: there the page kept what it showed when opened.
+    void toothPageFollowsTheChartsActions_data()
+    {
+        QTest::addColumn<bool>("diary");
+        QTest::newRow("status chart") << false;
+        QTest::newRow("diary chart") << true;
+    }
+
     void toothPageFollowsTheChartsActions()
     {
+        QFETCH(bool, diary);
         Linked f;
         ChartDatabase::fillCatalogue();
         ToothDialog card(appointOf(1, 777, 2));
@@ -1803,6 +1813,11 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         ToothStatusView *charts = card.form()->tabWidget;
         charts->tabChanged(0);
         AbstractToothScene *scene = charts->scene(0);
+        if (diary) {
+            card.form()->toothToolBox->setCurrentIndex(2);
+            scene = qobject_cast<AbstractToothScene *>(card.findChild<QGraphicsView *>(QStringLiteral("standardView"))->scene());
+            QVERIFY(scene);
+        }
         Data::Tooth *tooth = scene->teeth().value(9);
         emit scene->activateObject(tooth);
         SharedToothData *catalogue = SharedToothData::instance();

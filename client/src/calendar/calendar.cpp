@@ -1,4 +1,5 @@
 #include "client/src/calendar/calendar.h"
+#include "client/src/kit/secondclickguard.h"
 #include "client/src/calendar/calendarheader.h"
 
 #include "client/src/calendar/appointdeletedialog.h"
@@ -615,6 +616,9 @@ void Calendar::visitClicked(const QModelIndex &index)
             ReservationCells::opener()(this, quint32(reservation));
         return;
     }
+    // The visit opens on the first click's release: the second click of a double-click would land
+    // in the dialog, on whatever lies under the pointer there (a status, a length, a button).
+    SecondClickGuard::arm(this, m_releasedAt);
     runAppointDialog(appoint, m_model->indexOf(appoint));
 }
 
@@ -771,6 +775,8 @@ void Calendar::mouseMoveEvent(QMouseEvent *event)
 
 void Calendar::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Read by a click that opens a visit, which the release below emits.
+    m_releasedAt = event->timestamp();
     QTableView::mouseReleaseEvent(event);
     // A drag's description of the cells goes with the button.
     if (m_pendingAction == 0 && !addVisitMode)

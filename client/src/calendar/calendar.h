@@ -242,6 +242,7 @@ private:
     bool m_useRooms = false;
     int m_pendingAction = 0;
     Qt::MouseButton m_pressButton = Qt::NoButton;
+    ulong m_releasedAt = 0;
     QModelIndex m_pressIndex;
     QModelIndex m_endIndex;
     QModelIndex m_contextIndex;

@@ -6,6 +6,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/secondclickguard.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/searchpatient.h"
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStyleHints>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -47,71 +47,9 @@ QString clinicName(QHash<quint16, QString> &names, quint16 id)
     return *found;
 }
 
-// A period is taken on the first click's release and the list closes at once, so the second click
-// of a double-click lands on whatever lay beneath it (a calendar cell opens its visit or another
-// patient's reservation on a press). The window system delivers that second press as a plain press
-// followed by a double-click event: a press within the double-click time of the taking click, the
-// double-click and their release are swallowed, wherever they land. A later press ends the guard
-// and goes through, so a click after the gesture works as ever.
-class SecondClickGuard : public QObject
-{
-public:
-    SecondClickGuard(QObject *parent, ulong takenAt) : QObject(parent), m_takenAt(takenAt)
-    {
-        parent->setProperty(ArmedProperty, true);
-        qApp->installEventFilter(this);
-    }
-    ~SecondClickGuard() override { qApp->removeEventFilter(this); }
-
-    static void arm(QObject *owner, ulong takenAt)
-    {
-        if (!owner->property(ArmedProperty).toBool())
-            new SecondClickGuard(owner, takenAt);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (!m_swallowing && partOfTheGesture(static_cast<QMouseEvent *>(event)->timestamp())) {
-                m_swallowing = true;
-                return true;
-            }
-            if (m_swallowing)
-                return true;
-            finish();
-            return false;
-        case QEvent::MouseButtonDblClick:
-            m_swallowing = true;
-            return true;
-        case QEvent::MouseButtonRelease:
-            if (!m_swallowing)
-                return false;
-            finish();
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    bool partOfTheGesture(ulong pressedAt) const
-    {
-        return pressedAt >= m_takenAt && pressedAt - m_takenAt < ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    }
-
-    void finish()
-    {
-        qApp->removeEventFilter(this);
-        parent()->setProperty(ArmedProperty, false);
-        deleteLater();
-    }
-
-    static constexpr const char *ArmedProperty = "secondClickGuardArmed";
-    const ulong m_takenAt;
-    bool m_swallowing = false;
-};
+// A period is taken on the first click's release and the list closes at once: the second click of
+// a double-click must not reach what lay beneath it (a calendar cell opens its visit or another
+// patient's reservation).
 
 Data::Response waitFor(const Data::Request &request, int timeoutMs)
 {

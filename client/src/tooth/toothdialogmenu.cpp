@@ -100,6 +100,8 @@ void ToothDialog::wireVisitScene()
     connect(m_visitScene, &AbstractToothScene::activateObject, menu, &ToothMenu::setActiveStatusTooth);
     connect(m_visitScene, &AbstractToothScene::triggerDiagnoses, menu, &ToothMenu::setMainDiag);
     connect(m_visitScene, &AbstractToothScene::changesRecorded, this, &ToothDialog::updateVisitChanges);
+    // Its tooth's page follows the diary chart's actions as it follows the status chart's.
+    connect(m_visitScene, &AbstractToothScene::changesRecorded, menu, &ToothMenu::refreshToothLists);
 }
 
 void ToothDialog::updateVisitChanges(const ToothChanges &changes)
