@@ -191,11 +191,11 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
         m_busyLabel->hide();
     const Data::WorkScheduleItemList items = resp.data().value<Data::WorkScheduleItemList>();
     const int minVisit = resp.parameter(QStringLiteral("minVisitLen")).toInt();
-    // The list ends sorted by date, then start, the ties in the order of the column sorted last
-    // (the view's sort by that column, then by start, then by date, each keeping ties, as it
-    // always sorted): the rows are put in that order at once instead of the model being sorted
-    // three times over.
-    // (An answer that adds to rows already listed is sorted with them by the view.)
+    // The list ends as the view's sorts by the indicator's column, then by start, then by date left
+    // it, each keeping ties (after a search the headers made again moved the indicator past the
+    // columns, so ties keep the server's order): the rows are put in that order at once instead of
+    // the model being sorted three times over. An answer that adds to rows already listed is
+    // sorted with them by the view.
     QHeaderView *header = ui->tableView->horizontalHeader();
     const int tieColumn = header->sortIndicatorSection();
     const Qt::SortOrder tieOrder = header->sortIndicatorOrder();
