@@ -113,7 +113,7 @@ int main(int argc, char **argv)
                 runMs);
     std::printf("%-60s %9.2f ms\n", qPrintable(QStringLiteral("%1 direct saves of the same bills (41 action 8)").arg(made.size())),
                 directMs);
-    std::printf("ratio %.2f (goal <= 3)\n", runMs / directMs);
+    std::printf("ratio %.2f (goal <= 1.5)\n", runMs / directMs);
     if (!notifier.boxes.isEmpty())
         std::printf("messages: %s\n", qPrintable(notifier.boxes.first().text));
     ManagerDialog::setMailQuestion(nullptr);

@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     bare();
     const QPair<double, double> times = Bench::medianInTurns(5, search, bare);
     std::printf("free-slot search, %d doctors x %d months (%d visits read, %d periods shown): %.1f ms, bare SELECT "
-                "%.1f ms, ratio %.2f (goal <= 3)\n",
+                "%.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Doctors, Months, bareRows, found, times.first, times.second, times.first / times.second);
     if (growth) {
         // The search over all 30 months.

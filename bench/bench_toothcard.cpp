@@ -234,12 +234,12 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
     const auto grown = growth ? diaryTimes(20000, 500) : decltype(diary)();
     const char *size = "20,000 entries, 500 charted visits";
     std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts of both answers' rows and 300 labels %.1f ms, "
-                "ratio %.2f (goal <= 3)\n",
+                "ratio %.2f (goal <= 1.5)\n",
                 diary.first.first, diary.first.second, diary.first.first / diary.first.second);
     if (growth)
         Bench::printGrowth(size, grown.first.first, diary.first.first, grown.first.second, diary.first.second);
     std::printf("diary of 2,000 entries without a chart answer shown: %.1f ms, plain inserts of the entries' rows and 300 labels %.1f ms, "
-                "ratio %.2f (goal <= 3)\n",
+                "ratio %.2f (goal <= 1.5)\n",
                 diary.second.first, diary.second.second, diary.second.first / diary.second.second);
     if (growth)
         Bench::printGrowth(size, grown.second.first, diary.second.first, grown.second.second, diary.second.second);

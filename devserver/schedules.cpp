@@ -202,6 +202,27 @@ Data::WorkScheduleTimeSlotNoteList storedNotes(Store &store, quint32 user)
 // more; a longer range ends there instead of listing periods without end.
 const int SearchDays = 3 * 366;
 
+// The minute of the day of a stored start ("hh:mm", "hh:mm:ss"); false when it is no clock time.
+// Two digits a field are read directly: the number parser costs more than the search's statement.
+bool minuteOfDay(const QString &text, int *minute)
+{
+    if (text.size() < 5 || text.at(2) != QLatin1Char(':'))
+        return false;
+    const auto digit = [&text](int at) { return text.at(at).unicode() - '0'; };
+    const auto twoDigits = [&](int at) { return digit(at) >= 0 && digit(at) <= 9 && digit(at + 1) >= 0 && digit(at + 1) <= 9; };
+    if (twoDigits(0) && twoDigits(3)) {
+        *minute = (digit(0) * 10 + digit(1)) * 60 + digit(3) * 10 + digit(4);
+        return true;
+    }
+    // Any other form the number parser takes (" 9", "+9") as it always did.
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = text.leftRef(2).toInt(&hoursOk);
+    const int minutes = text.midRef(3, 2).toInt(&minutesOk);
+    *minute = hours * 60 + minutes;
+    return hoursOk && minutesOk;
+}
+
 // The demo doctors work on weekdays from 09:00 to 17:00, as the code tables' slots say.
 Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &request)
 {
@@ -222,39 +243,56 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
                 doctors << user.id();
         }
     }
-    // The busy quarters of every doctor and day of the range, read in one statement: a long
-    // search over many doctors would otherwise cost a statement and a record decoding per visit.
-    QHash<QPair<quint32, QDate>, QVector<bool>> busyDays;
+    // The busy quarters of every doctor and day of the range (bit n: the quarter from 09:00 + 15n
+    // minutes), read in one statement: a long search over many doctors would otherwise cost a
+    // statement and a record decoding per visit.
+    const int Quarters = 32; // 09:00 .. 16:45
+    QHash<QPair<quint32, QDate>, quint32> busyDays;
     QSqlQuery visits(server->store()->database());
+    // Read once, front to back: a query that may step back keeps a copy of every row it passed.
+    visits.setForwardOnly(true);
+    // In the order of the day index, so that a day and a doctor's day are each taken once.
     visits.prepare(QStringLiteral("SELECT doctor, day, coalesce(start, json_extract(record, '$.appStart')), "
                                   "coalesce(length, json_extract(record, '$.appLength')) FROM appointments WHERE deleted=0 "
-                                  "AND day BETWEEN ? AND ?"));
+                                  "AND day BETWEEN ? AND ? ORDER BY day, doctor"));
     visits.addBindValue(from.toString(Qt::ISODate));
     visits.addBindValue(till.toString(Qt::ISODate));
     if (visits.exec()) {
         // Dates and clock times read by hand: Qt's format parser costs more than the statement.
-        QHash<QString, QDate> dates;
+        QString dayText;
+        QPair<quint32, QDate> day(0, QDate());
+        quint32 busy = 0;
+        bool first = true;
         while (visits.next()) {
-            const QString dayText = visits.value(1).toString();
-            auto date = dates.constFind(dayText);
-            if (date == dates.constEnd())
-                date = dates.insert(dayText, QDate::fromString(dayText, Qt::ISODate));
-            QVector<bool> &busy = busyDays[qMakePair(visits.value(0).toUInt(), *date)];
-            if (busy.isEmpty())
-                busy.fill(false, 32); // 09:00 .. 16:45
-            const QString startText = visits.value(2).toString();
-            bool hoursOk = false;
-            bool minutesOk = false;
-            const int hours = startText.leftRef(2).toInt(&hoursOk);
-            const int minutes = startText.midRef(3, 2).toInt(&minutesOk);
-            if (!hoursOk || !minutesOk || startText.size() < 5 || startText.at(2) != QLatin1Char(':'))
-                continue;
-            const int first = (hours * 60 + minutes - 9 * 60) / 15;
-            for (int row = first; row < first + qMax(1, visits.value(3).toInt()); ++row) {
-                if (row >= 0 && row < busy.size())
-                    busy[row] = true;
+            const QString rowDay = visits.value(1).toString();
+            const quint32 doctor = visits.value(0).toUInt();
+            if (first || doctor != day.first || rowDay != dayText) {
+                if (busy != 0)
+                    busyDays[day] |= busy;
+                busy = 0;
+                if (first || rowDay != dayText) {
+                    dayText = rowDay;
+                    day.second = QDate::fromString(rowDay, Qt::ISODate);
+                }
+                day.first = doctor;
+                first = false;
             }
+            int start = 0;
+            if (!minuteOfDay(visits.value(2).toString(), &start))
+                continue;
+            const int firstRow = (start - 9 * 60) / 15;
+            const int endRow = qMin(Quarters, firstRow + qMax(1, visits.value(3).toInt()));
+            for (int row = qMax(0, firstRow); row < endRow; ++row)
+                busy |= 1u << row;
         }
+        if (busy != 0)
+            busyDays[day] |= busy;
+    }
+    // The clock texts of the day's quarters, made once: thousands of periods share them.
+    QVector<QString> startTexts, endTexts;
+    for (int row = 0; row < Quarters; ++row) {
+        startTexts << QTime(9, 0).addSecs(row * 900).toString(QStringLiteral("hh:mm"));
+        endTexts << QTime(9, 0).addSecs(row * 900).toString(QStringLiteral("hh:mm:ss"));
     }
     for (quint32 doctor : qAsConst(doctors)) {
         QString name = QString::number(doctor);
@@ -270,26 +308,25 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
         for (QDate date = from; date.isValid() && date <= till && from.daysTo(date) <= SearchDays; date = date.addDays(1)) {
             if (date.dayOfWeek() > 5)
                 continue;
-            QVector<bool> busy = busyDays.value(qMakePair(doctor, date));
-            if (busy.isEmpty())
-                busy.fill(false, 32);
-            for (int row = 0; row < busy.size();) {
-                if (busy.at(row)) {
+            const quint32 busy = busyDays.value(qMakePair(doctor, date));
+            const auto isBusy = [busy](int row) { return (busy >> row) & 1u; };
+            for (int row = 0; row < Quarters;) {
+                if (isBusy(row)) {
                     ++row;
                     continue;
                 }
                 int last = row;
-                while (last + 1 < busy.size() && !busy.at(last + 1))
+                while (last + 1 < Quarters && !isBusy(last + 1))
                     ++last;
                 Data::WorkScheduleItem period;
                 period.setClinicId(quint16(clinic > 0 ? clinic : doctorClinic));
                 period.setUserId(quint16(doctor));
                 period.setDate(date);
                 period.setTime(QTime(9, 0).addSecs(row * 900));
-                period.setText(period.time().toString(QStringLiteral("hh:mm")));
+                period.setText(startTexts.at(row));
                 Data::StringMap parameters;
                 parameters.insert(QStringLiteral("doctorName"), name);
-                parameters.insert(QStringLiteral("endTime"), QTime(9, 0).addSecs(last * 900).toString(QStringLiteral("hh:mm:ss")));
+                parameters.insert(QStringLiteral("endTime"), endTexts.at(last));
                 period.setParameters(parameters);
                 periods.append(period);
                 row = last + 1;

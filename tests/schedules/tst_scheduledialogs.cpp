@@ -21,6 +21,7 @@
 #include "ui_timeslotsearchdialog.h"
 #include "ui_workprofile.h"
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -602,6 +603,56 @@ private slots:
         dialog.search(Data::Request(Data::WorkScheduleSlotsType));
         dialog.updateQuery(periods({period(QDate(2026, 5, 3), QTime(7, 0), QTime(7, 30))}, 3600));
         QCOMPARE(model->rowCount(), 0);
+    }
+
+    // A new search lists the periods of one date and start in the server's order, whatever column
+    // the last list was sorted by, and the table stays sorted by date.
+    void periodsOfOneStartKeepTheServersOrder_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("after a sort by date")
+            << 1 << int(Qt::AscendingOrder)
+            << QStringList{"01.05.2026 09:00:00 2", "01.05.2026 09:00:00 4", "01.05.2026 09:00:00 3",
+                           "01.05.2026 10:00:00 3", "02.05.2026 09:00:00 3"};
+        QTest::newRow("after a sort by doctor")
+            << 9 << int(Qt::AscendingOrder)
+            << QStringList{"01.05.2026 09:00:00 2", "01.05.2026 09:00:00 4", "01.05.2026 09:00:00 3",
+                           "01.05.2026 10:00:00 3", "02.05.2026 09:00:00 3"};
+        QTest::newRow("after a sort by doctor, descending")
+            << 9 << int(Qt::DescendingOrder)
+            << QStringList{"01.05.2026 09:00:00 2", "01.05.2026 09:00:00 4", "01.05.2026 09:00:00 3",
+                           "01.05.2026 10:00:00 3", "02.05.2026 09:00:00 3"};
+    }
+
+    void periodsOfOneStartKeepTheServersOrder()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QStringList, rows);
+        ScheduleHost host;
+        Socket socket(&host);
+        TimeSlotSearchDialog dialog;
+        const Data::Response answer = periods({period(QDate(2026, 5, 2), QTime(9, 0), QTime(9, 30), 3),
+                                               period(QDate(2026, 5, 1), QTime(10, 0), QTime(10, 30), 3),
+                                               period(QDate(2026, 5, 1), QTime(9, 0), QTime(9, 30), 2),
+                                               period(QDate(2026, 5, 1), QTime(9, 0), QTime(9, 30), 4),
+                                               period(QDate(2026, 5, 1), QTime(9, 0), QTime(9, 30), 3)},
+                                              0);
+        dialog.updateQuery(answer);
+        dialog.form()->tableView->sortByColumn(column, Qt::SortOrder(order));
+        dialog.search(Data::Request(Data::WorkScheduleSlotsType));
+        dialog.updateQuery(answer);
+        QStandardItemModel *model = dialog.resultModel();
+        QStringList listed;
+        for (int row = 0; row < model->rowCount(); ++row)
+            listed << QStringLiteral("%1 %2 %3").arg(model->item(row, 0)->text(), model->item(row, 2)->text(), model->item(row, 9)->text());
+        QCOMPARE(listed, rows);
+        const QHeaderView *header = dialog.form()->tableView->horizontalHeader();
+        QCOMPARE(header->sortIndicatorSection(), 1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QVERIFY(dialog.form()->tableView->isSortingEnabled());
     }
 
     void selectedLengths_data()

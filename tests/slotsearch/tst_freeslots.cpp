@@ -656,6 +656,48 @@ private slots:
     }
 
 
+    // The stand-in's free periods leave out every quarter a stored visit takes: one that starts
+    // before nine and runs into it, one of two quarters, one running past the day's end; a
+    // deleted visit and another doctor's take nothing.
+    void freePeriodsLeaveTheStoredVisitsOut()
+    {
+        m_link = std::make_unique<LinkFixture>();
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x02);
+        m_link->server->run([](DevServer &server, Store &store) {
+            installAppointments(server);
+            installWorkSchedules(server);
+            const auto visit = [&store](quint16 doctor, const QTime &start, quint8 quarters, int status = 1) {
+                Data::Appoint appoint;
+                appoint.setAppDate(QDate(2026, 3, 2));
+                appoint.setAppStart(start);
+                appoint.setAppDoc(doctor);
+                appoint.setAppClinicId(2);
+                appoint.setAppLength(quarters);
+                appoint.setAppStatusId(quint8(status));
+                storeAppointment(store, appoint);
+            };
+            visit(2, QTime(8, 50), 1);
+            visit(2, QTime(9, 30), 2);
+            visit(2, QTime(16, 30), 4);
+            visit(2, QTime(12, 0), 4, 6);
+            visit(3, QTime(11, 0), 4);
+        });
+        Workstation station(*m_link, QStringLiteral("kati"));
+        Data::Request request(Data::WorkScheduleSlotsType);
+        request.setParameter(QStringLiteral("dateFrom"), QDate(2026, 3, 2));
+        request.setParameter(QStringLiteral("dateTill"), QDate(2026, 3, 2));
+        request.setParameter(QStringLiteral("clinicId"), 2);
+        request.setParameter(QStringLiteral("userId"), QStringLiteral("2"));
+        const Data::Response answer = station.socket->wait(request, 10000);
+        QCOMPARE(answer.status(), Data::StatusSuccess);
+        QStringList periods;
+        for (const Data::WorkScheduleItem &period : answer.data().value<Data::WorkScheduleItemList>())
+            periods << QStringLiteral("%1 %2-%3").arg(QString::number(period.userId()), period.text(),
+                                                      period.parameters().value(QStringLiteral("endTime")));
+        QCOMPARE(periods, (QStringList{"2 09:15-09:15:00", "2 10:00-16:15:00"}));
+    }
+
     void reservationRoundTrip()
     {
         m_link = std::make_unique<LinkFixture>();

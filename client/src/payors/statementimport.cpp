@@ -7,6 +7,8 @@
 #include "data/stream/response.h"
 
 #include <QFile>
+#include <QHash>
+#include <QPair>
 
 namespace {
 
@@ -25,14 +27,25 @@ Data::BillPaymentList statementPayments(const Camt053::Statement &statement, con
                                         QStringList *skipped)
 {
     Data::BillPaymentList payments;
+    // A statement's thousands of entries name one account or a few, and a month's days: each
+    // account is looked up in the cache and each date read once.
+    QHash<QPair<QString, QString>, StatementAccount> accounts;
+    QHash<QString, QDate> dates;
     for (const Camt053::Entry &entry : statement.entries) {
         // Outgoing payments (the bank's fees among them) are not receipts.
         if (entry.creditDebit.compare(QLatin1String("CRDT"), Qt::CaseInsensitive) != 0)
             continue;
         // Without a value date the booking date is the day the money came.
         const QString dateText = entry.valueDate.isEmpty() ? entry.bookingDate : entry.valueDate;
-        const QDate date = QDate::fromString(dateText.left(10), QStringLiteral("yyyy-MM-dd"));
-        const StatementAccount account = accountOf(entry.accountIban, entry.ownerRegCode);
+        auto knownDate = dates.constFind(dateText);
+        if (knownDate == dates.constEnd())
+            knownDate = dates.insert(dateText, QDate::fromString(dateText.left(10), QStringLiteral("yyyy-MM-dd")));
+        const QDate date = *knownDate;
+        const QPair<QString, QString> accountKey(entry.accountIban, entry.ownerRegCode);
+        auto knownAccount = accounts.constFind(accountKey);
+        if (knownAccount == accounts.constEnd())
+            knownAccount = accounts.insert(accountKey, accountOf(entry.accountIban, entry.ownerRegCode));
+        const StatementAccount account = *knownAccount;
         for (const Camt053::Transaction &transaction : entry.transactions) {
             // A batch's transaction has its own amount; only a lone one may take the entry's.
             const bool own = !transaction.amount.isEmpty();

@@ -129,38 +129,67 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
         m_busyLabel->hide();
     const Data::WorkScheduleItemList items = resp.data().value<Data::WorkScheduleItemList>();
     const int minVisit = resp.parameter(QStringLiteral("minVisitLen")).toInt();
-    ui->tableView->setSortingEnabled(false);
-    // A long search finds thousands of periods in a handful of clinics: each name is read once.
+    // The list ends as the view's sorts by the indicator's column, then by start, then by date left
+    // it, each keeping ties (after a search the headers made again moved the indicator past the
+    // columns, so ties keep the server's order): the rows are put in that order at once instead of
+    // the model being sorted three times over. An answer that adds to rows already listed is
+    // sorted with them by the view.
+    QHeaderView *header = ui->tableView->horizontalHeader();
+    const int tieColumn = header->sortIndicatorSection();
+    const Qt::SortOrder tieOrder = header->sortIndicatorOrder();
+    const bool listedInOrder = m_model->rowCount() == 0;
+    if (!listedInOrder)
+        ui->tableView->setSortingEnabled(false);
+    else if (!ui->tableView->isSortingEnabled())
+        ui->tableView->setSortingEnabled(true); // nothing to sort yet
+    // A long search finds thousands of periods over a few clinics, dates and clock times: each
+    // name is read, each text made and each end time parsed once.
     QHash<quint16, QString> clinicNames;
-    // Rows go in already in the order the view sorts them (date, then start): the model then keeps
-    // every item where it was put, and a later emptying stays cheap.
-    QVector<const Data::WorkScheduleItem *> ordered;
-    ordered.reserve(items.size());
-    for (const Data::WorkScheduleItem &item : items)
-        ordered << &item;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Data::WorkScheduleItem *a, const Data::WorkScheduleItem *b) {
-        return a->date() != b->date() ? a->date() < b->date() : a->time() < b->time();
-    });
-    for (const Data::WorkScheduleItem *period : qAsConst(ordered)) {
-        const Data::WorkScheduleItem &item = *period;
+    QHash<QDate, QPair<QString, QString>> dateTexts;
+    QHash<QTime, QString> timeTexts;
+    QHash<QString, QTime> endTimes;
+    QHash<int, QString> lengthTexts;
+    QVector<QVector<QString>> rows;
+    rows.reserve(items.size());
+    for (const Data::WorkScheduleItem &item : items) {
         const QString endText = item.parameters().value(QStringLiteral("endTime"));
-        const int span = item.time().secsTo(QTime::fromString(endText, QStringLiteral("hh:mm:ss")));
+        auto end = endTimes.constFind(endText);
+        if (end == endTimes.constEnd())
+            end = endTimes.insert(endText, QTime::fromString(endText, QStringLiteral("hh:mm:ss")));
+        const int span = item.time().secsTo(*end);
         const int total = interval * 60 + span;
         if (total < minVisit)
             continue;
         const int length = total / 60;
+        auto lengthText = lengthTexts.constFind(length);
+        if (lengthText == lengthTexts.constEnd())
+            lengthText = lengthTexts.insert(length, tr("%1 minutit").arg(length));
+        auto date = dateTexts.constFind(item.date());
+        if (date == dateTexts.constEnd())
+            date = dateTexts.insert(item.date(), qMakePair(item.date().toString(QStringLiteral("dd.MM.yyyy")),
+                                                           item.date().toString(QStringLiteral("yyyy-MM-dd"))));
+        auto time = timeTexts.constFind(item.time());
+        if (time == timeTexts.constEnd())
+            time = timeTexts.insert(item.time(), item.time().toString(QStringLiteral("hh:mm:ss")));
+        rows.append({date->first, date->second, *time, clinicName(clinicNames, item.clinicId()),
+                     item.parameters().value(QStringLiteral("doctorName")), item.text(), endText,
+                     *lengthText, QString::number(length), QString::number(item.userId()),
+                     QString::number(item.clinicId())});
+    }
+    const bool ties = tieColumn >= 0 && tieColumn < m_model->columnCount();
+    std::stable_sort(rows.begin(), rows.end(), [&](const QVector<QString> &a, const QVector<QString> &b) {
+        if (a.at(1) != b.at(1))
+            return a.at(1) < b.at(1);
+        if (a.at(2) != b.at(2))
+            return a.at(2) < b.at(2);
+        if (!ties)
+            return false;
+        return tieOrder == Qt::AscendingOrder ? a.at(tieColumn) < b.at(tieColumn) : b.at(tieColumn) < a.at(tieColumn);
+    });
+    for (const QVector<QString> &texts : qAsConst(rows)) {
         QList<QStandardItem *> row;
-        row << new QStandardItem(item.date().toString(QStringLiteral("dd.MM.yyyy")))
-            << new QStandardItem(item.date().toString(QStringLiteral("yyyy-MM-dd")))
-            << new QStandardItem(item.time().toString(QStringLiteral("hh:mm:ss")))
-            << new QStandardItem(clinicName(clinicNames, item.clinicId()))
-            << new QStandardItem(item.parameters().value(QStringLiteral("doctorName")))
-            << new QStandardItem(item.text())
-            << new QStandardItem(endText)
-            << new QStandardItem(tr("%1 minutit").arg(length))
-            << new QStandardItem(QString::number(length))
-            << new QStandardItem(QString::number(item.userId()))
-            << new QStandardItem(QString::number(item.clinicId()));
+        for (const QString &text : texts)
+            row << new QStandardItem(text);
         m_model->appendRow(row);
     }
     // The few clinic and doctor names are measured, not the rows: each shows whole.
@@ -176,6 +205,12 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
         widest[4] = qMax(widest[4], metrics.horizontalAdvance(name) + padding);
     for (auto column = widest.cbegin(); column != widest.cend(); ++column)
         ui->tableView->setColumnWidth(column.key(), column.value());
+    if (listedInOrder) {
+        // Already in that order: the indicator moves without a sort.
+        const QSignalBlocker blocker(header);
+        header->setSortIndicator(1, Qt::AscendingOrder);
+        return;
+    }
     ui->tableView->setSortingEnabled(true);
     ui->tableView->sortByColumn(2, Qt::AscendingOrder);
     ui->tableView->sortByColumn(1, Qt::AscendingOrder);
