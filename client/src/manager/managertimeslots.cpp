@@ -298,8 +298,8 @@ bool ManagerDialog::v3updateSlotScheduleList(const QDate &date, bool select)
             const QDate start = slotDateOf(query.value(0).toString());
             const int weeks = query.value(1).toInt();
             if (model->rowCount() > 0)
-                model->setItem(model->rowCount() - 1, 1, new QStandardItem(start.addDays(-1).toString(Qt::ISODate)));
-            model->appendRow({new QStandardItem(start.toString(Qt::ISODate)), new QStandardItem(),
+                model->setItem(model->rowCount() - 1, 1, new QStandardItem(start.addDays(-1).toString(SlotDateFormat)));
+            model->appendRow({new QStandardItem(start.toString(SlotDateFormat)), new QStandardItem(),
                               new QStandardItem(weeks == 0 ? tr("Ühenädalane") : tr("Kahenädalane")),
                               new QStandardItem(QString::number(weeks))});
         }
