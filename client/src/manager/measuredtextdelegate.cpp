@@ -6,8 +6,8 @@
 
 namespace {
 
-// A few lists' worth of texts; beyond that the measures start again.
-const int MeasuredTexts = 50000;
+// Both versions of a price list's texts (codes, names, prices); beyond that the measures start again.
+const int MeasuredTexts = 20000;
 
 } // namespace
 
