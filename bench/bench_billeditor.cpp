@@ -220,7 +220,7 @@ int main(int argc, char **argv)
     const QPair<double, double> keys = Bench::medianInTurns(Runs * 4, keystroke, bareEdit);
     std::printf("%-60s %9.2f ms\n", "bill editor: discount keystroke, 200 rows, totals repainted", keys.first);
     std::printf("%-60s %9.2f ms\n", "bare QTreeView: one cell edited, a label summed in a loop", keys.second);
-    std::printf("ratio %.2f (goal <= 2)\n", keys.first / keys.second);
+    std::printf("ratio %.2f (goal <= 1.5)\n", keys.first / keys.second);
     if (unpainted != 0) {
         std::fprintf(stderr, "%d windows were never painted: the figures are not of a first paint\n", unpainted);
         return 1;

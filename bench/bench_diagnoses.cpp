@@ -129,6 +129,6 @@ int main(int argc, char **argv)
                 typing / perRound, shown, keystrokes);
     std::printf("%-44s %9.3f ms per keystroke  (%lld rows read)\n", "baseline: bare prepared LIKE query", baseline / perRound,
                 bareRows);
-    std::printf("ratio %.2f (goal <= 2)\n", typing / baseline);
+    std::printf("ratio %.2f (goal <= 1.5)\n", typing / baseline);
     return 0;
 }

@@ -211,7 +211,7 @@ int main(int argc, char **argv)
     std::printf("codes shown %d, bare %d\n", shownCodes, bareCodes);
     std::printf("%-64s %9.1f ms\n", "version change, five price lists of 1,000 codes x 5 clinics", times.first);
     std::printf("%-64s %9.1f ms\n", "five bare SELECTs into QStandardItemModels", times.second);
-    std::printf("ratio %.2f (goal <= 3)\n", times.first / times.second);
+    std::printf("ratio %.2f (goal <= 1.5)\n", times.first / times.second);
     if (shownCodes != Kinds * CodesPerKind || bareCodes != Kinds * CodesPerKind)
         return 1;
 
@@ -261,6 +261,6 @@ int main(int argc, char **argv)
                 clashCells);
     std::printf("%-64s %9.1f ms\n", "time slots: 200 schedules listed, grid loaded, clashes marked", slotTimes.first);
     std::printf("%-64s %9.1f ms\n", "one prepared query of the same rows", slotTimes.second);
-    std::printf("ratio %.2f (goal <= 3)\n", slotTimes.first / slotTimes.second);
+    std::printf("ratio %.2f (goal <= 1.5)\n", slotTimes.first / slotTimes.second);
     return schedules->model()->rowCount() == 200 && slotCells > 0 && clashCells > 0 ? 0 : 1;
 }

@@ -198,7 +198,7 @@ int main(int argc, char **argv)
         std::printf("the panel did not take every thread\n");
 
     std::printf("sent messages: a list of %d until six counted tabs are painted: %.1f ms, a prepared insert and a bare "
-                "QTableView over a QSqlQueryModel %.1f ms, ratio %.2f (goal <= 2)\n",
+                "QTableView over a QSqlQueryModel %.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Records, listed.first, listed.second, listed.first / listed.second);
     std::printf("notices: %d threads pushed until the sorted panel is painted: %.1f ms, a sorted QStandardItemModel in "
                 "a bare QTreeView %.1f ms, ratio %.2f (goal <= 2)\n",

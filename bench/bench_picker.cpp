@@ -121,7 +121,7 @@ int main(int argc, char **argv)
             bare.setFilterFixedString(QStringLiteral("teenus 123"));
             bareList.viewport()->repaint();
         });
-    std::printf("filter keystroke over %d codes: picker %.2f ms, bare proxy %.2f ms, ratio %.2f (goal <= 2)\n", Codes,
+    std::printf("filter keystroke over %d codes: picker %.2f ms, bare proxy %.2f ms, ratio %.2f (goal <= 1.5)\n", Codes,
                 keystroke.first, keystroke.second, keystroke.first / keystroke.second);
     // Back to the whole list: every row passes again.
     const auto cleared = Bench::medianInTurns(
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
             bare.setFilterFixedString(QString());
             bareList.viewport()->repaint();
         });
-    std::printf("filter cleared over %d codes: picker %.2f ms, bare proxy %.2f ms, ratio %.2f (goal <= 2)\n", Codes, cleared.first,
+    std::printf("filter cleared over %d codes: picker %.2f ms, bare proxy %.2f ms, ratio %.2f (goal <= 1.5)\n", Codes, cleared.first,
                 cleared.second, cleared.first / cleared.second);
     return 0;
 }

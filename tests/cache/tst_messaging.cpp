@@ -7,6 +7,9 @@
 #include "data/records/sms.h"
 #include "tests/cache/cachetesthost.h"
 
+#include <QDateTime>
+#include <QSqlQuery>
+
 class TestMessaging : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,39 @@ private slots:
         sms.setText(text);
         CreateTables::createSMSList({sms});
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT smsCount FROM smsList")).toInt(), count);
+    }
+
+    void momentsAsTheDriverWritesThem_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::newRow("local, with milliseconds") << QDateTime(QDate(2026, 3, 28), QTime(13, 30, 5, 7));
+        QTest::newRow("local, in the spring's skipped hour") << QDateTime(QDate(2026, 3, 29), QTime(3, 30));
+        QTest::newRow("local midnight, first year") << QDateTime(QDate(1, 1, 1), QTime(0, 0));
+        QTest::newRow("UTC") << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+        QTest::newRow("an offset") << QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::OffsetFromUTC, 7200);
+        QTest::newRow("a year past 9999") << QDateTime(QDate(12026, 1, 1), QTime(8, 0));
+        QTest::newRow("none") << QDateTime();
+    }
+
+    // The list writes its moments itself; a reader of the table finds what the driver wrote.
+    void momentsAsTheDriverWritesThem()
+    {
+        QFETCH(QDateTime, moment);
+        CacheDatabase cache;
+        Data::SMS sms;
+        sms.setId(4);
+        sms.setCTime(moment);
+        sms.setSTime(moment);
+        sms.setUTime(moment);
+        CreateTables::createSMSList({sms});
+        QVERIFY(CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE driverMoment (m datetime)")));
+        QSqlQuery insert;
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO driverMoment VALUES (?)")));
+        insert.addBindValue(moment);
+        QVERIFY(insert.exec());
+        const QList<QVariantList> driver = CacheDatabase::rows(QStringLiteral("SELECT m, typeof(m) FROM driverMoment"));
+        for (const char *column : {"cTime", "sTime", "uTime"})
+            QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT %1, typeof(%1) FROM smsList").arg(QLatin1String(column))), driver);
     }
 
     void attachmentsEvenWhenTheMessageFails()

@@ -699,9 +699,9 @@ void CreateTables::createSMSList(const Data::SMSList &list)
         query.bindValue(7, type);
         query.bindValue(8, int(quint16(sms.result())));
         query.bindValue(9, int(sms.userId()));
-        query.bindValue(10, sms.cTime());
-        query.bindValue(11, sms.sTime());
-        query.bindValue(12, sms.uTime());
+        query.bindValue(10, CacheSql::boundMoment(sms.cTime()));
+        query.bindValue(11, CacheSql::boundMoment(sms.sTime()));
+        query.bindValue(12, CacheSql::boundMoment(sms.uTime()));
         query.bindValue(13, int(quint8(sms.dataType())));
         query.bindValue(14, sms.dataId());
         query.bindValue(15, type == 0 ? Data::smsPartCount(sms.text()) : 1);

@@ -84,7 +84,10 @@ UserRhkModel *Model::userRhkModel()
 RhkViewModel::RhkViewModel(const QString &filter, QObject *parent) : QSqlTableModel(parent)
 {
     // Every change of the rows passes one of these, before and after it.
-    const auto recount = [this] { m_rowCount = -1; };
+    const auto recount = [this] {
+        m_rowCount = -1;
+        m_columnCount = -1;
+    };
     connect(this, &QAbstractItemModel::modelAboutToBeReset, this, recount);
     connect(this, &QAbstractItemModel::modelReset, this, recount);
     connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, recount);
@@ -92,6 +95,10 @@ RhkViewModel::RhkViewModel(const QString &filter, QObject *parent) : QSqlTableMo
     connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, recount);
     connect(this, &QAbstractItemModel::rowsRemoved, this, recount);
     connect(this, &QAbstractItemModel::layoutChanged, this, recount);
+    connect(this, &QAbstractItemModel::columnsAboutToBeInserted, this, recount);
+    connect(this, &QAbstractItemModel::columnsInserted, this, recount);
+    connect(this, &QAbstractItemModel::columnsAboutToBeRemoved, this, recount);
+    connect(this, &QAbstractItemModel::columnsRemoved, this, recount);
     liveModels().insert(this);
     RhkModel::prepareView();
     setTable(QStringLiteral("rhkView"));
@@ -126,6 +133,16 @@ int RhkViewModel::rowCount(const QModelIndex &parent) const
     if (m_rowCount < 0)
         m_rowCount = QSqlTableModel::rowCount();
     return m_rowCount;
+}
+
+int RhkViewModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    // The table model reads its field record's size at each call.
+    if (m_columnCount < 0)
+        m_columnCount = QSqlTableModel::columnCount();
+    return m_columnCount;
 }
 
 QModelIndex RhkViewModel::index(int row, int column, const QModelIndex &parent) const

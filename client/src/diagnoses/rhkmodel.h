@@ -47,8 +47,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // The completer's popup lays out every one of the catalogue's rows twice per keystroke and
     // asks for an index and the row count of each; the table model counts its pending inserts
-    // at every call. The count is kept until the rows change.
+    // at every call. The counts are kept until the rows or the columns change.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
 
 public slots:
@@ -64,6 +65,7 @@ protected:
 
 private:
     mutable int m_rowCount = -1;
+    mutable int m_columnCount = -1;
 };
 
 // The whole catalogue; favourites show on a light blue background.

@@ -17,6 +17,7 @@
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
 #include "client/src/manager/managerdialog.h"
+#include "client/src/manager/measuredtextdelegate.h"
 #include "client/src/print/print.h"
 #include "client/src/reports/managerreports.h"
 #include "data/records/setting.h"
@@ -174,6 +175,9 @@ void ManagerDialog::loadPriceListViews()
         if (QAbstractItemModel *old = view->model())
             old->deleteLater();
         auto *model = new PriceListModel(version, PricePages[i].kind, PricePages[i].firstCategory, this);
+        // Its columns are sized to their contents at every version shown.
+        if (!qobject_cast<MeasuredTextDelegate *>(view->itemDelegate()))
+            view->setItemDelegate(new MeasuredTextDelegate(view));
         view->setModel(model);
         view->setColumnWidth(0, 300);
         view->setColumnWidth(1, 50);

@@ -8,6 +8,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/manager/managerdialog.h"
 #include "client/src/manager/manageronlinebookingpanel.h"
+#include "client/src/manager/measuredtextdelegate.h"
 #include "client/src/schedules/slotschedulemodel.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -33,6 +34,15 @@ constexpr int SlotWeekColumns = 7;
 constexpr int SlotMaxCollapse = 6;
 constexpr int SlotDeleteWaitMs = 10000;
 
+// A stored slot date: the format's own parser reads each one through a general date-time parser,
+// hundreds per listing; the plain ten-character form is the ISO one.
+QDate slotDateOf(const QString &text)
+{
+    if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-'))
+        return QDate::fromString(text, Qt::ISODate);
+    return QDate::fromString(text, SlotDateFormat);
+}
+
 QList<QDate> scheduleStarts(const QString &condition, const QString &order, const QVariantList &values, int limit)
 {
     QSqlQuery query;
@@ -44,7 +54,7 @@ QList<QDate> scheduleStarts(const QString &condition, const QString &order, cons
     QList<QDate> starts;
     if (query.exec()) {
         while (query.next())
-            starts << QDate::fromString(query.value(0).toString(), SlotDateFormat);
+            starts << slotDateOf(query.value(0).toString());
     }
     return starts;
 }
@@ -285,7 +295,7 @@ bool ManagerDialog::v3updateSlotScheduleList(const QDate &date, bool select)
     query.addBindValue(int(v3clinicId()));
     if (query.exec()) {
         while (query.next()) {
-            const QDate start = QDate::fromString(query.value(0).toString(), SlotDateFormat);
+            const QDate start = slotDateOf(query.value(0).toString());
             const int weeks = query.value(1).toInt();
             if (model->rowCount() > 0)
                 model->setItem(model->rowCount() - 1, 1, new QStandardItem(start.addDays(-1).toString(SlotDateFormat)));
@@ -300,6 +310,9 @@ bool ManagerDialog::v3updateSlotScheduleList(const QDate &date, bool select)
     if (old && old->parent() == ui->v3scheduleList)
         old->deleteLater();
     ui->v3scheduleList->setColumnHidden(3, true);
+    // The dates' columns are sized to their contents at every listing.
+    if (!qobject_cast<MeasuredTextDelegate *>(ui->v3scheduleList->itemDelegate()))
+        ui->v3scheduleList->setItemDelegate(new MeasuredTextDelegate(ui->v3scheduleList));
     for (int column : {0, 1}) {
         ui->v3scheduleList->resizeColumnToContents(column);
         ui->v3scheduleList->setColumnWidth(column, qMax(80, ui->v3scheduleList->columnWidth(column)));
@@ -334,7 +347,7 @@ void ManagerDialog::v3scheduleSelected()
     grid->setClinicId(v3clinicId());
     grid->setUserId(m_v3SelectedDoctorIds.first());
     ui->slotView->setClinicId(v3clinicId());
-    grid->setDate(QDate::fromString(row.data().toString(), SlotDateFormat));
+    grid->setDate(slotDateOf(row.data().toString()));
     const int pattern = row.siblingAtColumn(3).data().toInt() != 0 ? 1 : 0;
     const QSignalBlocker quiet(ui->v3patternSelect);
     ui->v3patternSelect->setCurrentIndex(pattern);

@@ -21,6 +21,30 @@ SlotScheduleView::TextQuestion &textQuestion()
     return question;
 }
 
+// A stored slot time, "hh:mm:ss.zzz": read digit by digit, as the format's parser reads it
+// through a general date-time parser, twice for each of a schedule's slots.
+QTime storedSlotTime(const QString &text)
+{
+    const auto digits = [&text](int at, int count, int &value) {
+        value = 0;
+        for (int i = at; i < at + count; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        return true;
+    };
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    if (text.size() == 12 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':') && text.at(8) == QLatin1Char('.')
+        && digits(0, 2, hour) && digits(3, 2, minute) && digits(6, 2, second) && digits(9, 3, msec))
+        return QTime(hour, minute, second, msec);
+    return QTime::fromString(text, QStringLiteral("hh:mm:ss.zzz"));
+}
+
 } // namespace
 
 SlotScheduleModel::SlotScheduleModel(QObject *parent) : ScheduleGridModel(14, 50, parent)
@@ -53,7 +77,6 @@ void SlotScheduleModel::setFields()
             QVector<QTime> times;
             for (int r = 0; r < rows; ++r)
                 times << calendarRowTime(r, 1);
-            const QString format = QStringLiteral("hh:mm:ss.zzz");
             const int descColumn = query.record().indexOf(QStringLiteral("slotDesc"));
             const int roomColumn = query.record().indexOf(QStringLiteral("slotRoom"));
             while (query.next()) {
@@ -62,8 +85,8 @@ void SlotScheduleModel::setFields()
                     continue;
                 const int code = codeText.toInt();
                 const int column = columnOfCode(code);
-                const QTime start = QTime::fromString(query.value(5).toString(), format);
-                const QTime end = QTime::fromString(query.value(6).toString(), format);
+                const QTime start = storedSlotTime(query.value(5).toString());
+                const QTime end = storedSlotTime(query.value(6).toString());
                 int first = 0;
                 while (first < rows && times.at(first) < start)
                     ++first;
@@ -73,8 +96,11 @@ void SlotScheduleModel::setFields()
                                                 query.value(7).toInt(), quint16(code));
                 slot.setSlotDesc(query.value(descColumn).toString());
                 slot.setSlotRoom(query.value(roomColumn).toString());
+                // The grid's rows are the rows counted above: each cell's index is made without
+                // asking the settings for the row count again.
+                const bool inGrid = column >= 0 && column < columnCount();
                 for (int r = first; r < rows && times.at(r) < end; ++r)
-                    m_slots.insert(index(r, column), slot);
+                    m_slots.insert(inGrid ? createIndex(r, column) : QModelIndex(), slot);
             }
         }
     }

@@ -1022,4 +1022,21 @@ void VisitQuantityDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->drawText(option.rect, text, QTextOption());
 }
 
+QSize VisitQuantityDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The column sizes itself to its contents, over the first thousand rows at each change of the
+    // list, and its cells are blank (the quantity is drawn over chosen rows only): a blank cell is
+    // measured once for its looks, not again for every row.
+    if (!index.data(Qt::DisplayRole).toString().isEmpty())
+        return QStyledItemDelegate::sizeHint(option, index);
+    if (!m_blankHint.isValid() || option.font != m_blankFont || option.decorationSize != m_blankDecoration
+        || option.features != m_blankFeatures) {
+        m_blankHint = QStyledItemDelegate::sizeHint(option, index);
+        m_blankFont = option.font;
+        m_blankDecoration = option.decorationSize;
+        m_blankFeatures = option.features;
+    }
+    return m_blankHint;
+}
+
 ZUVELO_WIRED_TABLE("PickerBenefitWidget", PickerBenefitWidget::installed())

@@ -151,7 +151,13 @@ class VisitQuantityDelegate : public QStyledItemDelegate
 public:
     VisitQuantityDelegate(WorkMaterialsView *view, QObject *parent);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     WorkMaterialsView *m_view;
+    // The hint of a blank cell in the looks it was measured in.
+    mutable QSize m_blankHint;
+    mutable QFont m_blankFont;
+    mutable QSize m_blankDecoration;
+    mutable QStyleOptionViewItem::ViewItemFeatures m_blankFeatures;
 };
