@@ -15,6 +15,7 @@
 #include "client/src/medicalrecord/referraltablemodels.h"
 #include "client/src/medicalrecord/resourcemodels.h"
 #include "data/core/personalcode.h"
+#include "data/stream/requesttype.h"
 #include "devserver/imagebank.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/medicalrecord/medicalrecordfixture.h"
@@ -36,6 +37,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Zuvelo;
 
@@ -919,6 +922,60 @@ private slots:
         windowChild<QPushButton>(&dialog, "btn_deleteResource")->click();
         QVERIFY(LinkFixture::waitFor(
             [&] { return w.warnings().contains(QStringLiteral("Teenuse kustutamine ebaõnnestus: teenus ei vastanud.")); }));
+    }
+
+    // A window closed before its answers came tells nothing of their failure: its box would
+    // close whatever the user has opened since, a popup panel first.
+    void closedWindowTellsNothing_data()
+    {
+        QTest::addColumn<bool>("services");
+        QTest::newRow("the organisation's services") << true;
+        QTest::newRow("the organisation's e-consultations") << false;
+    }
+
+    void closedWindowTellsNothing()
+    {
+        QFETCH(bool, services);
+        Windows w;
+        const auto keepNextAnswer = [&](int type) {
+            w.records.link->server->run([type](DevServer &server, Store &) { server.keepNextAnswer(type); });
+        };
+        w.records.service([](MedicalRecords &service) { service.failure = MedicalRecords::ServerErrorEmpty; });
+        keepNextAnswer(Data::MedicalRecordManagerRequest);
+        std::unique_ptr<QDialog> dialog;
+        if (services) {
+            keepNextAnswer(Data::EConsultServicesQuery);
+            auto *resources = new OrganizationEConsultResourcesDialog(&w.resourceQueries, &w.resourceRequests);
+            resources->setUserOrganization({QStringLiteral("90000002"), QStringLiteral("Ortodontia keskus")});
+            dialog.reset(resources);
+        } else {
+            auto *list = new OrganizationEConsultListDialog(&w.referralQueries, &w.recordQueries);
+            list->setOrganizationCode(QStringLiteral("90000002"));
+            list->setUser(doctor());
+            dialog.reset(list);
+        }
+        dialog->show();
+        QVERIFY(LinkFixture::waitFor([&] {
+            return w.records.requests(Data::MedicalRecordManagerRequest).size() == 1
+                   && w.records.requests(Data::EConsultServicesQuery).size() == 1;
+        }));
+        dialog->close();
+        QVERIFY(!dialog->findChild<LoadingDialog *>()->isVisible());
+        // A query of the same way, answered after the window's: once it is in, so are they.
+        keepNextAnswer(Data::MedicalRecordManagerRequest);
+        QObject context;
+        bool answered = false;
+        MedicalResourceQuery probe;
+        probe.inquirerOrganizationCode = QStringLiteral("90000002");
+        w.resourceQueries.queryResources(probe).then(
+            &context, [&](const MedicalResourceQueryManager::Response<MedicalResourcesListItem> &) { answered = true; });
+        QVERIFY(LinkFixture::waitFor([&] { return w.records.requests(Data::MedicalRecordManagerRequest).size() == 2; }));
+        w.records.link->server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        QVERIFY(LinkFixture::waitFor([&] { return answered; }));
+        QStringList told;
+        for (const PresentationFixture::Shown &shown : PresentationFixture::errors())
+            told << shown.message;
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('/'))));
     }
 
     // ---- models ----

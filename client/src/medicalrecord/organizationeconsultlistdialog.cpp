@@ -17,6 +17,7 @@
 #include "ui_organizationeconsultlistdialog.h"
 
 #include <QDateTime>
+#include <QHideEvent>
 #include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QUrl>
@@ -124,6 +125,16 @@ void OrganizationEConsultListDialog::showEvent(QShowEvent *event)
     emit dialogOpened();
 }
 
+void OrganizationEConsultListDialog::hideEvent(QHideEvent *event)
+{
+    PersistentDialog::hideEvent(event);
+    // Closed, not minimised: the inquiry under way ends here, and its box with it.
+    if (!event->spontaneous()) {
+        ++m_inquiry;
+        m_loading->hide();
+    }
+}
+
 void OrganizationEConsultListDialog::open()
 {
     ui->button_openPildipank->setVisible(imageBankAccountCheck() && imageBankAccountCheck()());
@@ -171,7 +182,12 @@ void OrganizationEConsultListDialog::inquireReferrals()
         return;
     }
     m_loading->showMessage(tr("Saatekirjade pärimine"));
-    m_referralQueries->queryOrganizationReferrals(query).then(this, [this](const ReferralQueryManager::ListQueryResponse &response) {
+    const quint32 inquiry = ++m_inquiry;
+    m_referralQueries->queryOrganizationReferrals(query).then(this, [this, inquiry](const ReferralQueryManager::ListQueryResponse &response) {
+        // A window closed since, or asking again, has no use for this answer: a closed window
+        // tells nothing, and its box would close whatever the user opened meanwhile.
+        if (inquiry != m_inquiry)
+            return;
         m_loading->hide();
         ui->widget_lastQueryTime->show();
         ui->label_lastQueryTime->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));

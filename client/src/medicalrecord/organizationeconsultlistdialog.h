@@ -57,6 +57,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void open();
@@ -73,6 +74,8 @@ private:
     OrganizationEConsultsTableModel *m_models[3];
     OrganizationEConsultsTableDelegate *m_delegate;
     LoadingDialog *m_loading;
+    // The number of the inquiry whose answer counts; a closing counts too, ending the one under way.
+    quint32 m_inquiry = 0;
     XmlPresenter *m_presenter;
     ServicesModel *m_services;
     Data::User m_user;

@@ -7,6 +7,7 @@
 #include "client/src/medicalrecord/resourcemodels.h"
 #include "ui_organizationeconsultresourcesdialog.h"
 
+#include <QHideEvent>
 #include <QSet>
 #include <QSharedPointer>
 #include <QtConcurrent>
@@ -61,6 +62,16 @@ void OrganizationEConsultResourcesDialog::showEvent(QShowEvent *event)
     emit dialogOpened();
 }
 
+void OrganizationEConsultResourcesDialog::hideEvent(QHideEvent *event)
+{
+    PersistentDialog::hideEvent(event);
+    // Closed, not minimised: the load under way ends here, and its box with it.
+    if (!event->spontaneous()) {
+        ++m_load;
+        m_loading->hide();
+    }
+}
+
 void OrganizationEConsultResourcesDialog::showUserOrganization()
 {
     ui->lineEdit_organizationName->setText(QStringLiteral("%1 (%2)").arg(m_organization.name, m_organization.registrationCode));
@@ -107,7 +118,12 @@ void OrganizationEConsultResourcesDialog::loadResources()
         std::optional<QList<MedicalService>> catalogue;
     };
     auto join = QSharedPointer<Join>::create();
-    const auto done = [this, join] {
+    const quint32 load = ++m_load;
+    const auto done = [this, join, load] {
+        // A window closed since, or loading again, has no use for these answers: a closed window
+        // tells nothing, and its box would close whatever the user opened meanwhile.
+        if (load != m_load)
+            return;
         if (join->resources && join->catalogue)
             onResourcesLoaded(*join->resources, *join->catalogue);
     };

@@ -45,6 +45,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Deletion
@@ -66,6 +67,8 @@ private:
     ServicesModel *m_services;
     ServicesModel *m_addedServices;
     int m_deletionTimeoutMs = 60000;
+    // The number of the load whose answers count; a closing counts too, ending the one under way.
+    quint32 m_load = 0;
 };
 
 } // namespace Zuvelo
