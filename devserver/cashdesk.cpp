@@ -128,6 +128,9 @@ Data::BillPaymentList cashPageList(const BillBook &book, const Data::Request &re
             // payment itself carries.
             shown.insert(QStringLiteral("billSum"), Money::text(Money::toCents(Data::billTotalAsked(entry.bill))));
             listed.setBillNo(Data::billDisplayNumber(entry.bill));
+            // The bill's own payment terms ("Tingimus arvel"), as the bill list shows them: the pay
+            // window stores its payments without them.
+            listed.setBillPaymentType(qint32(entry.bill.paymentType()));
         } else if (!shown.contains(QStringLiteral("patientName"))) {
             shown.insert(QStringLiteral("patientName"), payment.parameter(QStringLiteral("name")));
         }

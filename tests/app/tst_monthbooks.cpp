@@ -655,11 +655,23 @@ void TestMonthBooks::managerClosesAMonth()
         return numbers;
     };
     QCOMPARE(listedBillNumbers().filter(QStringLiteral("M")), (QStringList{"M960", "M960"}));
+    // Each payment of a bill under the bill's own payment terms, as the bill list shows them.
+    const auto billTerms = [&](const QString &number) {
+        QStringList terms;
+        QAbstractItemModel *rows = window->paymentsView->model();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, 4).data().toString() == number)
+                terms << rows->index(row, 6).data().toString();
+        }
+        return terms;
+    };
+    QCOMPARE(billTerms(QStringLiteral("M960")), (QStringList{"ülekanne", "ülekanne"}));
     QVERIFY(cashPage(m_merle));
     // The card payment, and the credit's pair of cash orders, out on the note and in as the
     // prepayment, netting to nothing.
     QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("3"));
     QCOMPARE(window->labelCashTotal_6->text(), QStringLiteral("23.67"));
+    QCOMPARE(billTerms(QStringLiteral("M963")), QStringList{QStringLiteral("kaardimakse")});
     QVERIFY(cashPage(m_oliver));
     // Cash, card, the redeemed card (sold by transfer) and its use on the bill.
     QCOMPARE(window->labelCashRows_6->text(), QStringLiteral("4"));

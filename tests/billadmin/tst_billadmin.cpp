@@ -1047,6 +1047,56 @@ private slots:
             << 0.0 << 1234567.89 << 2 << QString() << 3u << 2000000.0 << QStringLiteral("1234567.89");
     }
 
+    // A credit note or a merge whose editor was left without saving books nothing: the credited
+    // bill keeps its figures, no cash orders are made and the merged bill is not written off.
+    void unstoredCreditNoteFollowsNothing()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        Data::Bill parent;
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            parent = book->bill(10);
+            parent.setBillId(500);
+            parent.setStatus(Data::BillStatus(500, 5));
+            parent.setBillPatientPaid(100.0);
+            Data::BillPayment payment;
+            payment.setPaymentId(book->takePaymentId());
+            payment.setBillId(500);
+            payment.setPaymentType(0);
+            payment.setAmount(100.0);
+            parent.setPayments({payment});
+            book->put(parent);
+        });
+        Data::Bill note = parent;
+        note.setBillId(0);
+        note.setBillPatientPaid(-100.0);
+        note.setPayments({});
+        note.setAction(Data::BillNewAction);
+        Data::StringMap link;
+        link.insert(QStringLiteral("credit"), QStringLiteral("1"));
+        link.insert(QStringLiteral("parentId"), QStringLiteral("500"));
+        note.setParameters(link);
+        const int pushes = setup.link.server->pushedRecords(Data::BillPaymentListType).size();
+        const int bills = setup.link.server->pushedRecords(Data::BillType).size();
+        BoxCloser closer;
+        const bool followed = window.followUpEditedBill(note, 17, note);
+        Data::Bill credited, merged;
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            credited = book->bill(500);
+            merged = book->bill(17);
+        });
+        QVERIFY(credited.parameter(QStringLiteral("creditId")).isEmpty());
+        QVERIFY(credited.parameter(QStringLiteral("creditAmnt")).isEmpty());
+        QVERIFY(merged.status().status() != Data::BillWrittenOff);
+        QCOMPARE(setup.link.server->pushedRecords(Data::BillPaymentListType).size(), pushes);
+        QCOMPARE(setup.link.server->pushedRecords(Data::BillType).size(), bills);
+        QVERIFY(closer.texts.isEmpty());
+        QVERIFY(!followed);
+    }
+
     void mergeAndCreditFollowUp()
     {
         QFETCH(double, paid);
@@ -1232,7 +1282,9 @@ private slots:
         WindowSetup setup(4);
         BillAdminDialog &window = *setup.window;
         window.show();
+        // The merged bill the editor stored.
         Data::Bill edited;
+        edited.setBillId(77);
         edited.setBillNo("H123");
         BoxCloser closer;
         QVERIFY(!window.followUpEditedBill(edited, 9999, edited));

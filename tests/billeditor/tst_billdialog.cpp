@@ -857,6 +857,24 @@ private slots:
         QCOMPARE(editor->bill().patientCountryCode(), QByteArray("49"));
     }
 
+    // A credit note starts from the credited bill, whose patient has the address with its region:
+    // the region is not added a second time.
+    void copiedBillKeepsTheAddress()
+    {
+        EditorSetup s;
+        auto first = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor));
+        QVERIFY(first->isConstructed());
+        const Data::Patient shown = first->bill().patient();
+        QVERIFY(shown.address().startsWith(QStringLiteral("Pärnu mnt 22-5, ")));
+        Data::Bill credited = with(first->bill(), "credit", "1");
+        credited.setBillId(0);
+        Data::Appoint appoint = visit(shown);
+        auto note = s.open(appoint, credited);
+        QVERIFY(note->isConstructed());
+        QCOMPARE(note->bill().patient().address(), shown.address());
+        QCOMPARE(note->form().patientAddress_2->text(), shown.address());
+    }
+
     // ---- defaults of a new bill ----
 
     void visitTypesLeftOutByAge_data()

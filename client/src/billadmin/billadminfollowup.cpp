@@ -91,6 +91,10 @@ void BillAdminDialog::editBill(const Data::Bill &bill, uint oldBillId)
 
 bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result)
 {
+    // A new bill the editor never stored (a credit note or a merge given up with "Katkesta
+    // muutmine") credits nothing and merges nothing.
+    if (result.billId() == 0)
+        return false;
     if (oldBillId != 0) {
         Data::BillStatus writtenOff(oldBillId, 4);
         writtenOff.setReason(tr("liidetud arvega nr %1").arg(QString::fromUtf8(edited.billNo())));

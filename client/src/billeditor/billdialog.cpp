@@ -2120,7 +2120,11 @@ void BillDialog::setPatient(const Data::Patient &patient)
 {
     m_appoint.setAppPat(patient);
     Data::Patient copy = m_appoint.appPat();
-    copy.setAddress(copy.address() + QLatin1String(", ") + RegionModel::regionName(copy.regionCode(), copy.country()));
+    // A bill's patient carries the address with its region already (a credit note or a copy of a
+    // bill starts from one): the region is added once.
+    const QString region = QLatin1String(", ") + RegionModel::regionName(copy.regionCode(), copy.country());
+    if (!copy.address().endsWith(region))
+        copy.setAddress(copy.address() + region);
     m_bill.setPatient(copy);
     QByteArray countryCode = QByteArray::number(copy.country());
     if (Model *models = Model::instance()) {
