@@ -2,6 +2,7 @@
 
 #include "data/core/money.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 #include "data/records/billparts.h"
 #include "data/records/healthfund.h"
 #include "data/records/proof.h"
@@ -115,7 +116,15 @@ Data::BillPaymentList listed(const BillBook &book, const Data::Request &request)
             continue;
         if (payType.isValid() && payment.paymentType() != payType.toInt())
             continue;
-        found << payment;
+        // The pay window stores its payments without the bill's number: a list shows it as the
+        // cash page does.
+        Data::BillPayment shown = payment;
+        if (shown.billNo().isEmpty() && shown.billId() != 0) {
+            const Data::Bill bill = book.bill(shown.billId());
+            if (bill.billId() != 0)
+                shown.setBillNo(Data::billDisplayNumber(bill));
+        }
+        found << shown;
     }
     const int limit = request.parameter(QStringLiteral("limit")).toInt();
     if (limit > 0) {

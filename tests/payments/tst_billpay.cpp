@@ -12,6 +12,7 @@
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/payments/terminaldialog.h"
+#include "data/records/billfigures.h"
 #include "data/records/bill.h"
 #include "data/records/tvl.h"
 #include "devserver/bills.h"
@@ -471,6 +472,10 @@ private slots:
         QCOMPARE(last.size(), 10);
         QCOMPARE(last.first().date(), serverNow.date());
         QCOMPARE(last.last().date(), serverNow.date().addDays(-9));
+        // Stored without it, each listed payment names its bill as the cash page does.
+        for (const Data::BillPayment &payment : last)
+            QCOMPARE(payment.billNo(), Data::billDisplayNumber(s.stored(payment.billId())));
+        QVERIFY(!last.first().billNo().isEmpty());
     }
 
     void secondPart()
