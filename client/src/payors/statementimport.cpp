@@ -7,6 +7,7 @@
 #include "data/stream/response.h"
 
 #include <QFile>
+#include <QWidget>
 
 namespace {
 
