@@ -1,6 +1,7 @@
 #include "devserver/bills.h"
 
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/billfigures.h"
 #include "data/records/rights.h"
 #include "data/records/user.h"
@@ -50,7 +51,7 @@ void log(const ServerSession *session, const QString &what)
 
 } // namespace
 
-BillBook::BillBook(DevServer &server) : QObject(&server)
+BillBook::BillBook(DevServer &server) : QObject(&server), m_bills(std::make_unique<StoredMap<quint32, Data::Bill>>())
 {
     setObjectName(QStringLiteral("bills"));
     Store *store = m_store = server.store();
@@ -63,11 +64,13 @@ BillBook::BillBook(DevServer &server) : QObject(&server)
     m_orders.attach(store, QStringLiteral("cashOrders"));
     m_statementLines.attach(store, QStringLiteral("statementLines"));
     // The demo bills go into a new store once; a store that has them keeps what was done since.
-    if (m_bills.attach(store, QStringLiteral("bills"))) {
+    if (m_bills->attach(store, QStringLiteral("bills"))) {
         StoreBatch batch(store);
         seed(server.now().date());
     }
 }
+
+BillBook::~BillBook() = default;
 
 BillBook *BillBook::of(DevServer &server)
 {
@@ -98,17 +101,17 @@ Data::Bill withPaid(Data::Bill bill, const StoredMap<quint32, Data::Bill> &bills
 Data::Bill BillBook::bill(quint32 billId) const
 {
     QMutexLocker lock(&m_mutex);
-    return withPaid(m_bills.value(billId), m_bills);
+    return withPaid(m_bills->value(billId), *m_bills);
 }
 
 Data::BillList BillBook::bills() const
 {
     QMutexLocker lock(&m_mutex);
     Data::BillList list;
-    QList<quint32> ids = m_bills.keys();
+    QList<quint32> ids = m_bills->keys();
     std::sort(ids.begin(), ids.end());
     for (quint32 id : ids)
-        list << withPaid(m_bills.value(id), m_bills);
+        list << withPaid(m_bills->value(id), *m_bills);
     return list;
 }
 
@@ -141,7 +144,7 @@ Data::Bill BillBook::withSettledKind(Data::Bill bill)
 void BillBook::put(const Data::Bill &bill)
 {
     QMutexLocker lock(&m_mutex);
-    m_bills.insert(bill.billId(), bill);
+    m_bills->insert(bill.billId(), bill);
 }
 
 Data::BillPayment BillBook::payment(quint32 paymentId) const
@@ -149,7 +152,7 @@ Data::BillPayment BillBook::payment(quint32 paymentId) const
     QMutexLocker lock(&m_mutex);
     if (m_orders.contains(paymentId))
         return m_orders.value(paymentId);
-    for (const Data::Bill &bill : m_bills) {
+    for (const Data::Bill &bill : *m_bills) {
         for (const Data::BillPayment &payment : bill.payments()) {
             if (payment.paymentId() == paymentId)
                 return payment;
@@ -261,12 +264,12 @@ void BillBook::seed(const QDate &today)
             bill.setPayments(payments);
             // What the patient is to pay: the whole sum of a patient bill.
             bill.setBillPatientPaid(payor == 1 ? 100.00 : 0);
-            m_bills.insert(id, bill);
+            m_bills->insert(id, bill);
         }
     }
     // Card payments on the faulty patient bill: one of today (which the terminal can still reverse)
     // and one of yesterday, both with the terminal's transaction and STAN.
-    Data::Bill open = m_bills.value(15);
+    Data::Bill open = m_bills->value(15);
     Data::BillPaymentList openPayments = open.payments();
     for (int daysAgo : {0, 1}) {
         Data::BillPayment card;
@@ -284,7 +287,7 @@ void BillBook::seed(const QDate &today)
         openPayments << card;
     }
     open.setPayments(openPayments);
-    m_bills.insert(15, open);
+    m_bills->insert(15, open);
     // Cash orders of that patient not yet linked to a bill: 50.00 in, 25.00 out.
     for (int out : {0, 1}) {
         Data::BillPayment order;
@@ -301,11 +304,11 @@ void BillBook::seed(const QDate &today)
     }
     // Bank-statement lines: a reference of the open patient bill, one that finds nothing, a line
     // without the payer's code and one already processed.
-    Data::Bill referenced = m_bills.value(10);
+    Data::Bill referenced = m_bills->value(10);
     Data::StringMap reference = referenced.parameters();
     reference.insert(QStringLiteral("ref"), QStringLiteral("10003"));
     referenced.setParameters(reference);
-    m_bills.insert(10, referenced);
+    m_bills->insert(10, referenced);
     const struct
     {
         const char *ok, *ref, *payer, *code;
@@ -332,7 +335,7 @@ void BillBook::seed(const QDate &today)
         m_statementLines.insert(payment.paymentId(), payment);
     }
     // An old patient bill in kroons.
-    Data::Bill kroons = m_bills.value(10);
+    Data::Bill kroons = m_bills->value(10);
     kroons.setBillId(++id);
     kroons.setStatus(Data::BillStatus(id, Data::BillPaid));
     kroons.setBillNo("0900");
@@ -345,9 +348,9 @@ void BillBook::seed(const QDate &today)
     kroons.setParameters(eek);
     kroons.setPayments({});
     kroons.setBillPatientPaid(156.47);
-    m_bills.insert(id, kroons);
+    m_bills->insert(id, kroons);
     // A credit note of 20.00 on the paid patient bill 13.
-    Data::Bill credit = m_bills.value(13);
+    Data::Bill credit = m_bills->value(13);
     const quint32 parentId = credit.billId();
     credit.setBillId(++id);
     credit.setStatus(Data::BillStatus(id, Data::BillPaid));
@@ -360,13 +363,13 @@ void BillBook::seed(const QDate &today)
     link.insert(QStringLiteral("credit"), QStringLiteral("1"));
     link.insert(QStringLiteral("parentId"), QString::number(parentId));
     credit.setParameters(link);
-    m_bills.insert(id, credit);
-    Data::Bill parent = m_bills.value(parentId);
+    m_bills->insert(id, credit);
+    Data::Bill parent = m_bills->value(parentId);
     Data::StringMap parentLink = parent.parameters();
     parentLink.insert(QStringLiteral("creditId"), QString::number(id));
     parentLink.insert(QStringLiteral("creditAmnt"), QStringLiteral("20.00"));
     parent.setParameters(parentLink);
-    m_bills.insert(parentId, parent);
+    m_bills->insert(parentId, parent);
 }
 
 // The checks of a pushed change, made again here: a client may be old, or not ours.
@@ -400,7 +403,7 @@ struct BillPushes
         if (storedPatient(*server->store(), patient).id() != 0)
             return true;
         QMutexLocker lock(&book->m_mutex);
-        return std::any_of(book->m_bills.cbegin(), book->m_bills.cend(),
+        return std::any_of(book->m_bills->cbegin(), book->m_bills->cend(),
                            [patient](const Data::Bill &bill) { return quint32(bill.patientId()) == patient; });
     }
 
@@ -410,7 +413,7 @@ struct BillPushes
         if (WriteChecks::knownUser(*server, doctor))
             return true;
         QMutexLocker lock(&book->m_mutex);
-        return std::any_of(book->m_bills.cbegin(), book->m_bills.cend(),
+        return std::any_of(book->m_bills->cbegin(), book->m_bills->cend(),
                            [doctor](const Data::Bill &bill) { return quint32(bill.doctor().id()) == doctor; });
     }
 
@@ -447,7 +450,7 @@ struct BillPushes
     quint32 nextBillId() const
     {
         quint32 id = 1;
-        for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
+        for (auto it = book->m_bills->cbegin(); it != book->m_bills->cend(); ++it)
             id = qMax(id, it.key() + 1);
         return id;
     }
@@ -457,7 +460,7 @@ struct BillPushes
     QByteArray nextNumberInRun(const Data::Bill &bill) const
     {
         qint64 number = 0;
-        for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
+        for (auto it = book->m_bills->cbegin(); it != book->m_bills->cend(); ++it) {
             const Data::Bill &other = it.value();
             const bool sameRun = bill.type() == 0 ? other.type() == 0 && other.serialNo() == bill.serialNo()
                                                   : other.type() != 0 && other.billPrefix() == bill.billPrefix();
@@ -486,7 +489,7 @@ struct BillPushes
             const quint32 id = nextBillId();
             pushed.setBillId(id);
             pushed.setAction(Data::BillNoAction);
-            book->m_bills.insert(id, pushed);
+            book->m_bills->insert(id, pushed);
             return;
         }
         // Closed periods are checked with the change.
@@ -629,7 +632,7 @@ struct BillPushes
             bill.setAction(Data::BillNoAction);
             bill.setCreatedBy(quint16(session->user().id()));
             bill.setCreatedTime(server->now());
-            book->m_bills.insert(id, bill);
+            book->m_bills->insert(id, bill);
         }
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(book->bill(bill.billId())));
@@ -752,17 +755,17 @@ struct BillPushes
             return true;
         }
         payment.setAction(0);
-        if (payment.billId() == 0 || !book->m_bills.contains(payment.billId())) {
+        if (payment.billId() == 0 || !book->m_bills->contains(payment.billId())) {
             book->m_orders.insert(payment.paymentId(), payment);
             return true;
         }
         StoreBatch batch(book->m_store);
         book->m_orders.remove(payment.paymentId());
-        Data::Bill bill = book->m_bills.value(payment.billId());
+        Data::Bill bill = book->m_bills->value(payment.billId());
         Data::BillPaymentList payments = bill.payments();
         payments << payment;
         bill.setPayments(payments);
-        book->m_bills.insert(bill.billId(), bill);
+        book->m_bills->insert(bill.billId(), bill);
         return true;
     }
 

@@ -7,12 +7,19 @@
 // bill statuses (45) and payments (50), applied in arrival order after the same level, menu and
 // billing-lock checks the client makes, by the server's clock. A refused push is only logged.
 
-#include "data/records/bill.h"
+#include "data/records/billparts.h"
 #include "devserver/storedrecords.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+
+#include <memory>
+
+namespace Data {
+class Bill;
+class BillList;
+}
 
 class DevServer;
 class ServerSession;
@@ -25,6 +32,7 @@ class BillBook : public QObject
 public:
     // The server's own, made on first use with the demo bills (it lives as long as the server).
     static BillBook *of(DevServer &server);
+    ~BillBook() override;
 
     // Firm-wide rules the checks read (tests change them).
     int lockBillingAt = 0;
@@ -67,8 +75,9 @@ private:
     void seed(const QDate &today);
 
     mutable QMutex m_mutex;
-    // Kept in the server's store: what a client was told is stored outlives the process.
-    StoredMap<quint32, Data::Bill> m_bills;
+    // Kept in the server's store: what a client was told is stored outlives the process. Held apart, so that
+    // the many readers of this header (the tests) do not read the bill's own header.
+    std::unique_ptr<StoredMap<quint32, Data::Bill>> m_bills;
     StoredMap<quint32, Data::BillPayment> m_orders;
     StoredMap<quint32, Data::BillPayment> m_statementLines;
     StoredCounter m_nextPaymentId;

@@ -27,6 +27,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "data/records/recipe.h"
+#include "data/stream/requesttype.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"

@@ -28,6 +28,7 @@
 #include "client/src/xray/xraypollermanagerwidget.h"
 #include "client/src/xray/xraypollerwidget.h"
 #include "data/core/registry.h"
+#include "data/records/bill.h"
 #include "tests/support/fakehost.h"
 #include "tests/support/recordingnotifier.h"
 

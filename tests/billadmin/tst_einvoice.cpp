@@ -2,6 +2,7 @@
 // the schema check of every written document, and the sums, variants and file names.
 
 #include "client/src/billadmin/einvoice.h"
+#include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/clinic.h"
 #include "data/records/patient.h"

@@ -4,6 +4,7 @@
 
 #include "client/src/cache/createtables.h"
 #include "client/src/calendar/appointhooks.h"
+#include "data/records/bill.h"
 #include "data/records/calendarroom.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendar.h"

@@ -14,6 +14,7 @@
 #include "client/src/payors/moneyimports.h"
 #include "client/src/payors/statementlines.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/patient.h"
 #include "devserver/bills.h"
 #include "devserver/moneyfiles.h"

@@ -7,6 +7,7 @@
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/payors/import20022dialog.h"
 #include "client/src/payors/statementlines.h"
+#include "data/records/bill.h"
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
 #include "devserver/moneyfiles.h"

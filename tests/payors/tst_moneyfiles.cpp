@@ -6,6 +6,7 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/payors/importexportwindow.h"
 #include "client/src/payors/moneyimports.h"
+#include "data/records/bill.h"
 #include "data/records/price.h"
 #include "devserver/bills.h"
 #include "devserver/moneyfiles.h"

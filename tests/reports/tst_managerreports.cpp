@@ -6,6 +6,7 @@
 #include "client/src/reports/reportmodels.h"
 #include "client/src/reports/reportview.h"
 #include "data/core/reportrights.h"
+#include "data/records/bill.h"
 #include "devserver/appointments.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"

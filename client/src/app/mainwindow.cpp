@@ -41,6 +41,7 @@
 #include "client/src/schedules/timeslots.h"
 #include "client/src/settings/settings.h"
 #include "client/src/link/linktexts.h"
+#include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/user.h"
 
 #include "ui_mainwindow.h"
@@ -15,6 +14,10 @@
 
 #include <functional>
 #include <map>
+
+namespace Data {
+class Bill;
+}
 
 class DoctorsTreeModel;
 class QDialog;

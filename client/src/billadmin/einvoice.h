@@ -3,11 +3,14 @@
 // The accounting programs' e-invoice 1.2 files of the sales bills: one Invoice element per bill
 // between a header and a footer, whitespace and all, since the programs compare the bytes.
 
-#include "data/records/bill.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+namespace Data {
+class Bill;
+}
 
 namespace EInvoice {
 

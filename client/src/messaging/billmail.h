@@ -4,10 +4,13 @@
 // its own and the bill's PDF attached as "arve_<number>.pdf".
 
 #include "client/src/bills/billhooks.h"
-#include "data/records/bill.h"
 
 #include <QByteArray>
 #include <QDialog>
+
+namespace Data {
+class Bill;
+}
 
 class SMSFormWidget;
 class SmsHandler;

@@ -6,10 +6,15 @@
 // a running client, registered as the window's statement lines.
 
 #include "client/src/payors/statementlines.h"
-#include "data/records/bill.h"
+#include "data/records/patient.h"
 
 #include <QItemDelegate>
 #include <QSqlTableModel>
+
+namespace Data {
+class Bill;
+class BillList;
+}
 
 class QStandardItemModel;
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPair>
+#include <QWidget>
 
 namespace {
 

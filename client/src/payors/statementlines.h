@@ -5,7 +5,9 @@
 // payments, and the editors of the status, patient, bill and payment-kind columns. The bank
 // import feature registers its own with set(); the window works on whatever is registered.
 
-#include "data/records/bill.h"
+namespace Data {
+class BillList;
+}
 
 class QAbstractItemDelegate;
 class QObject;

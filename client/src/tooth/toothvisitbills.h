@@ -5,7 +5,6 @@
 // bill editor.
 
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "client/src/tooth/visitdiary.h"
 #include "data/records/toothvisit.h"
 
@@ -14,6 +13,11 @@
 #include <QPushButton>
 
 #include <functional>
+
+namespace Data {
+class Bill;
+class Patient;
+}
 
 class BillDialog;
 class BillsRowModel;

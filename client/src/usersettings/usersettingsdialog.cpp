@@ -210,6 +210,11 @@ void UserSettingsDialog::setSaveTimeout(int ms)
     s_saveTimeoutMs = ms;
 }
 
+int UserSettingsDialog::saveTimeout()
+{
+    return s_saveTimeoutMs;
+}
+
 const QList<UserSettingsDialog::Preference> &UserSettingsDialog::preferences()
 {
     static const QList<Preference> list = {

@@ -53,6 +53,7 @@ public:
 
     // The own save waits this long for the server's answer (tests shorten it).
     static void setSaveTimeout(int ms);
+    static int saveTimeout();
     // The colour chooser of the colour dialog (the system's by default; tests give their own).
     static void setColourChooser(const std::function<QColor(const QColor &initial, QWidget *parent)> &chooser);
     // The calendar colour dialog, built anew for each run; "Salvesta" stores all seven colours.

@@ -309,7 +309,7 @@ void UserSettingsDialog::on_btnWorkSave_clicked()
     m_workCancel->setEnabled(false);
     m_workSave->setEnabled(false);
     const int generation = ++m_scheduleGeneration;
-    WeeklySchedule::save(scheduleToSend(), quint16(Socket::user().id()), s_saveTimeoutMs, this,
+    WeeklySchedule::save(scheduleToSend(), quint16(Socket::user().id()), saveTimeout(), this,
                          [this, generation](bool saved) {
                              if (generation == m_scheduleGeneration && !saved)
                                  scheduleSaveFailed();
