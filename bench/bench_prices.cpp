@@ -158,7 +158,7 @@ int main(int argc, char **argv)
             }
         });
     line("clinicPriceForCode, 20,000 look-ups (20,000 codes x 5 clinics x 2)", lookup.first,
-         "bare SELECT prepared once, run per look-up", lookup.second, 2);
+         "bare SELECT prepared once, run per look-up", lookup.second, 1.5);
 
     reset();
     fill(5000);
