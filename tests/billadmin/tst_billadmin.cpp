@@ -1025,6 +1025,30 @@ private slots:
         QVERIFY(window.tabRep->findChild<ManagerReports *>());
     }
 
+    // The local payments table is shared: the list another window asked for last (here one
+    // bill's payments, as the pay window asks) is not the cash page's until its filter answers.
+    void cashPageListsOnlyItsOwnAnswer()
+    {
+        WindowSetup setup(4);
+        Data::BillPayment theirs;
+        theirs.setPaymentId(9001);
+        theirs.setBillNo("KL1");
+        theirs.setAmount(50.0);
+        theirs.setPaymentType(0);
+        Data::StringMap counters;
+        CreateTables::createBillsPaymentList(answer(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{theirs})), counters);
+        QCOMPARE(counters.value(QStringLiteral("rows")), QStringLiteral("1"));
+
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        QCOMPARE(window.paymentsView->model()->rowCount(), 0);
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("0"));
+        window.billNo_3->setText(QStringLiteral("AR1013"));
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
+        QCOMPARE(window.paymentsView->model()->rowCount(), 1);
+    }
+
     // A merge writes the merged bill off; a credit is recorded on the credited bill, which becomes
     // paid, and what was paid beyond the rest comes back as a prepayment pair.
     void mergeAndCreditFollowUp_data()

@@ -99,6 +99,10 @@ void BillAdminDialog::setUpMoneyTab()
     entryType->addItem(tr("Väljaminekuorderid"), 6);
 
     m_paymentsModel = new BillPaymentModel(this);
+    // The local payments table holds the last list any window asked for (the pay window's one
+    // patient, say): the page lists nothing until its own filter has answered, or its rows would
+    // disagree with its counters.
+    m_paymentsModel->setFilter(QStringLiteral("0"));
     paymentsView->setModel(m_paymentsModel);
     paymentsView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(paymentsView, &BillPaymentView::showPayment, this, &BillAdminDialog::showPayment);
@@ -191,7 +195,10 @@ void BillAdminDialog::setBillPaymentList2(const Data::Response &response)
     Data::StringMap counters;
     CreateTables::createBillsPaymentList(response, counters);
     if (m_paymentsModel) {
-        m_paymentsModel->select();
+        if (m_paymentsModel->filter().isEmpty())
+            m_paymentsModel->select();
+        else
+            m_paymentsModel->setFilter(QString());
         labelCashRows_6->setText(counters.value(QStringLiteral("rows")));
         labelCashTotal_6->setText(counters.value(QStringLiteral("total")));
         labelCashTotalBill->setText(counters.value(QStringLiteral("totalBill")));
