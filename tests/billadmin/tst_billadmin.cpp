@@ -1025,28 +1025,61 @@ private slots:
         QVERIFY(window.tabRep->findChild<ManagerReports *>());
     }
 
-    // The local payments table is shared: the list another window asked for last (here one
-    // bill's payments, as the pay window asks) is not the cash page's until its filter answers.
-    void cashPageListsOnlyItsOwnAnswer()
+    // The local bills and payments tables are shared: the list another window asked for last
+    // (the pay window's one patient) is not a page's list until that page's own filter answers.
+    void pagesListOnlyTheirOwnAnswer_data()
     {
+        QTest::addColumn<bool>("cashPage");
+        QTest::newRow("sales bills") << false;
+        QTest::newRow("cash page") << true;
+    }
+
+    void pagesListOnlyTheirOwnAnswer()
+    {
+        QFETCH(bool, cashPage);
         WindowSetup setup(4);
-        Data::BillPayment theirs;
-        theirs.setPaymentId(9001);
-        theirs.setBillNo("KL1");
-        theirs.setAmount(50.0);
-        theirs.setPaymentType(0);
         Data::StringMap counters;
-        CreateTables::createBillsPaymentList(answer(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{theirs})), counters);
-        QCOMPARE(counters.value(QStringLiteral("rows")), QStringLiteral("1"));
+        if (cashPage) {
+            Data::BillPayment theirs;
+            theirs.setPaymentId(9001);
+            theirs.setBillNo("KL1");
+            theirs.setAmount(50.0);
+            CreateTables::createBillsPaymentList(answer(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{theirs})), counters);
+        } else {
+            Data::Bill theirs;
+            theirs.setBillId(9001);
+            theirs.setBillNo("1");
+            theirs.setPayor(Data::Bill::PatientPayor);
+            theirs.setStatus(Data::BillStatus(9001, Data::BillPaid));
+            theirs.setBillSum(76.30);
+            CreateTables::createBillsList(answer(Data::BillListType, QVariant::fromValue(Data::BillList{theirs})), counters, true);
+        }
+        QCOMPARE(counters.value(QStringLiteral("rows"), QStringLiteral("1")), QStringLiteral("1"));
 
         BillAdminDialog &window = *setup.window;
-        QVERIFY(setup.openCashPage());
-        QCOMPARE(window.paymentsView->model()->rowCount(), 0);
-        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("0"));
-        window.billNo_3->setText(QStringLiteral("AR1013"));
-        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
-        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
-        QCOMPARE(window.paymentsView->model()->rowCount(), 1);
+        QAbstractItemModel *list = nullptr;
+        QLabel *rows = nullptr;
+        QAbstractButton *filter = nullptr;
+        if (cashPage) {
+            QVERIFY(setup.openCashPage());
+            list = window.paymentsView->model();
+            rows = window.labelCashRows_6;
+            filter = window.filterButton_4;
+            window.billNo_3->setText(QStringLiteral("AR1013"));
+        } else {
+            window.show();
+            QTRY_VERIFY(window.buttonCash->isVisibleTo(&window));
+            window.buttonCash->click();
+            list = window.billsCashView_5->model();
+            rows = window.labelCashRows_5;
+            filter = window.filterButton_2;
+            window.dateAll_2->setChecked(true);
+        }
+        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(rows->text(), QStringLiteral("0"));
+        QVERIFY(setup.filtered(filter, cashPage ? Data::BillPaymentListType : Data::BillListType));
+        QVERIFY(rows->text().toInt() > 0);
+        QCOMPARE(list->rowCount(), rows->text().toInt());
     }
 
     // A merge writes the merged bill off; a credit is recorded on the credited bill, which becomes

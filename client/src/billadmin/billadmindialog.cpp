@@ -353,7 +353,7 @@ void BillAdminDialog::setUpBillList(BillsAdminView *view, int payor, int listCod
 {
     auto *model = new BillsAdminModel(Data::Bill::Payors(payor), listCode, this);
     view->setModel(model);
-    model->select();
+    model->setListed(false);
     connect(view, &BillsAdminView::refreshView, this, [this](Data::Bill::Payors kind) { refreshView(int(kind)); });
 }
 
@@ -580,7 +580,7 @@ void BillAdminDialog::setHKBillList(const Data::Response &response)
             continue;
         const QString condition = withOverWork(model->filter(), chk_overWork->isChecked());
         model->setFilter(condition);
-        model->select();
+        model->setListed(true);
         QSqlQuery count;
         const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
         if (!count.exec(QStringLiteral("SELECT COUNT(*), SUM(billSum) FROM billsAdminView %1 ").arg(where)) || !count.next())
@@ -626,7 +626,7 @@ void BillAdminDialog::setBillList(const Data::Response &response)
         BillsAdminModel *model = tab.view->adminModel();
         if (!model)
             continue;
-        model->select();
+        model->setListed(true);
         const QString count = counters.value(QLatin1String(tab.count));
         tab.total->setText(counters.value(QLatin1String(tab.sum)));
         if (tab.unpaid)

@@ -105,6 +105,19 @@ BillsAdminModel::BillsAdminModel(Data::Bill::Payors payor, int statusFilter, QOb
 
 BillsAdminModel::~BillsAdminModel() = default;
 
+void BillsAdminModel::setListed(bool listed)
+{
+    m_listed = listed;
+    select();
+}
+
+QString BillsAdminModel::selectStatement() const
+{
+    if (!m_listed)
+        return QStringLiteral("SELECT * FROM billsAdminView WHERE 0");
+    return QSqlTableModel::selectStatement();
+}
+
 QVariant BillsAdminModel::stored(int row, int column) const
 {
     return QSqlTableModel::data(index(row, column), Qt::DisplayRole);

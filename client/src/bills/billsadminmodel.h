@@ -36,8 +36,17 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+    // The local bills table holds the last list any window asked for (the pay window's one
+    // patient, say): a window whose page has not had its own answer yet lists none of those rows,
+    // or its rows would disagree with its counters. Listing again (true) selects.
+    void setListed(bool listed);
+    bool listed() const { return m_listed; }
+
     // The name of a status in a list of this payor kind.
     static QString statusName(int status, int payor);
+
+protected:
+    QString selectStatement() const override;
 
 private:
     QVariant stored(int row, int column) const;
@@ -50,6 +59,7 @@ private:
     QMap<quint8, QString> m_appTypeNames;
     // The server's date when the rows were read: every cell's background asks for it.
     QDate m_today;
+    bool m_listed = true;
     // Users by id, looked up once per model: a list repaints often.
     mutable QHash<int, Data::User> m_users;
     // Whether each row is painted red (-1 not yet known): every cell of a row asks for its
