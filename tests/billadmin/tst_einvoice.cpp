@@ -154,6 +154,19 @@ private slots:
                                          << QByteArray() << QString() << 70.0
                                          << QStringList{QStringLiteral("InvoiceSum=70.00"), QStringLiteral("TotalVATSum=6.30"),
                                                         QStringLiteral("TotalSum=76.30")};
+        // The bill discount lowers the taxed sum: its entry takes the VAT off with it, so that
+        // the invoice asks what the bill asks (70.00 less 5 %, VAT 9 %: 66.50 + 5.98).
+        QTest::newRow("bill discount 5% on a filling at 9%")
+            << Data::BillRowList{einvoiceRow("5102", 70, 1, QStringLiteral("0.09"))} << QByteArray("5%") << QString() << 70.0
+            << QStringList{QStringLiteral("ItemPrice=-3.50"), QStringLiteral("VATSum=-0.32"), QStringLiteral("ItemTotal=-3.82"),
+                           QStringLiteral("InvoiceSum=66.50"), QStringLiteral("TotalVATSum=5.98"), QStringLiteral("TotalSum=72.48")};
+        // Over two rates the discount comes off each in proportion: 10.00 off 100 taxed and 100
+        // exempt, 1.20 of the VAT with the taxed half.
+        QTest::newRow("bill discount of 10 over a taxed and an exempt row")
+            << Data::BillRowList{einvoiceRow("A", 100, 1, QStringLiteral("0.24")), einvoiceRow("B", 100, 1, QString())}
+            << QByteArray("10") << QString() << 200.0
+            << QStringList{QStringLiteral("+<SumBeforeVAT>-5.00</SumBeforeVAT>"), QStringLiteral("+<VATSum>-1.20</VATSum>"),
+                           QStringLiteral("InvoiceSum=190.00"), QStringLiteral("TotalVATSum=22.80"), QStringLiteral("TotalSum=212.80")};
         // A rate outside the four groups still counts in the sums: the file must add up.
         QTest::newRow("13% counts") << Data::BillRowList{einvoiceRow("G", 100, 1, QStringLiteral("0.13")),
                                                          einvoiceRow("H", 100, 1, QStringLiteral("0.09"))}

@@ -6,6 +6,8 @@
 #include "data/records/billfigures.h"
 
 #include <QFile>
+#include <QMap>
+#include <QVector>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
@@ -197,17 +199,97 @@ qint64 rowVatCents(const Data::BillRow &row)
     return Money::toCents(base / 100.0 * rate);
 }
 
+// The rows of one VAT rate (0 for the exempt ones): what they cost after their own discounts,
+// and their VAT.
+struct RateShare
+{
+    double rate = 0;
+    qint64 base = 0;
+    qint64 vat = 0;
+};
+
+QMap<qint64, RateShare> rateShares(const Data::BillRowList &rows)
+{
+    QMap<qint64, RateShare> shares;
+    for (const Data::BillRow &row : rows) {
+        const double rate = rowRate(row);
+        RateShare &share = shares[qFuzzyIsNull(rate) ? 0 : qint64(std::llround(rate * 10000))];
+        share.rate = qFuzzyIsNull(rate) ? 0.0 : rate;
+        share.base += Money::toCents(row.price() * row.amount()) - rowDiscountCents(row);
+        share.vat += rowVatCents(row);
+    }
+    return shares;
+}
+
+// The VAT the bill discount takes off, as the bill editor takes it (a per-cent discount that share
+// of the VAT, an amount the VAT in proportion): the invoice asks what the bill asks.
+qint64 billDiscountVatCents(const Data::Bill &bill, qint64 basesCents, qint64 vatCents)
+{
+    if (bill.billDiscount().trimmed().isEmpty() || vatCents == 0)
+        return 0;
+    const double after =
+        Money::afterDiscount(vatCents / 100.0, bill.billDiscount(), bill.isCredit(), basesCents / 100.0, 2);
+    return vatCents - Money::toCents(after);
+}
+
+// The bill discount as entries of the rate groups it comes off, in proportion to what each
+// group costs; the last group takes what the shares leave, so that they add up to the discount.
+QVector<RateShare> billDiscountEntries(const Data::Bill &bill)
+{
+    const QMap<qint64, RateShare> shares = rateShares(bill.rows());
+    qint64 bases = 0;
+    qint64 vat = 0;
+    for (const RateShare &share : shares) {
+        bases += share.base;
+        vat += share.vat;
+    }
+    const qint64 discount = billDiscountCents(bill);
+    const qint64 vatOff = billDiscountVatCents(bill, bases, vat);
+    QVector<RateShare> entries;
+    if (bases == 0 || vatOff == 0) {
+        // No VAT comes off: one exempt entry, as a bill of exempt rows has it.
+        entries.append(RateShare{0.0, discount, 0});
+        return entries;
+    }
+    qint64 discountLeft = discount;
+    qint64 vatLeft = vatOff;
+    int taxedLeft = 0;
+    for (const RateShare &share : shares)
+        taxedLeft += share.vat != 0 ? 1 : 0;
+    int left = shares.size();
+    for (const RateShare &share : shares) {
+        --left;
+        if (share.base == 0 && left > 0)
+            continue;
+        RateShare entry;
+        entry.rate = share.rate;
+        entry.base = left == 0 ? discountLeft : qint64(std::llround(double(discount) * share.base / bases));
+        discountLeft -= entry.base;
+        if (share.vat != 0) {
+            --taxedLeft;
+            entry.vat = taxedLeft == 0 ? vatLeft : qint64(std::llround(double(vatOff) * share.vat / vat));
+            vatLeft -= entry.vat;
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
 } // namespace
 
 namespace EInvoice {
 
 qint64 totalCents(const Data::Bill &bill)
 {
-    // The bill's sum is before VAT: the invoice's total adds the VAT of its rows.
+    // The bill's sum is before VAT: the invoice's total adds the VAT of its rows, less what the
+    // bill discount takes off it.
     qint64 vat = 0;
     for (const Data::BillRow &row : bill.rows())
         vat += rowVatCents(row);
-    return Money::toCents(bill.billSum()) - billDiscountCents(bill) + vat;
+    qint64 vatOff = 0;
+    for (const RateShare &entry : billDiscountEntries(bill))
+        vatOff += entry.vat;
+    return Money::toCents(bill.billSum()) - billDiscountCents(bill) + vat - vatOff;
 }
 
 QString fineRate(const QString &setting, bool standardBooks)
@@ -323,20 +405,26 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
         if (!bill.billDiscount().trimmed().isEmpty()) {
             const QString fundShare = bill.parameter(QStringLiteral("HKd"));
             const bool fund = bill.parameters().contains(QStringLiteral("HKd")) && !qFuzzyIsNull(fundShare.toDouble());
-            rows.open(QStringLiteral("ItemEntry"));
-            rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
-            rows.optional(QStringLiteral("SellerProductId"), fund ? QString() : QStringLiteral("PTDSC"));
-            rows.leaf(QStringLiteral("Description"),
-                      fund ? QStringLiteral("Tervisekassa hüvitis") : QStringLiteral("Soodustus"));
-            rows.optional(QStringLiteral("EAN"), fund ? QString() : QStringLiteral("PTDSC"));
-            rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
-                       {QStringLiteral("ItemAmount"), QStringLiteral("1")},
-                       {QStringLiteral("ItemPrice"), cents(-discount)},
-                       {QStringLiteral(">"), QString()}});
-            rows.leaf(QStringLiteral("ItemSum"), cents(-discount));
-            writeVat(rows, true, -discount, 0, 0);
-            rows.leaf(QStringLiteral("ItemTotal"), cents(-discount));
-            rows.close();
+            // The discount lowers the taxed sums too: an entry per VAT rate it comes off, with the
+            // VAT it takes off, so that the invoice's VAT and total are the bill's.
+            for (const RateShare &entry : billDiscountEntries(bill)) {
+                const bool exempt = entry.vat == 0 && qFuzzyIsNull(entry.rate);
+                rows.open(QStringLiteral("ItemEntry"));
+                rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
+                rows.optional(QStringLiteral("SellerProductId"), fund ? QString() : QStringLiteral("PTDSC"));
+                rows.leaf(QStringLiteral("Description"),
+                          fund ? QStringLiteral("Tervisekassa hüvitis") : QStringLiteral("Soodustus"));
+                rows.optional(QStringLiteral("EAN"), fund ? QString() : QStringLiteral("PTDSC"));
+                rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
+                           {QStringLiteral("ItemAmount"), QStringLiteral("1")},
+                           {QStringLiteral("ItemPrice"), cents(-entry.base)},
+                           {QStringLiteral(">"), QString()}});
+                rows.leaf(QStringLiteral("ItemSum"), cents(-entry.base));
+                writeVat(rows, exempt, -entry.base, entry.rate, -entry.vat);
+                rows.leaf(QStringLiteral("ItemTotal"), cents(-entry.base - entry.vat));
+                rows.close();
+                vatCents -= entry.vat;
+            }
         }
         basesCents -= discount;
     }
