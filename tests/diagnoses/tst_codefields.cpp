@@ -30,6 +30,15 @@ QStringList popupCodes(QCompleter *completer)
     return DiagnosesFixture::codes(completer->popup()->model());
 }
 
+// The rows the popup has laid out, top to bottom: what it draws, not what its model holds.
+QStringList laidOutCodes(const QTreeView *popup)
+{
+    QStringList out;
+    for (QModelIndex row = popup->model()->index(0, 1); row.isValid(); row = popup->indexBelow(row))
+        out << row.data().toString();
+    return out;
+}
+
 } // namespace
 
 class TestCodeFields : public QObject
@@ -115,6 +124,39 @@ private slots:
         QCOMPARE(field.selectedText(), QStringLiteral("K02"));
         QTest::keyClick(&field, Qt::Key_Backspace);
         QVERIFY(field.text().isEmpty());
+    }
+
+    // The popup keeps its rows through keystrokes, which change none of them, and lays them out
+    // again when the list they come from changes under it.
+    void thePopupDrawsTheRowsOfItsList()
+    {
+        DiagnosesFixture f;
+        PlainDiagnoseEdit field;
+        field.show();
+        QTest::keyClicks(&field, QStringLiteral("k"));
+        auto *rhk = static_cast<RhkCompleter *>(field.completer());
+        const QTreeView *popup = rhk->popupView();
+        const QStringList favourites{"K02.1", "X59"};
+        const QStringList catalogue{"K02", "K02.1", "K04.0", "K05.1", "W01", "X59", "Z01.2"};
+        QCOMPARE(laidOutCodes(popup), favourites);
+        QTest::keyClicks(&field, QStringLiteral("0"));
+        QCOMPARE(laidOutCodes(popup), favourites);
+        rhk->checkBox()->setChecked(false);
+        QCOMPARE(laidOutCodes(popup), catalogue);
+        QTest::keyClicks(&field, QStringLiteral("4"));
+        QCOMPARE(laidOutCodes(popup), catalogue);
+        QCOMPARE(currentCode(rhk), QStringLiteral("K04.0"));
+
+        rhk->checkBox()->setChecked(true);
+        f.model->userRhkModel()->setFavorite(7, true);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(laidOutCodes(popup), (QStringList{"K02.1", "K05.1", "X59"}));
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QTest::keyClicks(&field, QStringLiteral("5"));
+        QCOMPARE(currentCode(rhk), QStringLiteral("K05.1"));
+        f.model->userRhkModel()->setFavorite(2, false);
+        f.model->userRhkModel()->setFavorite(7, false);
+        QCOMPARE(laidOutCodes(popup), QStringList{"X59"});
     }
 
     void leavingAnUnknownCodeClearsTheField_data()

@@ -136,8 +136,8 @@ void PlainDiagnoseEdit::validateField()
 void PlainDiagnoseEdit::keyPressEvent(QKeyEvent *event)
 {
     // The line edit's own handling of a typed character completes twice: once for the edit and
-    // once more for the key. Each time the completer resets its model, and the popup lays out
-    // every one of the catalogue's thousands of rows again. Inserting the character as an edit
+    // once more for the key. Each time the completer resets its model, finds the typed code and
+    // moves the popup's current row to it. Inserting the character as an edit
     // (the same insertion, validator and signals) completes once. Other keys, and characters
     // typed with Ctrl, Alt or Meta (shortcuts), go the line edit's way.
     const QString typed = event->text();

@@ -3,10 +3,13 @@
 #include "client/src/cache/model.h"
 #include "client/src/diagnoses/rhkmodel.h"
 
+#include <QAbstractProxyModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -18,11 +21,116 @@ void fetchAll(QAbstractItemModel *model)
         model->fetchMore(QModelIndex());
 }
 
+// The completer's popup. In the unfiltered popup the completer shows every row of its model in
+// the model's own order and only moves the current row, yet it resets its completion model at
+// every keystroke; a tree view forgets its rows at a reset and lays out every one of the
+// catalogue's thousands again, which took more than half of a keystroke's time. This view keeps
+// its rows through a reset that changed none of them: the same completion model over the same
+// source, unfiltered now and at its last layout, the same number of rows, no row or column of
+// the source inserted, removed, moved or reset since, and the view idle at its root (no editor,
+// no drag). Any other reset lays out as ever.
+class RhkPopupView : public QTreeView
+{
+public:
+    RhkPopupView(const QCompleter *completer, QWidget *parent) : QTreeView(parent), m_completer(completer) {}
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        if (model == this->model())
+            return;
+        if (this->model())
+            disconnect(this->model(), &QAbstractItemModel::modelAboutToBeReset, this, nullptr);
+        forget();
+        QTreeView::setModel(model);
+        // The tree view drops its rows as soon as a reset is announced; this view does so only
+        // when the reset changes them. Without that slot of the tree view (another Qt) every
+        // reset lays out again.
+        if (model && metaObject()->indexOfSlot("_q_modelAboutToBeReset()") >= 0
+            && disconnect(model, SIGNAL(modelAboutToBeReset()), this, SLOT(_q_modelAboutToBeReset())))
+            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &RhkPopupView::aboutToReset);
+    }
+
+    void reset() override
+    {
+        const bool keep = m_keeping && model() && model()->rowCount() == m_rows;
+        m_keeping = false;
+        if (keep) {
+            // The rows are the same; what they say may not be.
+            viewport()->update();
+#ifndef QT_NO_ACCESSIBILITY
+            if (QAccessible::isActive()) {
+                QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+                QAccessible::updateAccessibility(&event);
+            }
+#endif
+            return;
+        }
+        QTreeView::reset();
+        remember();
+    }
+
+private:
+    QAbstractItemModel *source() const
+    {
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model());
+        return proxy ? proxy->sourceModel() : nullptr;
+    }
+
+    bool unfiltered() const { return m_completer && m_completer->completionMode() == QCompleter::UnfilteredPopupCompletion; }
+
+    void aboutToReset()
+    {
+        m_keeping = m_rows >= 0 && !m_sourceMoved && m_source && m_source == source() && unfiltered()
+                    && !rootIndex().isValid() && state() == NoState;
+        if (!m_keeping)
+            QMetaObject::invokeMethod(this, "_q_modelAboutToBeReset", Qt::DirectConnection);
+    }
+
+    void forget()
+    {
+        m_rows = -1;
+        m_keeping = false;
+        m_sourceMoved = true;
+    }
+
+    // What was laid out: rows kept through later resets must be these.
+    void remember()
+    {
+        QAbstractItemModel *now = source();
+        if (now != m_source) {
+            for (const QMetaObject::Connection &connection : qAsConst(m_sourceWatch))
+                disconnect(connection);
+            m_sourceWatch.clear();
+            m_source = now;
+            if (now) {
+                const auto moved = [this] { m_sourceMoved = true; };
+                m_sourceWatch << connect(now, &QAbstractItemModel::modelAboutToBeReset, this, moved)
+                              << connect(now, &QAbstractItemModel::layoutAboutToBeChanged, this, moved)
+                              << connect(now, &QAbstractItemModel::rowsAboutToBeInserted, this, moved)
+                              << connect(now, &QAbstractItemModel::rowsAboutToBeRemoved, this, moved)
+                              << connect(now, &QAbstractItemModel::rowsAboutToBeMoved, this, moved)
+                              << connect(now, &QAbstractItemModel::columnsAboutToBeInserted, this, moved)
+                              << connect(now, &QAbstractItemModel::columnsAboutToBeRemoved, this, moved)
+                              << connect(now, &QAbstractItemModel::columnsAboutToBeMoved, this, moved);
+            }
+        }
+        m_sourceMoved = false;
+        m_rows = model() && now && unfiltered() ? model()->rowCount() : -1;
+    }
+
+    QPointer<const QCompleter> m_completer;
+    QPointer<QAbstractItemModel> m_source;
+    QList<QMetaObject::Connection> m_sourceWatch;
+    int m_rows = -1;
+    bool m_sourceMoved = true;
+    bool m_keeping = false;
+};
+
 } // namespace
 
 RhkCompleter::RhkCompleter(QWidget *parent) : QCompleter(parent)
 {
-    m_popup = new QTreeView(parent);
+    m_popup = new RhkPopupView(this, parent);
     m_popup->setStyleSheet(QStringLiteral("padding-top: 23px;"));
     m_popup->setRootIsDecorated(false);
     m_popup->setAlternatingRowColors(true);

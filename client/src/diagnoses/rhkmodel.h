@@ -45,7 +45,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // The completer's popup lays out every one of the catalogue's rows twice per keystroke and
+    // The completer's popup lays out every one of the catalogue's rows when its list changes and
     // asks for an index and the row count of each; the table model counts its pending inserts
     // at every call. The counts are kept until the rows or the columns change.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
