@@ -105,7 +105,7 @@ private slots:
         QVERIFY(rhk->checkBox()->geometry().top() >= 0);
     }
 
-    // Each completion resets the popup's model, and every reset costs the popup its look-up: one per typed character.
+    // Each completion resets the popup's model and looks the typed code up: once per typed character.
     void aTypedCharacterCompletesOnce()
     {
         DiagnosesFixture f;
