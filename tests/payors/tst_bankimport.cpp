@@ -512,6 +512,8 @@ private slots:
             QCOMPARE(model.index(row, 6).data(Qt::BackgroundRole), colours.at(row));
         }
         QCOMPARE(model.index(0, 8).data().toString(), QStringLiteral("05.03.2024"));
+        QCOMPARE(model.index(0, 10).data().toString(), QStringLiteral("5.00"));
+        QCOMPARE(model.index(0, 10).data(Qt::EditRole).toDouble(), 5.0);
         QCOMPARE(model.index(2, 16).data().toString(), QStringLiteral("ettemaks"));
         QCOMPARE(model.index(1, 16).data().toString(), QStringLiteral("arve"));
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Staatus"));

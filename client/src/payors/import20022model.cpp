@@ -183,6 +183,8 @@ QVariant Import20022Model::data(const QModelIndex &index, int role) const
             }
         }
         case Date: return QDate::fromString(value.toString().left(10), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
+        // A sum as every money list shows one ("76.30", not the view's "76,3").
+        case Amount: return value.isNull() ? value : QVariant(Money::amountText(value.toDouble()));
         case PatientId: return QSqlTableModel::data(this->index(index.row(), PatientInfo), role).toString();
         case BillId: return QSqlTableModel::data(this->index(index.row(), BillInfo), role).toString();
         case BillType:
