@@ -2269,6 +2269,61 @@ private slots:
         QVERIFY2(beyond.isEmpty(), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(beyond.x()).arg(beyond.y()).arg(beyond.width()).arg(beyond.height())));
     }
 
+    // What keystrokes in the bill discount leave in the window is what a repaint of the whole
+    // window shows: the fields' contents and the title's line repainted alone, without their
+    // parents beneath, and a field asked meanwhile to repaint whole painted again with them.
+    void typedDiscountLooksAsARepaintedWindow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("sumRepainted");
+        QTest::newRow("a digit") << QStringLiteral("5") << true << false;
+        QTest::newRow("a total of another width") << QStringLiteral("90") << true << false;
+        QTest::newRow("a percentage and a backspace") << QStringLiteral("10%\b") << true << false;
+        QTest::newRow("the field not focused") << QStringLiteral("5-") << false << false;
+        QTest::newRow("the VAT repainted whole meanwhile") << QStringLiteral("5") << true << true;
+    }
+
+    void typedDiscountLooksAsARepaintedWindow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, focused);
+        QFETCH(bool, sumRepainted);
+        const SteadyCursor steady;
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        addRows(editor->patientRows(), {cashRow("1001", 10, 3, QByteArray(), 0.22)});
+        ui.billTab->setCurrentWidget(ui.tab_bill);
+        QVERIFY(showActive(*editor, QSize(900, 900)));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.visitFeeLabel->text() != QStringLiteral("Laadimine..."), 5000);
+        if (focused) {
+            ui.patientDiscount->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui.patientDiscount));
+        }
+        // A whole repaint of the VAT asked for by the same keystroke, after its new sum.
+        if (sumRepainted)
+            connect(ui.patientDiscount, &QLineEdit::textChanged, ui.billTotal_vat, [&ui] { ui.billTotal_vat->update(); });
+        shownWindow(*editor);
+        for (const QChar key : typed) {
+            QTest::keyClick(ui.patientDiscount, key.toLatin1());
+            // The window drawn afresh, every widget over its parents.
+            const auto afresh = [&] { return editor->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+            const auto shown = [&] { return shownWindow(*editor).convertToFormat(QImage::Format_RGB32); };
+            // What was asked for beyond the contents is painted again after them.
+            if (sumRepainted) {
+                QTRY_VERIFY2(shown() == afresh(), qPrintable(QStringLiteral("after %1 of %2").arg(key, typed)));
+                continue;
+            }
+            const QImage quick = shown();
+            const QImage whole = afresh();
+            QVERIFY(!whole.isNull());
+            QCOMPARE(quick.size(), whole.size());
+            QVERIFY2(quick == whole, qPrintable(QStringLiteral("after %1 of %2").arg(key, typed)));
+        }
+        QVERIFY(!ui.billTotal_3->text().isEmpty());
+    }
+
     // A repaint of some tabs shows what the same repaint of a plain tab bar shows: the tabs it
     // reaches, the base line and what the tabs beside them draw into them.
     void tabsRepaintedAloneLookAsAPlainBar_data()

@@ -126,7 +126,14 @@ void BillGroupBox::paintEvent(QPaintEvent *event)
         frame = &keepFrame(look, drawn);
     }
     QStylePainter painter(this);
-    painter.drawPixmap(0, 0, *frame);
+    // The frame's pixels where the box repaints (a keystroke repaints a few fields of a large
+    // box): a copy of the picture's part is the same as the picture clipped.
+    if (look.pixelRatio == 1) {
+        for (const QRect &part : event->region())
+            painter.drawPixmap(part.topLeft(), *frame, part);
+    } else {
+        painter.drawPixmap(0, 0, *frame);
+    }
     option.subControls &= ~QStyle::SubControls(QStyle::SC_GroupBoxFrame);
     if (option.subControls)
         painter.drawComplexControl(QStyle::CC_GroupBox, option);

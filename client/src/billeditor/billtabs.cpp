@@ -1,10 +1,99 @@
 #include "client/src/billeditor/billtabs.h"
 
+#include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QToolButton>
+
+bool BillTabBar::ShapeLook::operator==(const ShapeLook &other) const
+{
+    return place == other.place && title == other.title && index == other.index && count == other.count
+           && shownTabs == other.shownTabs           && enabled == other.enabled && active == other.active && focus == other.focus && palette == other.palette
+           && palette.currentColorGroup() == other.palette.currentColorGroup() && direction == other.direction
+           && size == other.size && corners[0] == other.corners[0] && corners[1] == other.corners[1]
+           && pixelRatio == other.pixelRatio;
+}
+
+BillTabBar::ShapeLook BillTabBar::shapeLook(int index, const QRect &title) const
+{
+    ShapeLook look;
+    look.place = titlePlace(index);
+    look.title = title;
+    look.index = index;
+    look.count = count();
+    // Where a tab stands among those shown (first, middle, last, alone) is drawn.
+    for (int tab = 0; tab < qMin(count(), 64); ++tab)
+        look.shownTabs |= isTabVisible(tab) ? quint64(1) << tab : 0;
+    look.enabled = isEnabled() && isTabEnabled(index);
+    look.active = isActiveWindow();
+    look.focus = hasFocus();
+    look.palette = palette();
+    look.direction = layoutDirection();
+    look.size = size();
+    // The tab widget's corner widgets beside the bar.
+    if (const auto *tabs = qobject_cast<const QTabWidget *>(parentWidget())) {
+        int corner = 0;
+        for (Qt::Corner at : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
+            const QWidget *widget = tabs->cornerWidget(at);
+            look.corners[corner++] = widget && widget->isVisible() ? widget : nullptr;
+        }
+    }
+    look.pixelRatio = devicePixelRatioF();
+    return look;
+}
+
+bool BillTabBar::shapeCoversTitle(int index, const QRect &title)
+{
+    // A tab under the mouse is drawn as hovered, which the bar alone knows.
+    if (testAttribute(Qt::WA_UnderMouse))
+        return false;
+    const ShapeLook look = shapeLook(index, title);
+    if (m_shapeKnown && m_shapeLook == look)
+        return m_shapeCovers;
+    // The tab's shape as the bar paints it, over black and over white.
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    const qreal ratio = look.pixelRatio;
+    QImage overBlack(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    overBlack.setDevicePixelRatio(ratio);
+    QImage overWhite = overBlack;
+    overBlack.fill(Qt::black);
+    overWhite.fill(Qt::white);
+    for (QImage *picture : {&overBlack, &overWhite}) {
+        QPainter painter(picture);
+        style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, this);
+    }
+    const QRect pixels = QRect(title.topLeft() * ratio, title.size() * ratio).intersected(overBlack.rect());
+    bool covers = !pixels.isEmpty();
+    for (int y = pixels.top(); covers && y <= pixels.bottom(); ++y) {
+        const auto *black = reinterpret_cast<const QRgb *>(overBlack.constScanLine(y));
+        const auto *white = reinterpret_cast<const QRgb *>(overWhite.constScanLine(y));
+        for (int x = pixels.left(); covers && x <= pixels.right(); ++x)
+            covers = black[x] == white[x];
+    }
+    m_shapeKnown = true;
+    m_shapeLook = look;
+    m_shapeCovers = covers;
+    return covers;
+}
+
+void BillTabBar::updateTitle(int index)
+{
+    const QRect title = titleRect(index);
+    // The current tab alone is drawn within it (see paintEvent); where its shape covers the line,
+    // the window and the tab widget need not paint beneath it.
+    bool own = drawBase() || isMovable();
+    for (const QToolButton *scroll : findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        own = own || scroll->isVisible();
+    if (!own && index == currentIndex() && isTabVisible(index) && AloneRepaint::wholeShown(this)
+        && shapeCoversTitle(index, title))
+        m_alone->repaint(title);
+    else
+        update(title);
+}
 
 void BillTabBar::paintEvent(QPaintEvent *event)
 {
@@ -50,8 +139,37 @@ void BillTabBar::paintEvent(QPaintEvent *event)
         draw(current);
 }
 
+bool BillTabBar::TitlePlace::operator==(const TitlePlace &other) const
+{
+    return tab == other.tab && current == other.current && iconSize == other.iconSize && icon == other.icon
+           && font == other.font && style == other.style && shape == other.shape
+           && documentMode == other.documentMode && leftButton == other.leftButton && rightButton == other.rightButton;
+}
+
+BillTabBar::TitlePlace BillTabBar::titlePlace(int index) const
+{
+    TitlePlace place;
+    place.tab = tabRect(index);
+    place.current = index == currentIndex();
+    place.iconSize = iconSize();
+    place.icon = tabIcon(index).cacheKey();
+    place.font = font();
+    place.style = style();
+    place.shape = int(shape());
+    place.documentMode = documentMode();
+    const QWidget *left = tabButton(index, LeftSide);
+    const QWidget *right = tabButton(index, RightSide);
+    place.leftButton = left ? left->size() : QSize();
+    place.rightButton = right ? right->size() : QSize();
+    return place;
+}
+
 QRect BillTabBar::titleRect(int index) const
 {
+    // Laying the tab out elides its title for the option: a place known already is taken as it was.
+    const TitlePlace place = titlePlace(index);
+    if (index < m_titleRects.size() && m_titleRects.at(index).first == place)
+        return m_titleRects.at(index).second;
     QStyleOptionTab option;
     initStyleOption(&option, index);
     // The style centres the title's one line in its text rectangle, fitted (elided) to its width;
@@ -59,7 +177,10 @@ QRect BillTabBar::titleRect(int index) const
     const QRect text = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
     const int height = option.fontMetrics.height() + 4;
     const QRect line(text.left() - 2, text.center().y() - height / 2, text.width() + 4, height);
-    return line & tabRect(index);
+    if (m_titleRects.size() < count())
+        m_titleRects.resize(count());
+    m_titleRects[index] = qMakePair(place, line & place.tab);
+    return m_titleRects.at(index).second;
 }
 
 BillTabs::BillTabs(QWidget *parent) : QTabWidget(parent)

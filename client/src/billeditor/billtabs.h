@@ -5,10 +5,17 @@
 // then draws that tab and those the change reaches, not every tab of the bar, each with its icon
 // and text laid out again, and the pane's frame below the bar is not drawn for it.
 
+#include "client/src/billeditor/billfields.h"
+
+#include <QFont>
+#include <QPalette>
+#include <QStyle>
+#include <QPair>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVector>
 
 class BillTabBar : public QTabBar
 {
@@ -20,9 +27,61 @@ public:
     // Where a tab's title is drawn: a title that changes while the tab keeps its place and size
     // changes only these pixels.
     QRect titleRect(int index) const;
+    // Repaints a title that changed while its tab kept its place and size.
+    void updateTitle(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    // What a tab's title line is worked out from, but its text: the style lays the title out in
+    // the tab's place beside its icon and buttons whatever it says, and a tab typed into keeps
+    // all of these from keystroke to keystroke.
+    struct TitlePlace {
+        QRect tab;
+        bool current = false;
+        QSize iconSize;
+        qint64 icon = 0;
+        QFont font;
+        const QStyle *style = nullptr;
+        int shape = 0;
+        bool documentMode = false;
+        QSize leftButton;
+        QSize rightButton;
+
+        bool operator==(const TitlePlace &other) const;
+    };
+    TitlePlace titlePlace(int index) const;
+
+    mutable QVector<QPair<TitlePlace, QRect>> m_titleRects;
+
+    // What a tab's option, which the style draws its shape from, is made of (but its title,
+    // drawn over the shape): read from the bar, without laying the tab out.
+    struct ShapeLook {
+        TitlePlace place;
+        QRect title;
+        int index = 0;
+        int count = 0;
+        quint64 shownTabs = 0;
+        bool enabled = false;
+        bool active = false;
+        bool focus = false;
+        QPalette palette;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QSize size;
+        const QWidget *corners[2] = {nullptr, nullptr};
+        qreal pixelRatio = 1;
+
+        bool operator==(const ShapeLook &other) const;
+    };
+    ShapeLook shapeLook(int index, const QRect &title) const;
+    // Whether the current tab's shape covers its title line whatever lies beneath.
+    bool shapeCoversTitle(int index, const QRect &title);
+
+    AloneRepaint *m_alone = new AloneRepaint(this, AloneRepaint::AnyEvent);
+    bool m_shapeKnown = false;
+    ShapeLook m_shapeLook;
+    bool m_shapeCovers = false;
 };
 
 class BillTabs : public QTabWidget

@@ -5,6 +5,7 @@
 
 #include "client/src/billeditor/billdialog.h"
 
+#include "client/src/billeditor/billfields.h"
 #include "client/src/billeditor/billtabs.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
@@ -113,8 +114,11 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
     const double net = netCents / 100.0;
     const double vat = Money::afterDiscount(vatCents / 100.0, billDiscount, credit, net, decimals);
     const double netAfter = Money::afterDiscount(net, billDiscount, credit, 0, decimals);
-    vatField->setText(QString::number(vat, 'f', decimals));
-    finalField->setText(QString::number(Money::round(netAfter + vat, decimals), 'f', decimals));
+    for (const auto &sum : {qMakePair(vatField, QString::number(vat, 'f', decimals)),
+                            qMakePair(finalField, QString::number(Money::round(netAfter + vat, decimals), 'f', decimals))}) {
+        TextChange change(sum.first);
+        sum.first->setText(sum.second);
+    }
     setTabTitle(goods ? ui.tab_products : ui.tab_bill, finalField->text());
     updateApprovePay();
 }
@@ -188,8 +192,10 @@ void BillDialog::setTabTitle(QWidget *page, const QString &total)
         moved = bar->tabRect(tab) != before.at(tab);
     if (!moved) {
         // Within the tab, only the title's line changed.
-        auto *billBar = qobject_cast<BillTabBar *>(bar);
-        bar->update(billBar ? billBar->titleRect(index) : bar->tabRect(index));
+        if (auto *billBar = qobject_cast<BillTabBar *>(bar))
+            billBar->updateTitle(index);
+        else
+            bar->update(bar->tabRect(index));
         return;
     }
     bar->update();
@@ -214,10 +220,12 @@ void BillDialog::updateApprovePay()
             rows = true;
     }
     // Paying needs the payment window, and a bill of a closed period takes no payment from here.
-    const bool lockedPeriod = m_bill.payor() != Data::Bill::HealthInsuranceFundPayor
+    // The lock reads the firm's settings and the server's date: asked last, only of a bill that
+    // could be paid otherwise.
+    const bool payable = ui.billApprove->isEnabled() && rows && bool(BillHooks::installed().payBills);
+    const bool lockedPeriod = payable && m_bill.payor() != Data::Bill::HealthInsuranceFundPayor
                               && AccessRights::instance()->isBillingLocked(m_bill.billClosed());
-    ui.billApprovePay->setEnabled(ui.billApprove->isEnabled() && rows && bool(BillHooks::installed().payBills)
-                                  && !lockedPeriod);
+    ui.billApprovePay->setEnabled(payable && !lockedPeriod);
 }
 
 void BillDialog::discountChanged(int)
