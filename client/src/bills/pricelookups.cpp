@@ -66,10 +66,15 @@ QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
     // The code's rows on the (masterId, code) index, of the general list and of the master in
     // force on the date (none before every master), which the same statement reads as
     // PriceMaster::onDay does: a bill prices each of its rows here, and a second statement per
-    // row cost as much again as the rows' own.
-    PreparedQuery query(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN "
-                                       "(0, (SELECT id FROM (SELECT id, max(validFrom) FROM PriceListMaster WHERE validFrom <= ?)))"));
-    if (!query.exec({QString::fromUtf8(code), orToday(date).toJulianDay()}))
+    // row cost as much again as the rows' own. Two seeks joined by UNION ALL, not "masterId IN
+    // (0, ...)": SQLite builds and drops a temporary table for an IN list at every run, which
+    // cost a third of the look-up.
+    PreparedQuery query(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE masterId = 0 AND code = ? "
+                                       "UNION ALL SELECT clinicId, price, masterId FROM PriceListClinic WHERE masterId = "
+                                       "(SELECT id FROM (SELECT id, max(validFrom) FROM PriceListMaster WHERE validFrom <= ?)) "
+                                       "AND code = ?"));
+    const QString codeText = QString::fromUtf8(code);
+    if (!query.exec({codeText, orToday(date).toJulianDay(), codeText}))
         return prices;
     while (query->next()) {
         const quint8 clinic = quint8(query->value(0).toUInt());
