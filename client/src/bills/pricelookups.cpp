@@ -47,6 +47,43 @@ QByteArray untilNul(const QByteArray &text)
     return nul >= 0 ? text.left(nul) : text;
 }
 
+// Hands each of the code's price rows to `take(clinic, price, ofMaster)`: the general list's
+// first, then those of the master in force on the date, whose price wins a clash (`ofMaster`).
+template <typename Take>
+void readClinicPriceRows(const QByteArray &code, const QDate &date, Take take)
+{
+    // The code's rows on the (masterId, code) index, of the general list and of the master in
+    // force on the date (none before every master), which the same statement reads as
+    // PriceMaster::onDay does: a bill prices each of its rows here, and a second statement per
+    // row cost as much again as the rows' own. Two seeks joined by UNION ALL, not "masterId IN
+    // (0, ...)": SQLite builds and drops a temporary table for an IN list at every run, which
+    // cost a third of the look-up.
+    PreparedQuery query(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE masterId = 0 AND code = ? "
+                                       "UNION ALL SELECT clinicId, price, masterId FROM PriceListClinic WHERE masterId = "
+                                       "(SELECT id FROM (SELECT id, max(validFrom) FROM PriceListMaster WHERE validFrom <= ?)) "
+                                       "AND code = ?"));
+    const QString codeText = QString::fromUtf8(code);
+    if (!query.exec({codeText, orToday(date).toJulianDay(), codeText}))
+        return;
+    while (query->next())
+        take(quint8(query->value(0).toUInt()), query->value(1).toDouble(), query->value(2).toUInt() != 0);
+}
+
+// One clinic's price among a code's rows, the current master's winning over the general list's.
+struct RowPrice
+{
+    bool found = false;
+    double price = 0;
+
+    void take(double rowPrice, bool ofMaster)
+    {
+        if (ofMaster || !found) {
+            price = rowPrice;
+            found = true;
+        }
+    }
+};
+
 } // namespace
 
 QString priceText(double price)
@@ -63,20 +100,10 @@ quint8 currentPriceListMasterId(const QDate &date)
 QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
 {
     QMap<quint8, double> prices;
-    // The code's rows on the (masterId, code) index, of the general list and of the master in
-    // force on the date (none before every master), which the same statement reads as
-    // PriceMaster::onDay does: a bill prices each of its rows here, and a second statement per
-    // row cost as much again as the rows' own.
-    PreparedQuery query(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN "
-                                       "(0, (SELECT id FROM (SELECT id, max(validFrom) FROM PriceListMaster WHERE validFrom <= ?)))"));
-    if (!query.exec({QString::fromUtf8(code), orToday(date).toJulianDay()}))
-        return prices;
-    while (query->next()) {
-        const quint8 clinic = quint8(query->value(0).toUInt());
-        // The current master's price wins over the general list's.
-        if (query->value(2).toUInt() != 0 || !prices.contains(clinic))
-            prices.insert(clinic, query->value(1).toDouble());
-    }
+    readClinicPriceRows(code, date, [&](quint8 clinic, double price, bool ofMaster) {
+        if (ofMaster || !prices.contains(clinic))
+            prices.insert(clinic, price);
+    });
     return prices;
 }
 
@@ -145,18 +172,26 @@ double codeVat(const QByteArray &code, quint8 clinicId, const QDate &date)
 QString clinicPriceForCode(const QByteArray &code, int age, quint8 clinicId, const QString &discount,
                            const QDate &date)
 {
-    const QMap<quint8, double> prices = clinicPrices(code, date);
-    QString result;
-    if (prices.contains(0))
-        result = priceText(prices.value(0));
-    const bool fundWorks = Socket::value("Company/HK", Data::SettingLevels(0), true).toBool();
-    if (age > 18 || age == -1 || !prices.contains(0) || !fundWorks) {
-        if (prices.contains(clinicId) && std::fabs(prices.value(clinicId)) > 1e-12)
-            result = priceText(prices.value(clinicId));
-        else if (prices.contains(1))
-            result = priceText(prices.value(1));
+    // Only the three prices that can be charged are kept: a bill prices each of its rows here,
+    // and a map of every clinic's price, built and freed per row, was a fourteenth of the look-up.
+    RowPrice fund, company, own;
+    readClinicPriceRows(code, date, [&](quint8 clinic, double price, bool ofMaster) {
+        if (clinic == 0)
+            fund.take(price, ofMaster);
+        if (clinic == 1)
+            company.take(price, ofMaster);
+        if (clinic == clinicId)
+            own.take(price, ofMaster);
+    });
+    const bool fundPrice = age <= 18 && age != -1 && fund.found
+        && Socket::value(QByteArrayLiteral("Company/HK"), Data::SettingLevels(0), true).toBool();
+    if (!fundPrice) {
+        if (own.found && std::fabs(own.price) > 1e-12)
+            return applyPriceDiscount(priceText(own.price), discount);
+        if (company.found)
+            return applyPriceDiscount(priceText(company.price), discount);
     }
-    return applyPriceDiscount(result, discount);
+    return applyPriceDiscount(fund.found ? priceText(fund.price) : QString(), discount);
 }
 
 QString applyPriceDiscount(const QString &price, const QString &discount)

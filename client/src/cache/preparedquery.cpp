@@ -36,17 +36,16 @@ PreparedQuery::PreparedQuery(const QString &sql) : m_sql(sql)
     const QSqlDatabase db = QSqlDatabase::database();
     QSqlDriver *driver = db.driver();
     if (!driver || !db.isOpen()) {
-        m_query = &m_own;
-        m_own.setForwardOnly(true);
-        m_prepared = m_own.prepare(sql);
+        m_query = &m_own.emplace();
+        m_own->setForwardOnly(true);
+        m_prepared = m_own->prepare(sql);
         return;
     }
     std::shared_ptr<Statement> &slot = cacheOf(driver)->statements[sql];
     if (slot && slot->busy) {
-        m_own = QSqlQuery(db);
-        m_own.setForwardOnly(true);
-        m_query = &m_own;
-        m_prepared = m_own.prepare(sql);
+        m_query = &m_own.emplace(db);
+        m_own->setForwardOnly(true);
+        m_prepared = m_own->prepare(sql);
         return;
     }
     if (!slot) {
@@ -54,8 +53,7 @@ PreparedQuery::PreparedQuery(const QString &sql) : m_sql(sql)
         statement->query = QSqlQuery(db);
         statement->query.setForwardOnly(true);
         if (!statement->query.prepare(sql)) {
-            m_own = statement->query;
-            m_query = &m_own;
+            m_query = &m_own.emplace(statement->query);
             return;
         }
         slot = statement;

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+
 // A statement of the default connection prepared once and reused, for look-ups that run thousands
 // of times (a bill's rows, a price list's codes): SQLite spends more on compiling such a short
 // statement than on running it. The statements live with the connection's driver, so a closed,
@@ -31,7 +33,9 @@ public:
 private:
     QString m_sql;
     QSqlQuery *m_query = nullptr;
-    QSqlQuery m_own;
+    // Made only when no kept statement serves: a QSqlQuery made without need asks the driver
+    // for a result of its own and frees it again, at every look-up.
+    std::optional<QSqlQuery> m_own;
     bool *m_busy = nullptr;
     bool m_prepared = false;
 };
