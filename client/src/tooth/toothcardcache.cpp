@@ -5,10 +5,15 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
 #include <QtMath>
+
+#include <iterator>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -34,14 +39,116 @@ void deletePatientRows(const QStringList &tables, quint32 patientId)
     }
 }
 
-// Rows written many to a statement: a statement's round through the driver costs more than the
-// rows it carries.
+// The cache's connection as SQLite's own handle: the answers' thousands of rows are bound
+// straight into SQLite, without the driver's bookkeeping of every bound value (a placeholder
+// name made and looked up per value), which cost more than SQLite's own work on the rows.
+sqlite3 *cacheHandle()
+{
+    const QVariant handle = CacheSql::database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A statement prepared once on the cache's connection. Values are stored as Qt's SQLite driver
+// stores them (the same storage class and text for each kind of value), so that the rows read
+// back alike whichever way they were written. A text is bound without a copy: the value must
+// live until the statement ran.
+class CardStatement
+{
+public:
+    CardStatement(sqlite3 *db, const QString &sql) : m_db(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (m_db && sqlite3_prepare_v2(m_db, text.constData(), text.size(), &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~CardStatement() { sqlite3_finalize(m_statement); }
+    CardStatement(const CardStatement &) = delete;
+    CardStatement &operator=(const CardStatement &) = delete;
+
+    bool isValid() const { return m_statement != nullptr; }
+
+    // `index` counts from 0.
+    void bind(int index, const QVariant &value)
+    {
+        const int at = index + 1;
+        if (value.isNull()) {
+            sqlite3_bind_null(m_statement, at);
+            return;
+        }
+        switch (value.userType()) {
+        case QMetaType::QByteArray: {
+            const auto *bytes = static_cast<const QByteArray *>(value.constData());
+            sqlite3_bind_blob(m_statement, at, bytes->constData(), bytes->size(), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            sqlite3_bind_int(m_statement, at, value.toInt());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(m_statement, at, value.toDouble());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(m_statement, at, value.toLongLong());
+            break;
+        case QMetaType::QString: {
+            const auto *text = static_cast<const QString *>(value.constData());
+            sqlite3_bind_text16(m_statement, at, text->utf16(), text->size() * int(sizeof(QChar)), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::QDateTime:
+            bindCopy(at, value.toDateTime().toString(Qt::ISODateWithMs));
+            break;
+        case QMetaType::QTime:
+            bindCopy(at, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+            break;
+        default:
+            bindCopy(at, value.toString());
+            break;
+        }
+    }
+
+    // Runs the statement once and makes it ready for the next values.
+    bool exec()
+    {
+        const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return done;
+    }
+
+    qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+
+    // Names the builder and carries SQLite's error; never the bound values (personal data).
+    void logFailed(const char *function) const { qDebug("%s %s", function, m_db ? sqlite3_errmsg(m_db) : "no SQLite connection"); }
+
+private:
+    void bindCopy(int at, const QString &text)
+    {
+        sqlite3_bind_text16(m_statement, at, text.utf16(), text.size() * int(sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// Rows written many to a statement: a statement's round through SQLite costs more than the rows
+// it carries.
 class CardRowBatch
 {
 public:
     static constexpr int Rows = 50;
 
-    CardRowBatch(const QString &head, int columns) : m_head(head), m_columns(columns) { m_values.reserve(Rows * columns); }
+    CardRowBatch(sqlite3 *db, const QString &head, int columns)
+        : m_db(db), m_head(head), m_columns(columns), m_full(db, statement(Rows))
+    {
+        m_values.reserve(Rows * columns);
+    }
 
     void add(std::initializer_list<QVariant> row)
     {
@@ -56,41 +163,44 @@ public:
         const int rows = m_values.size() / m_columns;
         if (rows == 0)
             return;
-        QSqlQuery partial;
-        QSqlQuery &query = rows == Rows ? m_full : partial;
-        if (rows != Rows || !m_fullPrepared) {
-            if (!query.prepare(statement(rows))) {
-                CacheSql::logFailed(Q_FUNC_INFO, query);
-                m_values.clear();
-                return;
-            }
-            m_fullPrepared = m_fullPrepared || rows == Rows;
+        if (rows == Rows) {
+            write(m_full, rows);
+        } else {
+            CardStatement partial(m_db, statement(rows));
+            write(partial, rows);
         }
-        for (int i = 0; i < m_values.size(); ++i)
-            query.bindValue(i, m_values.at(i));
-        if (!query.exec())
-            writeOneByOne(rows);
         m_values.clear();
     }
 
 private:
+    void write(CardStatement &query, int rows)
+    {
+        if (!query.isValid()) {
+            query.logFailed(Q_FUNC_INFO);
+            return;
+        }
+        for (int i = 0; i < m_values.size(); ++i)
+            query.bind(i, m_values.at(i));
+        if (!query.exec())
+            writeOneByOne(rows);
+    }
+
     // A batch that failed (a row against a unique index, say) is written row by row, so that
     // only the failing rows are missing, as they would be written one to a statement.
     void writeOneByOne(int rows)
     {
-        QSqlQuery single;
-        if (!single.prepare(statement(1))) {
-            CacheSql::logFailed(Q_FUNC_INFO, single);
+        CardStatement single(m_db, statement(1));
+        if (!single.isValid()) {
+            single.logFailed(Q_FUNC_INFO);
             return;
         }
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < m_columns; ++column)
-                single.bindValue(column, m_values.at(row * m_columns + column));
+                single.bind(column, m_values.at(row * m_columns + column));
             if (!single.exec())
-                CacheSql::logFailed(Q_FUNC_INFO, single);
+                single.logFailed(Q_FUNC_INFO);
         }
     }
-
 
     QString statement(int rows) const
     {
@@ -104,11 +214,32 @@ private:
         return m_head + all.join(QLatin1Char(','));
     }
 
+    sqlite3 *m_db;
     QString m_head;
     int m_columns;
+    CardStatement m_full;
     QVector<QVariant> m_values;
-    QSqlQuery m_full;
-    bool m_fullPrepared = false;
+};
+
+// The query text of a row's parameters; the rows of an answer mostly carry the same parameters,
+// whose text is then made once.
+class QueryTexts
+{
+public:
+    const QString &of(const Data::StringMap &map)
+    {
+        if (!m_made || map != m_map) {
+            m_map = map;
+            m_text = QString::fromUtf8(map.toQuery());
+            m_made = true;
+        }
+        return m_text;
+    }
+
+private:
+    Data::StringMap m_map;
+    QString m_text;
+    bool m_made = false;
 };
 
 double storedQuantity(double quantity)
@@ -148,42 +279,50 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
         db.commit();
         return;
     }
-    QSqlQuery master;
-    master.prepare(QStringLiteral(
+    sqlite3 *handle = cacheHandle();
+    CardStatement master(handle, QStringLiteral(
         "INSERT INTO toothVisitMasterData (id, appointID, appointDate, appointDoctor, appointType, toothID, objectID, "
         "rhkID, rhkDesc, comment, appointProfile, createdBy, createdTime, patientID, well, assistant, params, "
         "commentC, commentA, commentO, appointStart) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    CardRowBatch data(QStringLiteral("INSERT INTO toothVisitData (masterId, code, dataType, groupType, patientID, desc, "
-                                     "qty, params) VALUES "),
+    if (!master.isValid()) {
+        master.logFailed(Q_FUNC_INFO);
+        db.commit();
+        return;
+    }
+    CardRowBatch data(handle, QStringLiteral("INSERT INTO toothVisitData (masterId, code, dataType, groupType, patientID, desc, "
+                                             "qty, params) VALUES "),
                       8);
+    QueryTexts entryParams, rowParams;
     for (const Data::ToothVisit &entry : entries) {
         const Data::Appoint appoint = entry.appoint();
         const QList<quint8> teeth = entry.toothList();
         const QList<quint8> objects = entry.objectList();
         const QTime start = appoint.appStart();
-        master.addBindValue(entry.id());
-        master.addBindValue(appoint.appId());
-        master.addBindValue(appoint.appDate());
-        master.addBindValue(appoint.appDoc());
-        master.addBindValue(appoint.appType());
-        master.addBindValue(teeth.isEmpty() ? 0 : teeth.first());
-        master.addBindValue(objects.isEmpty() ? 0 : objects.first());
-        master.addBindValue(QString::fromUtf8(entry.rhkCode()));
-        master.addBindValue(entry.rhkDescription());
-        master.addBindValue(entry.comment());
-        master.addBindValue(QString::fromUtf8(appoint.appProfile()));
-        master.addBindValue(entry.createdBy());
-        master.addBindValue(createdTimeValue(entry.createdTime()));
-        master.addBindValue(appoint.patientId());
-        master.addBindValue(entry.well());
-        master.addBindValue(entry.assistant());
-        master.addBindValue(QString::fromUtf8(entry.map().toQuery()));
-        master.addBindValue(entry.commentC());
-        master.addBindValue(entry.blob("visitAnamnesisText").text());
-        master.addBindValue(entry.blob("visitObjectiveText").text());
-        master.addBindValue(start.isNull() ? 0 : start.msecsSinceStartOfDay());
+        const QVariant values[] = {entry.id(),
+                                   appoint.appId(),
+                                   appoint.appDate(),
+                                   appoint.appDoc(),
+                                   appoint.appType(),
+                                   teeth.isEmpty() ? 0 : teeth.first(),
+                                   objects.isEmpty() ? 0 : objects.first(),
+                                   QString::fromUtf8(entry.rhkCode()),
+                                   entry.rhkDescription(),
+                                   entry.comment(),
+                                   QString::fromUtf8(appoint.appProfile()),
+                                   entry.createdBy(),
+                                   createdTimeValue(entry.createdTime()),
+                                   appoint.patientId(),
+                                   entry.well(),
+                                   entry.assistant(),
+                                   entryParams.of(entry.map()),
+                                   entry.commentC(),
+                                   entry.blob("visitAnamnesisText").text(),
+                                   entry.blob("visitObjectiveText").text(),
+                                   start.isNull() ? 0 : start.msecsSinceStartOfDay()};
+        for (int i = 0; i < int(std::size(values)); ++i)
+            master.bind(i, values[i]);
         if (!master.exec()) {
-            CacheSql::logFailed(Q_FUNC_INFO, master);
+            master.logFailed(Q_FUNC_INFO);
             continue;
         }
         const QVariant masterId = master.lastInsertId(), patient = appoint.patientId();
@@ -195,7 +334,7 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
         for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
             for (const Data::BillRow &row : it.value())
                 addRow(QString::fromUtf8(row.serviceCode()), 0, it.key(), row.serviceDesc(),
-                       storedQuantity(row.amount()), QString::fromUtf8(row.parameters().toQuery()));
+                       storedQuantity(row.amount()), rowParams.of(row.parameters()));
         const auto materials = entry.materials();
         for (auto it = materials.constBegin(); it != materials.constEnd(); ++it)
             for (const Data::ToothMaterial &material : it.value())
@@ -218,7 +357,7 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
         db.commit();
         return;
     }
-    CardRowBatch actions(QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, "
+    CardRowBatch actions(cacheHandle(), QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, "
                                         "objectID, toothID, actionGroupID, sideID, actionID) VALUES "),
                          10);
     QSqlQuery additional;
@@ -226,12 +365,13 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
                                       "actionID, actionValue) VALUES (?,?,?,?,?,?,?)"));
     for (const Data::Tooth &record : records) {
         const Data::Appoint appoint = record.appoint();
-        // The text the driver would make of the QDateTime, made once per record rather than per row.
-        const QString at = QDateTime(appoint.appDate(), appoint.appStart()).toString(Qt::ISODateWithMs);
+        const QDateTime at(appoint.appDate(), appoint.appStart());
         const auto sides = record.sideActions();
         if (chartEnabled && !sides.isEmpty()) {
+            // The text the driver would make of the moment, made once per record rather than per row.
             const QVariant patient = appoint.patientId(), appId = appoint.appId(), doctor = appoint.appDoc(),
-                           moment = at, type = record.typeId(), object = record.objectId(), tooth = record.toothId();
+                           moment = CacheSql::boundMoment(at), type = record.typeId(), object = record.objectId(),
+                           tooth = record.toothId();
             for (auto it = sides.constBegin(); it != sides.constEnd(); ++it)
                 actions.add({patient, appId, doctor, moment, type, object, tooth, it.key() >> 8, it.key() & 0xff,
                              it.value()});
@@ -240,7 +380,7 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
             additional.addBindValue(patientId);
             additional.addBindValue(appoint.appId());
-            additional.addBindValue(at);
+            additional.addBindValue(at.toString(Qt::ISODateWithMs));
             additional.addBindValue(record.objectId());
             additional.addBindValue(record.toothId());
             additional.addBindValue(QString::fromUtf8(it.key()));

@@ -849,6 +849,7 @@ void ToothDialog::fillVisitList()
     for (QWidget *frame : visitFrames())
         delete frame;
     QSqlQuery query;
+    query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate, toothID, createdBy, rhkID "
                                  "FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0 "
                                  "ORDER BY appointDate DESC, appointStart DESC, appointID DESC, toothID, tmpID"));
