@@ -2,18 +2,16 @@
 
 #include "client/src/cache/cachesql.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/tooth/cardsqlite.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
 #include <QtMath>
 
 #include <iterator>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -38,104 +36,6 @@ void deletePatientRows(const QStringList &tables, quint32 patientId)
             CacheSql::logFailed(Q_FUNC_INFO, query);
     }
 }
-
-// The cache's connection as SQLite's own handle: the answers' thousands of rows are bound
-// straight into SQLite, without the driver's bookkeeping of every bound value (a placeholder
-// name made and looked up per value), which cost more than SQLite's own work on the rows.
-sqlite3 *cacheHandle()
-{
-    const QVariant handle = CacheSql::database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-// A statement prepared once on the cache's connection. Values are stored as Qt's SQLite driver
-// stores them (the same storage class and text for each kind of value), so that the rows read
-// back alike whichever way they were written. A text is bound without a copy: the value must
-// live until the statement ran.
-class CardStatement
-{
-public:
-    CardStatement(sqlite3 *db, const QString &sql) : m_db(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (m_db && sqlite3_prepare_v2(m_db, text.constData(), text.size(), &m_statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(m_statement);
-            m_statement = nullptr;
-        }
-    }
-    ~CardStatement() { sqlite3_finalize(m_statement); }
-    CardStatement(const CardStatement &) = delete;
-    CardStatement &operator=(const CardStatement &) = delete;
-
-    bool isValid() const { return m_statement != nullptr; }
-
-    // `index` counts from 0.
-    void bind(int index, const QVariant &value)
-    {
-        const int at = index + 1;
-        if (value.isNull()) {
-            sqlite3_bind_null(m_statement, at);
-            return;
-        }
-        switch (value.userType()) {
-        case QMetaType::QByteArray: {
-            const auto *bytes = static_cast<const QByteArray *>(value.constData());
-            sqlite3_bind_blob(m_statement, at, bytes->constData(), bytes->size(), SQLITE_STATIC);
-            break;
-        }
-        case QMetaType::Int:
-        case QMetaType::Bool:
-            sqlite3_bind_int(m_statement, at, value.toInt());
-            break;
-        case QMetaType::Double:
-            sqlite3_bind_double(m_statement, at, value.toDouble());
-            break;
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-            sqlite3_bind_int64(m_statement, at, value.toLongLong());
-            break;
-        case QMetaType::QString: {
-            const auto *text = static_cast<const QString *>(value.constData());
-            sqlite3_bind_text16(m_statement, at, text->utf16(), text->size() * int(sizeof(QChar)), SQLITE_STATIC);
-            break;
-        }
-        case QMetaType::QDateTime:
-            bindCopy(at, value.toDateTime().toString(Qt::ISODateWithMs));
-            break;
-        case QMetaType::QTime:
-            bindCopy(at, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-            break;
-        default:
-            bindCopy(at, value.toString());
-            break;
-        }
-    }
-
-    // Runs the statement once and makes it ready for the next values.
-    bool exec()
-    {
-        const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-        return done;
-    }
-
-    qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
-
-    // Names the builder and carries SQLite's error; never the bound values (personal data).
-    void logFailed(const char *function) const { qDebug("%s %s", function, m_db ? sqlite3_errmsg(m_db) : "no SQLite connection"); }
-
-private:
-    void bindCopy(int at, const QString &text)
-    {
-        sqlite3_bind_text16(m_statement, at, text.utf16(), text.size() * int(sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-};
 
 // Rows written many to a statement: a statement's round through SQLite costs more than the rows
 // it carries.
@@ -166,14 +66,14 @@ public:
         if (rows == Rows) {
             write(m_full, rows);
         } else {
-            CardStatement partial(m_db, statement(rows));
+            CardSqlite::Statement partial(m_db, statement(rows));
             write(partial, rows);
         }
         m_values.clear();
     }
 
 private:
-    void write(CardStatement &query, int rows)
+    void write(CardSqlite::Statement &query, int rows)
     {
         if (!query.isValid()) {
             query.logFailed(Q_FUNC_INFO);
@@ -189,7 +89,7 @@ private:
     // only the failing rows are missing, as they would be written one to a statement.
     void writeOneByOne(int rows)
     {
-        CardStatement single(m_db, statement(1));
+        CardSqlite::Statement single(m_db, statement(1));
         if (!single.isValid()) {
             single.logFailed(Q_FUNC_INFO);
             return;
@@ -217,7 +117,7 @@ private:
     sqlite3 *m_db;
     QString m_head;
     int m_columns;
-    CardStatement m_full;
+    CardSqlite::Statement m_full;
     QVector<QVariant> m_values;
 };
 
@@ -279,8 +179,8 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
         db.commit();
         return;
     }
-    sqlite3 *handle = cacheHandle();
-    CardStatement master(handle, QStringLiteral(
+    sqlite3 *handle = CardSqlite::cacheHandle();
+    CardSqlite::Statement master(handle, QStringLiteral(
         "INSERT INTO toothVisitMasterData (id, appointID, appointDate, appointDoctor, appointType, toothID, objectID, "
         "rhkID, rhkDesc, comment, appointProfile, createdBy, createdTime, patientID, well, assistant, params, "
         "commentC, commentA, commentO, appointStart) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
@@ -357,7 +257,7 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
         db.commit();
         return;
     }
-    CardRowBatch actions(cacheHandle(), QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, "
+    CardRowBatch actions(CardSqlite::cacheHandle(), QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, "
                                         "objectID, toothID, actionGroupID, sideID, actionID) VALUES "),
                          10);
     QSqlQuery additional;
