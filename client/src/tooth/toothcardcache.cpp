@@ -12,6 +12,7 @@
 #include <QtMath>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -50,10 +51,11 @@ public:
         m_values.reserve(Rows * columns);
     }
 
-    void add(std::initializer_list<QVariant> row)
+    // One row's values, each kept as the variant it makes.
+    template <typename... Values>
+    void add(Values &&...row)
     {
-        for (const QVariant &value : row)
-            m_values << value;
+        (m_values.append(QVariant(std::forward<Values>(row))), ...);
         if (m_values.size() >= Rows * m_columns)
             flush();
     }
@@ -142,6 +144,29 @@ private:
     bool m_made = false;
 };
 
+// A date as the driver would bind it (its ISO text), written without the general date formatter:
+// an answer binds one per entry. Dates the quick form does not cover go to the driver as they are.
+QVariant boundDate(const QDate &date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date;
+    QString text(10, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = QLatin1Char(char('0' + value % 10));
+            value /= 10;
+        }
+        out += digits;
+    };
+    put(date.year(), 4);
+    *out++ = QLatin1Char('-');
+    put(date.month(), 2);
+    *out++ = QLatin1Char('-');
+    put(date.day(), 2);
+    return text;
+}
+
 double storedQuantity(double quantity)
 {
     return qAbs(quantity) <= 1e-12 ? 1.0 : quantity;
@@ -200,7 +225,7 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
         const QTime start = appoint.appStart();
         const QVariant values[] = {entry.id(),
                                    appoint.appId(),
-                                   appoint.appDate(),
+                                   boundDate(appoint.appDate()),
                                    appoint.appDoc(),
                                    appoint.appType(),
                                    teeth.isEmpty() ? 0 : teeth.first(),
@@ -228,7 +253,7 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
         const QVariant masterId = master.lastInsertId(), patient = appoint.patientId();
         auto addRow = [&](const QString &code, int dataType, int groupType, const QVariant &desc, const QVariant &qty,
                           const QVariant &params) {
-            data.add({masterId, code, dataType, groupType, patient, desc, qty, params});
+            data.add(masterId, code, dataType, groupType, patient, desc, qty, params);
         };
         const auto codes = entry.HKCodes();
         for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
@@ -273,8 +298,8 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
                            moment = CacheSql::boundMoment(at), type = record.typeId(), object = record.objectId(),
                            tooth = record.toothId();
             for (auto it = sides.constBegin(); it != sides.constEnd(); ++it)
-                actions.add({patient, appId, doctor, moment, type, object, tooth, it.key() >> 8, it.key() & 0xff,
-                             it.value()});
+                actions.add(patient, appId, doctor, moment, type, object, tooth, it.key() >> 8, it.key() & 0xff,
+                            it.value());
         }
         const auto values = record.additional();
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {

@@ -4,6 +4,7 @@
 
 #include "client/src/anamnesis/ortoanamnesis.h"
 #include "client/src/anamnesis/proofdialog.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/cardheader.h"
@@ -991,6 +992,8 @@ void ToothDialog::fillDiaryView()
     const int view = diaryViewHeight();
     const int bottom = bar->value() + view + (bar->maximum() > 0 && bar->value() >= bar->maximum() - 40 ? view : 0);
     const QScopedValueRollback<bool> filling(m_filling, true);
+    // The blocks of a fill name the same few doctors and users again and again.
+    const LookupMemo keepLookups;
     int listed = 0;
     for (QWidget *frame : visitFrames())
         if (!frame->isHidden())
