@@ -113,6 +113,13 @@ public:
         sqlite3_clear_bindings(m_statement);
     }
     int intAt(int column) const { return sqlite3_column_int(m_statement, column); }
+    qint64 int64At(int column) const { return sqlite3_column_int64(m_statement, column); }
+    // The column's text; a null text for NULL.
+    QString textAt(int column) const
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
+    }
     // The column's text as UTF-8, not copied: valid until the next row.
     QByteArray rawTextAt(int column) const
     {
