@@ -89,12 +89,12 @@ public:
         }
     }
 
-    // Runs the statement once and makes it ready for the next values.
+    // Runs the statement once and makes it ready for the next values (every value is bound again
+    // before it runs again).
     bool exec()
     {
         const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
         sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
         return done;
     }
 
