@@ -9,7 +9,9 @@
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolTip>
 
 namespace {
@@ -19,6 +21,17 @@ namespace {
 QTransform mirrored(qreal width)
 {
     return QTransform(-1, 0, 0, 1, width, 0);
+}
+
+// The numbers' two cursors, made from their pictures once for the session: a chart sets one on
+// each of its numbers, and a long diary shows many charts.
+const QCursor &numberCursor(const char *path)
+{
+    static auto *cursors = new QHash<QByteArray, QCursor>;
+    auto it = cursors->find(path);
+    if (it == cursors->end())
+        it = cursors->insert(path, QCursor(QPixmap(QString::fromLatin1(path)), 1, 1));
+    return *it;
 }
 
 } // namespace
@@ -45,9 +58,8 @@ void GraphicsToothNumber::updateCursor()
         return;
     }
     initChartResources();
-    const QString name = tooth()->toothId() > 49 ? QStringLiteral(":/images/images/adult_tooth_32x32.png")
-                                                 : QStringLiteral(":/images/images/child_tooth_32x32.png");
-    setCursor(QCursor(QPixmap(name), 1, 1));
+    setCursor(numberCursor(tooth()->toothId() > 49 ? ":/images/images/adult_tooth_32x32.png"
+                                                   : ":/images/images/child_tooth_32x32.png"));
 }
 
 QVariant GraphicsToothNumber::itemChange(GraphicsItemChange change, const QVariant &value)

@@ -2,6 +2,7 @@
 
 #include "client/src/cache/cachesql.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/tooth/cardsqlite.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -9,6 +10,9 @@
 #include <QStringList>
 #include <QVector>
 #include <QtMath>
+
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -34,19 +38,24 @@ void deletePatientRows(const QStringList &tables, quint32 patientId)
     }
 }
 
-// Rows written many to a statement: a statement's round through the driver costs more than the
-// rows it carries.
+// Rows written many to a statement: a statement's round through SQLite costs more than the rows
+// it carries.
 class CardRowBatch
 {
 public:
     static constexpr int Rows = 50;
 
-    CardRowBatch(const QString &head, int columns) : m_head(head), m_columns(columns) { m_values.reserve(Rows * columns); }
-
-    void add(std::initializer_list<QVariant> row)
+    CardRowBatch(sqlite3 *db, const QString &head, int columns)
+        : m_db(db), m_head(head), m_columns(columns), m_full(db, statement(Rows))
     {
-        for (const QVariant &value : row)
-            m_values << value;
+        m_values.reserve(Rows * columns);
+    }
+
+    // One row's values, each kept as the variant it makes.
+    template <typename... Values>
+    void add(Values &&...row)
+    {
+        (m_values.append(QVariant(std::forward<Values>(row))), ...);
         if (m_values.size() >= Rows * m_columns)
             flush();
     }
@@ -56,41 +65,44 @@ public:
         const int rows = m_values.size() / m_columns;
         if (rows == 0)
             return;
-        QSqlQuery partial;
-        QSqlQuery &query = rows == Rows ? m_full : partial;
-        if (rows != Rows || !m_fullPrepared) {
-            if (!query.prepare(statement(rows))) {
-                CacheSql::logFailed(Q_FUNC_INFO, query);
-                m_values.clear();
-                return;
-            }
-            m_fullPrepared = m_fullPrepared || rows == Rows;
+        if (rows == Rows) {
+            write(m_full, rows);
+        } else {
+            CardSqlite::Statement partial(m_db, statement(rows));
+            write(partial, rows);
         }
-        for (int i = 0; i < m_values.size(); ++i)
-            query.bindValue(i, m_values.at(i));
-        if (!query.exec())
-            writeOneByOne(rows);
         m_values.clear();
     }
 
 private:
+    void write(CardSqlite::Statement &query, int rows)
+    {
+        if (!query.isValid()) {
+            query.logFailed(Q_FUNC_INFO);
+            return;
+        }
+        for (int i = 0; i < m_values.size(); ++i)
+            query.bind(i, m_values.at(i));
+        if (!query.exec())
+            writeOneByOne(rows);
+    }
+
     // A batch that failed (a row against a unique index, say) is written row by row, so that
     // only the failing rows are missing, as they would be written one to a statement.
     void writeOneByOne(int rows)
     {
-        QSqlQuery single;
-        if (!single.prepare(statement(1))) {
-            CacheSql::logFailed(Q_FUNC_INFO, single);
+        CardSqlite::Statement single(m_db, statement(1));
+        if (!single.isValid()) {
+            single.logFailed(Q_FUNC_INFO);
             return;
         }
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < m_columns; ++column)
-                single.bindValue(column, m_values.at(row * m_columns + column));
+                single.bind(column, m_values.at(row * m_columns + column));
             if (!single.exec())
-                CacheSql::logFailed(Q_FUNC_INFO, single);
+                single.logFailed(Q_FUNC_INFO);
         }
     }
-
 
     QString statement(int rows) const
     {
@@ -104,12 +116,56 @@ private:
         return m_head + all.join(QLatin1Char(','));
     }
 
+    sqlite3 *m_db;
     QString m_head;
     int m_columns;
+    CardSqlite::Statement m_full;
     QVector<QVariant> m_values;
-    QSqlQuery m_full;
-    bool m_fullPrepared = false;
 };
+
+// The query text of a row's parameters; the rows of an answer mostly carry the same parameters,
+// whose text is then made once.
+class QueryTexts
+{
+public:
+    const QString &of(const Data::StringMap &map)
+    {
+        if (!m_made || map != m_map) {
+            m_map = map;
+            m_text = QString::fromUtf8(map.toQuery());
+            m_made = true;
+        }
+        return m_text;
+    }
+
+private:
+    Data::StringMap m_map;
+    QString m_text;
+    bool m_made = false;
+};
+
+// A date as the driver would bind it (its ISO text), written without the general date formatter:
+// an answer binds one per entry. Dates the quick form does not cover go to the driver as they are.
+QVariant boundDate(const QDate &date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date;
+    QString text(10, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = QLatin1Char(char('0' + value % 10));
+            value /= 10;
+        }
+        out += digits;
+    };
+    put(date.year(), 4);
+    *out++ = QLatin1Char('-');
+    put(date.month(), 2);
+    *out++ = QLatin1Char('-');
+    put(date.day(), 2);
+    return text;
+}
 
 double storedQuantity(double quantity)
 {
@@ -148,54 +204,62 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
         db.commit();
         return;
     }
-    QSqlQuery master;
-    master.prepare(QStringLiteral(
+    sqlite3 *handle = CardSqlite::cacheHandle();
+    CardSqlite::Statement master(handle, QStringLiteral(
         "INSERT INTO toothVisitMasterData (id, appointID, appointDate, appointDoctor, appointType, toothID, objectID, "
         "rhkID, rhkDesc, comment, appointProfile, createdBy, createdTime, patientID, well, assistant, params, "
         "commentC, commentA, commentO, appointStart) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    CardRowBatch data(QStringLiteral("INSERT INTO toothVisitData (masterId, code, dataType, groupType, patientID, desc, "
-                                     "qty, params) VALUES "),
+    if (!master.isValid()) {
+        master.logFailed(Q_FUNC_INFO);
+        db.commit();
+        return;
+    }
+    CardRowBatch data(handle, QStringLiteral("INSERT INTO toothVisitData (masterId, code, dataType, groupType, patientID, desc, "
+                                             "qty, params) VALUES "),
                       8);
+    QueryTexts entryParams, rowParams;
     for (const Data::ToothVisit &entry : entries) {
         const Data::Appoint appoint = entry.appoint();
         const QList<quint8> teeth = entry.toothList();
         const QList<quint8> objects = entry.objectList();
         const QTime start = appoint.appStart();
-        master.addBindValue(entry.id());
-        master.addBindValue(appoint.appId());
-        master.addBindValue(appoint.appDate());
-        master.addBindValue(appoint.appDoc());
-        master.addBindValue(appoint.appType());
-        master.addBindValue(teeth.isEmpty() ? 0 : teeth.first());
-        master.addBindValue(objects.isEmpty() ? 0 : objects.first());
-        master.addBindValue(QString::fromUtf8(entry.rhkCode()));
-        master.addBindValue(entry.rhkDescription());
-        master.addBindValue(entry.comment());
-        master.addBindValue(QString::fromUtf8(appoint.appProfile()));
-        master.addBindValue(entry.createdBy());
-        master.addBindValue(createdTimeValue(entry.createdTime()));
-        master.addBindValue(appoint.patientId());
-        master.addBindValue(entry.well());
-        master.addBindValue(entry.assistant());
-        master.addBindValue(QString::fromUtf8(entry.map().toQuery()));
-        master.addBindValue(entry.commentC());
-        master.addBindValue(entry.blob("visitAnamnesisText").text());
-        master.addBindValue(entry.blob("visitObjectiveText").text());
-        master.addBindValue(start.isNull() ? 0 : start.msecsSinceStartOfDay());
+        const QVariant values[] = {entry.id(),
+                                   appoint.appId(),
+                                   boundDate(appoint.appDate()),
+                                   appoint.appDoc(),
+                                   appoint.appType(),
+                                   teeth.isEmpty() ? 0 : teeth.first(),
+                                   objects.isEmpty() ? 0 : objects.first(),
+                                   QString::fromUtf8(entry.rhkCode()),
+                                   entry.rhkDescription(),
+                                   entry.comment(),
+                                   QString::fromUtf8(appoint.appProfile()),
+                                   entry.createdBy(),
+                                   createdTimeValue(entry.createdTime()),
+                                   appoint.patientId(),
+                                   entry.well(),
+                                   entry.assistant(),
+                                   entryParams.of(entry.map()),
+                                   entry.commentC(),
+                                   entry.blob("visitAnamnesisText").text(),
+                                   entry.blob("visitObjectiveText").text(),
+                                   start.isNull() ? 0 : start.msecsSinceStartOfDay()};
+        for (int i = 0; i < int(std::size(values)); ++i)
+            master.bind(i, values[i]);
         if (!master.exec()) {
-            CacheSql::logFailed(Q_FUNC_INFO, master);
+            master.logFailed(Q_FUNC_INFO);
             continue;
         }
         const QVariant masterId = master.lastInsertId(), patient = appoint.patientId();
         auto addRow = [&](const QString &code, int dataType, int groupType, const QVariant &desc, const QVariant &qty,
                           const QVariant &params) {
-            data.add({masterId, code, dataType, groupType, patient, desc, qty, params});
+            data.add(masterId, code, dataType, groupType, patient, desc, qty, params);
         };
         const auto codes = entry.HKCodes();
         for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
             for (const Data::BillRow &row : it.value())
                 addRow(QString::fromUtf8(row.serviceCode()), 0, it.key(), row.serviceDesc(),
-                       storedQuantity(row.amount()), QString::fromUtf8(row.parameters().toQuery()));
+                       storedQuantity(row.amount()), rowParams.of(row.parameters()));
         const auto materials = entry.materials();
         for (auto it = materials.constBegin(); it != materials.constEnd(); ++it)
             for (const Data::ToothMaterial &material : it.value())
@@ -218,7 +282,7 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
         db.commit();
         return;
     }
-    CardRowBatch actions(QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, "
+    CardRowBatch actions(CardSqlite::cacheHandle(), QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, "
                                         "objectID, toothID, actionGroupID, sideID, actionID) VALUES "),
                          10);
     QSqlQuery additional;
@@ -226,21 +290,22 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
                                       "actionID, actionValue) VALUES (?,?,?,?,?,?,?)"));
     for (const Data::Tooth &record : records) {
         const Data::Appoint appoint = record.appoint();
-        // The text the driver would make of the QDateTime, made once per record rather than per row.
-        const QString at = QDateTime(appoint.appDate(), appoint.appStart()).toString(Qt::ISODateWithMs);
+        const QDateTime at(appoint.appDate(), appoint.appStart());
         const auto sides = record.sideActions();
         if (chartEnabled && !sides.isEmpty()) {
+            // The text the driver would make of the moment, made once per record rather than per row.
             const QVariant patient = appoint.patientId(), appId = appoint.appId(), doctor = appoint.appDoc(),
-                           moment = at, type = record.typeId(), object = record.objectId(), tooth = record.toothId();
+                           moment = CacheSql::boundMoment(at), type = record.typeId(), object = record.objectId(),
+                           tooth = record.toothId();
             for (auto it = sides.constBegin(); it != sides.constEnd(); ++it)
-                actions.add({patient, appId, doctor, moment, type, object, tooth, it.key() >> 8, it.key() & 0xff,
-                             it.value()});
+                actions.add(patient, appId, doctor, moment, type, object, tooth, it.key() >> 8, it.key() & 0xff,
+                            it.value());
         }
         const auto values = record.additional();
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
             additional.addBindValue(patientId);
             additional.addBindValue(appoint.appId());
-            additional.addBindValue(at);
+            additional.addBindValue(at.toString(Qt::ISODateWithMs));
             additional.addBindValue(record.objectId());
             additional.addBindValue(record.toothId());
             additional.addBindValue(QString::fromUtf8(it.key()));

@@ -1,6 +1,7 @@
 #include "client/src/tooth/toothchartstate.h"
 
 #include "client/src/cache/cachesql.h"
+#include "client/src/tooth/cardsqlite.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,7 +24,7 @@ FROM toothImageData WHERE patientID=? AND typeID <= ? AND appDateTime <= ?
 
 struct ChartPick
 {
-    QString at;
+    QByteArray at;
     int position = 0;
     int tooth = 0;
     int group = 0;
@@ -35,19 +36,25 @@ struct ChartPick
 // Reads the moment's rows and returns the latest row of each (tooth number, group, side) whose
 // number is one a position held in its own latest row (the lower number of a tie), in order of
 // position, number, group and side.
-QVector<ChartPick> pickLatest(QSqlQuery &query)
+// The moments are ISO texts, which order alike as bytes and as characters; the rows of one
+// moment share one copy of its text.
+QVector<ChartPick> pickLatest(CardSqlite::Statement &query)
 {
     QHash<quint32, ChartPick> latest;
-    QHash<int, QPair<QString, int>> positionTooth;
+    QHash<int, QPair<QByteArray, int>> positionTooth;
+    QByteArray moment;
     while (query.next()) {
         ChartPick row;
-        row.position = query.value(0).toInt();
-        row.tooth = query.value(1).toInt();
-        row.group = query.value(2).toInt();
-        row.side = query.value(3).toInt();
-        row.action = query.value(4).toInt();
-        row.type = query.value(5).toInt();
-        row.at = query.value(6).toString();
+        row.position = query.intAt(0);
+        row.tooth = query.intAt(1);
+        row.group = query.intAt(2);
+        row.side = query.intAt(3);
+        row.action = query.intAt(4);
+        row.type = query.intAt(5);
+        const QByteArray at = query.rawTextAt(6);
+        if (at != moment)
+            moment = QByteArray(at.constData(), at.size());
+        row.at = moment;
         const quint32 key = (quint32(row.tooth & 0xff) << 16) | (quint32(row.group & 0xff) << 8) | quint32(row.side & 0xff);
         auto found = latest.find(key);
         if (found == latest.end())
@@ -142,19 +149,11 @@ void load(const ToothDataList &teeth, quint32 patientId, quint8 age, int view, c
         tooth->setAdditional({});
         tooth->renumberForAge(age);
     }
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (view == 1) {
-        query.prepare(QLatin1String(PlanStatement));
-        query.addBindValue(patientId);
-        query.addBindValue(active.appId());
-    } else {
-        const Moment moment = momentFor(view, active, serverNow);
-        query.prepare(QLatin1String(grouped ? GroupedStatement : MomentRowsStatement));
-        query.addBindValue(patientId);
-        query.addBindValue(moment.typeLimit);
-        query.addBindValue(momentText(moment.at));
-    }
+    const Moment moment = momentFor(view, active, serverNow);
+    // Bound without a copy: kept until the rows are read.
+    const QVariant momentAt = momentText(moment.at);
+    CardSqlite::Statement query(CardSqlite::cacheHandle(),
+                                QLatin1String(view == 1 ? PlanStatement : grouped ? GroupedStatement : MomentRowsStatement));
     const auto apply = [&snapshot](int position, int toothId, int group, int side, int action) {
         if (position < 0 || position > 32)
             return;
@@ -164,15 +163,27 @@ void load(const ToothDataList &teeth, quint32 patientId, quint8 age, int view, c
         tooth->setToothId(quint8(toothId));
         tooth->setSideAction(quint8(group), quint8(side), quint8(action));
     };
-    if (!query.exec()) {
-        CacheSql::logFailed(Q_FUNC_INFO, query);
-    } else if (view != 1 && !grouped) {
-        for (const ChartPick &pick : pickLatest(query))
-            apply(pick.position, pick.tooth, pick.group, pick.side, pick.action);
+    if (!query.isValid()) {
+        query.logFailed(Q_FUNC_INFO);
     } else {
-        while (query.next())
-            apply(query.value(0).toInt(), int(query.value(1).toUInt()), int(query.value(2).toUInt()),
-                  int(query.value(3).toUInt()), int(query.value(4).toUInt()));
+        if (view == 1) {
+            query.bind(0, patientId);
+            query.bind(1, active.appId());
+        } else {
+            query.bind(0, patientId);
+            query.bind(1, moment.typeLimit);
+            query.bind(2, momentAt);
+        }
+        if (view != 1 && !grouped) {
+            for (const ChartPick &pick : pickLatest(query))
+                apply(pick.position, pick.tooth, pick.group, pick.side, pick.action);
+        } else {
+            while (query.next())
+                apply(query.intAt(0), query.intAt(1), query.intAt(2), query.intAt(3), query.intAt(4));
+        }
+        if (query.failed())
+            query.logFailed(Q_FUNC_INFO);
+        query.finish();
     }
 
     QSqlQuery additional;

@@ -4,6 +4,7 @@
 
 #include "client/src/anamnesis/ortoanamnesis.h"
 #include "client/src/anamnesis/proofdialog.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/cardheader.h"
@@ -26,6 +27,7 @@
 #include "client/src/chart/toothstatusview.h"
 #include "client/src/ehealth/prescriptions.h"
 #include "client/src/link/socket.h"
+#include "client/src/tooth/cardsqlite.h"
 #include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/datelistmodels.h"
@@ -848,41 +850,45 @@ void ToothDialog::fillVisitList()
     m_pendingBlocks.clear();
     for (QWidget *frame : visitFrames())
         delete frame;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate, toothID, createdBy, rhkID "
-                                 "FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0 "
-                                 "ORDER BY appointDate DESC, appointStart DESC, appointID DESC, toothID, tmpID"));
-    query.addBindValue(m_appoint.patientId());
-    if (!query.exec()) {
-        CacheSql::logFailed(Q_FUNC_INFO, query);
+    // Read straight from SQLite: the diary lists thousands of entries, and a variant per value
+    // read cost more than the statement.
+    CardSqlite::Statement query(CardSqlite::cacheHandle(),
+                                QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate, toothID, createdBy, rhkID "
+                                               "FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0 "
+                                               "ORDER BY appointDate DESC, appointStart DESC, appointID DESC, toothID, tmpID"));
+    if (!query.isValid()) {
+        query.logFailed(Q_FUNC_INFO);
         return;
     }
+    query.bind(0, m_appoint.patientId());
     // One frame per visit and doctor; the filter counts every entry, listed yet or not.
     QMap<int, int> perTooth;
     QHash<QPair<quint32, quint16>, int> visitAt;
     int mine = 0;
     const quint32 me = Socket::user().id();
     while (query.next()) {
-        perTooth[query.value(4).toInt()] += 1;
-        const quint32 appId = query.value(1).toUInt();
-        const quint16 doctor = quint16(query.value(2).toUInt());
-        const int tmpId = query.value(0).toInt();
+        perTooth[query.intAt(4)] += 1;
+        const quint32 appId = quint32(query.int64At(1));
+        const quint16 doctor = quint16(query.int64At(2));
+        const int tmpId = query.intAt(0);
         int at = visitAt.value(qMakePair(appId, doctor), -1);
         if (at < 0) {
             PendingBlock block;
-            block.appoint = Data::Appoint(appId, query.value(3).toDate(), m_appoint.appPat(), doctor);
+            block.appoint = Data::Appoint(appId, QDate::fromString(query.textAt(3), Qt::ISODate), m_appoint.appPat(), doctor);
             at = m_pendingBlocks.size();
             block.order = at;
             visitAt.insert(qMakePair(appId, doctor), at);
             m_pendingBlocks << block;
             // The visit's first entry names its author.
-            mine += me != 0 && query.value(5).toUInt() == me;
+            mine += me != 0 && quint32(query.int64At(5)) == me;
         }
         PendingBlock &block = m_pendingBlocks[at];
         block.tmpIds << tmpId;
-        block.diagnoses << query.value(6).toString();
-        block.teeth << query.value(4).toInt();
+        block.diagnoses << query.textAt(6);
+        block.teeth << query.intAt(4);
     }
+    if (query.failed())
+        query.logFailed(Q_FUNC_INFO);
     const int visits = m_pendingBlocks.size();
 
     int total = 0;
@@ -990,6 +996,8 @@ void ToothDialog::fillDiaryView()
     const int view = diaryViewHeight();
     const int bottom = bar->value() + view + (bar->maximum() > 0 && bar->value() >= bar->maximum() - 40 ? view : 0);
     const QScopedValueRollback<bool> filling(m_filling, true);
+    // The blocks of a fill name the same few doctors and users again and again.
+    const LookupMemo keepLookups;
     int listed = 0;
     for (QWidget *frame : visitFrames())
         if (!frame->isHidden())

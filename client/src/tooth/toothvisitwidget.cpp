@@ -85,7 +85,8 @@ int &confirmTimeoutMs()
 
 bool blank(const QTextDocument &document)
 {
-    return document.toPlainText().remove(QRegularExpression(QStringLiteral("\\s"))).isEmpty();
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    return document.toPlainText().remove(space).isEmpty();
 }
 
 QString cut(const QString &text, int keep)
