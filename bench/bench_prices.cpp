@@ -145,17 +145,27 @@ int main(int argc, char **argv)
                 Prices::clinicPriceForCode(QByteArray::number(100000 + i), 40, quint8(1 + i % 5), QString(), day);
         },
         [&] {
-            // As plain Qt code would look prices up: one statement prepared once, bound per code.
+            // As plain Qt code would look prices up: one forward-only statement prepared once, bound
+            // per code, reading the code's rows of the general list and of the master in force on
+            // the day (two index seeks) and the values of each row.
             QSqlQuery query;
-            query.prepare(QStringLiteral("SELECT clinicId, price FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral("SELECT clinicId, price FROM PriceListClinic WHERE masterId = 0 AND code = ? "
+                                         "UNION ALL SELECT clinicId, price FROM PriceListClinic WHERE masterId = "
+                                         "(SELECT id FROM (SELECT id, max(validFrom) FROM PriceListMaster WHERE validFrom <= ?)) "
                                          "AND code = ?"));
+            const qint64 julian = day.toJulianDay();
+            double sum = 0;
             for (int i = 0; i < lookups; ++i) {
-                query.bindValue(0, 2);
-                query.bindValue(1, QString::number(100000 + i));
+                const QString code = QString::number(100000 + i);
+                query.bindValue(0, code);
+                query.bindValue(1, julian);
+                query.bindValue(2, code);
                 query.exec();
-                while (query.next()) {
-                }
+                while (query.next())
+                    sum += query.value(0).toUInt() + query.value(1).toDouble();
             }
+            Q_UNUSED(sum)
         });
     line("clinicPriceForCode, 20,000 look-ups (20,000 codes x 5 clinics x 2)", lookup.first,
          "bare SELECT prepared once, run per look-up", lookup.second, 1.5);
