@@ -107,6 +107,16 @@ public:
     using ContractLists = std::function<bool(quint32 patientId, Data::Response &answer)>;
     void setContractLists(const ContractLists &lists) { m_contractLists = lists; }
     void setRefreshParentBills(bool on) { m_refreshParentBills = on; }
+    // Where a run of bills (the contract clients' month) sends each bill's save instead of waiting
+    // for its answer: the editor checks and composes the bill as for its own save and hands the
+    // page's request (41) on with the page's time-out; the bill then counts as stored here, with
+    // no id. The run hands each answer back through takeStoreAnswer. Unset: the editor waits.
+    using PageStore = std::function<void(const Data::Request &request, int timeoutMs)>;
+    void setPageStore(const PageStore &store) { m_pageStore = store; }
+    // The stored record of a patient page whose request went through the page store: the
+    // answer's bill (the sent one when it has none). A refusal, or an answer that never came
+    // (`unknown`), is told as the editor's own save tells it; false then.
+    bool takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
 
     // ---- state ----
     Data::Bill bill() const { return m_bill; }
@@ -287,6 +297,7 @@ private:
     void composeDiscountReason(QComboBox *choice, QLineEdit *field);
     enum class Sent { Stored, Refused, Unknown, GoodsRefused };
     Sent storePage(Page page, int timeoutMs, Data::Bill &stored);
+    Sent storeAnswer(Page page, const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
     bool markBenefitBillSent();
@@ -437,6 +448,7 @@ private:
     // Writes each opening's contract list, its statements prepared once for the editor's life.
     std::unique_ptr<WorkingTables::ContractsTable> m_contractsTable;
     ContractLists m_contractLists;
+    PageStore m_pageStore;
     // The context of the answers one opening waits for without blocking (guardians, insured
     // status): an editor opened again drops the answers meant for the bill before.
     QObject *m_opening = nullptr;

@@ -5,6 +5,7 @@
 // so an instalment billed meanwhile elsewhere is not billed twice, and checks afterwards that
 // every new bill reached its instalment.
 
+#include "client/lib/future/localwait.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/contractsmodels.h"
@@ -27,6 +28,7 @@
 #include "ui_managerdialog.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,9 +37,15 @@
 #include <QPlainTextEdit>
 #include <QSqlQueryModel>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 constexpr int ContractListWaitMs = 120000;
+// How long the run waits for a bill's answer beyond the request's own time-out, which ends the
+// wait first; this only stands in for a timer that could not run.
+constexpr int BillAnswerMarginMs = 5000;
 // Bills started before this belong to books already exported.
 const QDate ContractExportedBefore(2011, 9, 1);
 
@@ -222,30 +230,85 @@ void ManagerDialog::on_btnContractsApprove_clicked()
     const LookupMemo keepLookups;
     // Every instalment the run leaves without a bill, and why: the manager must not believe it
     // billed.
-    QStringList unbilled;
-    const auto leftUnbilled = [&unbilled](const Data::Contract &contract, const Data::BillPart &part, const QString &why) {
-        unbilled << QStringLiteral("%1%2 %3 (%4)")
-                        .arg(contract.bCPref())
-                        .arg(contract.contractId())
-                        .arg(part.payDate().toString(QStringLiteral("dd.MM.yyyy")), why);
+    // Keyed by the instalment's place in the run, so that they are named in the run's order
+    // whenever their answers came.
+    QMap<int, QString> unbilled;
+    const auto leftUnbilled = [&unbilled](int place, const Data::Contract &contract, const Data::BillPart &part,
+                                          const QString &why) {
+        unbilled.insert(place, QStringLiteral("%1%2 %3 (%4)")
+                                   .arg(contract.bCPref())
+                                   .arg(contract.contractId())
+                                   .arg(part.payDate().toString(QStringLiteral("dd.MM.yyyy")), why));
     };
     const auto tellUnbilled = [this, &unbilled] {
         if (!unbilled.isEmpty())
-            Notifier::warning(this, tr("Arvete kinnitamine"), tr("Osamakse jäi arveta: %1").arg(unbilled.join(QStringLiteral("; "))));
+            Notifier::warning(this, tr("Arvete kinnitamine"),
+                              tr("Osamakse jäi arveta: %1").arg(QStringList(unbilled.values()).join(QStringLiteral("; "))));
+    };
+    // A stored bill goes on its instalment (push 48, no answer: the re-read list tells).
+    const auto linkToInstalment = [&made, link](Data::BillPart part, const Data::Bill &saved) {
+        part.setBillId(saved.billId());
+        Data::StringMap partParameters = part.parameters();
+        partParameters.insert(QStringLiteral("billNo"), QString::fromLatin1(Data::billPrefixedNumber(saved)));
+        part.setParameters(partParameters);
+        made.insert(part.partId(), saved);
+        if (link)
+            link->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
     };
 
-    for (const auto &entry : qAsConst(due)) {
-        const Data::Contract &contract = entry.first;
-        Data::BillPart part = entry.second;
+    // A run that mails nothing sends each bill's save without waiting for its answer: the server
+    // stores one bill while the editor composes the next, and the answers are taken in the order
+    // the bills went, so that they are numbered as one after another. A mail is made of the bill
+    // as the server stored it, from the editor that holds it: a run that mails waits for each.
+    struct Sending
+    {
+        int place = 0;
+        Data::Contract contract;
+        Data::BillPart part;
+        Data::Bill sent;
+        Future<Data::Response> answer;
+        QElapsedTimer clock;
+        int timeoutMs = 0;
+    };
+    QList<Sending> sending;
+    std::optional<Sending> handedOn;
+    const BillDialog::PageStore storeLater = [&handedOn, link](const Data::Request &request, int timeoutMs) {
+        Sending sent;
+        sent.sent = request.parameter(QStringLiteral("data")).value<Data::Bill>();
+        sent.timeoutMs = timeoutMs;
+        sent.clock.start();
+        sent.answer = link->send(request, timeoutMs);
+        handedOn = sent;
+    };
+    const auto takeAnswers = [&] {
+        for (Sending &sent : sending) {
+            if (!sent.answer.isFinished()) {
+                LocalWait wait(this);
+                wait.until(sent.answer, qMax<qint64>(0, sent.timeoutMs - sent.clock.elapsed()) + BillAnswerMarginMs);
+            }
+            const bool answered = sent.answer.isFinished() && !sent.answer.isCanceled() && sent.answer.resultCount() > 0;
+            const Data::Response answer = answered ? sent.answer.resultAt(0) : Data::Response(QString());
+            const bool unknown = answer.status() != Data::StatusSuccess
+                                 && (sent.clock.elapsed() >= sent.timeoutMs || link->linkState() != Socket::Connected);
+            Data::Bill saved;
+            if (editor->takeStoreAnswer(sent.sent, answer, unknown, saved) && saved.billId() != 0)
+                linkToInstalment(sent.part, saved);
+            else
+                leftUnbilled(sent.place, sent.contract, sent.part, tr("arvet ei salvestatud"));
+        }
+        sending.clear();
+    };
+
+    bool noServiceCode = false;
+    for (int place = 0; place < due.size(); ++place) {
+        const Data::Contract &contract = due.at(place).first;
+        const Data::BillPart part = due.at(place).second;
         const Data::Clinic issuer = Model::billingClinic(quint16(contract.clinicId()), false);
         const QString clinicCode = issuer.parameter(QStringLiteral("CaseCode")).toString();
         const QString code = clinicCode.isEmpty() ? firmCode : clinicCode;
         if (code.isEmpty()) {
-            Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
-            tellUnbilled();
-            if (editor)
-                editor->deleteLater();
-            return finish();
+            noServiceCode = true;
+            break;
         }
 
         const QDate monthStart(part.payDate().year(), part.payDate().month(), 1);
@@ -270,7 +333,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
                                           ? Data::Patient()
                                           : asked->waitForResult(shared->patientListModel()->waitTimeout(), Data::Patient());
         if (patient.id() == 0) {
-            leftUnbilled(contract, part, tr("patsiendi andmeid ei saadud"));
+            leftUnbilled(place, contract, part, tr("patsiendi andmeid ei saadud"));
             continue;
         }
         Data::Appoint visit;
@@ -287,9 +350,11 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             // every widget of the program each time, looking for the last window left open.
             editor->setAttribute(Qt::WA_QuitOnClose, false);
             editor->setContractLists(askedLists);
+            if (!choice.yes)
+                editor->setPageStore(storeLater);
         }
         if (!editor->isConstructed() || !editor->patientRows()) {
-            leftUnbilled(contract, part, tr("arveakent ei saanud avada"));
+            leftUnbilled(place, contract, part, tr("arveakent ei saanud avada"));
             continue;
         }
         if (!codeNames.contains(code))
@@ -303,23 +368,30 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         editor->patientRows()->appendRow(row);
         editor->patientRows()->recalcTotal();
         editor->on_billApprove_clicked();
+        if (handedOn) {
+            handedOn->place = place;
+            handedOn->contract = contract;
+            handedOn->part = part;
+            sending << *std::exchange(handedOn, std::nullopt);
+            continue;
+        }
         const Data::Bill saved = editor->bill();
         if (saved.billId() != 0) {
             if (choice.yes && contract.sMapValue(QStringLiteral("noEmail")) != QLatin1String("true"))
                 editor->sendBillEmail(contract.sMapValue(QStringLiteral("cEmail")), int(choice.templateId));
-            part.setBillId(saved.billId());
-            Data::StringMap partParameters = part.parameters();
-            partParameters.insert(QStringLiteral("billNo"), QString::fromLatin1(Data::billPrefixedNumber(saved)));
-            part.setParameters(partParameters);
-            made.insert(part.partId(), saved);
-            if (link)
-                link->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
+            linkToInstalment(part, saved);
         } else {
-            leftUnbilled(contract, part, tr("arvet ei salvestatud"));
+            leftUnbilled(place, contract, part, tr("arvet ei salvestatud"));
         }
     }
+    takeAnswers();
     if (editor)
         editor->deleteLater();
+    if (noServiceCode) {
+        Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
+        tellUnbilled();
+        return finish();
+    }
 
     finish();
     tellUnbilled();
