@@ -726,7 +726,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         ui.groupDoctorNew_3->hide();
     });
 
-    if (Socket *link = Socket::instance()) {
+    if (Socket *link = Socket::instance(); link && !m_unattended) {
         Data::Request guardians(Data::PatientGuardianType);
         const quint32 patientId = m_appoint.appPat().id() != 0 ? m_appoint.appPat().id() : m_bill.patient().id();
         guardians.setParameter(QStringLiteral("id"), patientId);

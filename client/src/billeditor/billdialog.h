@@ -113,6 +113,10 @@ public:
     // no id. The run hands each answer back through takeStoreAnswer. Unset: the editor waits.
     using PageStore = std::function<void(const Data::Request &request, int timeoutMs)>;
     void setPageStore(const PageStore &store) { m_pageStore = store; }
+    // An editor that is never shown (a run of bills) does not ask, from its next opening on, for
+    // the patient's guardians: a new bill's guardian is the user's choice from that list, which
+    // opens on none.
+    void setUnattended(bool on) { m_unattended = on; }
     // The stored record of a patient page whose request went through the page store: the
     // answer's bill (the sent one when it has none). A refusal, or an answer that never came
     // (`unknown`), is told as the editor's own save tells it; false then.
@@ -449,6 +453,7 @@ private:
     std::unique_ptr<WorkingTables::ContractsTable> m_contractsTable;
     ContractLists m_contractLists;
     PageStore m_pageStore;
+    bool m_unattended = false;
     // The context of the answers one opening waits for without blocking (guardians, insured
     // status): an editor opened again drops the answers meant for the bill before.
     QObject *m_opening = nullptr;

@@ -350,6 +350,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             // every widget of the program each time, looking for the last window left open.
             editor->setAttribute(Qt::WA_QuitOnClose, false);
             editor->setContractLists(askedLists);
+            editor->setUnattended(true);
             if (!choice.yes)
                 editor->setPageStore(storeLater);
         }
