@@ -376,9 +376,13 @@ void BillDialog::setEveryPageAtOpening(bool all)
 }
 
 BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
-                       QWidget *parent)
+                       QWidget *parent, const RunOptions *run)
     : PersistentDialog(parent), m_appoint(appoint), m_bill(bill)
 {
+    if (run) {
+        m_contractLists = run->contractLists;
+        m_unattended = run->unattended;
+    }
     initKitResources();
     initBillEditorResources();
     // Before the form: changing the flags of a window re-creates it, with every child polished

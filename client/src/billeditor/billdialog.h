@@ -78,8 +78,10 @@ class BillDialog : public PersistentDialog
     Q_OBJECT
 
 public:
+    struct RunOptions;
+    // `run`: how the hidden editor of a run of bills opens, from its first bill on.
     BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
-               QWidget *parent = nullptr);
+               QWidget *parent = nullptr, const RunOptions *run = nullptr);
     ~BillDialog() override;
 
     // ---- for the windows that open the editor ----
@@ -113,10 +115,14 @@ public:
     // no id. The run hands each answer back through takeStoreAnswer. Unset: the editor waits.
     using PageStore = std::function<void(const Data::Request &request, int timeoutMs)>;
     void setPageStore(const PageStore &store) { m_pageStore = store; }
-    // An editor that is never shown (a run of bills) does not ask, from its next opening on, for
-    // the patient's guardians: a new bill's guardian is the user's choice from that list, which
-    // opens on none.
-    void setUnattended(bool on) { m_unattended = on; }
+    struct RunOptions
+    {
+        // As setContractLists, for the first bill too.
+        ContractLists contractLists;
+        // An editor that is never shown does not ask for the patient's guardians: a new bill's
+        // guardian is the user's choice from that list, which opens on none.
+        bool unattended = false;
+    };
     // The stored record of a patient page whose request went through the page store: the
     // answer's bill (the sent one when it has none). A refusal, or an answer that never came
     // (`unknown`), is told as the editor's own save tells it; false then.

@@ -345,12 +345,13 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         if (!editor || !editor->reopen(visit, bill)) {
             if (editor)
                 editor->deleteLater();
-            editor = new BillDialog(visit, bill, false, false);
+            BillDialog::RunOptions run;
+            run.contractLists = askedLists;
+            run.unattended = true;
+            editor = new BillDialog(visit, bill, false, false, nullptr, &run);
             // The hidden editor closes after every bill; as a window of its own it would walk
             // every widget of the program each time, looking for the last window left open.
             editor->setAttribute(Qt::WA_QuitOnClose, false);
-            editor->setContractLists(askedLists);
-            editor->setUnattended(true);
             if (!choice.yes)
                 editor->setPageStore(storeLater);
         }
