@@ -280,12 +280,19 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         sent.answer = link->send(request, timeoutMs);
         handedOn = sent;
     };
+    const auto answerOf = [this](const Sending &sent) {
+        if (!sent.answer.isFinished()) {
+            LocalWait wait(this);
+            wait.until(sent.answer, qMax<qint64>(0, sent.timeoutMs - sent.clock.elapsed()) + BillAnswerMarginMs);
+        }
+    };
     const auto takeAnswers = [&] {
+        // The server answers in the order asked: once the last bill's answer is there, the others
+        // mostly are too, and are not waited for one by one.
+        if (!sending.isEmpty())
+            answerOf(sending.last());
         for (Sending &sent : sending) {
-            if (!sent.answer.isFinished()) {
-                LocalWait wait(this);
-                wait.until(sent.answer, qMax<qint64>(0, sent.timeoutMs - sent.clock.elapsed()) + BillAnswerMarginMs);
-            }
+            answerOf(sent);
             const bool answered = sent.answer.isFinished() && !sent.answer.isCanceled() && sent.answer.resultCount() > 0;
             const Data::Response answer = answered ? sent.answer.resultAt(0) : Data::Response(QString());
             const bool unknown = answer.status() != Data::StatusSuccess
