@@ -958,6 +958,9 @@ void BillDialog::styleShownPage()
         buildPage(GoodsPage);
     if (!page || m_styledPages.contains(page))
         return;
+    // Styling is for the eye: an editor no one sees is styled if it ever shows.
+    if (m_unattended && !isVisible())
+        return;
     m_styledPages.insert(page);
     styleLineEdits(page);
 }
@@ -1690,7 +1693,7 @@ void BillDialog::setUpFundPage()
     const bool euInsured = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
     if (euInsured) {
         onPage(FundPage, [this] { ui.labelInjured->setText(tr("EL kindlustatu")); });
-    } else if (!m_bill.patient().isComp() && !visitPatient.isComp()) {
+    } else if (!m_bill.patient().isComp() && !visitPatient.isComp() && !m_unattended) {
         const Data::Patient insured = m_bill.billId() != 0 ? m_bill.patient() : visitPatient;
         auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), m_opening);
         connect(query, &Xtee::Injured::receivedResponse, this, &BillDialog::setInjuredStatus);
@@ -2253,6 +2256,8 @@ void BillDialog::showEvent(QShowEvent *event)
 {
     m_everShown = true;
     putShownTexts();
+    if (m_unattended)
+        styleShownPage();
     PersistentDialog::showEvent(event);
     loadVisitFee();
     // The rows as the opening (and the window that opened the editor) left them.

@@ -119,8 +119,10 @@ public:
     {
         // As setContractLists, for the first bill too.
         ContractLists contractLists;
-        // An editor that is never shown does not ask for the patient's guardians: a new bill's
-        // guardian is the user's choice from that list, which opens on none.
+        // An editor that is never shown asks for nothing only a user could use: the patient's
+        // guardians (a new bill's guardian is the user's choice from a list that opens on none)
+        // and the insured status (shown on the Fund page; its answer comes from the event loop,
+        // after the bill was composed and stored). Its line edits are styled only if it shows.
         bool unattended = false;
     };
     // The stored record of a patient page whose request went through the page store: the
