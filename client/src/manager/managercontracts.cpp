@@ -207,8 +207,8 @@ void ManagerDialog::on_btnContractsApprove_clicked()
     // another per bill. The contract lists hold no instalments, which the run changes.
     QHash<quint32, Future<Data::Patient>> patients;
     QHash<quint32, Future<Data::Response>> contractLists;
-    for (const auto &entry : qAsConst(due)) {
-        const quint32 patientId = quint32(entry.first.patientId());
+    for (int place = 0; place < due.size(); ++place) {
+        const quint32 patientId = quint32(due.at(place).first.patientId());
         if (patients.contains(patientId) || !shared)
             continue;
         patients.insert(patientId, shared->patientListModel()->patientFuture(patientId, 2));
@@ -216,6 +216,14 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             Data::Request request(Data::ContractListType);
             request.setParameter(QStringLiteral("id"), patientId);
             contractLists.insert(patientId, link->send(request, ContractListWaitMs));
+        }
+        // The first bill's two are awaited before the rest are asked: the server sends the answers
+        // to requests that came together when it has made them all, and the editor, built on the
+        // first bill, would wait for every patient's instead of being built meanwhile.
+        if (place == 0) {
+            patients.value(patientId).waitForResult(shared->patientListModel()->waitTimeout(), Data::Patient());
+            if (link)
+                contractLists.value(patientId).waitForResult(ContractListWaitMs, Data::Response(QString()));
         }
     }
     const BillDialog::ContractLists askedLists = [contractLists](quint32 patientId, Data::Response &answer) {
