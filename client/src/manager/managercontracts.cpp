@@ -120,11 +120,16 @@ bool ManagerDialog::loadContracts()
     Socket *link = Socket::instance();
     if (!link)
         return false;
-    m_busyOverlay->show();
+    // Shown for the list unless the run shows it already: hiding it only to show it again lays
+    // it out twice.
+    const bool ownOverlay = m_busyOverlay->isHidden();
+    if (ownOverlay)
+        m_busyOverlay->show();
     Data::Request request(Data::ContractListType, QString());
     request.setParameter(QStringLiteral("dateTo"), endOfServerMonth());
     const Data::Response answer = link->call(this, request, ContractListWaitMs);
-    m_busyOverlay->hide();
+    if (ownOverlay)
+        m_busyOverlay->hide();
     if (answer.status() != Data::StatusSuccess)
         return false;
     m_contractsModel->setContracts(answer.data().value<Data::ContractList>());
@@ -177,7 +182,6 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         Notifier::warning(this, tr("Arvete kinnitamine"), tr("Lepingute laadimine ebaõnnestus."));
         return finish();
     }
-    m_busyOverlay->show();
     QList<Data::Contract> entries;
     for (int row = 0; row < m_contractsModel->rowCount(); ++row)
         entries << m_contractsModel->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
