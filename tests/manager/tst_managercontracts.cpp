@@ -348,6 +348,52 @@ private slots:
         QVERIFY(billed.contains(1));
     }
 
+    // A bill the server refuses is told as the editor tells a refused save, and its instalment
+    // is named with the others left unbilled in the list's order, although its answer comes
+    // after a later instalment was left; the other bills are stored.
+    void refusedBillIsNamedInTheRunsOrder()
+    {
+        ContractRun run;
+        QVERIFY(run.ready);
+        run.fixture.server->run([](DevServer &server, Store &) {
+            const DevServer::Handler patients = server.takeOver(Data::PatientDataType);
+            const DevServer::Handler bills = server.takeOver(Data::BillType);
+            DevServer *self = &server;
+            server.setHandler(Data::PatientDataType, [patients, self](ServerSession *session, const Data::Request &request) {
+                if (request.parameter(QStringLiteral("id")).toUInt() == 6)
+                    return self->answer(session, refusal(request, QStringLiteral("Patsienti ei leitud")));
+                patients(session, request);
+            });
+            server.setHandler(Data::BillType, [bills, self](ServerSession *session, const Data::Request &request) {
+                const Data::Bill bill = request.parameter(QStringLiteral("data")).value<Data::Bill>();
+                if (request.action() == Data::AddAction && bill.patientId() == 5)
+                    return self->answer(session, refusal(request, QStringLiteral("Vigane arve")));
+                bills(session, request);
+            });
+        });
+        ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        QStringList named;
+        for (int row = 0; row < window.contractsModel()->rowCount(); ++row) {
+            const Data::Contract entry = window.contractsModel()->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+            if (entry.patientId() == 5)
+                named << QStringLiteral("L%1 20.01.2027 (arvet ei salvestatud)").arg(entry.contractId());
+            else if (entry.patientId() == 6)
+                named << QStringLiteral("L%1 20.01.2027 (patsiendi andmeid ei saadud)").arg(entry.contractId());
+        }
+        QCOMPARE(named.size(), 2);
+        window.on_btnContractsApprove_clicked();
+        QCOMPARE(run.warnings(), (QStringList{QStringLiteral("Arve salvestamine ebaõnnestus!\nVigane arve"),
+                                              QStringLiteral("Osamakse jäi arveta: %1").arg(named.join(QStringLiteral("; ")))}));
+        const RecordingNotifier::Box refused = run.notifier.boxes.at(run.notifier.boxes.size() - 2);
+        QCOMPARE(refused.title, QStringLiteral("Müügiarve salvestamine"));
+        QSet<int> billed;
+        for (const Data::Bill &bill : run.contractBills())
+            billed << bill.patient().id();
+        QCOMPARE(billed, (QSet<int>{1}));
+    }
+
     // The run's refusals come before any bill.
     void refusals_data()
     {

@@ -376,9 +376,13 @@ void BillDialog::setEveryPageAtOpening(bool all)
 }
 
 BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
-                       QWidget *parent)
+                       QWidget *parent, const RunOptions *run)
     : PersistentDialog(parent), m_appoint(appoint), m_bill(bill)
 {
+    if (run) {
+        m_contractLists = run->contractLists;
+        m_unattended = run->unattended;
+    }
     initKitResources();
     initBillEditorResources();
     // Before the form: changing the flags of a window re-creates it, with every child polished
@@ -726,7 +730,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         ui.groupDoctorNew_3->hide();
     });
 
-    if (Socket *link = Socket::instance()) {
+    if (Socket *link = Socket::instance(); link && !m_unattended) {
         Data::Request guardians(Data::PatientGuardianType);
         const quint32 patientId = m_appoint.appPat().id() != 0 ? m_appoint.appPat().id() : m_bill.patient().id();
         guardians.setParameter(QStringLiteral("id"), patientId);
@@ -953,6 +957,9 @@ void BillDialog::styleShownPage()
     else if (page == ui.tab_products)
         buildPage(GoodsPage);
     if (!page || m_styledPages.contains(page))
+        return;
+    // Styling is for the eye: an editor no one sees is styled if it ever shows.
+    if (m_unattended && !isVisible())
         return;
     m_styledPages.insert(page);
     styleLineEdits(page);
@@ -1686,7 +1693,7 @@ void BillDialog::setUpFundPage()
     const bool euInsured = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
     if (euInsured) {
         onPage(FundPage, [this] { ui.labelInjured->setText(tr("EL kindlustatu")); });
-    } else if (!m_bill.patient().isComp() && !visitPatient.isComp()) {
+    } else if (!m_bill.patient().isComp() && !visitPatient.isComp() && !m_unattended) {
         const Data::Patient insured = m_bill.billId() != 0 ? m_bill.patient() : visitPatient;
         auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), m_opening);
         connect(query, &Xtee::Injured::receivedResponse, this, &BillDialog::setInjuredStatus);
@@ -2249,6 +2256,8 @@ void BillDialog::showEvent(QShowEvent *event)
 {
     m_everShown = true;
     putShownTexts();
+    if (m_unattended)
+        styleShownPage();
     PersistentDialog::showEvent(event);
     loadVisitFee();
     // The rows as the opening (and the window that opened the editor) left them.

@@ -78,8 +78,10 @@ class BillDialog : public PersistentDialog
     Q_OBJECT
 
 public:
+    struct RunOptions;
+    // `run`: how the hidden editor of a run of bills opens, from its first bill on.
     BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
-               QWidget *parent = nullptr);
+               QWidget *parent = nullptr, const RunOptions *run = nullptr);
     ~BillDialog() override;
 
     // ---- for the windows that open the editor ----
@@ -107,6 +109,26 @@ public:
     using ContractLists = std::function<bool(quint32 patientId, Data::Response &answer)>;
     void setContractLists(const ContractLists &lists) { m_contractLists = lists; }
     void setRefreshParentBills(bool on) { m_refreshParentBills = on; }
+    // Where a run of bills (the contract clients' month) sends each bill's save instead of waiting
+    // for its answer: the editor checks and composes the bill as for its own save and hands the
+    // page's request (41) on with the page's time-out; the bill then counts as stored here, with
+    // no id. The run hands each answer back through takeStoreAnswer. Unset: the editor waits.
+    using PageStore = std::function<void(const Data::Request &request, int timeoutMs)>;
+    void setPageStore(const PageStore &store) { m_pageStore = store; }
+    struct RunOptions
+    {
+        // As setContractLists, for the first bill too.
+        ContractLists contractLists;
+        // An editor that is never shown asks for nothing only a user could use: the patient's
+        // guardians (a new bill's guardian is the user's choice from a list that opens on none)
+        // and the insured status (shown on the Fund page; its answer comes from the event loop,
+        // after the bill was composed and stored). Its line edits are styled only if it shows.
+        bool unattended = false;
+    };
+    // The stored record of a patient page whose request went through the page store: the
+    // answer's bill (the sent one when it has none). A refusal, or an answer that never came
+    // (`unknown`), is told as the editor's own save tells it; false then.
+    bool takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
 
     // ---- state ----
     Data::Bill bill() const { return m_bill; }
@@ -287,6 +309,7 @@ private:
     void composeDiscountReason(QComboBox *choice, QLineEdit *field);
     enum class Sent { Stored, Refused, Unknown, GoodsRefused };
     Sent storePage(Page page, int timeoutMs, Data::Bill &stored);
+    Sent storeAnswer(Page page, const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
     bool markBenefitBillSent();
@@ -437,6 +460,8 @@ private:
     // Writes each opening's contract list, its statements prepared once for the editor's life.
     std::unique_ptr<WorkingTables::ContractsTable> m_contractsTable;
     ContractLists m_contractLists;
+    PageStore m_pageStore;
+    bool m_unattended = false;
     // The context of the answers one opening waits for without blocking (guardians, insured
     // status): an editor opened again drops the answers meant for the bill before.
     QObject *m_opening = nullptr;

@@ -380,20 +380,42 @@ BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &sto
     Data::Request request(Data::BillType, m_bill.billId() == 0 ? Data::AddAction : Data::ChangeAction, QVariant::fromValue(m_bill), QString());
     if (saveTimeoutOverride() > 0)
         timeoutMs = saveTimeoutOverride();
-    QElapsedTimer clock;
-    clock.start();
-    const Data::Response answer = link->call(this, request, timeoutMs);
-    if (answer.status() == Data::StatusSuccess) {
-        stored = answer.data().value<Data::Bill>();
-        if (stored.billId() == 0)
-            stored = m_bill;
+    if (m_pageStore && page == PatientPage) {
+        m_pageStore(request, timeoutMs);
+        stored = m_bill;
         m_storedBills << stored;
         return Sent::Stored;
     }
+    QElapsedTimer clock;
+    clock.start();
+    const Data::Response answer = link->call(this, request, timeoutMs);
     // An answer that never came (late, or the link fell in between): the server may hold the bill.
-    const bool unknown = clock.elapsed() >= timeoutMs || link->linkState() != Socket::Connected;
-    if (unknown) {
+    const bool unknown = answer.status() != Data::StatusSuccess
+                         && (clock.elapsed() >= timeoutMs || link->linkState() != Socket::Connected);
+    const Sent sent = storeAnswer(page, m_bill, answer, unknown, stored);
+    if (sent == Sent::Stored)
+        m_storedBills << stored;
+    else if (sent == Sent::Unknown)
         (page == FundPage ? m_hkUnknown : page == PatientPage ? m_cashUnknown : m_goodsUnknown) = true;
+    return sent;
+}
+
+bool BillDialog::takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored)
+{
+    return storeAnswer(PatientPage, sent, answer, unknown, stored) == Sent::Stored;
+}
+
+BillDialog::Sent BillDialog::storeAnswer(Page page, const Data::Bill &sent, const Data::Response &answer, bool unknown,
+                                         Data::Bill &stored)
+{
+    const QString title = page == PatientPage ? tr("Müügiarve salvestamine") : page == GoodsPage ? tr("Kauba arve salvestamine") : tr("Arve salvestamine");
+    if (answer.status() == Data::StatusSuccess) {
+        stored = answer.data().value<Data::Bill>();
+        if (stored.billId() == 0)
+            stored = sent;
+        return Sent::Stored;
+    }
+    if (unknown) {
         endSave(tr("Serveri vastust ei saabunud ja arve salvestamise tulemus on teadmata.\n"
                    "Palun kontrollige patsiendi arveid enne arve uuesti koostamist."),
                 title);

@@ -518,7 +518,8 @@ bool Socket::write(const QVariant &value)
 {
     if (m_state != Connected)
         return false;
-    return QMetaObject::invokeMethod(this, "writePrivate", Qt::AutoConnection, Q_ARG(QVariant, value));
+    // A functor, not the method's name: the name is looked up again for every frame.
+    return QMetaObject::invokeMethod(this, [this, value] { writePrivate(value); }, Qt::AutoConnection);
 }
 
 // ---- calls ----
@@ -564,14 +565,20 @@ Future<Data::Response> Socket::sendWithId(const Data::Request &request, const QS
     }
     if (sentHash)
         *sentHash = sent.hash();
-    if (timeoutMs > 0) {
-        QWeakPointer<QFutureInterface<Data::Response>> weak = future;
-        QMetaObject::invokeMethod(this, [this, weak, sent, timeoutMs] {
-            QTimer::singleShot(timeoutMs, timeoutMs >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer, this,
-                               [this, weak, sent] { expireRequest(weak, sent); });
-        });
-    }
-    if (!write(sent.toVariant()))
+    // The request's timer starts on the link's thread as its frame is written: one event for
+    // both, not one each.
+    QWeakPointer<QFutureInterface<Data::Response>> weak = future;
+    const bool posted = m_state == Connected
+                        && QMetaObject::invokeMethod(
+                            this,
+                            [this, weak, sent, timeoutMs, frame = sent.toVariant()] {
+                                if (timeoutMs > 0)
+                                    QTimer::singleShot(timeoutMs, timeoutMs >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer, this,
+                                                       [this, weak, sent] { expireRequest(weak, sent); });
+                                writePrivate(frame);
+                            },
+                            Qt::AutoConnection);
+    if (!posted)
         failPending(sent.hash()); // the link went down in between
     Future<Data::Response> result(future->future());
     if (!description.isEmpty()) {

@@ -5,6 +5,7 @@
 // so an instalment billed meanwhile elsewhere is not billed twice, and checks afterwards that
 // every new bill reached its instalment.
 
+#include "client/lib/future/localwait.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/contractsmodels.h"
@@ -27,6 +28,7 @@
 #include "ui_managerdialog.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,9 +37,15 @@
 #include <QPlainTextEdit>
 #include <QSqlQueryModel>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 constexpr int ContractListWaitMs = 120000;
+// How long the run waits for a bill's answer beyond the request's own time-out, which ends the
+// wait first; this only stands in for a timer that could not run.
+constexpr int BillAnswerMarginMs = 5000;
 // Bills started before this belong to books already exported.
 const QDate ContractExportedBefore(2011, 9, 1);
 
@@ -112,11 +120,16 @@ bool ManagerDialog::loadContracts()
     Socket *link = Socket::instance();
     if (!link)
         return false;
-    m_busyOverlay->show();
+    // Shown for the list unless the run shows it already: hiding it only to show it again lays
+    // it out twice.
+    const bool ownOverlay = m_busyOverlay->isHidden();
+    if (ownOverlay)
+        m_busyOverlay->show();
     Data::Request request(Data::ContractListType, QString());
     request.setParameter(QStringLiteral("dateTo"), endOfServerMonth());
     const Data::Response answer = link->call(this, request, ContractListWaitMs);
-    m_busyOverlay->hide();
+    if (ownOverlay)
+        m_busyOverlay->hide();
     if (answer.status() != Data::StatusSuccess)
         return false;
     m_contractsModel->setContracts(answer.data().value<Data::ContractList>());
@@ -169,7 +182,6 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         Notifier::warning(this, tr("Arvete kinnitamine"), tr("Lepingute laadimine ebaõnnestus."));
         return finish();
     }
-    m_busyOverlay->show();
     QList<Data::Contract> entries;
     for (int row = 0; row < m_contractsModel->rowCount(); ++row)
         entries << m_contractsModel->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
@@ -199,8 +211,8 @@ void ManagerDialog::on_btnContractsApprove_clicked()
     // another per bill. The contract lists hold no instalments, which the run changes.
     QHash<quint32, Future<Data::Patient>> patients;
     QHash<quint32, Future<Data::Response>> contractLists;
-    for (const auto &entry : qAsConst(due)) {
-        const quint32 patientId = quint32(entry.first.patientId());
+    for (int place = 0; place < due.size(); ++place) {
+        const quint32 patientId = quint32(due.at(place).first.patientId());
         if (patients.contains(patientId) || !shared)
             continue;
         patients.insert(patientId, shared->patientListModel()->patientFuture(patientId, 2));
@@ -208,6 +220,14 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             Data::Request request(Data::ContractListType);
             request.setParameter(QStringLiteral("id"), patientId);
             contractLists.insert(patientId, link->send(request, ContractListWaitMs));
+        }
+        // The first bill's two are awaited before the rest are asked: the server sends the answers
+        // to requests that came together when it has made them all, and the editor, built on the
+        // first bill, would wait for every patient's instead of being built meanwhile.
+        if (place == 0) {
+            patients.value(patientId).waitForResult(shared->patientListModel()->waitTimeout(), Data::Patient());
+            if (link)
+                contractLists.value(patientId).waitForResult(ContractListWaitMs, Data::Response(QString()));
         }
     }
     const BillDialog::ContractLists askedLists = [contractLists](quint32 patientId, Data::Response &answer) {
@@ -222,30 +242,92 @@ void ManagerDialog::on_btnContractsApprove_clicked()
     const LookupMemo keepLookups;
     // Every instalment the run leaves without a bill, and why: the manager must not believe it
     // billed.
-    QStringList unbilled;
-    const auto leftUnbilled = [&unbilled](const Data::Contract &contract, const Data::BillPart &part, const QString &why) {
-        unbilled << QStringLiteral("%1%2 %3 (%4)")
-                        .arg(contract.bCPref())
-                        .arg(contract.contractId())
-                        .arg(part.payDate().toString(QStringLiteral("dd.MM.yyyy")), why);
+    // Keyed by the instalment's place in the run, so that they are named in the run's order
+    // whenever their answers came.
+    QMap<int, QString> unbilled;
+    const auto leftUnbilled = [&unbilled](int place, const Data::Contract &contract, const Data::BillPart &part,
+                                          const QString &why) {
+        unbilled.insert(place, QStringLiteral("%1%2 %3 (%4)")
+                                   .arg(contract.bCPref())
+                                   .arg(contract.contractId())
+                                   .arg(part.payDate().toString(QStringLiteral("dd.MM.yyyy")), why));
     };
     const auto tellUnbilled = [this, &unbilled] {
         if (!unbilled.isEmpty())
-            Notifier::warning(this, tr("Arvete kinnitamine"), tr("Osamakse jäi arveta: %1").arg(unbilled.join(QStringLiteral("; "))));
+            Notifier::warning(this, tr("Arvete kinnitamine"),
+                              tr("Osamakse jäi arveta: %1").arg(QStringList(unbilled.values()).join(QStringLiteral("; "))));
+    };
+    // A stored bill goes on its instalment (push 48, no answer: the re-read list tells).
+    const auto linkToInstalment = [&made, link](Data::BillPart part, const Data::Bill &saved) {
+        part.setBillId(saved.billId());
+        Data::StringMap partParameters = part.parameters();
+        partParameters.insert(QStringLiteral("billNo"), QString::fromLatin1(Data::billPrefixedNumber(saved)));
+        part.setParameters(partParameters);
+        made.insert(part.partId(), saved);
+        if (link)
+            link->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
     };
 
-    for (const auto &entry : qAsConst(due)) {
-        const Data::Contract &contract = entry.first;
-        Data::BillPart part = entry.second;
+    // A run that mails nothing sends each bill's save without waiting for its answer: the server
+    // stores one bill while the editor composes the next, and the answers are taken in the order
+    // the bills went, so that they are numbered as one after another. A mail is made of the bill
+    // as the server stored it, from the editor that holds it: a run that mails waits for each.
+    struct Sending
+    {
+        int place = 0;
+        Data::Contract contract;
+        Data::BillPart part;
+        Data::Bill sent;
+        Future<Data::Response> answer;
+        QElapsedTimer clock;
+        int timeoutMs = 0;
+    };
+    QList<Sending> sending;
+    std::optional<Sending> handedOn;
+    const BillDialog::PageStore storeLater = [&handedOn, link](const Data::Request &request, int timeoutMs) {
+        Sending sent;
+        sent.sent = request.parameter(QStringLiteral("data")).value<Data::Bill>();
+        sent.timeoutMs = timeoutMs;
+        sent.clock.start();
+        sent.answer = link->send(request, timeoutMs);
+        handedOn = sent;
+    };
+    const auto answerOf = [this](const Sending &sent) {
+        if (!sent.answer.isFinished()) {
+            LocalWait wait(this);
+            wait.until(sent.answer, qMax<qint64>(0, sent.timeoutMs - sent.clock.elapsed()) + BillAnswerMarginMs);
+        }
+    };
+    const auto takeAnswers = [&] {
+        // The server answers in the order asked: once the last bill's answer is there, the others
+        // mostly are too, and are not waited for one by one.
+        if (!sending.isEmpty())
+            answerOf(sending.last());
+        for (Sending &sent : sending) {
+            answerOf(sent);
+            const bool answered = sent.answer.isFinished() && !sent.answer.isCanceled() && sent.answer.resultCount() > 0;
+            const Data::Response answer = answered ? sent.answer.resultAt(0) : Data::Response(QString());
+            const bool unknown = answer.status() != Data::StatusSuccess
+                                 && (sent.clock.elapsed() >= sent.timeoutMs || link->linkState() != Socket::Connected);
+            Data::Bill saved;
+            if (editor->takeStoreAnswer(sent.sent, answer, unknown, saved) && saved.billId() != 0)
+                linkToInstalment(sent.part, saved);
+            else
+                leftUnbilled(sent.place, sent.contract, sent.part, tr("arvet ei salvestatud"));
+        }
+        sending.clear();
+    };
+
+    bool noServiceCode = false;
+    for (int place = 0; place < due.size(); ++place) {
+        const Data::Contract &contract = due.at(place).first;
+        const Data::BillPart part = due.at(place).second;
         const Data::Clinic issuer = Model::billingClinic(quint16(contract.clinicId()), false);
         const QString clinicCode = issuer.parameter(QStringLiteral("CaseCode")).toString();
         const QString code = clinicCode.isEmpty() ? firmCode : clinicCode;
         if (code.isEmpty()) {
-            Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
-            tellUnbilled();
-            if (editor)
-                editor->deleteLater();
-            return finish();
+            noServiceCode = true;
+            break;
         }
 
         const QDate monthStart(part.payDate().year(), part.payDate().month(), 1);
@@ -270,7 +352,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
                                           ? Data::Patient()
                                           : asked->waitForResult(shared->patientListModel()->waitTimeout(), Data::Patient());
         if (patient.id() == 0) {
-            leftUnbilled(contract, part, tr("patsiendi andmeid ei saadud"));
+            leftUnbilled(place, contract, part, tr("patsiendi andmeid ei saadud"));
             continue;
         }
         Data::Appoint visit;
@@ -282,14 +364,18 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         if (!editor || !editor->reopen(visit, bill)) {
             if (editor)
                 editor->deleteLater();
-            editor = new BillDialog(visit, bill, false, false);
+            BillDialog::RunOptions run;
+            run.contractLists = askedLists;
+            run.unattended = true;
+            editor = new BillDialog(visit, bill, false, false, nullptr, &run);
             // The hidden editor closes after every bill; as a window of its own it would walk
             // every widget of the program each time, looking for the last window left open.
             editor->setAttribute(Qt::WA_QuitOnClose, false);
-            editor->setContractLists(askedLists);
+            if (!choice.yes)
+                editor->setPageStore(storeLater);
         }
         if (!editor->isConstructed() || !editor->patientRows()) {
-            leftUnbilled(contract, part, tr("arveakent ei saanud avada"));
+            leftUnbilled(place, contract, part, tr("arveakent ei saanud avada"));
             continue;
         }
         if (!codeNames.contains(code))
@@ -303,23 +389,30 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         editor->patientRows()->appendRow(row);
         editor->patientRows()->recalcTotal();
         editor->on_billApprove_clicked();
+        if (handedOn) {
+            handedOn->place = place;
+            handedOn->contract = contract;
+            handedOn->part = part;
+            sending << *std::exchange(handedOn, std::nullopt);
+            continue;
+        }
         const Data::Bill saved = editor->bill();
         if (saved.billId() != 0) {
             if (choice.yes && contract.sMapValue(QStringLiteral("noEmail")) != QLatin1String("true"))
                 editor->sendBillEmail(contract.sMapValue(QStringLiteral("cEmail")), int(choice.templateId));
-            part.setBillId(saved.billId());
-            Data::StringMap partParameters = part.parameters();
-            partParameters.insert(QStringLiteral("billNo"), QString::fromLatin1(Data::billPrefixedNumber(saved)));
-            part.setParameters(partParameters);
-            made.insert(part.partId(), saved);
-            if (link)
-                link->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
+            linkToInstalment(part, saved);
         } else {
-            leftUnbilled(contract, part, tr("arvet ei salvestatud"));
+            leftUnbilled(place, contract, part, tr("arvet ei salvestatud"));
         }
     }
+    takeAnswers();
     if (editor)
         editor->deleteLater();
+    if (noServiceCode) {
+        Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
+        tellUnbilled();
+        return finish();
+    }
 
     finish();
     tellUnbilled();
