@@ -1,6 +1,7 @@
 // The gift-card sale after its bill is stored: the card terminal, the receipt numbers, the print
 // or e-mail question, the bill's payments and prepayments, and then the cards themselves.
 
+#include "client/src/bills/billmessage.h"
 #include "client/src/payors/giftcarddialog.h"
 
 #include "client/src/bills/billchanges.h"
