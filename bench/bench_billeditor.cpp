@@ -9,6 +9,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/model.h"
 #include "data/core/registry.h"
+#include "data/records/bill.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

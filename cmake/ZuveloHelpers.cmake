@@ -37,8 +37,8 @@ get_filename_component(ZUVELO_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(ZUVELO_UNITY_APART ${ZUVELO_SOURCE_ROOT}/data/records/bill.h)
 
 # zuvelo_reads_apart(<file> <result>)
-# Whether <file> includes one of ZUVELO_UNITY_APART, directly or through the project's own headers (the
-# answer per header is kept for the whole configure).
+# Whether <file> includes one of ZUVELO_UNITY_APART, directly or through the project's own headers, those of
+# the custom widgets of the forms it includes among them (the answer per header is kept for the whole configure).
 function(zuvelo_reads_apart file result)
   string(MAKE_C_IDENTIFIER "${file}" key)
   get_property(known GLOBAL PROPERTY ZUVELO_APART_${key} SET)
@@ -53,14 +53,24 @@ function(zuvelo_reads_apart file result)
   if(file IN_LIST ZUVELO_UNITY_APART)
     set(reads TRUE)
   elseif(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    if(file MATCHES "\\.ui$")
+      # A form: the headers of its custom widgets, which uic's header includes.
+      file(STRINGS ${file} lines REGEX "<header>[^<]+</header>")
+      list(TRANSFORM lines REPLACE "^.*<header>([^<]+)</header>.*$" "\\1")
+    else()
+      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      list(TRANSFORM lines REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1")
+    endif()
     get_filename_component(dir ${file} DIRECTORY)
-    foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" name "${line}")
+    foreach(name ${lines})
+      # uic's header, not made yet, includes the headers of the form's custom widgets.
+      string(REGEX REPLACE "^ui_([^/]+)\\.h$" "\\1.ui" form "${name}")
       if(EXISTS ${ZUVELO_SOURCE_ROOT}/${name})
         set(header ${ZUVELO_SOURCE_ROOT}/${name})
       elseif(EXISTS ${dir}/${name})
         get_filename_component(header ${dir}/${name} ABSOLUTE)
+      elseif(NOT form STREQUAL name AND EXISTS ${dir}/${form})
+        set(header ${dir}/${form})
       else()
         continue()
       endif()

@@ -9,7 +9,6 @@
 #include "data/records/anamnesis.h"
 #include "data/records/animal.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/calendarroom.h"
 #include "data/records/cashdesk.h"
 #include "data/records/clinic.h"
@@ -42,6 +41,7 @@
 #include "data/records/tooth.h"
 #include "data/records/toothactions.h"
 #include "data/records/toothvisit.h"
+#include "data/records/transaction.h"
 #include "data/records/treatmentplan.h"
 #include "data/records/tvl.h"
 #include "data/records/user.h"
@@ -91,9 +91,9 @@ const QVector<Entry> &entries()
         record<UserList>("Data::UserList"),
 
         // billing and referrals
-        record<Bill>("Data::Bill"),
+        billEntry(),
         record<BillRow>("Data::BillRow"),
-        list<BillList>("Data::BillList"),
+        billListEntry(),
         record<BillPart>("Data::BillPart"),
         record<BillPartList>("Data::BillPartList"),
         record<BillPayment>("Data::BillPayment"),

@@ -120,6 +120,10 @@ Entry citoType(const char *bareName)
 Entry bytes();
 // QList<QVariantHash>: made by Qt on first use; written as an array of hashes, never read by name.
 Entry variantHashList();
+// The bill's and the bill list's entries, made in billtypes.cpp: the table would otherwise read bill.h, and
+// be compiled again (the slowest file of the library) with every change to it.
+Entry billEntry();
+Entry billListEntry();
 
 // Modifiers for the exceptions of the table.
 inline Entry notRead(Entry e)

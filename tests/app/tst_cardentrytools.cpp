@@ -4,6 +4,7 @@
 // with the entry's diagnosis; the side menu's prescription count; the picture strip following
 // the diary's tooth and making room for its pictures.
 
+#include "data/records/bill.h"
 #include "tests/app/cardtesting.h"
 #include "tests/support/devserverthread.h"
 

@@ -2,6 +2,7 @@
 // user closes a window (the program's Ctrl+W "Sulge aken", Esc, the window's X), ask before
 // typed input is lost, and close without a question when nothing was typed.
 
+#include "data/records/bill.h"
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
 

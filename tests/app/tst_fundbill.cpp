@@ -1,6 +1,7 @@
 // The whole program with the stand-in: a Fund bill for a demo visit is approved and sent to the
 // Fund over the firm's X-tee connection, opened again as sent, and saved as a PDF.
 
+#include "data/records/bill.h"
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
 

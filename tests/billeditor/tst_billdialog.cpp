@@ -11,6 +11,7 @@
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/billsrowview.h"
 #include "client/src/cache/model.h"
+#include "data/records/bill.h"
 #include "data/records/region.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/ehealth/xtee.h"

@@ -5,6 +5,7 @@
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billmessage.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"

@@ -3,6 +3,7 @@
 // a second run that bills nothing and the run's refusals.
 
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billmessage.h"
 #include "client/src/bills/contractsmodels.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/createtables.h"

@@ -10,6 +10,7 @@
 #include "client/src/messaging/messagetemplates.h"
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smswidget.h"
+#include "data/records/bill.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
 #include "devserver/massmessages.h"

@@ -12,6 +12,7 @@
 #include "client/src/messaging/smshandler.h"
 #include "client/src/messaging/smsmodel.h"
 #include "client/src/messaging/smswidget.h"
+#include "data/records/bill.h"
 #include "devserver/messages.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"

@@ -10,6 +10,7 @@
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smswidget.h"
 #include "data/core/jsonfields.h"
+#include "data/records/bill.h"
 #include "data/stream/requesttype.h"
 #include "tests/calendar/calendarfixture.h"
 

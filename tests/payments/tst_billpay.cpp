@@ -3,6 +3,7 @@
 // window's save, change and deletion.
 
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billmessage.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"

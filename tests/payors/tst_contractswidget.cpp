@@ -7,6 +7,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractswidget.h"
+#include "data/records/bill.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
 #include "devserver/documents.h"

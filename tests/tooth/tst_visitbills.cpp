@@ -4,6 +4,7 @@
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/visitdiary.h"
+#include "data/records/bill.h"
 #include "data/records/billfigures.h"
 #include "tests/bills/billshost.h"
 #include "tests/bills/pricefixture.h"

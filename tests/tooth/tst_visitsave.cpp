@@ -17,6 +17,7 @@
 #include "data/core/registry.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
+#include "data/records/bill.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"

@@ -6,6 +6,7 @@
 #include "client/src/app/application.h"
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/bills/billmessage.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/bills/billactions.h"
 #include "client/src/bills/billhooks.h"

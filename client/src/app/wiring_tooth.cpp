@@ -19,6 +19,7 @@
 #include "client/src/tooth/digiluguwidget.h"
 #include "client/src/tooth/documentdialog.h"
 #include "client/src/tooth/toothdialog.h"
+#include "data/records/bill.h"
 
 namespace {
 

@@ -99,7 +99,7 @@ quint32 chosenPatient(const SearchPatientEdit *search)
 } // namespace
 
 BillAdminDialog::BillAdminDialog(QWidget *parent)
-    : PersistentDialog(parent)
+    : PersistentDialog(parent), m_rtaQueue(std::make_unique<Data::BillList>())
 {
     Q_INIT_RESOURCE(billadmin);
     setupUi(this);

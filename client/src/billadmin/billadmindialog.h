@@ -6,12 +6,12 @@
 
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/healthfund.h"
 #include "data/stream/response.h"
 
 #include <functional>
+#include <memory>
 
 #include <QDate>
 #include <QDomElement>
@@ -32,6 +32,11 @@ class QAbstractItemView;
 class QButtonGroup;
 class QComboBox;
 class QRadioButton;
+
+namespace Data {
+class Bill;
+class BillList;
+}
 
 class BillAdminDialog : public PersistentDialog, public Ui::billAdminDialog
 {
@@ -245,7 +250,9 @@ private:
 
     MispXteeDialog *m_xteeDialog = nullptr;
     QList<QPair<quint32, QString>> m_rtaBills; // bill id and the Fund's number, in queue order
-    Data::BillList m_rtaQueue;
+    // Behind a pointer, so that this header only declares a bill (the files that open the window are not
+    // compiled again with every change to bill.h).
+    std::unique_ptr<Data::BillList> m_rtaQueue;
     // The next batch goes to the Fund while this one's bills are read and marked; its answer,
     // should it come before they are, waits here.
     bool m_markingBatch = false;

@@ -181,7 +181,7 @@ Data::Clinic BillAdminDialog::fundQueryClinic(const QComboBox *selector) const
 void BillAdminDialog::on_btnHKPackRTA_clicked()
 {
     m_rtaBills.clear();
-    m_rtaQueue.clear();
+    m_rtaQueue->clear();
     MispXteeDialog *frame = fundFrame(sendTitle());
     frame->show();
     QAbstractItemModel *model = billsView2->model();
@@ -250,12 +250,12 @@ void BillAdminDialog::on_btnHKPackRTA_clicked()
         const Data::BillList found = answer.data().value<Data::BillList>();
         if (found.size() != 1 || found.first().patient().id() == 0)
             return;
-        m_rtaQueue << found.first();
+        *m_rtaQueue << found.first();
         m_rtaBills << qMakePair(quint32(found.first().billId()), fundNumber(found.first()));
     });
     if (!waited)
         return;
-    if (m_rtaQueue.isEmpty()) {
+    if (m_rtaQueue->isEmpty()) {
         Notifier::warning(nullptr, sendTitle(), QStringLiteral("Viga arvete laadimisel serverist\nPalun proovida uuesti!"));
         frame->hide();
         return;
@@ -267,10 +267,10 @@ void BillAdminDialog::on_btnHKPackRTA_clicked()
 void BillAdminDialog::sendNextBatch(const QByteArray &ssid, bool first)
 {
     const int total = m_rtaBills.size();
-    const int remaining = m_rtaQueue.size();
+    const int remaining = m_rtaQueue->size();
     Data::BillList batch;
-    while (batch.size() < fundBatchSize && !m_rtaQueue.isEmpty())
-        batch << m_rtaQueue.takeFirst();
+    while (batch.size() < fundBatchSize && !m_rtaQueue->isEmpty())
+        batch << m_rtaQueue->takeFirst();
     const int start = total - remaining + 1;
     m_xteeDialog->setSubTitle(QStringLiteral("Arved %1-%2 (kokku %3)").arg(start).arg(start + batch.size() - 1).arg(total));
     // Showing it again would repaint the whole window for every batch.
@@ -278,7 +278,7 @@ void BillAdminDialog::sendNextBatch(const QByteArray &ssid, bool first)
         m_xteeDialog->show();
     m_xteeDialog->setService(43, 21, ssid, QVariant::fromValue(batch));
     // The first batch keeps the transmission's clinic for the rest; the last one lets it go.
-    m_xteeDialog->sendRequest(!first && m_rtaQueue.isEmpty());
+    m_xteeDialog->sendRequest(!first && m_rtaQueue->isEmpty());
 }
 
 void BillAdminDialog::receivedResponse(const Data::Response &response)
@@ -410,7 +410,7 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
     // and checks it while these bills are read and marked.
     const QString ssidText = response.parameter(QStringLiteral("ssid")).toString();
     const bool test = ssidText == QLatin1String("true");
-    const bool lastBatch = m_rtaQueue.isEmpty();
+    const bool lastBatch = m_rtaQueue->isEmpty();
     const bool goOn = errors.isEmpty() && !lastBatch;
     if (goOn)
         sendNextBatch(ssidText.toUtf8(), false);
@@ -494,7 +494,7 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         return;
     m_xteeDialog->hide();
     m_rtaBills.clear();
-    m_rtaQueue.clear();
+    m_rtaQueue->clear();
     if (!test)
         on_filterButton_clicked();
 }

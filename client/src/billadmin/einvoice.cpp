@@ -2,6 +2,7 @@
 
 #include "data/core/iban.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/billfigures.h"
 

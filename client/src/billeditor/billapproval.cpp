@@ -19,6 +19,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"

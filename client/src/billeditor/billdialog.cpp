@@ -23,6 +23,7 @@
 #include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -375,9 +376,20 @@ void BillDialog::setEveryPageAtOpening(bool all)
     everyPageAtOpening() = all;
 }
 
+struct BillDialog::Bills
+{
+    Data::Bill bill;
+    Data::Bill savedHKBill;
+    Data::Bill savedCashBill;
+    Data::Bill savedGoodsBill;
+    QList<Data::Bill> storedBills;
+};
+
 BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
                        QWidget *parent, const RunOptions *run)
-    : PersistentDialog(parent), m_appoint(appoint), m_bill(bill)
+    : PersistentDialog(parent), m_appoint(appoint), m_bills(std::make_unique<Bills>(Bills{bill, {}, {}, {}, {}})),
+      m_bill(m_bills->bill), m_savedHKBill(m_bills->savedHKBill), m_savedCashBill(m_bills->savedCashBill),
+      m_savedGoodsBill(m_bills->savedGoodsBill), m_storedBills(m_bills->storedBills)
 {
     if (run) {
         m_contractLists = run->contractLists;
@@ -914,6 +926,21 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     m_constructed = true;
     if (m_injuredWhileOpening)
         setInjuredStatus(*std::exchange(m_injuredWhileOpening, std::nullopt));
+}
+
+Data::Bill BillDialog::bill() const
+{
+    return m_bill;
+}
+
+QList<Data::Bill> BillDialog::storedBills() const
+{
+    return m_storedBills;
+}
+
+QString BillDialog::billParameter(const QString &key) const
+{
+    return m_bill.parameter(key);
 }
 
 BillDialog::~BillDialog()

@@ -10,8 +10,8 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/billparts.h"
+#include "data/records/clinic.h"
 #include "data/records/healthfund.h"
 #include "data/stream/response.h"
 
@@ -41,6 +41,10 @@ class QDomNode;
 class QLineEdit;
 class QSqlQuery;
 class QSqlQueryModel;
+
+namespace Data {
+class Bill;
+}
 
 // The class of an ID card's answer status bytes: 0 success (exactly 90 00), 1 a wrong PIN with
 // tries left, 2 the PIN blocked, 3 any other card error.
@@ -131,7 +135,7 @@ public:
     bool takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
 
     // ---- state ----
-    Data::Bill bill() const { return m_bill; }
+    Data::Bill bill() const;
     Data::Appoint appoint() const { return m_appoint; }
     bool isConstructed() const { return m_constructed; }
     bool usesNewFundRules() const { return m_newRTA; }
@@ -203,7 +207,7 @@ public:
     // The visit fee's row for a quick bill, first on the patient page.
     void addVisitFeeRow();
     // The patient's bills that this editing stored, in order.
-    QList<Data::Bill> storedBills() const { return m_storedBills; }
+    QList<Data::Bill> storedBills() const;
     bool isApproved() const { return m_approved; }
     LoadingOverlay *savingOverlay() const { return m_savingOverlay; }
 
@@ -373,7 +377,7 @@ private:
     bool selectByData(QComboBox *box, const QVariant &data);
     bool isDetaineeClinic(quint16 clinicId) const;
     Data::Clinic issuingClinic() const;
-    QString billParameter(const QString &key) const { return m_bill.parameter(key); }
+    QString billParameter(const QString &key) const;
     void setBillParameter(const QString &key, const QString &value);
     void removeBillParameter(const QString &key);
     BillsRowModel *rowsOf(BillsRowView *view) const;
@@ -434,14 +438,18 @@ private:
     bool m_cashSaved = false;
     bool m_goodsSaved = false;
     Data::Appoint m_appoint;
-    Data::Bill m_bill;
-    Data::Bill m_savedHKBill;
-    Data::Bill m_savedCashBill;
-    Data::Bill m_savedGoodsBill;
+    // The bills are kept in billdialog.cpp and named here by reference, so that this header only declares a
+    // bill: the many files that open an editor are not compiled again with every change to bill.h.
+    struct Bills;
+    std::unique_ptr<Bills> m_bills;
+    Data::Bill &m_bill;
+    Data::Bill &m_savedHKBill;
+    Data::Bill &m_savedCashBill;
+    Data::Bill &m_savedGoodsBill;
+    QList<Data::Bill> &m_storedBills;
     bool m_payAfterApprove = false;
     bool m_approved = false;
     double m_maxTotal = 0.0;
-    QList<Data::Bill> m_storedBills;
     Data::Injured m_injured;
     double m_raviLimit = -1.0;
     double m_protLimit = -1.0;

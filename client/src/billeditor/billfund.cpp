@@ -16,6 +16,7 @@
 #include "client/src/link/socket.h"
 #include "data/core/enumtexts.h"
 #include "data/core/xmlpath.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"

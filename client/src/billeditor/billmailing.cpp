@@ -5,11 +5,13 @@
 
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billmessage.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"

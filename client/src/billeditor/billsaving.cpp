@@ -20,6 +20,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/link/linktexts.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"

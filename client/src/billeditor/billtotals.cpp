@@ -12,6 +12,7 @@
 #include "client/src/bills/billsrowview.h"
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include "client/src/messaging/billmail.h"
 
+#include "client/src/bills/billmessage.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smshandler.h"

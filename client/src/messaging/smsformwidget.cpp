@@ -16,6 +16,7 @@
 #include "data/core/personalcode.h"
 #include "data/core/textutil.h"
 #include "data/core/xmlpath.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -143,7 +144,8 @@ QString removePrefix(QString text, const QString &prefix)
 
 } // namespace
 
-SMSFormWidget::SMSFormWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SMSFormWidget)
+SMSFormWidget::SMSFormWidget(QWidget *parent)
+    : QWidget(parent), ui(new Ui::SMSFormWidget), m_bill(std::make_unique<Data::Bill>())
 {
     initKitResources();
     ui->setupUi(this);
@@ -273,17 +275,17 @@ void SMSFormWidget::setPatient(const Data::Patient &patient)
 
 void SMSFormWidget::setBill(const Data::Bill &bill)
 {
-    m_bill = bill;
+    *m_bill = bill;
     const uint patientId = uint(bill.patient().id());
     Model *model = Model::instance();
     if (model && patientId != 0) {
         const Data::Patient full = model->patientListModel()->patient(patientId, 2);
         if (full.id() != 0) {
             m_patient = full;
-            m_bill.setPatient(full);
+            m_bill->setPatient(full);
         }
     }
-    const bool company = m_bill.patient().isComp() || !bill.parameter(QStringLiteral("comp")).isEmpty();
+    const bool company = m_bill->patient().isComp() || !bill.parameter(QStringLiteral("comp")).isEmpty();
     if (company) {
         ui->emailGroupBox->setCheckable(true);
         ui->einvoiceGroupBox->setVisible(Socket::value("EInvoice/earveldaja", Data::FirmLevel, false).toBool());
@@ -443,7 +445,7 @@ QStringList SMSFormWidget::fillTags(const QStringList &texts, bool html, bool fo
 QStringList SMSFormWidget::fillTags(const QStringList &texts, const QLocale &locale, bool html, bool forTemplate) const
 {
     QString joined = texts.join(TextSeparator);
-    for (const TagStep &step : tagSteps(m_appoint, m_patient, m_bill, locale, html, forTemplate))
+    for (const TagStep &step : tagSteps(m_appoint, m_patient, *m_bill, locale, html, forTemplate))
         joined = step.fill(joined);
     return joined.split(TextSeparator);
 }
@@ -451,7 +453,7 @@ QStringList SMSFormWidget::fillTags(const QStringList &texts, const QLocale &loc
 QStringList SMSFormWidget::unfillableTags(const QString &text) const
 {
     QSet<QString> known;
-    for (const TagStep &step : tagSteps(m_appoint, m_patient, m_bill, QLocale(), false, false))
+    for (const TagStep &step : tagSteps(m_appoint, m_patient, *m_bill, QLocale(), false, false))
         known.unite(QSet<QString>(step.names.cbegin(), step.names.cend()));
     static const QRegularExpression mark(QStringLiteral("\\{(\\w+)\\}"));
     QStringList unknown;
@@ -680,7 +682,7 @@ void SMSFormWidget::prepareMessages()
         request.setParameter(QStringLiteral("clinicname"), company.name());
         request.setParameter(QStringLiteral("destination"), ui->einvoiceOperator->text());
         request.setParameter(QStringLiteral("invoicepdf"), QVariant(m_attachments.first().data().toBase64()));
-        request.setParameter(QStringLiteral("invoice"), QVariant::fromValue(m_bill));
+        request.setParameter(QStringLiteral("invoice"), QVariant::fromValue(*m_bill));
         request.setParameter(QStringLiteral("company"), QVariant::fromValue(company));
         showEinvoiceBusy(tr("E-arve edastamine"));
         if (Socket *link = Socket::instance())
@@ -1063,9 +1065,9 @@ void SMSFormWidget::showEinvoiceBusy(const QString &subTitle)
 
 bool SMSFormWidget::einvoicePayer(QString *registryCode, QString *name) const
 {
-    *registryCode = QString::fromUtf8(m_bill.patient().patientCode());
-    *name = m_bill.patient().lastName();
-    const QString companyId = m_bill.parameter(QStringLiteral("comp"));
+    *registryCode = QString::fromUtf8(m_bill->patient().patientCode());
+    *name = m_bill->patient().lastName();
+    const QString companyId = m_bill->parameter(QStringLiteral("comp"));
     if (companyId.isEmpty())
         return true;
     QSqlQuery query;

@@ -7,7 +7,6 @@
 
 #include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/patient.h"
 #include "data/records/sms.h"
 #include "data/stream/response.h"
@@ -18,12 +17,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class LoadingOverlay;
 class MultipleSortFilterProxyModel;
 class QGroupBox;
 class QModelIndex;
 class QTimer;
+
+namespace Data {
+class Bill;
+}
 
 namespace Ui {
 class SMSFormWidget;
@@ -160,7 +164,9 @@ private:
     QPair<bool, Data::SMS> m_einvoiceMessage;
     Data::Patient m_patient;
     Data::Appoint m_appoint;
-    Data::Bill m_bill;
+    // Behind a pointer, so that this header only declares a bill (the windows that hold the form are not
+    // compiled again with every change to bill.h).
+    std::unique_ptr<Data::Bill> m_bill;
     Data::SMSAttachmentList m_attachments;
     QString m_missingRecipientTitle;
     QString m_missingRecipientText;

@@ -2,6 +2,7 @@
 // chosen bills, one awaited store of every record, then the statuses, marks, card transactions
 // and printouts.
 
+#include "client/src/bills/billmessage.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/billpaysettings.h"
 

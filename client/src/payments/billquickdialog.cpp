@@ -20,6 +20,7 @@
 #include "client/src/patients/personalcode.h"
 #include "client/src/payments/billpaysettings.h"
 #include "client/src/link/linktexts.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
@@ -94,7 +95,8 @@ void BillQuickDialog::setWaitTimeouts(int callMs, int calendarMs)
     g_quickCalendarMs = calendarMs;
 }
 
-BillQuickDialog::BillQuickDialog(QWidget *parent) : PersistentDialog(parent), ui(new Ui::BillQuickDialog)
+BillQuickDialog::BillQuickDialog(QWidget *parent)
+    : PersistentDialog(parent), ui(new Ui::BillQuickDialog), m_bill(std::make_unique<Data::Bill>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -140,16 +142,16 @@ BillQuickDialog::BillQuickDialog(QWidget *parent) : PersistentDialog(parent), ui
     }
 
     const Data::User user = Socket::user();
-    m_bill.setBillStarted(Socket::dateTime().date());
-    m_bill.setDoctor(user);
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
-    m_bill.setAppType("4");
-    m_bill.setReferredTo("15");
-    ui->dateBegin->setDate(m_bill.billStarted());
-    ui->dateEnd->setDate(m_bill.billStarted());
+    m_bill->setBillStarted(Socket::dateTime().date());
+    m_bill->setDoctor(user);
+    m_bill->setStatus(Data::BillStatus(m_bill->billId(), Data::BillOpen));
+    m_bill->setAppType("4");
+    m_bill->setReferredTo("15");
+    ui->dateBegin->setDate(m_bill->billStarted());
+    ui->dateEnd->setDate(m_bill->billStarted());
 
-    quickSelectCode(ui->type, QString::fromLatin1(m_bill.appType()));
-    quickSelectCode(ui->reason, QString::fromLatin1(m_bill.referredTo()));
+    quickSelectCode(ui->type, QString::fromLatin1(m_bill->appType()));
+    quickSelectCode(ui->reason, QString::fromLatin1(m_bill->referredTo()));
     quickSelectCode(ui->doctorSelect, user.id());
     quickSelectCode(ui->clinicSelect, Socket::clinic().id());
 
@@ -179,9 +181,14 @@ BillQuickDialog::BillQuickDialog(QWidget *parent) : PersistentDialog(parent), ui
     ui->diagVal1->addItem(QString());
     for (int dmf = 0; dmf <= 32; ++dmf)
         ui->diagVal1->addItem(QString::number(dmf));
-    ui->editBillComment->setText(m_bill.parameter(QStringLiteral("bComm")));
+    ui->editBillComment->setText(m_bill->parameter(QStringLiteral("bComm")));
     ui->boxTreatment->setChecked(Socket::value("billQuick/addAppoint", Data::UserLevel, true).toBool());
     on_dateEnd_dateChanged(ui->dateEnd->date());
+}
+
+Data::Bill BillQuickDialog::bill() const
+{
+    return *m_bill;
 }
 
 BillQuickDialog::~BillQuickDialog() = default;
@@ -274,7 +281,7 @@ void BillQuickDialog::selectPatient(const Data::Patient &patient)
     ui->patientAddressState->setCurrentIndex(ui->patientAddressState->findData(uint(client.state()), Qt::UserRole));
     ui->patientAddressCity->setCurrentIndex(ui->patientAddressCity->findData(uint(client.city()), Qt::UserRole));
 
-    m_bill.setPatientCountryCode(quickCountryCode(client.country()));
+    m_bill->setPatientCountryCode(quickCountryCode(client.country()));
 
     const QString code = quickTextToZero(client.patientCode());
     if (isValidPersonalCode(code) && DiagnosesSession::estonian() && !client.isComp())
@@ -319,8 +326,8 @@ void BillQuickDialog::setInjuredStatus(const Data::Response &response)
     }
     if (m_injured.ssid().isEmpty() || status != QLatin1String("Kehtib"))
         ui->labelInjured->setStyleSheet(QStringLiteral("color: red;"));
-    if (m_bill.billId() == 0 && !m_injured.ssid().isEmpty())
-        m_bill.setPatientHKCode(m_injured.hk());
+    if (m_bill->billId() == 0 && !m_injured.ssid().isEmpty())
+        m_bill->setPatientHKCode(m_injured.hk());
     if (!m_injured.ssid().isEmpty()
         && (ui->patientFirst->text().trimmed().isEmpty() || ui->patientLast->text().trimmed().isEmpty())) {
         ui->patientFirst->setText(capitalizeName(m_injured.firstName()));
@@ -600,8 +607,8 @@ void BillQuickDialog::showSaveError(const QString &text)
 
 void BillQuickDialog::on_btnApprove_clicked()
 {
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillApproved));
-    m_bill.setBillClosed(ui->dateEnd->date());
+    m_bill->setStatus(Data::BillStatus(m_bill->billId(), Data::BillApproved));
+    m_bill->setBillClosed(ui->dateEnd->date());
     on_btnSave_clicked();
 }
 
@@ -637,7 +644,7 @@ bool BillQuickDialog::save()
 
     // The records are composed on copies: a save that stops leaves the window as it was.
     Data::Appoint appoint = m_appoint;
-    Data::Bill bill = m_bill;
+    Data::Bill bill = *m_bill;
     Model *model = Model::instance();
     Data::Patient client = model ? model->patientListModel()->patientByCode(code.toLatin1(), 2) : Data::Patient();
     if (m_fromAppoint) {
@@ -648,7 +655,7 @@ bool BillQuickDialog::save()
         client = createPatient();
     if (client.id() == 0)
         return stopSave(tr("Kliendi lisamine nurjus!"));
-    bill.setPatientCountryCode(m_bill.patientCountryCode());
+    bill.setPatientCountryCode(m_bill->patientCountryCode());
     appoint.setAppPat(client);
     bill.setPatient(client);
     // The Fund's rules read the client's age from the window's visit.
@@ -858,7 +865,7 @@ bool BillQuickDialog::save()
         m_billStore.settle();
     }
     m_appoint = appoint;
-    m_bill = bill;
+    *m_bill = bill;
     return true;
 }
 
@@ -873,8 +880,8 @@ void BillQuickDialog::finishSave()
         accept();
         return;
     }
-    m_bill = Data::Bill();
-    m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
+    *m_bill = Data::Bill();
+    m_bill->setStatus(Data::BillStatus(m_bill->billId(), Data::BillOpen));
     m_appoint = Data::Appoint();
     for (QLineEdit *edit : {ui->patientSS, ui->patientLast, ui->patientFirst, ui->patientAddress, ui->editBillComment})
         edit->clear();
@@ -934,7 +941,7 @@ Data::Patient BillQuickDialog::createPatient()
     patient.setAddress(ui->patientAddress->text());
     const quint16 region = patient.village() ? patient.village() : (patient.city() ? patient.city() : patient.state());
     patient.setEhakCode(QByteArray::number(RegionModel::code(region)));
-    m_bill.setPatientCountryCode(quickCountryCode(patient.country()));
+    m_bill->setPatientCountryCode(quickCountryCode(patient.country()));
     const bool company = ui->isCompany->isChecked();
     patient.setParameter(QStringLiteral("isComp"), company ? QStringLiteral("true") : QStringLiteral("false"));
     if (!company) {

@@ -7,18 +7,24 @@
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
-#include "data/records/bill.h"
 #include "data/records/healthfund.h"
+#include "data/records/patient.h"
 #include "data/stream/response.h"
 
 #include <QDate>
 #include <QScopedPointer>
+
+#include <memory>
 
 class BillsRowModel;
 class LoadingOverlay;
 class PatientListView;
 class QComboBox;
 class QSqlQueryModel;
+
+namespace Data {
+class Bill;
+}
 
 namespace Ui {
 class BillQuickDialog;
@@ -49,7 +55,7 @@ public:
     void showSaveError(const QString &text);
 
     Data::Appoint appoint() const { return m_appoint; }
-    Data::Bill bill() const { return m_bill; }
+    Data::Bill bill() const;
     Data::Injured injured() const { return m_injured; }
     bool fromAppoint() const { return m_fromAppoint; }
     BillsRowModel *rowModel() const;
@@ -85,7 +91,9 @@ private:
 
     QScopedPointer<Ui::BillQuickDialog> ui;
     Data::Appoint m_appoint;
-    Data::Bill m_bill;
+    // Behind a pointer, so that this header only declares a bill (the windows that open the quick bill are not
+    // compiled again with every change to bill.h).
+    std::unique_ptr<Data::Bill> m_bill;
     Data::Injured m_injured;
     bool m_fromAppoint = false;
     bool m_timeCheckFailed = false;

@@ -11,6 +11,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/print/print.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/clinic.h"
 #include "data/records/rights.h"
 #include "data/records/setting.h"
@@ -109,6 +110,7 @@ GiftCardDialog::GiftCardDialog(const Data::BillPayment &payment, QWidget *parent
     : QDialog(parent)
     , ui(std::make_unique<Ui::GiftCardDialog>())
     , m_payment(payment)
+    , m_bill(std::make_unique<Data::Bill>())
 {
     initKitResources();
     Q_INIT_RESOURCE(payors);
@@ -132,6 +134,11 @@ GiftCardDialog::GiftCardDialog(const Data::BillPayment &payment, QWidget *parent
 }
 
 GiftCardDialog::~GiftCardDialog() = default;
+
+Data::Bill GiftCardDialog::bill() const
+{
+    return *m_bill;
+}
 
 void GiftCardDialog::prepare()
 {
@@ -472,7 +479,7 @@ void GiftCardDialog::on_btnSave_clicked()
         return;
     }
     ui->boxGoods->setEnabled(false);
-    if (m_bill.billId() != 0) {
+    if (m_bill->billId() != 0) {
         payment(Data::Response());
         return;
     }

@@ -5,8 +5,8 @@
 // recorded gift-card payment to change, print or delete. Cards are stored one payment record per
 // card, numbered by the server's counter "KK" in quantity mode.
 
-#include "data/records/bill.h"
 #include "data/records/billparts.h"
+#include "data/records/clinic.h"
 #include "data/records/patient.h"
 #include "data/records/transaction.h"
 #include "data/stream/response.h"
@@ -20,6 +20,10 @@
 #include "ui_giftcarddialog.h"
 
 class QButtonGroup;
+
+namespace Data {
+class Bill;
+}
 
 namespace GiftCards {
 
@@ -53,7 +57,7 @@ public:
 
     Ui::GiftCardDialog *form() const { return ui.get(); }
     Data::BillPayment giftPayment() const { return m_payment; }
-    Data::Bill bill() const { return m_bill; }
+    Data::Bill bill() const;
     QMap<QString, QVariant> selection() const { return m_selection; }
     QMap<QString, QString> savedCards() const { return m_savedCards; }
 
@@ -99,7 +103,9 @@ private:
 
     std::unique_ptr<Ui::GiftCardDialog> ui;
     Data::BillPayment m_payment;
-    Data::Bill m_bill;
+    // Behind a pointer, so that this header only declares a bill (the windows that open the gift cards are not
+    // compiled again with every change to bill.h).
+    std::unique_ptr<Data::Bill> m_bill;
     Data::Patient m_patient;
     QButtonGroup *m_goodsGroup = nullptr;
     QButtonGroup *m_methodGroup = nullptr;

@@ -1,6 +1,7 @@
 // The gift-card sale after its bill is stored: the card terminal, the receipt numbers, the print
 // or e-mail question, the bill's payments and prepayments, and then the cards themselves.
 
+#include "client/src/bills/billmessage.h"
 #include "client/src/payors/giftcarddialog.h"
 
 #include "client/src/bills/billchanges.h"
@@ -16,6 +17,7 @@
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/print/print.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/records/user.h"
 #include "data/stream/request.h"
@@ -60,13 +62,13 @@ void GiftCardDialog::payment(const Data::Response &resp)
 {
     ui->btnSave->setEnabled(true);
     ui->btnSaveEmail->setEnabled(true);
-    if (m_bill.billId() == 0) {
+    if (m_bill->billId() == 0) {
         if (resp.status() != 4 || resp.data().value<Data::Bill>().billId() == 0) {
             m_sendEmail = false;
             Notifier::warning(this, tr("Kinkekaardi müümine"), tr("Kinkekaardi müümisel tekkis tõrge."));
             return;
         }
-        m_bill = resp.data().value<Data::Bill>();
+        *m_bill = resp.data().value<Data::Bill>();
     }
     pay();
     m_sendEmail = false;
@@ -218,7 +220,7 @@ bool GiftCardDialog::pay()
     const GiftCards::Split split = GiftCards::split(total, one, two);
 
     Data::BillPayment base;
-    base.setBillId(m_bill.billId());
+    base.setBillId(m_bill->billId());
     base.setPatientId(quint32(recipient.id()));
     base.setDate(ui->paymentDate->date());
     base.setClinicId(clinicId);
@@ -267,14 +269,14 @@ bool GiftCardDialog::pay()
         m_billPaid += split.first + split.second;
         if (split.first + split.second >= total) {
             const bool confirmed = BillChanges::pushAndConfirm(this, Data::BillStatusType,
-                                                               QVariant::fromValue(Data::BillStatus(m_bill.billId(), Data::BillPaid)),
-                                                               m_bill.billId(),
+                                                               QVariant::fromValue(Data::BillStatus(m_bill->billId(), Data::BillPaid)),
+                                                               m_bill->billId(),
                                                                [](const Data::Bill &bill) { return bill.status().status() == Data::BillPaid; });
-            if (confirmed && m_bill.payDate() == first.date())
-                socket->write(Data::Response(Data::BillPaymentIDType, QVariant(uint(m_bill.billId())), QString()).toVariant());
+            if (confirmed && m_bill->payDate() == first.date())
+                socket->write(Data::Response(Data::BillPaymentIDType, QVariant(uint(m_bill->billId())), QString()).toVariant());
         }
     }
-    m_bill.setPayments(Data::BillPaymentList{first});
+    m_bill->setPayments(Data::BillPaymentList{first});
 
     Data::TransactionList transactions;
     for (const Data::Transaction &transaction : {m_transaction, m_transaction2}) {
@@ -403,8 +405,8 @@ bool GiftCardDialog::saveGiftCards(bool print)
         m_payment.setParameter(QStringLiteral("cBy"), QString::number(Socket::user().id()));
         if (m_payment.paymentId() != 0)
             m_payment.setParameter(QStringLiteral("parentId"), QString::number(m_payment.paymentId()));
-        if (m_bill.billId() != 0)
-            m_payment.setParameter(QStringLiteral("billId"), QString::number(m_bill.billId()));
+        if (m_bill->billId() != 0)
+            m_payment.setParameter(QStringLiteral("billId"), QString::number(m_bill->billId()));
         if (!(quantityMode && m_payment.paymentId() == 0)) {
             m_payment.setParameter(QStringLiteral("reason"), it.value().toString());
             cards.insert(it.value().toString(), price);
@@ -467,15 +469,15 @@ void GiftCardDialog::printBill()
         if (!transaction.cardData().isEmpty())
             transactions << transaction;
     }
-    m_bill.setTransactionList(transactions);
+    m_bill->setTransactionList(transactions);
     if (Print *printer = Print::instance())
-        printer->print(0, QVariant::fromValue(m_bill));
+        printer->print(0, QVariant::fromValue(*m_bill));
 }
 
 void GiftCardDialog::emailBill()
 {
     const BillHooks &hooks = BillHooks::installed();
-    const Data::Bill bill = BillChanges::fetch(m_bill.billId(), 5000);
+    const Data::Bill bill = BillChanges::fetch(m_bill->billId(), 5000);
     if (bill.billId() == 0 || !hooks.billPdf)
         return;
     const QByteArray pdf = hooks.billPdf(bill);

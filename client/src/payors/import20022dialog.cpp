@@ -7,6 +7,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/payors/statementlines.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"

@@ -8,6 +8,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/searchpatientedit.h"
 #include "data/core/money.h"
+#include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"

@@ -2,6 +2,7 @@
 
 #include "client/src/link/socket.h"
 #include "client/src/print/print.h"
+#include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"

@@ -151,7 +151,18 @@ QString visitDatesText(const QList<QDate> &visits, const QString &format, const 
 
 } // namespace
 
-BILLPRINTOUT::BILLPRINTOUT() = default;
+struct BILLPRINTOUT::Bills
+{
+    Data::Bill bill;
+    Data::BillList earlierBills;
+};
+
+BILLPRINTOUT::BILLPRINTOUT()
+    : m_bills(std::make_unique<Bills>()), m_bill(m_bills->bill), m_earlierBills(m_bills->earlierBills)
+{
+}
+
+BILLPRINTOUT::~BILLPRINTOUT() = default;
 
 double BILLPRINTOUT::discount(const Data::Bill &bill, double rowsTotal, double *remaining)
 {

@@ -6,9 +6,16 @@
 // in the patient's language while it prints.
 
 #include "client/src/print/printinterface.h"
-#include "data/records/bill.h"
+#include "data/records/billparts.h"
 #include "data/records/clinic.h"
 #include "data/records/patient.h"
+
+#include <memory>
+
+namespace Data {
+class Bill;
+class BillList;
+}
 
 class BILLPRINTOUT : public PrintInterface
 {
@@ -16,6 +23,7 @@ class BILLPRINTOUT : public PrintInterface
 
 public:
     BILLPRINTOUT();
+    ~BILLPRINTOUT() override;
 
     // Chooses the layout (Finnish, confirmed, small, receipt or the standard bill) and prints
     // every page. What it needs of the server is fetched at the first call for a bill and reused
@@ -57,7 +65,12 @@ public:
     // The label of the Finnish VAT line: the rate the rows share, or none when they differ.
     static QString finnishVatLabel(const Data::BillRowList &rows);
 
-    Data::Bill m_bill;
+    // The bills are kept in billprintout.cpp and named here by reference, so that this header only declares a
+    // bill (the print area's other files are not compiled again with every change to bill.h).
+    struct Bills;
+    std::unique_ptr<Bills> m_bills;
+    Data::Bill &m_bill;
+    Data::BillList &m_earlierBills;
     Data::Clinic m_issuer;
     Data::Patient m_listedPatient;
     QString m_language = QStringLiteral("et");
@@ -70,7 +83,6 @@ public:
     // VAT by its rate in whole percent, after row discounts and rounded per row as the editor does.
     QMap<int, double> m_vatByRate;
     double m_billSumEur = 0;
-    Data::BillList m_earlierBills;
     // The bill whose server data (balance, patient, earlier debts) is already here.
     QByteArray m_fetchedFor;
     bool m_fetched = false;

@@ -10,6 +10,7 @@
 #include "client/src/tooth/toothvisitwidget.h"
 #include "ui_toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
+#include "data/records/bill.h"
 #include "data/records/billfigures.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"

@@ -13,6 +13,7 @@
 #include "ui_toothvisitwidget.h"
 #include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
+#include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"

@@ -1,6 +1,7 @@
 #include "client/src/tooth/visitdiary.h"
 
 #include "client/src/cache/cachesql.h"
+#include "data/records/bill.h"
 #include "data/records/billfigures.h"
 
 #include <QIcon>
