@@ -132,7 +132,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the search did not empty the table\n");
             std::exit(1);
         }
-        if (!LinkFixture::waitFor([&] { return table->rowCount() > 0; }, 60000)) {
+        if (!Bench::waitUntil([&] { return table->rowCount() > 0; }, 60000)) {
             std::fprintf(stderr, "no answer to the search\n");
             std::exit(1);
         }

@@ -3,7 +3,10 @@
 // The timing of the benchmarks: the best of a few runs, the median of a series, and how a cost
 // grows with the data.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QList>
 #include <QPair>
 #include <QtGlobal>
@@ -86,6 +89,23 @@ inline void printGrowth(const char *size, double ms, double msAtSize, double bar
 {
     std::printf("  at 10x (%s): %.1f ms, bare %.1f ms; growth %.2f (goal <= %g); the baseline x%.2f\n", size, ms, bareMs,
                 ms / msAtSize, goal, bareMs / bareMsAtSize);
+}
+
+// Waits for `condition`, looking after each batch of events (a timed wait that slept in steps
+// would add up to a step to every figure). A timer wakes the loop so that the time-out holds when
+// no event comes.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(20);
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 } // namespace Bench
