@@ -69,27 +69,13 @@ bool TextRepaint::coversContents(const Look &look)
 {
     if (m_known && m_knownLook == look)
         return m_covers;
-    // The panel as the edit paints it, over black and over white.
+    // The panel as the edit paints it.
     const QStyleOptionFrame option = FieldOption::of(m_field);
-    const QSize size = m_field->size() * look.pixelRatio;
-    QImage overBlack(size, QImage::Format_ARGB32_Premultiplied);
-    overBlack.setDevicePixelRatio(look.pixelRatio);
-    QImage overWhite = overBlack;
-    overBlack.fill(Qt::black);
-    overWhite.fill(Qt::white);
-    for (QImage *picture : {&overBlack, &overWhite}) {
-        QPainter painter(picture);
-        m_field->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, m_field);
-    }
-    const QRect contents = QRect(textArea(m_field).topLeft() * look.pixelRatio, textArea(m_field).size() * look.pixelRatio)
-                               .intersected(overBlack.rect());
-    bool covers = !contents.isEmpty();
-    for (int y = contents.top(); covers && y <= contents.bottom(); ++y) {
-        const auto *black = reinterpret_cast<const QRgb *>(overBlack.constScanLine(y));
-        const auto *white = reinterpret_cast<const QRgb *>(overWhite.constScanLine(y));
-        for (int x = contents.left(); covers && x <= contents.right(); ++x)
-            covers = black[x] == white[x];
-    }
+    const bool covers = AloneRepaint::coversWhateverBeneath(m_field->size(), look.pixelRatio, textArea(m_field),
+                                                            [this, &option](QPainter &painter) {
+                                                                m_field->style()->drawPrimitive(QStyle::PE_PanelLineEdit,
+                                                                                                &option, &painter, m_field);
+                                                            });
     m_known = true;
     m_knownLook = look;
     m_covers = covers;
@@ -132,6 +118,29 @@ void AloneRepaint::repaint(const QRect &part)
         m_part |= part;
     }
     m_widget->update(part);
+}
+
+bool AloneRepaint::coversWhateverBeneath(const QSize &size, qreal ratio, const QRect &part,
+                                         const std::function<void(QPainter &)> &paint)
+{
+    QImage overBlack(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    overBlack.setDevicePixelRatio(ratio);
+    QImage overWhite = overBlack;
+    overBlack.fill(Qt::black);
+    overWhite.fill(Qt::white);
+    for (QImage *picture : {&overBlack, &overWhite}) {
+        QPainter painter(picture);
+        paint(painter);
+    }
+    const QRect pixels = QRect(part.topLeft() * ratio, part.size() * ratio).intersected(overBlack.rect());
+    bool covers = !pixels.isEmpty();
+    for (int y = pixels.top(); covers && y <= pixels.bottom(); ++y) {
+        const auto *black = reinterpret_cast<const QRgb *>(overBlack.constScanLine(y));
+        const auto *white = reinterpret_cast<const QRgb *>(overWhite.constScanLine(y));
+        for (int x = pixels.left(); covers && x <= pixels.right(); ++x)
+            covers = black[x] == white[x];
+    }
+    return covers;
 }
 
 bool AloneRepaint::wholeShown(const QWidget *widget)

@@ -13,13 +13,17 @@
 #include "client/src/kit/lineedit.h"
 
 #include <QFont>
+#include <QSize>
 #include <QMargins>
 #include <QObject>
 #include <QPalette>
 #include <QRect>
 #include <QStyle>
 
+#include <functional>
+
 class QEvent;
+class QPainter;
 class QLineEdit;
 class QPaintEvent;
 
@@ -39,6 +43,10 @@ public:
     bool active() const { return m_active; }
     // Whether none of the widget is cut by its parents' edges: the parents paint where it is cut.
     static bool wholeShown(const QWidget *widget);
+    // Whether `paint`, on a picture of `size` at `ratio`, covers `part` whatever lies beneath:
+    // the same pixels over black and over white.
+    static bool coversWhateverBeneath(const QSize &size, qreal ratio, const QRect &part,
+                                      const std::function<void(QPainter &)> &paint);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -53,27 +53,12 @@ bool BillTabBar::shapeCoversTitle(int index, const QRect &title)
     const ShapeLook look = shapeLook(index, title);
     if (m_shapeKnown && m_shapeLook == look)
         return m_shapeCovers;
-    // The tab's shape as the bar paints it, over black and over white.
+    // The tab's shape as the bar paints it.
     QStyleOptionTab option;
     initStyleOption(&option, index);
-    const qreal ratio = look.pixelRatio;
-    QImage overBlack(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    overBlack.setDevicePixelRatio(ratio);
-    QImage overWhite = overBlack;
-    overBlack.fill(Qt::black);
-    overWhite.fill(Qt::white);
-    for (QImage *picture : {&overBlack, &overWhite}) {
-        QPainter painter(picture);
+    const bool covers = AloneRepaint::coversWhateverBeneath(size(), look.pixelRatio, title, [this, &option](QPainter &painter) {
         style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, this);
-    }
-    const QRect pixels = QRect(title.topLeft() * ratio, title.size() * ratio).intersected(overBlack.rect());
-    bool covers = !pixels.isEmpty();
-    for (int y = pixels.top(); covers && y <= pixels.bottom(); ++y) {
-        const auto *black = reinterpret_cast<const QRgb *>(overBlack.constScanLine(y));
-        const auto *white = reinterpret_cast<const QRgb *>(overWhite.constScanLine(y));
-        for (int x = pixels.left(); covers && x <= pixels.right(); ++x)
-            covers = black[x] == white[x];
-    }
+    });
     m_shapeKnown = true;
     m_shapeLook = look;
     m_shapeCovers = covers;

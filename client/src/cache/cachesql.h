@@ -22,6 +22,33 @@ inline void logFailed(const char *function, const QSqlQuery &query)
     qDebug("%s %s", function, qPrintable(query.lastError().text()));
 }
 
+// Writes `value` as `digits` decimal digits at `out` and moves past them.
+inline void putDigits(QChar *&out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = QLatin1Char(char('0' + value % 10));
+        value /= 10;
+    }
+    out += digits;
+}
+
+// A date as the driver would bind it (its ISO text), written without the general date formatter:
+// an answer of thousands of rows binds one per row. Dates the quick form does not cover go to the
+// driver as they are.
+inline QVariant boundDate(const QDate &date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date;
+    QString text(10, Qt::Uninitialized);
+    QChar *out = text.data();
+    putDigits(out, date.year(), 4);
+    *out++ = QLatin1Char('-');
+    putDigits(out, date.month(), 2);
+    *out++ = QLatin1Char('-');
+    putDigits(out, date.day(), 2);
+    return text;
+}
+
 // A moment as the driver would bind it (its ISO text with milliseconds), written without the
 // general date formatter: a list of thousands of rows binds several moments per row. Moments the
 // quick form does not cover (other time specs, years outside 0-9999, none) go to the driver as
@@ -37,13 +64,7 @@ inline QVariant boundMoment(const QDateTime &moment)
     const bool utc = moment.timeSpec() == Qt::UTC;
     QString text(utc ? 24 : 23, Qt::Uninitialized);
     QChar *out = text.data();
-    const auto put = [&out](int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i) {
-            out[i] = QLatin1Char(char('0' + value % 10));
-            value /= 10;
-        }
-        out += digits;
-    };
+    const auto put = [&out](int value, int digits) { putDigits(out, value, digits); };
     const auto mark = [&out](char c) { *out++ = QLatin1Char(c); };
     put(date.year(), 4);
     mark('-');

@@ -144,29 +144,6 @@ private:
     bool m_made = false;
 };
 
-// A date as the driver would bind it (its ISO text), written without the general date formatter:
-// an answer binds one per entry. Dates the quick form does not cover go to the driver as they are.
-QVariant boundDate(const QDate &date)
-{
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-        return date;
-    QString text(10, Qt::Uninitialized);
-    QChar *out = text.data();
-    const auto put = [&out](int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i) {
-            out[i] = QLatin1Char(char('0' + value % 10));
-            value /= 10;
-        }
-        out += digits;
-    };
-    put(date.year(), 4);
-    *out++ = QLatin1Char('-');
-    put(date.month(), 2);
-    *out++ = QLatin1Char('-');
-    put(date.day(), 2);
-    return text;
-}
-
 double storedQuantity(double quantity)
 {
     return qAbs(quantity) <= 1e-12 ? 1.0 : quantity;
@@ -225,7 +202,7 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
         const QTime start = appoint.appStart();
         const QVariant values[] = {entry.id(),
                                    appoint.appId(),
-                                   boundDate(appoint.appDate()),
+                                   CacheSql::boundDate(appoint.appDate()),
                                    appoint.appDoc(),
                                    appoint.appType(),
                                    teeth.isEmpty() ? 0 : teeth.first(),
