@@ -214,6 +214,9 @@ function(zuvelo_test name)
       target_precompile_headers(${objects} REUSE_FROM zuvelo_test_pch)
       if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
         target_compile_options(${objects} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/testmain.h)
+        # The header names the data library's files by their path below the sources, which a folder whose
+        # tests link no area (the support folder's own) does not get from its libraries.
+        target_include_directories(${objects} PRIVATE ${PROJECT_SOURCE_DIR})
       endif()
       # Most of a test file's compile is the headers and templates it shares with its neighbours: the folder's
       # test files compile in batches, so a file's anonymous-namespace names must be unique in its folder.
