@@ -30,6 +30,7 @@
 #include "devserver/xtee.h"
 #include "devserver/images.h"
 #include "client/src/tooth/cardprint.h"
+#include "client/src/tooth/cardsqlite.h"
 #include "tests/chart/chartfixture.h"
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/ehealth/prescriptions.h"
@@ -80,6 +81,7 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QGraphicsView>
 #include <QtTest>
@@ -239,6 +241,71 @@ struct Chart
     }
     ~Chart() { qDeleteAll(teeth); }
 };
+
+// Every value of the card's working tables after a long answer of entries and of chart rows,
+// with its storage class, and the chart read back at a moment and as planned.
+QStringList cardRowsWritten()
+{
+    CacheDatabase cache;
+    CreateTables::createVisitTable();
+    CreateTables::createToothImageStructure();
+    Data::ToothVisitList entries;
+    for (int i = 0; i < 23; ++i) {
+        Data::ToothVisit entry;
+        Data::Appoint appoint = appointOf(7, quint32(60 + i / 3));
+        appoint.setAppDate(QDate(2026, 3, 1).addDays(i));
+        entry.setAppoint(appoint);
+        entry.setId(i + 1);
+        entry.addTooth(quint8(11 + i % 8));
+        entry.setMapValue(QStringLiteral("refId"), QStringLiteral("r%1 ü&").arg(i));
+        for (int code = 0; code < 1 + i % 3; ++code)
+            entry.addHKCode(1 + code, QByteArray::number(1000 * (i + 1) + code), QStringLiteral("Töö õ"), 0.5 * (code + 1),
+                            Data::StringMap());
+        entries << entry;
+    }
+    ToothCardCache::fillVisits(7, entries, true);
+    Data::ToothList chart;
+    for (quint8 position = 0; position < 12; ++position) {
+        Data::Tooth tooth;
+        tooth.setAppoint(appointOf(7, 90 + position % 2));
+        tooth.setTypeId(1 + position % 2);
+        tooth.setObjectId(position);
+        tooth.setToothId(Data::Tooth::toothIdForPosition(position, 40));
+        for (quint8 group = 1; group <= 3; ++group)
+            tooth.setSideAction(group, quint8(position % 3), quint8(position + group));
+        chart << tooth;
+    }
+    ToothCardCache::fillChart(7, chart, true);
+
+    QStringList rows;
+    for (const char *table : {"toothVisitMasterData", "toothVisitData", "toothImageData"}) {
+        QSqlQuery query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+        while (query.next()) {
+            QStringList values;
+            for (int column = 0; column < query.record().count(); ++column)
+                values << QStringLiteral("%1:%2").arg(QLatin1String(query.value(column).typeName()),
+                                                      query.value(column).toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    Data::Appoint active = appointOf(7, 91);
+    active.setAppStart(QTime(10, 0));
+    for (int view : {0, 1, 2}) {
+        for (bool grouped : {false, true}) {
+            Chart read;
+            ToothChartState::load(read.teeth, 7, 40, view, active, QDateTime(Today, QTime(9, 0)), grouped);
+            for (auto it = read.teeth.constBegin(); it != read.teeth.constEnd(); ++it) {
+                QStringList sides;
+                const auto actions = it.value()->sideActions();
+                for (auto side = actions.constBegin(); side != actions.constEnd(); ++side)
+                    sides << QStringLiteral("%1=%2").arg(side.key()).arg(side.value());
+                rows << QStringLiteral("view %1 %2 position %3 tooth %4: %5")
+                            .arg(view).arg(grouped).arg(it.key()).arg(it.value()->toothId()).arg(sides.join(QLatin1Char(',')));
+            }
+        }
+    }
+    return rows;
+}
 
 class TestToothCard : public QObject
 {
@@ -715,6 +782,22 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         ToothChartState::load(read.teeth, 1, 40, 0, active, QDateTime(Today, QTime(9, 0)), false);
         QCOMPARE(read.teeth[7]->sideAction(5, 2), quint8(9));
         QCOMPARE(read.teeth[7]->additionalValue("note").toString(), QStringLiteral("mõra"));
+    }
+
+    // Where Qt's driver does not run on the program's SQLite, the card's rows go through Qt's
+    // driver: they must be the same rows, read back to the same chart.
+    void qtPathGivesTheSameRows()
+    {
+        {
+            CacheDatabase cache;
+            QVERIFY(CardSqlite::sharesLibrary());
+        }
+        const QStringList direct = cardRowsWritten();
+        CardSqlite::setDirectPathAllowed(false);
+        const QStringList qt = cardRowsWritten();
+        CardSqlite::setDirectPathAllowed(true);
+        QVERIFY(direct.size() > 150);
+        QCOMPARE(qt, direct);
     }
 
     void printout()
