@@ -22,9 +22,11 @@ public:
     int companies = 0;
     int patients = 0;
     int users = 0;
+    int remembered = 0;
     void updateCompany(const Data::Response &) override { ++companies; }
     void updatePatient(const Data::Response &) override { ++patients; }
     void updateUser(const Data::User &) override { ++users; }
+    void rememberPatient(const Data::Patient &) override { ++remembered; }
     void applyModelAnswer(const Data::Response &) override {}
     void applyPushedMaterial(const Data::Material &) override {}
 };
@@ -362,9 +364,11 @@ void TestStartup::secondLoginReusesWindowAndConnections()
     emit run->socket()->receivedUser(Data::User());
     emit run->socket()->receivedCompany(Data::Response());
     emit run->socket()->receivedPatient(Data::Response());
+    emit run->socket()->receivedPatient(Data::Patient());
     QCOMPARE(models.users, 1);
     QCOMPARE(models.companies, 1);
     QCOMPARE(models.patients, 1);
+    QCOMPARE(models.remembered, 1);
 }
 
 void TestStartup::monitorStoppedUnlessCardSession_data()

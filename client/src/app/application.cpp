@@ -426,6 +426,10 @@ void Application::setupData(bool authorized)
                    &ModelUpdates::updatePatient);
         connect(d->socket, qOverload<const Data::Response &>(&Socket::receivedPatient), d->models,
                 &ModelUpdates::updatePatient);
+        disconnect(d->socket, qOverload<const Data::Patient &>(&Socket::receivedPatient), d->models,
+                   &ModelUpdates::rememberPatient);
+        connect(d->socket, qOverload<const Data::Patient &>(&Socket::receivedPatient), d->models,
+                &ModelUpdates::rememberPatient);
         disconnect(d->socket, &Socket::receivedUser, d->models, &ModelUpdates::updateUser);
         connect(d->socket, &Socket::receivedUser, d->models, &ModelUpdates::updateUser);
     }

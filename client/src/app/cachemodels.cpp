@@ -22,6 +22,11 @@ void CacheModels::updatePatient(const Data::Response &response)
     m_model->patientListModel()->update(response);
 }
 
+void CacheModels::rememberPatient(const Data::Patient &patient)
+{
+    m_model->patientListModel()->remember(patient);
+}
+
 void CacheModels::applyPushedMaterial(const Data::Material &material)
 {
     m_model->materialModel()->applyFromServer(material);

@@ -18,6 +18,7 @@ public:
 public slots:
     void updateCompany(const Data::Response &response) override;
     void updatePatient(const Data::Response &response) override;
+    void rememberPatient(const Data::Patient &patient) override;
     void updateUser(const Data::User &user) override;
     void applyModelAnswer(const Data::Response &response) override;
     // Into the clinic's materials list and the cache.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/material.h"
+#include "data/records/patient.h"
 #include "data/records/user.h"
 #include "data/stream/response.h"
 
@@ -19,6 +20,9 @@ public:
 public slots:
     virtual void updateCompany(const Data::Response &response) = 0;
     virtual void updatePatient(const Data::Response &response) = 0;
+    // A patient an answer carried (a visit list's complete ones, a record's attached ones): the
+    // patient list keeps it, so that it is not asked for again.
+    virtual void rememberPatient(const Data::Patient &patient) = 0;
     virtual void updateUser(const Data::User &user) = 0;
     virtual void applyModelAnswer(const Data::Response &response) = 0;
     // A material the server pushed; never sent back.
