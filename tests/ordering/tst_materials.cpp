@@ -1,6 +1,7 @@
 // The materials window: the ordering page, the clinic's materials page, the material form and
 // the window around them, against the stand-in link with scripted answers.
 
+#include "tests/support/imagecompare.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/materialmodel.h"
 #include "client/src/cache/model.h"
@@ -724,11 +725,11 @@ private slots:
         QAction *order = window.findChild<QAction *>(QStringLiteral("actionOrder"));
         const QImage empty = QImage(QStringLiteral(":/images/images/shopping_basket_empty_48x48.png")).convertToFormat(QImage::Format_ARGB32);
         const QImage full = QImage(QStringLiteral(":/images/images/shopping_basket_48x48.png")).convertToFormat(QImage::Format_ARGB32);
-        QVERIFY(!empty.isNull() && !full.isNull() && empty != full);
+        QVERIFY(!empty.isNull() && !full.isNull() && !ImageCompare::difference(empty, full, 8).isEmpty());
         auto shown = [order] { return order->icon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32); };
-        QCOMPARE(shown(), empty);
+        QVERIFY2(ImageCompare::difference(shown(), empty).isEmpty(), qPrintable(ImageCompare::difference(shown(), empty)));
         window.context()->basketManager()->reloadHeader();
-        QTRY_COMPARE(shown(), full);
+        QTRY_VERIFY2(ImageCompare::difference(shown(), full).isEmpty(), qPrintable(ImageCompare::difference(shown(), full)));
 
         emit window.context()->basketManager()->materialsCreated();
         auto toasts = [&window] {
