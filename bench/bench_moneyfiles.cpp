@@ -43,7 +43,7 @@ QByteArray bigStatement(int entries, int run)
     for (int i = 0; i < entries; ++i) {
         const QByteArray n = QByteArray::number(i);
         xml += "<Ntry><NtryRef>" + n + "</NtryRef><Amt Ccy=\"EUR\">" + QByteArray::number(10 + i % 90) + ".50</Amt>"
-               "<CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2024-03-04</Dt></BookgDt><ValDt><Dt>2024-03-05</Dt></ValDt>"
+               "<CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts><BookgDt><Dt>2024-03-04</Dt></BookgDt><ValDt><Dt>2024-03-05</Dt></ValDt>"
                "<NtryDtls><TxDtls><Refs><AcctSvcrRef>R" + QByteArray::number(run) + "-" + n + "</AcctSvcrRef></Refs>"
                "<RltdPties><Dbtr><Nm>Maksja " + n + "</Nm><Id><PrvtId><Othr><Id>4800101" + n.rightJustified(4, '0')
                + "</Id></Othr></PrvtId></Id></Dbtr><DbtrAcct><Id><IBAN>EE47100000102014" + n.rightJustified(4, '0')
@@ -100,10 +100,10 @@ int main(int argc, char **argv)
         Camt053::Statement statement;
         QString error;
         Camt053::read(bigStatement(entries, -1), &statement, &error);
-        QStringList skipped;
+        QList<MoneyImports::UnbookedEntry> unbooked;
         rawLines = MoneyImports::statementPayments(
             statement, [](const QString &, const QString &) { return MoneyImports::StatementAccount{2, QString()}; },
-            &skipped);
+            &unbooked);
     }
     const auto statement = Bench::medianInTurns(
         5,

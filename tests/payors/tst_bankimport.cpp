@@ -38,6 +38,9 @@
 
 namespace {
 
+// The first line of the import's list of what it did not book.
+const QString NotImportedHeading = QStringLiteral("Neid kandeid ei imporditud:\n");
+
 struct CamtEntry
 {
     QString amount;
@@ -292,19 +295,28 @@ private slots:
                                   &statement, &error));
             QCOMPARE(statement.msgId, QStringLiteral("MSG-7"));
             QCOMPARE(statement.entries.size(), 5);
-            QStringList skipped;
+            QList<MoneyImports::UnbookedEntry> unbooked;
             const Data::BillPaymentList payments = MoneyImports::statementPayments(
                 statement,
                 [](const QString &iban, const QString &owner) {
                     return MoneyImports::StatementAccount{owner == QLatin1String("99999999") ? 3u : 0u,
                                                           iban + QStringLiteral(" Swedbank")};
                 },
-                &skipped);
+                &unbooked);
             QCOMPARE(payments.size(), 2);
-            // Neither the receipt without the payer's account nor the dollars are dropped unsaid.
+            // Neither the receipt without the payer's account nor the dollars are dropped unsaid,
+            // nor the outgoing payment, which is no receipt.
+            QStringList skipped, receipts;
+            for (const MoneyImports::UnbookedEntry &left : unbooked) {
+                skipped << left.text;
+                if (left.receipt)
+                    receipts << left.text;
+            }
             QCOMPARE(skipped,
                      QStringList({QStringLiteral("20 eur, 2024-03-05, Mari Tamm: maksja konto puudub"),
+                                  QStringLiteral("20 eur, 2024-03-05, Mari Tamm: väljaminev makse"),
                                   QStringLiteral("20 USD, 2024-03-05, Mari Tamm: Ccy peab olema EUR, on hetkel 'USD'")}));
+            QCOMPARE(receipts, QStringList({skipped.at(0), skipped.at(2)}));
             const Data::BillPayment first = payments.at(0);
             QCOMPARE(first.amount(), 100.5);
             QCOMPARE(first.date(), QDate(2024, 3, 5));
@@ -339,49 +351,98 @@ private slots:
     }
 
     // Statements as banks write them, one case a file: what each becomes on the server, to the
-    // cent, and what the import names as not taken (each receipt with amount, date, payer and why).
+    // cent, and what the import names as not taken (every entry not booked, with amount, date,
+    // payer and why), and whether every receipt was booked: a debit, an entry the bank has not
+    // booked and a reversal are named but are no receipts, so they leave the import complete.
     void statementsAsBanksWriteThem_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("skipped");
+        QTest::addColumn<bool>("complete");
         // amount|date|payer|payer's code|reference|bank reference|entry reference|account|clinic|bank
         QTest::newRow("batch entry") << QStringLiteral("batch.xml")
                                      << QStringList{QStringLiteral("400.00|2024-03-05|Mari Maasikas|48001010005|10003|"
                                                                    "2024030500017-1|1|EE382200221020145685|2|Swedbank"),
                                                     QStringLiteral("372.88|2024-03-05|Jaan Tamm|38001010006|10016|"
                                                                    "2024030500017-2|1|EE382200221020145685|2|Swedbank")}
-                                     << QStringList();
+                                     << QStringList() << true;
         QTest::newRow(".001.08 names and dates")
             << QStringLiteral("v08-names-dates.xml")
             << QStringList{QStringLiteral("120.50|2024-03-07|Kati Kask|49002020006|10029|2024030700051|2024030701|"
                                           "EE382200221020145685|2|Swedbank"),
                            QStringLiteral("65.00|2024-03-06|Firma OÜ|10000001||2024030700088|2024030702|"
                                           "EE382200221020145685|2|Swedbank")}
-            << QStringList();
+            << QStringList() << true;
         QTest::newRow("bank reference on the entry")
             << QStringLiteral("entry-reference.xml")
             << QStringList{QStringLiteral("25.00|2024-03-09|Mari Maasikas|||RE0309-000101||EE382200221020145685|2|Swedbank"),
                            QStringLiteral("25.00|2024-03-09|Mari Maasikas|||RE0309-000102||EE382200221020145685|2|Swedbank")}
-            << QStringList();
+            << QStringList() << true;
         QTest::newRow("two statements")
             << QStringLiteral("two-statements.xml")
             << QStringList{QStringLiteral("50.00|2024-03-12|Mari Maasikas||10003|TWO-A-1|T1-1|EE382200221020145685|2|Swedbank"),
                            QStringLiteral("60.00|2024-03-12|Jaan Tamm||10016|TWO-B-1|T2-1|EE212200001234567897|3|SEB")}
-            << QStringList();
+            << QStringList() << true;
         QTest::newRow("no value date")
             << QStringLiteral("no-value-date.xml")
             << QStringList{QStringLiteral("33.30|2024-03-08|Jaan Tamm|||NV0308-7|NV-1|EE382200221020145685|2|Swedbank")}
-            << QStringList();
+            << QStringList() << true;
         QTest::newRow("payer's account without IBAN")
             << QStringLiteral("other-account-id.xml")
             << QStringList{QStringLiteral("80.00|2024-03-11|Peeter Sepp||10032|||EE382200221020145685|2|Swedbank"),
                            QStringLiteral("19.99|2024-03-11|Peeter Sepp|||||EE382200221020145685|2|Swedbank")}
-            << QStringList();
+            << QStringList() << true;
         QTest::newRow("debit and a cash deposit")
             << QStringLiteral("debit-and-cash.xml")
             << QStringList{QStringLiteral("45.00|2024-03-11|Kati Kask|||DB0311-3|D-3|EE382200221020145685|2|Swedbank")}
-            << QStringList{QStringLiteral("15.87 EUR, 2024-03-11, maksja nimeta: maksja konto puudub")};
+            << QStringList{QStringLiteral("1.20 EUR, 2024-03-11, maksja nimeta: väljaminev makse"),
+                           QStringLiteral("15.87 EUR, 2024-03-11, maksja nimeta: maksja konto puudub")}
+            << false;
+        // A netted batch: the refund paid out of it is no receipt, and 400.00 - 27.12 is the entry.
+        QTest::newRow("a debit inside a credit batch, .001.08")
+            << QStringLiteral("batch-debit-v08.xml")
+            << QStringList{QStringLiteral("400.00|2024-03-13|Mari Maasikas|48001010005|10003|2024031300042-1|2024031301|"
+                                          "EE382200221020145685|2|Swedbank")}
+            << QStringList{QStringLiteral("27.12 EUR, 2024-03-13, Hambakliinik OÜ: väljaminev makse")} << true;
+        // 120.00 + 100.00 is not the entry's 250.00: neither is booked, the other entry is.
+        QTest::newRow("a batch that does not add up")
+            << QStringLiteral("batch-sum-v02.xml")
+            << QStringList{QStringLiteral("30.00|2024-03-14|Kati Kask|||2024031400031|2|EE382200221020145685|2|Swedbank")}
+            << QStringList{QStringLiteral("120.00 EUR, 2024-03-14, Mari Maasikas: tehingute summa 220.00 ei võrdu kande summaga 250.00"),
+                           QStringLiteral("100.00 EUR, 2024-03-14, Jaan Tamm: tehingute summa 220.00 ei võrdu kande summaga 250.00")}
+            << false;
+        QTest::newRow("a pending entry")
+            << QStringLiteral("pending-v02.xml")
+            << QStringList{QStringLiteral("55.00|2024-03-15|Kati Kask|||PD0315-2|P-2|EE382200221020145685|2|Swedbank")}
+            << QStringList{QStringLiteral("80.00 EUR, 2024-03-15, Peeter Sepp: kanne on ootel (PDNG)")} << true;
+        QTest::newRow("pending and information entries, .001.08")
+            << QStringLiteral("pending-v08.xml")
+            << QStringList{QStringLiteral("90.50|2024-03-18|Kati Kask||10029|2024031800012|2024031801|"
+                                          "EE382200221020145685|2|Swedbank")}
+            << QStringList{QStringLiteral("64.00 EUR, 2024-03-19, Firma OÜ: kanne on ootel (PDNG)"),
+                           QStringLiteral("12.40 EUR, 2024-03-20, Jaan Tamm: kanne on vaid teadmiseks (INFO)")}
+            << true;
+        // The bank undoes the clinic's own earlier payment: money back, but no patient's receipt.
+        QTest::newRow("a reversal")
+            << QStringLiteral("reversal-v04.xml")
+            << QStringList{QStringLiteral("60.00|2024-03-19|Mari Maasikas|48001010005|10003|RV0319-2|R-2|"
+                                          "EE382200221020145685|2|Swedbank")}
+            << QStringList{QStringLiteral("49.90 EUR, 2024-03-19, Hambakliinik OÜ: tagasikanne")} << true;
+        // The payer named only as the ultimate debtor; beside a debtor the debtor is the payer.
+        QTest::newRow("an ultimate debtor only")
+            << QStringLiteral("ultimate-debtor-v02.xml")
+            << QStringList{QStringLiteral("70.00|2024-03-20|Liis Lepp|49403136526|10045|UD0320-1|U-1|"
+                                          "EE382200221020145685|2|Swedbank"),
+                           QStringLiteral("90.00|2024-03-20|Firma OÜ|10000001||UD0320-2|U-2|EE382200221020145685|2|Swedbank")}
+            << QStringList() << true;
+        QTest::newRow("an ultimate debtor only, .001.08")
+            << QStringLiteral("ultimate-debtor-v08.xml")
+            << QStringList{QStringLiteral("42.75|2024-03-21|Liis Lepp|49403136526|10045|2024032100008|2024032101|"
+                                          "EE382200221020145685|2|Swedbank"),
+                           QStringLiteral("75.00|2024-03-21|Firma OÜ|10000001||2024032100019|2024032102|"
+                                          "EE382200221020145685|2|Swedbank")}
+            << QStringList() << true;
     }
 
     void statementsAsBanksWriteThem()
@@ -389,6 +450,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, lines);
         QFETCH(QStringList, skipped);
+        QFETCH(bool, complete);
         BankSetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         Data::ClinicList clinics;
@@ -416,7 +478,7 @@ private slots:
         const QString path = QFINDTESTDATA(QStringLiteral("statements/") + file);
         QVERIFY(!path.isEmpty());
         const int before = setup.storedLines().size();
-        const bool complete = MoneyImports::importStatement(path, nullptr);
+        const bool imported = MoneyImports::importStatement(path, nullptr);
         waitForPushes(setup);
         QStringList stored;
         const Data::BillPaymentList all = setup.storedLines();
@@ -428,19 +490,17 @@ private slots:
             stored << fields.join(QLatin1Char('|'));
         }
         QCOMPARE(stored, lines);
-        QStringList warnings;
+        QStringList warnings, named;
         for (const auto &box : setup.notifier.boxes) {
             if (box.kind == Notifier::Warning)
                 warnings << box.text;
+            if (box.text.startsWith(NotImportedHeading))
+                named = box.text.split(QLatin1Char('\n')).mid(1);
         }
-        if (skipped.isEmpty()) {
-            QCOMPARE(warnings, QStringList());
-            QVERIFY(complete);
-        } else {
-            QCOMPARE(warnings.size(), 1);
-            QCOMPARE(warnings.first().split(QLatin1Char('\n')).mid(1), skipped);
-            QVERIFY(!complete);
-        }
+        QCOMPARE(named, skipped);
+        QCOMPARE(imported, complete);
+        // Only a receipt left unbooked is warned of.
+        QCOMPARE(warnings.size(), complete ? 0 : 1);
     }
 
     void importPushesOnceAndRefusesTheSameFileAgain()
@@ -765,6 +825,11 @@ private slots:
         window.importFiles();
         QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Andmete importimine lõpetatud!"));
         QVERIFY(window.lastRunSucceeded());
+        // The bank's fee is no receipt, but it is named.
+        QCOMPARE(setup.notifier.boxes.size(), 2);
+        QCOMPARE(setup.notifier.boxes.first().kind, Notifier::Information);
+        QCOMPARE(setup.notifier.boxes.first().text,
+                 NotImportedHeading + QStringLiteral("12.00 EUR, 2024-03-06, maksja nimeta: väljaminev makse"));
         // Three incoming payments, two of them in one batch entry; the bank's fee is not one.
         QTRY_COMPARE(setup.storedLines().size(), before + 3);
         window.button20022Clicked(1);
@@ -817,6 +882,67 @@ private slots:
         window.importFiles();
         QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("See fail on juba imporditud!"));
         QVERIFY(!window.lastRunSucceeded());
+    }
+
+    // A day's statement with the bank's fee, a cash deposit and a receipt that names no bill: the
+    // import's one message names the fee and the deposit with amount, date, payer and reason, and
+    // the receipt waits in the review table, linked to no one, for the user to link it.
+    void theImportNamesEveryEntryItLeavesOut()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        const QString path = QFINDTESTDATA("statements/debit-and-cash.xml");
+        QVERIFY(!path.isEmpty());
+        ImportExportWindow window;
+        window.findChild<QLineEdit *>(QStringLiteral("import20022"))->setText(path);
+        const int before = setup.storedLines().size();
+        window.importFiles();
+        QCOMPARE(setup.notifier.boxes.size(), 1);
+        QCOMPARE(setup.notifier.boxes.first().kind, Notifier::Warning);
+        QCOMPARE(setup.notifier.boxes.first().text,
+                 NotImportedHeading
+                     + QStringLiteral("1.20 EUR, 2024-03-11, maksja nimeta: väljaminev makse\n"
+                                      "15.87 EUR, 2024-03-11, maksja nimeta: maksja konto puudub"));
+        // The deposit is money to book by hand: the run is not reported as done.
+        QVERIFY(!window.lastRunSucceeded());
+        QTRY_COMPARE(setup.storedLines().size(), before + 1);
+
+        window.button20022Clicked(1);
+        Import20022Dialog *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<Import20022Dialog *>(top))
+                dialog = found;
+        }
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView20022"));
+        QAbstractItemModel *lines = table->model();
+        QCOMPARE(lines->rowCount(), before + 1);
+        QList<int> rows;
+        for (int row = 0; row < lines->rowCount(); ++row) {
+            if (lines->index(row, Import20022Model::MsgId).data(Qt::EditRole).toString() == QLatin1String("STMT-DEBIT-20240311"))
+                rows << row;
+        }
+        QCOMPARE(rows.size(), 1);
+        const int row = rows.first();
+        QCOMPARE(lines->index(row, Import20022Model::PayerName).data().toString(), QStringLiteral("Kati Kask"));
+        QCOMPARE(lines->index(row, Import20022Model::Amount).data().toString(), QStringLiteral("45.00"));
+        QCOMPARE(lines->index(row, Import20022Model::Ok).data().toString(), QStringLiteral("töötlemata"));
+        QCOMPARE(lines->index(row, Import20022Model::PatientId).data().toString(), QString());
+        QCOMPARE(lines->index(row, Import20022Model::BillId).data(Qt::EditRole).toUInt(), 0u);
+        for (int column : {int(Import20022Model::PatientId), int(Import20022Model::BillId), int(Import20022Model::BillType)})
+            QVERIFY(lines->flags(lines->index(row, column)) & Qt::ItemIsEditable);
+        // Linked by hand to a patient, the line shows whose it is.
+        Data::Patient patient;
+        patient.setCommonId(8);
+        patient.setFirstName(QStringLiteral("Kati"));
+        patient.setLastName(QStringLiteral("Kask"));
+        patient.setPatientCode("49002020006");
+        PatientComboDelegate::writePatient(lines, lines->index(row, Import20022Model::PatientId), patient);
+        QCOMPARE(lines->index(row, Import20022Model::PatientId).data().toString(), QStringLiteral("Kati Kask-49002020006"));
+        QCOMPARE(lines->index(row, Import20022Model::PayerName).data(Qt::BackgroundRole), QVariant(QColor(QStringLiteral("#FEFCAB"))));
+        const QPointer<Import20022Dialog> closing(dialog);
+        dialog->close();
+        QTRY_VERIFY(closing.isNull());
     }
 
     // A review that was not stored or not sent says so and keeps what the user changed, whether

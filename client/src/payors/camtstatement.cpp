@@ -115,18 +115,24 @@ bool read(const QByteArray &bytes, Statement *statement, QString *error)
     statement->msgId = camtValue(top, camtPath("Document/BkToCstmrStmt/GrpHdr/MsgId"));
 
     const CamtPath ntryRef = camtPath("NtryRef"), amount = camtPath("Amt"), currency = camtPath("Amt/@Ccy"),
-                   entryRef = camtPath("AcctSvcrRef"), creditDebit = camtPath("CdtDbtInd"),
+                   entryRef = camtPath("AcctSvcrRef"), creditDebit = camtPath("CdtDbtInd"), reversal = camtPath("RvslInd"),
                    txAmount = camtPath("AmtDtls/TxAmt/Amt"), txCurrency = camtPath("AmtDtls/TxAmt/Amt/@Ccy"),
                    acctSvcrRef = camtPath("Refs/AcctSvcrRef"), unstructured = camtPath("RmtInf/Ustrd"),
                    reference = camtPath("RmtInf/Strd/CdtrRefInf/Ref");
     // Each value at the first of its paths that gives one: the older versions' place first.
     const QList<CamtPath> bookingDate = {camtPath("BookgDt/Dt"), camtPath("BookgDt/DtTm")},
                           valueDate = {camtPath("ValDt/Dt"), camtPath("ValDt/DtTm")},
+                          status = {camtPath("Sts/Cd"), camtPath("Sts/Prtry"), camtPath("Sts")},
                           debtorName = {camtPath("RltdPties/Dbtr/Nm"), camtPath("RltdPties/Dbtr/Pty/Nm")},
                           privateId = {camtPath("RltdPties/Dbtr/Id/PrvtId/Othr/Id"),
                                        camtPath("RltdPties/Dbtr/Pty/Id/PrvtId/Othr/Id")},
                           orgId = {camtPath("RltdPties/Dbtr/Id/OrgId/Othr/Id"),
                                    camtPath("RltdPties/Dbtr/Pty/Id/OrgId/Othr/Id")},
+                          ultimateName = {camtPath("RltdPties/UltmtDbtr/Nm"), camtPath("RltdPties/UltmtDbtr/Pty/Nm")},
+                          ultimatePrivateId = {camtPath("RltdPties/UltmtDbtr/Id/PrvtId/Othr/Id"),
+                                               camtPath("RltdPties/UltmtDbtr/Pty/Id/PrvtId/Othr/Id")},
+                          ultimateOrgId = {camtPath("RltdPties/UltmtDbtr/Id/OrgId/Othr/Id"),
+                                           camtPath("RltdPties/UltmtDbtr/Pty/Id/OrgId/Othr/Id")},
                           debtorAccount = {camtPath("RltdPties/DbtrAcct/Id/IBAN"),
                                            camtPath("RltdPties/DbtrAcct/Id/Othr/Id")};
     for (xmlNodePtr stmt : camtNodes(top, camtPath("Document/BkToCstmrStmt/Stmt"))) {
@@ -143,6 +149,9 @@ bool read(const QByteArray &bytes, Statement *statement, QString *error)
             entry.valueDate = camtFirstValue(node, valueDate);
             entry.acctSvcrRef = camtValue(node, entryRef);
             entry.creditDebit = camtValue(node, creditDebit);
+            entry.status = camtFirstValue(node, status);
+            const QString reversed = camtValue(node, reversal);
+            entry.reversal = reversed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || reversed == QLatin1String("1");
             for (xmlNodePtr details : camtNodes(node, camtPath("NtryDtls/TxDtls"))) {
                 Transaction transaction;
                 transaction.amount = camtValue(details, txAmount);
@@ -151,10 +160,17 @@ bool read(const QByteArray &bytes, Statement *statement, QString *error)
                     transaction.amount = camtValue(details, amount);
                     transaction.currency = camtValue(details, currency);
                 }
+                transaction.creditDebit = camtValue(details, creditDebit);
                 transaction.acctSvcrRef = camtValue(details, acctSvcrRef);
                 transaction.debtorName = camtFirstValue(details, debtorName);
                 transaction.debtorPrivateId = camtFirstValue(details, privateId);
                 transaction.debtorOrgId = camtFirstValue(details, orgId);
+                if (transaction.debtorName.isEmpty() && transaction.debtorPrivateId.isEmpty()
+                    && transaction.debtorOrgId.isEmpty()) {
+                    transaction.debtorName = camtFirstValue(details, ultimateName);
+                    transaction.debtorPrivateId = camtFirstValue(details, ultimatePrivateId);
+                    transaction.debtorOrgId = camtFirstValue(details, ultimateOrgId);
+                }
                 transaction.unstructured = camtValue(details, unstructured);
                 transaction.reference = camtValue(details, reference);
                 transaction.debtorAccount = camtFirstValue(details, debtorAccount);

@@ -18,8 +18,13 @@ struct Transaction
     // `AmtDtls/TxAmt/Amt`, else `Amt`; empty when the transaction gives none.
     QString amount;
     QString currency;
+    // The transaction's own `CdtDbtInd` (the newer versions write one: a batch entry may net
+    // debits against credits); empty when it gives none, as the older versions do.
+    QString creditDebit;
     QString acctSvcrRef;
-    // The payer as .001.02-.001.04 (`Dbtr/Nm`) or .001.08 (`Dbtr/Pty/Nm`) name it.
+    // The payer as the older versions (`Dbtr/Nm`) or .001.08 (`Dbtr/Pty/Nm`) name it: the debtor,
+    // else the ultimate debtor (`UltmtDbtr`), on whose behalf it paid. Name and codes are the
+    // same party's.
     QString debtorName;
     QString debtorPrivateId;
     QString debtorOrgId;
@@ -43,6 +48,11 @@ struct Entry
     // The bank's reference given on the entry itself.
     QString acctSvcrRef;
     QString creditDebit;
+    // `Sts` as the older versions write it, or its code `Sts/Cd` (.001.08; else a proprietary
+    // `Sts/Prtry`): "BOOK", "PDNG", "INFO"...
+    QString status;
+    // `RvslInd`: the entry undoes an earlier one of the opposite sign.
+    bool reversal = false;
     // At least one: an entry without transaction details holds one empty transaction.
     QList<Transaction> transactions;
 };

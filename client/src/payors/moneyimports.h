@@ -26,15 +26,27 @@ struct StatementAccount
 };
 using StatementAccountOf = std::function<StatementAccount(const QString &iban, const QString &ownerRegCode)>;
 
-// The payments of a statement's incoming entries, one per transaction, each for the clinic of
-// its own statement's account. A receipt that cannot be booked (no amount, no readable date, no
-// payer account, another currency than the euro) is left out and named in `skipped` with its
-// amount, date, payer and reason; outgoing entries are no receipts.
+// An entry's transaction that the import did not book, as it names it: amount, currency, date,
+// payer and why.
+struct UnbookedEntry
+{
+    QString text;
+    // Money received that could not be booked (no amount, no readable date, no payer account,
+    // another currency than the euro, a batch whose transactions do not add up to its entry);
+    // false for what is no receipt: a debit, an entry the bank has not booked, a reversal.
+    bool receipt = false;
+};
+
+// The payments of a statement's money received, one per transaction, each for the clinic of its
+// own statement's account: only a credit of an entry the bank has booked ("BOOK") that undoes
+// nothing, each transaction with its own sign (else its entry's), in an entry whose transactions
+// add up to it. Every other transaction is named in `unbooked`, in the order of the file.
 Data::BillPaymentList statementPayments(const Camt053::Statement &statement, const StatementAccountOf &accountOf,
-                                        QStringList *skipped);
+                                        QList<UnbookedEntry> *unbooked);
 
 // A camt.053 file: refused when the server already holds its message id; its payments pushed
-// as one list of statement lines (129).
+// as one list of statement lines (129). What it did not book is named in one message, a warning
+// when a receipt is among it; false then, as for a file refused.
 bool importStatement(const QString &path, QWidget *parent);
 
 // A receipts file (ISO 8859-15, ";"): prepayments by personal code, bill payments by bill
