@@ -492,14 +492,9 @@ struct BillPushes
             book->m_bills->insert(id, pushed);
             return;
         }
-        // Closed periods are checked with the change.
-        if (pushed.action() == Data::BillNewNumberAction) {
-            QMutexLocker lock(&book->m_mutex);
-            pushed.setBillNo(nextNumberInRun(pushed));
-        }
         const QString refused = change(session, pushed);
         if (!refused.isEmpty())
-            log(session, refused);
+            log(session, QStringLiteral("bill %1: %2").arg(pushed.billId()).arg(refused));
     }
 
     static qint64 paidCents(const Data::Bill &bill)
@@ -513,32 +508,34 @@ struct BillPushes
     // Whether the writer may give a stored bill a new status; the reason when not.
     QString statusRefused(const ServerSession *session, const Data::Bill &stored, int status) const
     {
-        const QString bill = QString::number(stored.billId());
         // A patient bill goes before its credit note only once the note is gone.
         const quint32 creditId = stored.parameter(QStringLiteral("creditId")).toUInt();
         if (status == Data::BillDeleted&& creditId != 0 && book->bill(creditId).billId() != 0)
-            return QStringLiteral("bill %1 deleted before its credit note").arg(bill);
+            return QStringLiteral("Arvel on kreeditarve: kustutage enne see");
         const bool covered = Money::toCents(stored.amountDue(false)) <= 0;
         if (!Data::Rights::mayGiveStatus(WriteChecks::writer(session), stored, status, covered, paidCents(stored) != 0,
                                          settings(), today()))
-            return QStringLiteral("bill %1 may not get status %2 from status %3")
-                .arg(bill)
-                .arg(status)
-                .arg(stored.status().status());
+            return QStringLiteral("Arve staatust %1 ei saa muuta staatuseks %2").arg(stored.status().status()).arg(status);
         return QString();
     }
 
-    // Stores a change of a bill, pushed or requested alike: the stored bill, the edit lock, the
-    // billing period, a status it carries, then the right to its content. The reason when refused.
+    // Stores a change of a bill, pushed or requested alike (a new number in its run when asked):
+    // the stored bill, the edit lock, the billing period, a status it carries, then the right to
+    // its content. The reason when refused, as the user reads it.
     QString change(ServerSession *session, Data::Bill pushed, Data::Bill *result = nullptr)
     {
+        // Closed periods are checked with the change.
+        if (pushed.action() == Data::BillNewNumberAction) {
+            QMutexLocker lock(&book->m_mutex);
+            pushed.setBillNo(nextNumberInRun(pushed));
+        }
         const Data::Bill stored = book->bill(pushed.billId());
         if (stored.billId() == 0)
-            return QStringLiteral("bill %1 unknown").arg(pushed.billId());
+            return QStringLiteral("Arvet ei leitud");
         if (server->isLockedByOther(Data::BillType, pushed.billId(), session))
-            return QStringLiteral("bill %1 held by another user").arg(pushed.billId());
+            return QStringLiteral("Arvet muudab teine kasutaja");
         if (locked(session, stored.billClosed()) || locked(session, pushed.billClosed()))
-            return QStringLiteral("bill %1 in a closed period").arg(pushed.billId());
+            return QStringLiteral("Arveldusperiood on suletud");
         // A status the change carries (the Fund's sent marks, a move back among the unsent) is
         // held to the rules of a status of its own.
         if (stored.status().status() != pushed.status().status()) {
@@ -547,7 +544,7 @@ struct BillPushes
                 return refusedStatus;
         }
         if (!Data::Rights::mayStoreBillChange(WriteChecks::writer(session), stored, pushed, settings(), today()))
-            return QStringLiteral("bill %1 may not be changed by this user").arg(pushed.billId());
+            return QStringLiteral("Arvet ei saa muuta");
         pushed.setAction(Data::BillNoAction);
         // Who made the bill and who changed it last are the server's to record, not the pusher's.
         pushed.setCreatedBy(stored.createdBy());
@@ -639,40 +636,46 @@ struct BillPushes
         return response;
     }
 
-    void status(ServerSession *session, const Data::Response &record)
+    // Gives a stored bill the status, pushed or requested alike; the reason when refused.
+    QString status(ServerSession *session, const QVariant &data, Data::Bill *result = nullptr)
     {
-        if (record.data().userType() != qMetaTypeId<Data::BillStatus>())
-            return log(session, QStringLiteral("status of type %1").arg(QString::fromLatin1(record.data().typeName())));
-        const Data::BillStatus status = record.data().value<Data::BillStatus>();
+        if (data.userType() != qMetaTypeId<Data::BillStatus>())
+            return QStringLiteral("Vigane staatus");
+        const Data::BillStatus status = data.value<Data::BillStatus>();
         Data::Bill stored = book->bill(status.billId());
         if (stored.billId() == 0)
-            return log(session, QStringLiteral("status of unknown bill %1").arg(status.billId()));
+            return QStringLiteral("Arvet ei leitud");
         if (locked(session, stored.billClosed()))
-            return log(session, QStringLiteral("bill %1 in a closed period").arg(status.billId()));
+            return QStringLiteral("Arveldusperiood on suletud");
         const QString refused = statusRefused(session, stored, status.status());
         if (!refused.isEmpty())
-            return log(session, refused);
+            return refused;
         Data::BillStatus applied = status;
         applied.setCBy(session->user().id());
         applied.setCDateTime(server->now());
         stored.setStatus(applied);
         book->put(stored);
+        if (result)
+            *result = book->bill(stored.billId());
+        return QString();
     }
 
     QString paymentsRefused(const ServerSession *session, const Data::BillPaymentList &list) const
     {
         // Neither the payment window nor the cash desk is offered to a user without a level.
         if (session->user().level() == 0)
-            return QStringLiteral("payments without a level");
+            return QStringLiteral("Kasutajal pole õigust makseid salvestada");
         if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
-            return QStringLiteral("payments are the managers'");
+            return QStringLiteral("Makseid muudavad ainult juhid");
         for (const Data::BillPayment &payment : list) {
             if (locked(session, payment.date()))
-                return QStringLiteral("payment of bill %1 in a closed period").arg(payment.billId());
+                return QStringLiteral("Arveldusperiood makse kuupäevaga %1 on suletud")
+                    .arg(payment.date().toString(QStringLiteral("dd.MM.yyyy")));
             if (payment.paymentId() != 0) {
                 const Data::BillPayment stored = book->payment(payment.paymentId());
                 if (stored.paymentId() != 0 && locked(session, stored.date()))
-                    return QStringLiteral("payment %1 in a closed period").arg(payment.paymentId());
+                    return QStringLiteral("Arveldusperiood makse kuupäevaga %1 on suletud")
+                        .arg(stored.date().toString(QStringLiteral("dd.MM.yyyy")));
             }
         }
         return QString();
@@ -870,8 +873,8 @@ void installBills(DevServer &server)
         Data::Bill stored;
         const QString refused = pushes->change(session, changed, &stored);
         if (!refused.isEmpty()) {
-            log(session, refused);
-            self->answer(session, refusal(request, QStringLiteral("Arvet ei saa muuta")));
+            log(session, QStringLiteral("bill %1: %2").arg(changed.billId()).arg(refused));
+            self->answer(session, refusal(request, refused));
             return;
         }
         Data::Response response = answerTo(request);
@@ -882,7 +885,29 @@ void installBills(DevServer &server)
         pushes->bill(session, record);
     });
     server.setPushHandler(Data::BillStatusType, [pushes](ServerSession *session, const Data::Response &record) {
-        pushes->status(session, record);
+        const QString refused = pushes->status(session, record.data());
+        if (!refused.isEmpty())
+            log(session, QStringLiteral("status of bill %1: %2").arg(record.data().value<Data::BillStatus>().billId()).arg(refused));
+    });
+    // A status asked as a change (6) is answered with the bill as it is stored now, or the reason
+    // it was refused, so that a client that got no answer can tell by its re-read.
+    server.setHandler(Data::BillStatusType, [self, pushes](ServerSession *session, const Data::Request &request) {
+        if (request.action() != Data::ChangeAction) {
+            self->answer(session, refusal(request, QStringLiteral("Tundmatu tegevus")));
+            return;
+        }
+        Data::Bill stored;
+        const QString refused = pushes->status(session, request.parameter(QStringLiteral("data")), &stored);
+        if (!refused.isEmpty()) {
+            log(session, QStringLiteral("status of bill %1: %2")
+                             .arg(request.parameter(QStringLiteral("data")).value<Data::BillStatus>().billId())
+                             .arg(refused));
+            self->answer(session, refusal(request, refused));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(stored));
+        self->answer(session, response);
     });
     server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
         self->answer(session, pushes->paymentList(request));

@@ -3,7 +3,8 @@
 // The stand-in server's bills: demo bills of both payors in every status with their rows and
 // payments; the bill list (request 42) by "billId" or by patient "id"; bills stored by request 41
 // (8 adds one with its number by its serial or prefix, 6 changes one; goods short of stock are
-// refused); and the pushed bills (41),
+// refused) and bill statuses by request 45 (6), answered with the stored bill or the reason the
+// user reads; and the pushed bills (41),
 // bill statuses (45) and payments (50), applied in arrival order after the same level, menu and
 // billing-lock checks the client makes, by the server's clock. A refused push is only logged.
 

@@ -148,7 +148,7 @@ Data::Response storePayments(DevServer &server, BillBook &book, PaymentBook &pay
     const QString refused = paymentsRefused(server, session, list);
     if (!refused.isEmpty()) {
         qInfo().noquote() << QStringLiteral("payments of user %1 refused: %2").arg(session->user().id()).arg(refused);
-        return refusal(request, QStringLiteral("Makseid ei saa salvestada"));
+        return refusal(request, refused);
     }
     // A changed cash order (a gift card among them) comes with its own id and changes that order;
     // any other record with an id is stored already.

@@ -30,6 +30,7 @@
 #include "devserver/patients.h"
 #include "devserver/users.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -162,6 +163,44 @@ struct WindowSetup
         clinic.setId(id);
         QMutexLocker lock(&link.host.mutex);
         link.host.currentClinic = clinic;
+    }
+
+    // A bill of `due` (500, open, with `paid` paid by transfer) and its credit note of `credit`
+    // (501, "K1501"), stored; the note as the editor left it.
+    Data::Bill putCredited(double due, double paid, double credit)
+    {
+        Data::Bill note;
+        link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            Data::Bill parent = book->bill(10);
+            parent.setBillId(500);
+            parent.setStatus(Data::BillStatus(500, 2));
+            parent.setBillPatientPaid(due);
+            Data::BillPaymentList payments;
+            if (paid > 0) {
+                Data::BillPayment payment;
+                payment.setPaymentId(book->takePaymentId());
+                payment.setBillId(500);
+                payment.setPaymentType(1);
+                payment.setAmount(paid);
+                payments << payment;
+            }
+            parent.setPayments(payments);
+            book->put(parent);
+            note = parent;
+            note.setBillId(501);
+            note.setBillPrefix("K");
+            note.setBillNo("1501");
+            note.setStatus(Data::BillStatus(501, 2));
+            note.setBillPatientPaid(-credit);
+            note.setPayments({});
+            Data::StringMap link;
+            link.insert(QStringLiteral("credit"), QStringLiteral("1"));
+            link.insert(QStringLiteral("parentId"), QStringLiteral("500"));
+            note.setParameters(link);
+            book->put(note);
+        });
+        return note;
     }
 
     // Shows the window and its cash page once the user's record lets it.
@@ -1137,6 +1176,10 @@ private slots:
         note.setParameters(link);
         const int pushes = setup.link.server->pushedRecords(Data::BillPaymentListType).size();
         const int bills = setup.link.server->pushedRecords(Data::BillType).size();
+        const auto changesAsked = [&setup] {
+            return setup.link.server->requests(Data::BillType).size() + setup.link.server->requests(Data::BillStatusType).size();
+        };
+        const int asked = changesAsked();
         BoxCloser closer;
         const bool followed = window.followUpEditedBill(note, 17, note);
         Data::Bill credited, merged;
@@ -1150,6 +1193,7 @@ private slots:
         QVERIFY(merged.status().status() != Data::BillWrittenOff);
         QCOMPARE(setup.link.server->pushedRecords(Data::BillPaymentListType).size(), pushes);
         QCOMPARE(setup.link.server->pushedRecords(Data::BillType).size(), bills);
+        QCOMPARE(changesAsked(), asked);
         QVERIFY(closer.texts.isEmpty());
         QVERIFY(!followed);
     }
@@ -1167,40 +1211,19 @@ private slots:
         setup.setClinic(clinic);
         BillAdminDialog &window = *setup.window;
         window.show();
-        Data::Bill parent, note;
-        setup.link.server->run([&](DevServer &server, Store &) {
-            BillBook *book = BillBook::of(server);
-            parent = book->bill(10);
-            parent.setBillId(500);
-            parent.setStatus(Data::BillStatus(500, 2));
-            parent.setBillPatientPaid(due);
-            Data::BillPaymentList payments;
-            if (paid > 0) {
-                Data::BillPayment payment;
-                payment.setPaymentId(book->takePaymentId());
-                payment.setBillId(500);
-                payment.setPaymentType(1);
-                payment.setAmount(paid);
-                payments << payment;
-            }
-            parent.setPayments(payments);
-            book->put(parent);
-            note = parent;
-            note.setBillId(501);
-            note.setBillPrefix("K");
-            note.setBillNo("1501");
-            note.setStatus(Data::BillStatus(501, 2));
-            note.setBillPatientPaid(-credit);
-            note.setPayments({});
-            Data::StringMap link;
-            link.insert(QStringLiteral("credit"), QStringLiteral("1"));
-            link.insert(QStringLiteral("parentId"), QStringLiteral("500"));
-            note.setParameters(link);
-            book->put(note);
-        });
+        const Data::Bill note = setup.putCredited(due, paid, credit);
         Data::Bill edited = note;
         edited.setBillNo("H123");
+        const auto stores = [&setup] {
+            QList<Data::Request> found;
+            for (const Data::Request &request : setup.link.server->requests(Data::BillPaymentListType)) {
+                if (request.action() == Data::AddAction)
+                    found << request;
+            }
+            return found;
+        };
         const int pushes = setup.link.server->pushedRecords(Data::BillPaymentListType).size();
+        const int stored = stores().size();
         BoxCloser closer;
         QVERIFY(window.followUpEditedBill(edited, 17, note));
         Data::Bill merged, credited;
@@ -1216,14 +1239,16 @@ private slots:
         QCOMPARE(credited.parameter(QStringLiteral("creditId")), QStringLiteral("501"));
         QCOMPARE(credited.parameter(QStringLiteral("creditAmnt")), creditText);
         QCOMPARE(credited.status().status(), status);
-        const QList<Data::Response> sent = setup.link.server->pushedRecords(Data::BillPaymentListType).mid(pushes);
+        // The pair goes in one store, awaited; nothing of it as a push.
+        QCOMPARE(setup.link.server->pushedRecords(Data::BillPaymentListType).size(), pushes);
+        const QList<Data::Request> sent = stores().mid(stored);
         if (prepayment.isEmpty()) {
             QVERIFY(sent.isEmpty());
             QVERIFY(closer.texts.isEmpty());
             return;
         }
         QCOMPARE(sent.size(), 1);
-        const Data::BillPaymentList pair = sent.first().data().value<Data::BillPaymentList>();
+        const Data::BillPaymentList pair = sent.first().parameter(QStringLiteral("data")).value<Data::BillPaymentList>();
         QCOMPARE(pair.size(), 2);
         QCOMPARE(pair.at(0).billId(), 501u);
         QCOMPARE(pair.at(0).parameter(QStringLiteral("direction")), QStringLiteral("1"));
@@ -1250,6 +1275,64 @@ private slots:
                  1);
         QTRY_COMPARE(closer.texts.size(), 1);
         QCOMPARE(closer.texts.first(), QStringLiteral("Patsiendile koostati kasutamata ettemaks summas: %1").arg(prepayment));
+    }
+
+    void creditFollowUpWithoutAnAnswer_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("received");
+        QTest::newRow("credited bill, answer lost") << int(Data::BillType) << true;
+        QTest::newRow("credited bill, never received") << int(Data::BillType) << false;
+        QTest::newRow("prepayment pair, answer lost") << int(Data::BillPaymentListType) << true;
+        QTest::newRow("prepayment pair, never received") << int(Data::BillPaymentListType) << false;
+    }
+
+    // A credit note's follow-up whose answer never came is told as not known, not as lost; the
+    // bill read again decides whether it is sent once more, and the credit and the prepayment pair
+    // are each stored once.
+    void creditFollowUpWithoutAnAnswer()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, received);
+        WindowSetup setup(4);
+        setup.setClinic(3);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        const Data::Bill note = setup.putCredited(100.0, 100.0, 30.0);
+        DroppedAnswer dropped(*setup.link.server, *setup.link.socket, type, received);
+        BoxCloser closer;
+        const bool followed = window.followUpEditedBill(note, 0, note);
+        QVERIFY(followed);
+        Data::Bill credited;
+        Data::BillPaymentList onNote, orders;
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            credited = book->bill(500);
+            onNote = book->bill(501).payments();
+            orders = book->orders();
+        });
+        QCOMPARE(credited.parameter(QStringLiteral("creditId")), QStringLiteral("501"));
+        QCOMPARE(credited.parameter(QStringLiteral("creditAmnt")), QStringLiteral("30.00"));
+        QCOMPARE(credited.status().status(), 5);
+        const QString reason = QStringLiteral("Kreeditarve kanne arvele K1501");
+        QCOMPARE(int(std::count_if(onNote.cbegin(), onNote.cend(),
+                                   [&](const Data::BillPayment &p) { return p.parameter(QStringLiteral("reason")) == reason; })),
+                 1);
+        QCOMPARE(int(std::count_if(orders.cbegin(), orders.cend(),
+                                   [&](const Data::BillPayment &p) { return p.parameter(QStringLiteral("reason")) == reason; })),
+                 1);
+        QCOMPARE(dropped.sent(), received ? 1 : 2);
+        const QString done = QStringLiteral("Patsiendile koostati kasutamata ettemaks summas: 30.00");
+        QTRY_COMPARE(closer.texts.size(), received ? 2 : 1);
+        const QString unknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
+        if (received) {
+            QCOMPARE(closer.texts, (QStringList{unknown + QStringLiteral("Arve loeti uuesti: muudatus on serveris."), done}));
+            QCOMPARE(dropped.asked, QStringList());
+        } else {
+            QCOMPARE(closer.texts, QStringList{done});
+            QCOMPARE(dropped.asked, QStringList{unknown + QStringLiteral("Arve loeti uuesti: muudatust serveris ei ole. "
+                                                                 "Kas saadan muudatuse uuesti?")});
+        }
     }
 
     // The packages of the year, or of every year since 2008, per state with counts and totals.
@@ -1333,7 +1416,7 @@ private slots:
             QCOMPARE(opened.first(), QUrl(address));
     }
 
-    // A merged bill the server does not write off: the user is told and the lists are left alone.
+    // A merged bill the server does not write off: the user is told why and the lists are left alone.
     void mergeNotReachingTheServer()
     {
         WindowSetup setup(4);
@@ -1345,7 +1428,7 @@ private slots:
         edited.setBillNo("H123");
         BoxCloser closer;
         QVERIFY(!window.followUpEditedBill(edited, 9999, edited));
-        QTRY_COMPARE(closer.texts, QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
+        QTRY_COMPARE(closer.texts, QStringList{QStringLiteral("Server ei salvestanud muudatust: Arvet ei leitud")});
     }
 
     // The cash printout's heading names the chosen clinic, doctor, patient and pay kind in that

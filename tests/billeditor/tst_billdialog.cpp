@@ -3252,7 +3252,8 @@ private slots:
         });
         answerInput(QString());
         editor->on_billDelete_clicked();
-        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve muutmine|Muudatus ei jõudnud serverisse.")});
+        QCOMPARE(s.boxTexts(),
+                 QStringList{QStringLiteral("Arve muutmine|Server ei salvestanud muudatust: Arvel on kreeditarve: kustutage enne see")});
         QVERIFY(editor->bill().action() != 3);
         Data::Bill now;
         s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(9100); });

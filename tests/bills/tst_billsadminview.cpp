@@ -21,6 +21,7 @@
 #include "data/core/money.h"
 #include "devserver/bills.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -611,7 +612,7 @@ private slots:
         QCOMPARE(transfer.date(), serverNow.date());
         QCOMPARE(transfer.patientId(), paid.patientId());
         QVERIFY(transfer.parameters().contains(QStringLiteral("cur")));
-        // The payment, a re-read, then the status.
+        // The payment, a re-read, then the status, which its answer confirms.
         QList<int> order;
         for (const QVariant &message : s.link.server->received()) {
             const int type = message.userType() == Data::ResponseMetaTypeId ? message.value<Data::Response>().type()
@@ -620,19 +621,20 @@ private slots:
             if (type == Data::BillPaymentListType || type == Data::BillStatusType || type == Data::BillListType)
                 order << type;
         }
-        QCOMPARE(order, (QList<int>{Data::BillPaymentListType, Data::BillListType, Data::BillStatusType,
-                                     Data::BillListType}));
+        QCOMPARE(order, (QList<int>{Data::BillPaymentListType, Data::BillListType, Data::BillStatusType}));
     }
 
     // Paid without payments is the managers': the stand-in refuses it from others, and the
-    // client says so instead of refreshing.
+    // client tells its reason instead of refreshing.
     void paidWithoutPayments_data()
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<int>("refreshes");
-        QTest::newRow("doctor refused") << 0x02 << 2 << QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")} << 0;
+        QTest::newRow("doctor refused")
+            << 0x02 << 2 << QStringList{QStringLiteral("Server ei salvestanud muudatust: Arve staatust 2 ei saa muuta staatuseks 5")}
+            << 0;
         QTest::newRow("manager") << 0x04 << 5 << QStringList{} << 1;
         QTest::newRow("lifted limits") << 0x40 << 5 << QStringList{} << 1;
     }
@@ -739,11 +741,84 @@ private slots:
         QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
         QVERIFY(s.stored(PatientOpen).billClosed() < QDate(2024, 3, 1));
         view.changeToPaid();
-        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Server ei salvestanud muudatust: Arveldusperiood on suletud")});
         QCOMPARE(refreshed.count(), 0);
         QCOMPARE(s.stored(PatientOpen).status().status(), 2);
     }
 
+
+    // A change whose answer never came is not told as lost: the outcome is not known, and the bill
+    // read again decides. Stored by the server, its answer lost: the re-read shows it and nothing
+    // is sent again. Never received: the re-read does not show it, the user is asked, and the
+    // change sent again is stored, once.
+    void changeWithoutAnAnswer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("received");
+        for (const char *kind : {"comment", "status change", "write-off"}) {
+            QTest::addRow("%s, answer lost", kind) << QString::fromLatin1(kind) << true;
+            QTest::addRow("%s, never received", kind) << QString::fromLatin1(kind) << false;
+        }
+    }
+    void changeWithoutAnAnswer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, received);
+        AdminSetup s(0x04);
+        BillActions::install();
+        const bool comment = kind == QLatin1String("comment");
+        const int type = comment ? Data::BillType : Data::BillStatusType;
+        const quint32 billId = comment ? PatientPrinted : kind == QLatin1String("status change") ? PatientOpen : FundOpen;
+        // The changes the server's handler took: an answer it gives again from memory is none.
+        auto applied = std::make_shared<QAtomicInt>(0);
+        s.link.server->run([type, applied](DevServer &server, Store &) {
+            server.setRecording(true);
+            const DevServer::Handler earlier = server.takeOver(type);
+            server.setHandler(type, [earlier, applied](ServerSession *session, const Data::Request &request) {
+                applied->ref();
+                earlier(session, request);
+            });
+        });
+        DroppedAnswer dropped(*s.link.server, *s.link.socket, type, received);
+        BillsAdminView &view = comment ? s.list(1, 10, billId) : kind == QLatin1String("status change") ? s.list(1, 2, billId)
+                                                                                                      : s.list(0, 2, billId);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        InputAnswers answers({QStringLiteral("Helistada enne")});
+        if (comment)
+            view.changeComment();
+        else if (kind == QLatin1String("status change"))
+            view.payZeroBill();
+        else
+            view.deleteHKBill();
+        BillActions::remove();
+        QCOMPARE(answers.asked.size(), 1);
+        // Told as not known, never as "Muudatus ei jõudnud serverisse.".
+        const QString unknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
+        if (received) {
+            QCOMPARE(s.boxTexts(), QStringList{unknown + QStringLiteral("Arve loeti uuesti: muudatus on serveris.")});
+            QCOMPARE(dropped.asked, QStringList());
+        } else {
+            QCOMPARE(s.boxTexts(), QStringList());
+            QCOMPARE(dropped.asked, QStringList{unknown + QStringLiteral("Arve loeti uuesti: muudatust serveris ei ole. "
+                                                                 "Kas saadan muudatuse uuesti?")});
+        }
+        const Data::Bill now = s.stored(billId);
+        if (comment)
+            QCOMPARE(now.parameter(QStringLiteral("bComm")), QStringLiteral("Helistada enne"));
+        else
+            QCOMPARE(now.status().status(), kind == QLatin1String("status change") ? 5 : 4);
+        QCOMPARE(int(*applied), 1);
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(dropped.sent(), received ? 1 : 2);
+        // The bill was read again after the change that got no answer, before anything else.
+        QList<int> order;
+        for (const QVariant &message : s.link.server->received()) {
+            const int sent = message.userType() == Data::RequestMetaTypeId ? message.value<Data::Request>().type() : -1;
+            if (sent == type || (sent == Data::BillListType && !order.isEmpty()))
+                order << sent;
+        }
+        QCOMPARE(order.mid(0, 2), (QList<int>{type, Data::BillListType}));
+    }
 
     // The registered actions: marks, merges, credit notes, the crediting notice and deletions.
     void fundMarks()

@@ -768,6 +768,73 @@ private slots:
         QCOMPARE(s.order(card).parameter(QStringLiteral("name")), QStringLiteral("Mari Maasikas"));
     }
 
+    void selectionKeptOverGiftCards_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::newRow("redemption") << false;
+        QTest::newRow("sale") << true;
+    }
+
+    // The bill the user chose stays chosen, alone, once a gift card was redeemed or sold: what
+    // the window asks to pay is still that bill's debt, not nothing and not every bill's.
+    void selectionKeptOverGiftCards()
+    {
+        QFETCH(bool, sale);
+        ExtrasSetup s;
+        s.setFirm("Modules/giftCardPatient", QString::number(CardHolderId));
+        s.addCard(QStringLiteral("321"), QStringLiteral("31.12.2026"));
+        const quint32 owed = s.addBill(76.30);
+        s.addBill(20.00);
+        int sold = 0;
+        BillPayDialog::Extensions extensions;
+        extensions.sellGiftCard = [&](QWidget *, const Data::BillPayment &, const std::function<void()> &done) {
+            ++sold;
+            done();
+        };
+        BillPayDialog::installExtensions(extensions);
+        std::unique_ptr<BillPayDialog> dialog(s.open(2));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        QTRY_COMPARE(view->selectionModel()->selectedRows().size(), 2);
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "amountToPay1"), QStringLiteral("96.30"));
+        int row = -1;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            if (view->model()->index(r, 0).data().toUInt() == owed)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
+        const QString asked = ExtrasSetup::text(dialog.get(), "patientAmount");
+        QVERIFY(!asked.isEmpty() && asked != QStringLiteral("0.00"));
+
+        // Each list the window reads again is in: the bills (a sale), the payments and the
+        // prepayment the redeemed card made (a redemption).
+        QSignalSpy billsRead(view->model(), &QAbstractItemModel::modelReset);
+        auto *payments = dialog->findChild<QTreeView *>(QStringLiteral("viewPayments"));
+        QSignalSpy paymentsRead(payments->model(), &QAbstractItemModel::modelReset);
+        if (sale) {
+            QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("addGiftCard")), Qt::LeftButton);
+            QCOMPARE(sold, 1);
+            QTRY_VERIFY(billsRead.count() > 0 && paymentsRead.count() > 0);
+        } else {
+            BillPayDialog::setGiftCardBoxRun([](QMessageBox &box) {
+                box.findChild<QTableWidget *>(QStringLiteral("giftCardTable"))->selectAll();
+                return int(QMessageBox::Save);
+            });
+            QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("checkGiftCard")), Qt::LeftButton);
+            QVERIFY(s.notifier.boxes.isEmpty());
+            QTRY_VERIFY(paymentsRead.count() > 0 && payments->model()->rowCount() == 1);
+            QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "debtLabel"), QStringLiteral("Sidumata ettemaks:"));
+        }
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "unpaidCount"), QStringLiteral("2"));
+        const QModelIndexList chosen = view->selectionModel()->selectedRows(0);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().data().toUInt(), owed);
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "patientAmount"), asked);
+    }
+
     // A sale names the gift-card patient, the buyer last name first and no desk without desks.
     void giftCardSale()
     {

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,24 +42,6 @@ double followUpNumber(const Data::Bill &bill, const char *key)
 double overpaid(double due, double paid, double credits)
 {
     return qMax(0.0, paid - (due - credits));
-}
-
-// The patient's payments carrying the reason text, as the server lists them now; -1 when the
-// list did not come.
-int paymentsWithReason(quint32 patientId, const QString &reason)
-{
-    Socket *socket = Socket::instance();
-    if (!socket)
-        return -1;
-    Data::Request request(Data::BillPaymentListType, Data::NoAction, QVariant(), QString());
-    request.setParameter(QStringLiteral("id"), QVariant(uint(patientId)));
-    const Data::Response answer = socket->wait(request, BillChanges::ConfirmTimeoutMs);
-    if (answer.status() != 4)
-        return -1;
-    int count = 0;
-    for (const Data::BillPayment &payment : answer.data().value<Data::BillPaymentList>())
-        count += payment.parameter(QStringLiteral("reason")) == reason ? 1 : 0;
-    return count;
 }
 
 } // namespace
@@ -98,8 +81,8 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     if (oldBillId != 0) {
         Data::BillStatus writtenOff(oldBillId, 4);
         writtenOff.setReason(tr("liidetud arvega nr %1").arg(QString::fromUtf8(edited.billNo())));
-        if (!BillChanges::pushAndConfirm(this, Data::BillStatusType, QVariant::fromValue(writtenOff), oldBillId,
-                                         [](const Data::Bill &now) { return now.status().status() == Data::BillWrittenOff; }))
+        if (!BillChanges::store(this, Data::BillStatusType, QVariant::fromValue(writtenOff), oldBillId,
+                                [](const Data::Bill &now) { return now.status().status() == Data::BillWrittenOff; }))
             return false;
     }
     if (!result.isCredit())
@@ -125,14 +108,11 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     if (settled)
         credited.setStatus(Data::BillStatus(parentId, Data::BillPaid));
     const QString creditId = QString::number(result.billId());
-    Socket *socket = Socket::instance();
-    if (!socket || !socket->write(Data::Request(Data::BillType, Data::ChangeAction, QVariant::fromValue(credited), QString()).toVariant())) {
-        Notifier::warning(this, tr("Kreeditarve koostamine"), BillChanges::notSentText());
-        return false;
-    }
-    const bool recorded = BillChanges::confirm(this, parentId, [creditId, settled](const Data::Bill &now) {
-        return now.parameter(QStringLiteral("creditId")) == creditId && (!settled || now.status().status() == Data::BillPaid);
-    });
+    const bool recorded = BillChanges::store(this, Data::BillType, QVariant::fromValue(credited), parentId,
+                                             [creditId, settled](const Data::Bill &now) {
+                                                 return now.parameter(QStringLiteral("creditId")) == creditId
+                                                     && (!settled || now.status().status() == Data::BillPaid);
+                                             });
     if (!recorded)
         return false;
 
@@ -173,14 +153,16 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     out.setParameters(fields);
     out.setBillId(0);
     out.setBillNo(QByteArray());
-    const int before = paymentsWithReason(patientId, reason);
-    if (!BillChanges::push(this, Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{in, out})))
+    // Both orders in one store: the credit note's incoming one shows on it, the outgoing one with it.
+    const bool moved = BillChanges::store(this, Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{in, out}),
+                                          result.billId(), [reason](const Data::Bill &now) {
+                                              const Data::BillPaymentList payments = now.payments();
+                                              return std::any_of(payments.cbegin(), payments.cend(), [&](const Data::BillPayment &p) {
+                                                  return p.parameter(QStringLiteral("reason")) == reason;
+                                              });
+                                          });
+    if (!moved)
         return false;
-    // Both payments are seen in a re-read of the patient's payments, or the user is told.
-    if (before < 0 || paymentsWithReason(patientId, reason) < before + 2) {
-        Notifier::warning(this, tr("Kreeditarve koostamine"), BillChanges::notConfirmedText());
-        return false;
-    }
     if (m_paymentsModel)
         on_filterButton_4_clicked();
     Notifier::information(this, tr("Kreeditarve koostamine"),

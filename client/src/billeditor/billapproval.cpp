@@ -297,13 +297,14 @@ void BillDialog::on_billCancel_clicked()
     reject();
 }
 
-// A status change counts as done when it went out and a re-read of the bill shows it.
+// A status change counts as done when the server stored it (or, its answer lost, a re-read of the
+// bill shows it).
 bool BillDialog::pushStatusChange(int status, const QString &reason)
 {
     Data::BillStatus change(m_bill.billId(), status);
     change.setReason(reason);
-    return BillChanges::pushAndConfirm(this, Data::BillStatusType, QVariant::fromValue(change), m_bill.billId(),
-                                       [status](const Data::Bill &now) { return now.status().status() == status; });
+    return BillChanges::store(this, Data::BillStatusType, QVariant::fromValue(change), m_bill.billId(),
+                              [status](const Data::Bill &now) { return now.status().status() == status; });
 }
 
 void BillDialog::on_billDelete_clicked()

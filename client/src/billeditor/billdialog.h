@@ -317,7 +317,8 @@ private:
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
     bool markBenefitBillSent();
-    // Pushes the editor's bill; done only when a re-read shows the change.
+    // Sends the editor's bill as a change; done only when the server stored it (or, its answer
+    // lost, a re-read shows the change).
     bool pushBillChange(const std::function<bool(const Data::Bill &)> &shows);
     bool storeFundOutcome(int status, const QString &xtee, const QString &reason, bool dropFundId);
     void markNotSent(const QString &reason);

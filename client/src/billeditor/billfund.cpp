@@ -81,11 +81,11 @@ Data::BillRowList spreadFundSum(const Data::BillRowList &rows, double sum)
     return result;
 }
 
-// ---- pushes of the exchange's outcomes ----
+// ---- the exchange's outcomes, stored on the bill ----
 
 bool BillDialog::pushBillChange(const std::function<bool(const Data::Bill &)> &shows)
 {
-    return BillChanges::pushAndConfirm(this, Data::BillType, QVariant::fromValue(m_bill), m_bill.billId(), shows);
+    return BillChanges::store(this, Data::BillType, QVariant::fromValue(m_bill), m_bill.billId(), shows);
 }
 
 bool BillDialog::storeFundOutcome(int status, const QString &xtee, const QString &reason, bool dropFundId)
@@ -553,7 +553,7 @@ bool BillDialog::markBenefitBillSent()
     parameters.insert(QStringLiteral("xtee"), QStringLiteral("1"));
     sent.setParameters(parameters);
     m_savedHKBill = sent;
-    if (BillChanges::pushAndConfirm(this, Data::BillType, QVariant::fromValue(sent), sent.billId(), [](const Data::Bill &stored) {
+    if (BillChanges::store(this, Data::BillType, QVariant::fromValue(sent), sent.billId(), [](const Data::Bill &stored) {
             return stored.status().status() == Data::BillSentToFund && stored.parameter(QStringLiteral("xtee")) == QLatin1String("1");
         }))
         return true;

@@ -89,7 +89,7 @@ Data::Bill withoutCreditLink(Data::Bill bill)
 }
 
 // The credited bill of a credit note loses its link, so that it can be credited again. Sent as
-// a change request; confirmed by a re-read like every push.
+// a change request, answered like every change.
 bool unlinkParent(QWidget *parent, const Data::Bill &credit, int timeoutMs)
 {
     const quint32 parentId = linkedId(credit, "parentId");
@@ -99,13 +99,7 @@ bool unlinkParent(QWidget *parent, const Data::Bill &credit, int timeoutMs)
     if (credited.billId() == 0)
         return true;
     credited = withoutCreditLink(credited);
-    Data::Request change(Data::BillType, Data::ChangeAction, QVariant::fromValue(credited), QString());
-    Socket *socket = Socket::instance();
-    if (!socket || !socket->write(change.toVariant())) {
-        Notifier::warning(parent, tr("Arve muutmine"), BillChanges::notSentText());
-        return false;
-    }
-    return BillChanges::confirm(parent, parentId, [](const Data::Bill &now) {
+    return BillChanges::store(parent, Data::BillType, QVariant::fromValue(credited), parentId, [](const Data::Bill &now) {
         return !hasCreditNote(now) && !now.parameters().contains(QStringLiteral("creditAmnt"));
     });
 }
@@ -114,8 +108,8 @@ bool pushStatus(QWidget *parent, quint32 billId, int status, const QString &reas
 {
     Data::BillStatus change(billId, status);
     change.setReason(reason);
-    return BillChanges::pushAndConfirm(parent, Data::BillStatusType, QVariant::fromValue(change), billId,
-                                       [status](const Data::Bill &now) { return now.status().status() == status; });
+    return BillChanges::store(parent, Data::BillStatusType, QVariant::fromValue(change), billId,
+                              [status](const Data::Bill &now) { return now.status().status() == status; });
 }
 
 // Marks a Fund bill as transmitted (7, "xtee" "1") or not (2, "0").
@@ -141,11 +135,11 @@ void mark(BillsAdminView *view, quint32 billId, bool sent)
     bill.setParameters(parameters);
     bill.setStatus(change);
     bill.setAction(Data::BillChangeAction);
-    const bool shown = BillChanges::pushAndConfirm(view, Data::BillType, QVariant::fromValue(bill), billId,
-                                                   [status, xtee](const Data::Bill &now) {
-                                                       return now.status().status() == status
-                                                           && now.parameter(QStringLiteral("xtee")) == xtee;
-                                                   });
+    const bool shown = BillChanges::store(view, Data::BillType, QVariant::fromValue(bill), billId,
+                                          [status, xtee](const Data::Bill &now) {
+                                              return now.status().status() == status
+                                                  && now.parameter(QStringLiteral("xtee")) == xtee;
+                                          });
     if (shown)
         refresh(view);
 }
@@ -255,10 +249,10 @@ void creditNotice(BillsAdminView *view, quint32 billId)
         }
         bill.setRows(rows);
         bill.setAction(Data::BillChangeAction);
-        const bool shown = BillChanges::pushAndConfirm(view, Data::BillType, QVariant::fromValue(bill), billId,
-                                                       [newSum](const Data::Bill &now) {
-                                                           return Money::toCents(now.billSum()) == newSum;
-                                                       });
+        const bool shown = BillChanges::store(view, Data::BillType, QVariant::fromValue(bill), billId,
+                                              [newSum](const Data::Bill &now) {
+                                                  return Money::toCents(now.billSum()) == newSum;
+                                              });
         if (!shown)
             return;
         refresh(view);

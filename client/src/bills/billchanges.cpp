@@ -1,8 +1,10 @@
 #include "client/src/bills/billchanges.h"
 
 #include "client/src/kit/notifier.h"
-#include "client/src/link/socket.h"
+#include "client/src/kit/questions.h"
 #include "client/src/link/linktexts.h"
+#include "client/src/link/saveattempts.h"
+#include "client/src/link/socket.h"
 #include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -17,6 +19,19 @@ QString title()
 {
     return QCoreApplication::translate("BillChanges", "Arve muutmine");
 }
+
+QString unknownStem()
+{
+    return QCoreApplication::translate("BillChanges", "Server ei vastanud: pole teada, kas muudatus jõudis serverisse.");
+}
+
+// What the server said when it refused; empty for an answer the link made itself (a time-out,
+// a lost link), which carries none.
+QString reasonOf(const Data::Response &answer)
+{
+    const QString error = answer.parameter(QStringLiteral("error")).toString();
+    return error.isEmpty() ? answer.parameter(QStringLiteral("cause")).toString() : error;
+}
 } // namespace
 
 QString notSentText()
@@ -29,11 +44,34 @@ QString notConfirmedText()
     return QCoreApplication::translate("BillChanges", "Muudatus ei jõudnud serverisse.");
 }
 
+QString refusedText(const QString &reason)
+{
+    return QCoreApplication::translate("BillChanges", "Server ei salvestanud muudatust: %1").arg(reason);
+}
+
 QString answerUnknownText()
 {
-    return QCoreApplication::translate("BillChanges",
-                                       "Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
-                                       "Nimekiri loetakse uuesti, kui ühendus taastub.");
+    return unknownStem() + QLatin1Char('\n')
+        + QCoreApplication::translate("BillChanges", "Nimekiri loetakse uuesti, kui ühendus taastub.");
+}
+
+QString unknownButShownText()
+{
+    return unknownStem() + QLatin1Char('\n')
+        + QCoreApplication::translate("BillChanges", "Arve loeti uuesti: muudatus on serveris.");
+}
+
+QString unknownNotShownText()
+{
+    return unknownStem() + QLatin1Char('\n')
+        + QCoreApplication::translate("BillChanges", "Arve loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
+}
+
+QString unknownNotReadText()
+{
+    return unknownStem() + QLatin1Char('\n')
+        + QCoreApplication::translate("BillChanges",
+                                      "Arvet ei õnnestunud uuesti lugeda. Palun vaadake arve üle, kui ühendus taastub.");
 }
 
 QString refundedNotSentText()
@@ -43,15 +81,63 @@ QString refundedNotSentText()
                                        "serverisse.\nPalun kontrollige internetiühendust ja kustutage makse uuesti.");
 }
 
-Data::Bill fetch(const QVariant &billId, int timeoutMs)
+Data::Bill fetch(const QVariant &billId, int timeoutMs, bool *answered)
 {
+    if (answered)
+        *answered = false;
     Socket *socket = Socket::instance();
     if (!socket)
         return Data::Bill();
     Data::Request request(Data::BillListType, QString());
     request.setParameter(QStringLiteral("billId"), billId);
-    const Data::BillList bills = socket->wait(request, timeoutMs).data().value<Data::BillList>();
+    const Data::Response answer = socket->wait(request, timeoutMs);
+    if (answered)
+        *answered = answer.status() == Data::StatusSuccess;
+    const Data::BillList bills = answer.data().value<Data::BillList>();
     return bills.size() == 1 ? bills.first() : Data::Bill();
+}
+
+bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows)
+{
+    const int action = type == Data::BillPaymentListType ? Data::AddAction : Data::ChangeAction;
+    const Data::Request request(type, action, record, QString());
+    // Across its attempts the change keeps the first one's id: the server answers a change it
+    // stored from that answer instead of storing it again.
+    SaveAttempts attempts;
+    for (;;) {
+        Socket *socket = Socket::instance();
+        if (!socket || socket->linkState() != Socket::Connected) {
+            Notifier::warning(parent, title(), notSentText());
+            return false;
+        }
+        const Data::Response answer = socket->wait(attempts.next(request), ConfirmTimeoutMs);
+        if (answer.status() == Data::StatusSuccess)
+            return true;
+        if (answer.status() != Data::StatusFailed) {
+            // Not sent at all: the link fell before the change went out.
+            Notifier::warning(parent, title(), notSentText());
+            return false;
+        }
+        const QString reason = reasonOf(answer);
+        if (!reason.isEmpty()) {
+            Notifier::warning(parent, title(), refusedText(reason));
+            return false;
+        }
+        // No answer: the server may hold the change or not. Only the bill as it is now tells.
+        bool answered = false;
+        const Data::Bill now = fetch(billId, ConfirmTimeoutMs, &answered);
+        if (answered && now.billId() != 0 && shows(now)) {
+            Notifier::information(parent, title(), unknownButShownText());
+            return true;
+        }
+        if (!answered) {
+            Notifier::warning(parent, title(), unknownNotReadText());
+            return false;
+        }
+        if (Questions::ask(parent, title(), unknownNotShownText(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            != QMessageBox::Yes)
+            return false;
+    }
 }
 
 bool push(QWidget *parent, int type, const QVariant &record, const QString &failure)
@@ -63,19 +149,19 @@ bool push(QWidget *parent, int type, const QVariant &record, const QString &fail
     return false;
 }
 
-bool confirm(QWidget *parent, quint32 billId, const std::function<bool(const Data::Bill &)> &shows)
+bool confirm(QWidget *parent, quint32 billId, const Shows &shows)
 {
     // The server applies a connection's pushes before it answers that connection's next request,
     // so one re-read sees every change that was taken.
-    const Data::Bill now = fetch(billId, ConfirmTimeoutMs);
-    if (now.billId() != 0 && shows(now))
+    bool answered = false;
+    const Data::Bill now = fetch(billId, ConfirmTimeoutMs, &answered);
+    if (answered && now.billId() != 0 && shows(now))
         return true;
-    Notifier::warning(parent, title(), notConfirmedText());
+    Notifier::warning(parent, title(), answered ? notConfirmedText() : unknownNotReadText());
     return false;
 }
 
-bool pushAndConfirm(QWidget *parent, int type, const QVariant &record, quint32 billId,
-                    const std::function<bool(const Data::Bill &)> &shows)
+bool pushAndConfirm(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows)
 {
     return push(parent, type, record) && confirm(parent, billId, shows);
 }

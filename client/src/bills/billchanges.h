@@ -1,9 +1,16 @@
 #pragma once
 
 // The common steps of every change that the bill lists make on a single bill: fetch it by id
-// (request 42 "billId", exactly one bill or nothing), push a change, and count the change as
-// done only when a re-read of the bill shows it. A change that did not reach the server is
-// told to the user; the caller then leaves its lists as they are.
+// (request 42 "billId", exactly one bill or nothing), send a change, and count the change as
+// done only when the server says it holds it. A change that did not reach the server, or that
+// the server refused, is told to the user; the caller then leaves its lists as they are.
+//
+// A change whose answer never came (late, or the link fell after it went out) may be stored or
+// not: the user is told that the outcome is not known and the bill is read again. Only a re-read
+// that does not show the change offers to send it once more, under the first attempt's request id,
+// which the server answers from its first answer when it did store it: nothing is changed twice.
+
+#include <QString>
 
 #include <functional>
 
@@ -11,34 +18,53 @@ namespace Data {
 class Bill;
 }
 
+class QVariant;
 class QWidget;
 
 namespace BillChanges {
 
-// Time limits of a fetch for a click or a menu, and of the re-read that confirms a change.
+// Time limits of a fetch for a click or a menu, and of a change's answer and the re-read that
+// confirms a change.
 constexpr int FetchTimeoutMs = 3000;
 constexpr int ConfirmTimeoutMs = 5000;
 
+using Shows = std::function<bool(const Data::Bill &)>;
+
 // The one bill of that id; a bill with id 0 when the answer is late, empty or holds several.
-Data::Bill fetch(const QVariant &billId, int timeoutMs = FetchTimeoutMs);
+// `answered`, when given, tells whether an answer came at all.
+Data::Bill fetch(const QVariant &billId, int timeoutMs = FetchTimeoutMs, bool *answered = nullptr);
+
+// Sends the record as a change request of the type and waits for the server's answer: a bill
+// (41) or a bill's status (45) as a change (6), new payments (50) as an addition (8). True when
+// the server stored it, or when, its answer lost, a re-read of the bill shows it (`shows`).
+// Otherwise false with the user told why: the link is down, the server's reason for refusing
+// it, or that the outcome is not known (with the offer to send it again where the re-read does
+// not show it).
+bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows);
 
 // Pushes the record as a response of the type (no answer is awaited). False, with the user told
 // that the link is down (or `failure`, when given), when it could not be sent.
 bool push(QWidget *parent, int type, const QVariant &record, const QString &failure = QString());
 
-// Re-reads the bill and asks `shows` whether the change is in it; false, with the user told
-// "Muudatus ei jõudnud serverisse.", when it is not (or the bill did not come back).
-bool confirm(QWidget *parent, quint32 billId, const std::function<bool(const Data::Bill &)> &shows);
+// Re-reads the bill after pushes and asks `shows` whether the change is in it; false, with the
+// user told, when it is not ("Muudatus ei jõudnud serverisse.": a push carries no reason) or
+// when the re-read got no answer (the outcome is not known).
+bool confirm(QWidget *parent, quint32 billId, const Shows &shows);
 
-// Push and confirm in one.
-bool pushAndConfirm(QWidget *parent, int type, const QVariant &record, quint32 billId,
-                    const std::function<bool(const Data::Bill &)> &shows);
+// Push and confirm in one, for the records the server takes only as pushes.
+bool pushAndConfirm(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows);
 
 // The texts the user reads.
 QString notSentText();
 QString notConfirmedText();
-// A change sent whose re-read got no answer: the server may hold it or not.
+// The server refused a change, with its reason.
+QString refusedText(const QString &reason);
+// A change sent whose answer or re-read got no answer: the server may hold it or not. The
+// first line is the same in each; the rest tells what happens next.
 QString answerUnknownText();
+QString unknownButShownText();
+QString unknownNotShownText();
+QString unknownNotReadText();
 // A card payment refunded at the terminal whose deletion could not be sent.
 QString refundedNotSentText();
 

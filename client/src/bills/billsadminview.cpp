@@ -397,12 +397,12 @@ void BillsAdminView::changeComment()
     else
         parameters.insert(QStringLiteral("bComm"), comment);
     bill.setParameters(parameters);
-    const bool shown = BillChanges::pushAndConfirm(this, Data::BillType, QVariant::fromValue(bill), billId,
-                                                   [comment](const Data::Bill &now) {
-                                                       return comment.isEmpty()
-                                                           ? !now.parameters().contains(QStringLiteral("bComm"))
-                                                           : now.parameter(QStringLiteral("bComm")) == comment;
-                                                   });
+    const bool shown = BillChanges::store(this, Data::BillType, QVariant::fromValue(bill), billId,
+                                          [comment](const Data::Bill &now) {
+                                              return comment.isEmpty()
+                                                  ? !now.parameters().contains(QStringLiteral("bComm"))
+                                                  : now.parameter(QStringLiteral("bComm")) == comment;
+                                          });
     if (shown)
         reportDone();
 }
@@ -441,9 +441,9 @@ void BillsAdminView::changeToPaid()
         if (!recorded)
             return;
     }
-    const bool paid = BillChanges::pushAndConfirm(this, Data::BillStatusType,
-                                                  QVariant::fromValue(Data::BillStatus(billId, Data::BillPaid)), billId,
-                                                  [](const Data::Bill &now) { return now.status().status() == Data::BillPaid; });
+    const bool paid = BillChanges::store(this, Data::BillStatusType,
+                                         QVariant::fromValue(Data::BillStatus(billId, Data::BillPaid)), billId,
+                                         [](const Data::Bill &now) { return now.status().status() == Data::BillPaid; });
     if (paid)
         reportDone();
 }
@@ -458,10 +458,10 @@ void BillsAdminView::pushStatus(int status, const QString &title, const QString 
         return;
     Data::BillStatus change(billId, status);
     change.setReason(reason);
-    const bool shown = BillChanges::pushAndConfirm(this, Data::BillStatusType, QVariant::fromValue(change), billId,
-                                                   [status](const Data::Bill &now) {
-                                                       return now.status().status() == status;
-                                                   });
+    const bool shown = BillChanges::store(this, Data::BillStatusType, QVariant::fromValue(change), billId,
+                                          [status](const Data::Bill &now) {
+                                              return now.status().status() == status;
+                                          });
     if (shown)
         reportDone();
 }
@@ -489,11 +489,11 @@ void BillsAdminView::moveToApproved(uint billId)
     bill.setParameters(parameters);
     bill.setStatus(Data::BillStatus(id, Data::BillApproved));
     bill.setAction(Data::BillChangeAction);
-    const bool shown = BillChanges::pushAndConfirm(this, Data::BillType, QVariant::fromValue(bill), id,
-                                                   [](const Data::Bill &now) {
-                                                       return now.status().status() == Data::BillApproved
-                                                           && now.parameter(QStringLiteral("xtee")) == QLatin1String("0");
-                                                   });
+    const bool shown = BillChanges::store(this, Data::BillType, QVariant::fromValue(bill), id,
+                                          [](const Data::Bill &now) {
+                                              return now.status().status() == Data::BillApproved
+                                                  && now.parameter(QStringLiteral("xtee")) == QLatin1String("0");
+                                          });
     if (shown)
         reportDone();
 }

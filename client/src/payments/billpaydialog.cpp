@@ -49,6 +49,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -505,7 +506,10 @@ void BillPayDialog::setBillList(const Data::Response &response)
             addDocumentButton(button);
         }
     }
-    if (BillPay::firm("Bills/showLastToday", false).toBool()) {
+    const QList<quint32> again = std::exchange(m_chooseAgain, {});
+    if (!again.isEmpty() && chooseAgain(again)) {
+        // The user's choice stands over a list read again after a gift-card window.
+    } else if (BillPay::firm("Bills/showLastToday", false).toBool()) {
         const QDate today = Socket::dateTime().date();
         for (int row = 0; row < m_bills->rowCount(); ++row) {
             if (m_bills->record(row).value(BillsAdminModel::Closed).toDate() >= today)
@@ -646,6 +650,27 @@ QList<BillPayDialog::Chosen> BillPayDialog::chosenBills() const
                          record.value(BillsAdminModel::Closed).toDate()};
     }
     return chosen;
+}
+
+QList<quint32> BillPayDialog::chosenIds() const
+{
+    QList<quint32> ids;
+    for (const Chosen &bill : chosenBills())
+        ids << bill.id;
+    return ids;
+}
+
+bool BillPayDialog::chooseAgain(const QList<quint32> &ids)
+{
+    QItemSelection selection;
+    for (int row = 0; row < m_bills->rowCount(); ++row) {
+        if (ids.contains(m_bills->record(row).value(BillsAdminModel::Id).toUInt()))
+            selection.select(m_bills->index(row, 0), m_bills->index(row, m_bills->columnCount() - 1));
+    }
+    if (selection.isEmpty())
+        return false;
+    ui->unpaidView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
 }
 
 void BillPayDialog::sumSelectedBills()

@@ -162,9 +162,11 @@ void BillPayDialog::on_addGiftCard_clicked()
         sale.setPatientId(holder);
     sale.setParameter(QStringLiteral("name"), m_appoint.appPat().fullName(true));
     QPointer<BillPayDialog> self(this);
-    s_payExtensions.sellGiftCard(this, sale, [self] {
+    const QList<quint32> chosen = chosenIds();
+    s_payExtensions.sellGiftCard(this, sale, [self, chosen] {
         if (!self)
             return;
+        self->m_chooseAgain = chosen;
         self->getBillList();
         self->getPaymentList();
     });
@@ -190,6 +192,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
         return;
     }
 
+    const QList<quint32> bills = chosenIds();
     QMessageBox box(QMessageBox::NoIcon, payGiftCardsTitle(), QString(), QMessageBox::Save | QMessageBox::Cancel);
     box.setObjectName(QStringLiteral("giftCardBox"));
     auto *table = new QTableWidget(0, 5);
@@ -286,6 +289,9 @@ void BillPayDialog::on_checkGiftCard_clicked()
     }
     getQuickList();
     getPaymentList(true);
+    // The card is now the patient's prepayment, to pay the bills chosen before the box opened.
+    if (!bills.isEmpty() && chooseAgain(bills))
+        updateAmounts();
 }
 
 // ---- the instalment contract ----

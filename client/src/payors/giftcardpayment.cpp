@@ -268,10 +268,10 @@ bool GiftCardDialog::pay()
         }
         m_billPaid += split.first + split.second;
         if (split.first + split.second >= total) {
-            const bool confirmed = BillChanges::pushAndConfirm(this, Data::BillStatusType,
-                                                               QVariant::fromValue(Data::BillStatus(m_bill->billId(), Data::BillPaid)),
-                                                               m_bill->billId(),
-                                                               [](const Data::Bill &bill) { return bill.status().status() == Data::BillPaid; });
+            const bool confirmed = BillChanges::store(this, Data::BillStatusType,
+                                                      QVariant::fromValue(Data::BillStatus(m_bill->billId(), Data::BillPaid)),
+                                                      m_bill->billId(),
+                                                      [](const Data::Bill &bill) { return bill.status().status() == Data::BillPaid; });
             if (confirmed && m_bill->payDate() == first.date())
                 socket->write(Data::Response(Data::BillPaymentIDType, QVariant(uint(m_bill->billId())), QString()).toVariant());
         }
