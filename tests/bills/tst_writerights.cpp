@@ -343,7 +343,16 @@ private slots:
         Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
         store.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::BillPaymentList{cash}));
         QCOMPARE(w.ask(store).status(), int(Data::StatusFailed));
+        // Nor by a cash order linked to it.
+        Data::BillPayment order;
+        w.link.server->run([&](DevServer &server, Store &) { order = BillBook::of(server)->orders().value(0); });
+        QVERIFY(order.paymentId() != 0);
+        order.setBillId(deleted.billId());
+        order.setAction(1);
+        w.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{order}));
         QVERIFY(w.stored(deleted.billId()).payments().isEmpty());
+        w.link.server->run([&](DevServer &server, Store &) { order = BillBook::of(server)->payment(order.paymentId()); });
+        QCOMPARE(order.billId(), 0u);
         // An open bill takes the same payment.
         const Data::Bill open = w.demo(1, Data::BillPrinted);
         cash.setBillId(open.billId());
