@@ -63,7 +63,7 @@ bool quickTimeFree(Store &store, const Data::Appoint &wanted)
 
 bool billOpen(const Data::Bill &bill)
 {
-    return bill.amountDue(false) > 0.004 && bill.status().status() != Data::BillWrittenOff && bill.status().status() != Data::BillDeleted;
+    return bill.amountDue(false) > 0.004 && bill.status().status() != Data::BillWrittenOff && Data::countsInSums(bill.status().status());
 }
 
 Data::QuickList quickFacts(DevServer &server, const Data::Request &request)

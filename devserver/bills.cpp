@@ -497,14 +497,6 @@ struct BillPushes
             log(session, QStringLiteral("bill %1: %2").arg(pushed.billId()).arg(refused));
     }
 
-    static qint64 paidCents(const Data::Bill &bill)
-    {
-        qint64 paid = 0;
-        for (const Data::BillPayment &payment : bill.payments())
-            paid += Money::toCents(payment.amount());
-        return paid;
-    }
-
     // Whether the writer may give a stored bill a new status; the reason when not.
     QString statusRefused(const ServerSession *session, const Data::Bill &stored, int status) const
     {
@@ -513,7 +505,7 @@ struct BillPushes
         if (status == Data::BillDeleted&& creditId != 0 && book->bill(creditId).billId() != 0)
             return QStringLiteral("Arvel on kreeditarve: kustutage enne see");
         const bool covered = Money::toCents(stored.amountDue(false)) <= 0;
-        if (!Data::Rights::mayGiveStatus(WriteChecks::writer(session), stored, status, covered, paidCents(stored) != 0,
+        if (!Data::Rights::mayGiveStatus(WriteChecks::writer(session), stored, status, covered, Data::Rights::billHoldsMoney(stored),
                                          settings(), today()))
             return QStringLiteral("Arve staatust %1 ei saa muuta staatuseks %2").arg(stored.status().status()).arg(status);
         return QString();
@@ -707,6 +699,11 @@ struct BillPushes
                 log(session, QStringLiteral("unknown payment %1").arg(payment.paymentId()));
                 continue;
             }
+            // A deleted bill takes no money: it would belong to no bill a window counts.
+            if (fresh && stored.status().status() == Data::BillDeleted) {
+                log(session, QStringLiteral("payment of deleted bill %1").arg(payment.billId()));
+                continue;
+            }
             if (locked(session, payment.date()) || (index >= 0 && locked(session, payments.at(index).date()))) {
                 log(session, QStringLiteral("payment of bill %1 in a closed period").arg(payment.billId()));
                 continue;
@@ -760,6 +757,10 @@ struct BillPushes
         payment.setAction(0);
         if (payment.billId() == 0 || !book->m_bills->contains(payment.billId())) {
             book->m_orders.insert(payment.paymentId(), payment);
+            return true;
+        }
+        if (book->m_bills->value(payment.billId()).status().status() == Data::BillDeleted) {
+            log(session, QStringLiteral("order %1 linked to deleted bill %2").arg(payment.paymentId()).arg(payment.billId()));
             return true;
         }
         StoreBatch batch(book->m_store);

@@ -37,7 +37,7 @@ QList<Data::Bill> debtBills(DevServer &server, quint32 patientId, int payor)
         if (payor >= 0 && int(bill.payor()) != payor)
             continue;
         const int status = bill.status().status();
-        if (status == Data::BillWrittenOff || status == Data::BillDeleted || Money::toCents(bill.amountDue(true)) <= 0)
+        if (status == Data::BillWrittenOff || !Data::countsInSums(status) || Money::toCents(bill.amountDue(true)) <= 0)
             continue;
         found << bill;
     }

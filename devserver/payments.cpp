@@ -160,6 +160,9 @@ Data::Response storePayments(DevServer &server, BillBook &book, PaymentBook &pay
     for (const Data::BillPayment &payment : list) {
         if (payment.billId() != 0 && book.bill(payment.billId()).billId() == 0)
             return refusal(request, QStringLiteral("Tundmatu arve %1").arg(payment.billId()));
+        // A deleted bill takes no money: it would belong to no bill a window counts.
+        if (payment.billId() != 0 && book.bill(payment.billId()).status().status() == Data::BillDeleted)
+            return refusal(request, QStringLiteral("Arve on kustutatud"));
         if (payment.paymentId() != 0 && !changesOrder(payment))
             return refusal(request, QStringLiteral("Makse on juba salvestatud"));
     }

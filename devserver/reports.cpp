@@ -113,7 +113,7 @@ QList<Data::Bill> billsOf(DevServer &server, const Params &params)
     for (const Data::Bill &bill : BillBook::of(server)->bills()) {
         const QDate day = bill.billStarted();
         // A deleted bill is in no report.
-        if (day < params.from || day > params.to || bill.status().status() == Data::BillDeleted)
+        if (day < params.from || day > params.to || !Data::countsInSums(bill.status().status()))
             continue;
         if ((params.clinic && bill.clinic().id() != params.clinic) || (params.doctor && bill.doctor().id() != params.doctor)
             || (params.patient && quint32(bill.patientId()) != params.patient)

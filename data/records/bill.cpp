@@ -1,4 +1,5 @@
 #include "data/records/bill.h"
+#include "data/records/billstatus.h"
 
 #include "data/stream/boundedread.h"
 
@@ -287,8 +288,10 @@ double Bill::totalAmountDue(const BillList &bills, bool withVat)
 {
     // In whole cents a sum below one cent is exactly 0.
     qint64 sum = 0;
-    for (const Bill &bill : bills)
-        sum += BillTables::amountDueCents(bill, withVat);
+    for (const Bill &bill : bills) {
+        if (countsInSums(bill.status().status()))
+            sum += BillTables::amountDueCents(bill, withVat);
+    }
     return sum / 100.0;
 }
 

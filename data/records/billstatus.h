@@ -28,6 +28,14 @@ enum BillStatusCode : int {
     BillDeleted = 9,
 };
 
+// A deleted bill stays listed as deleted, but counts in no sum of any window: no list's total, no
+// report, no debt and no reminder. A bill holding money is never deleted (Rights::billHoldsMoney),
+// so nothing paid is left out by this.
+constexpr bool countsInSums(int status)
+{
+    return status != BillDeleted;
+}
+
 } // namespace Data
 
 namespace Data {

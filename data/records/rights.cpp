@@ -132,8 +132,12 @@ bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSet
     return bits != Receptionist;
 }
 
-bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,
-                       const QDate &today)
+bool billHoldsMoney(const Bill &bill)
+{
+    return !bill.payments().isEmpty();
+}
+
+bool mayOfferDeletion(const Writer &writer, const Bill &bill, const BillSettings &settings, const QDate &today)
 {
     // Not even by a manager or an administrator.
     if (billCountsAsPaid(bill))
@@ -143,11 +147,7 @@ bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const 
         return true;
     if (isContractBill(bill))
         return false;
-    if (bits & BillingClerk)
-        return true;
-    if (paid)
-        return false;
-    if (bits & Manager)
+    if (bits & (BillingClerk | Manager))
         return true;
     if (!(bits & Doctor))
         return false;
@@ -157,6 +157,15 @@ bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const 
     const QDate closed = bill.billClosed();
     const qint64 days = closed.isValid() ? closed.daysTo(today) : 0;
     return days < settings.billDeleteGracePeriod;
+}
+
+bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,
+                       const QDate &today)
+{
+    // Whatever the level: no bill is deleted with its money.
+    if (paid || billHoldsMoney(bill))
+        return false;
+    return mayOfferDeletion(writer, bill, settings, today);
 }
 
 bool exportedBeyondWriter(const Writer &writer, const Bill &bill)

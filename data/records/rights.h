@@ -64,8 +64,16 @@ bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteTod
 bool billCountsAsPaid(const Bill &bill);
 // The bill editor's question: may the writer change (1) or delete (2) this bill.
 bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today);
-// The bills administration's "Kustuta arve" on a patient bill; paid: the bill is paid or carries
-// payments. A bill that counts as paid is deleted by nobody.
+// A bill holds money while any payment is booked on it (a cash order linked to it, a credit note's
+// pay-out among them). Such a bill is deleted by nobody, whatever the level: its payments are
+// deleted first, or the money stays behind belonging to no bill.
+bool billHoldsMoney(const Bill &bill);
+// The bills administration's "Kustuta arve" on a patient bill, as the writer's level and the bill's
+// own marks allow it, before its money: a bill that counts as paid is offered to nobody. What the
+// bill holds is asked apart, so that the refusal can name the payments.
+bool mayOfferDeletion(const Writer &writer, const Bill &bill, const BillSettings &settings, const QDate &today);
+// The deletion itself, by whichever window or request; paid: the bill is paid or carries payments
+// as the caller knows them. A bill that is paid or holds money is deleted by nobody.
 bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,
                        const QDate &today);
 // An exported patient bill is the managers' to delete.

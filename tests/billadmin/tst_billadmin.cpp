@@ -12,6 +12,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "data/core/money.h"
+#include "data/records/billstatus.h"
 #include "data/core/registry.h"
 #include "data/stream/requesttype.h"
 #include "client/src/cache/createtables.h"
@@ -405,6 +406,43 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY2(styled.isEmpty(), qPrintable(styled.join(QLatin1Char(' '))));
         QCOMPARE(setup.requestsOf(Data::BillListType), lists);
+    }
+
+    // The list of every closed bill shows a deleted one as deleted, and counts it among its rows,
+    // but in no total: the Fund's page and the sales page alike.
+    void deletedBillInNoTotal_data()
+    {
+        QTest::addColumn<bool>("fund");
+        QTest::newRow("Fund bills") << true;
+        QTest::newRow("sales bills") << false;
+    }
+    void deletedBillInNoTotal()
+    {
+        QFETCH(bool, fund);
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        if (!fund) {
+            QVERIFY(LinkFixture::waitFor([&] { return window.buttonCash->isVisibleTo(&window); }));
+            window.buttonCash->click();
+        }
+        (fund ? window.dateAll : window.dateAll_2)->setChecked(true);
+        QVERIFY(setup.filtered(fund ? window.filterButton : window.filterButton_2, Data::BillListType));
+        const QAbstractItemModel *all = (fund ? window.billsView6 : window.billsCashView_5)->model();
+        int deleted = 0;
+        qint64 cents = 0;
+        for (int row = 0; row < all->rowCount(); ++row) {
+            if (all->index(row, BillsAdminModel::Status).data(Qt::EditRole).toInt() == Data::BillDeleted) {
+                ++deleted;
+                continue;
+            }
+            cents += Money::toCents(all->index(row, fund ? BillsAdminModel::Sum : BillsAdminModel::PatientSum)
+                                        .data(Qt::EditRole).toDouble());
+        }
+        // The demo set holds a deleted bill of each payor.
+        QCOMPARE(deleted, 1);
+        QCOMPARE((fund ? window.labelRows6 : window.labelCashRows_5)->text(), QString::number(all->rowCount()));
+        QCOMPARE((fund ? window.labelTotal6 : window.labelCashTotal_5)->text(), Money::text(cents));
     }
 
     // Filtering twice with the overtime box keeps one overtime term; unticking restores the list.

@@ -55,6 +55,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const quint32 UserId = 7;
@@ -192,13 +194,23 @@ struct Answers
     ~Answers() { Questions::setAsk(Questions::Ask()); }
 };
 
-// Types `text` into the next input dialog (or cancels it when null).
+// Types `text` into the next input dialog (or cancels it when null). The dialog may open only
+// after the editor asked the server something, while the link's wait turns the event loop: the
+// answer looks for it every few milliseconds, for ten seconds at most.
 void answerInput(const QString &text, bool accept = true)
 {
-    QTimer::singleShot(0, [text, accept] {
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    auto looks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, looks, text, accept] {
         auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible()) {
+            if (++*looks >= 2000)
+                timer->deleteLater();
             return;
+        }
+        timer->stop();
+        timer->deleteLater();
         if (!accept) {
             dialog->reject();
             return;
@@ -209,6 +221,7 @@ void answerInput(const QString &text, bool accept = true)
             dialog->setTextValue(dialog->comboBoxItems().first());
         dialog->accept();
     });
+    timer->start();
 }
 
 void rhkCodes(const QStringList &codes)
@@ -3258,6 +3271,60 @@ private slots:
         Data::Bill now;
         s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(9100); });
         QCOMPARE(now.status().status(), 1);
+    }
+
+    // A bill that holds money is not deleted from the editor either, whatever the level: its
+    // payments and its contract are named before any question, and the bill keeps its payment.
+    void deletionOfABillHoldingMoneyIsRefused()
+    {
+        EditorSetup s(0x4 | 0x8);
+        ModelFixture::codeTable(QStringLiteral("payTypes"), 1, {{"0", "Sularaha"}, {"2", "Pangakaart"}});
+        Data::Bill held;
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            held = book->bill(9);
+            held.setBillId(9110);
+            held.setBillNo("9110");
+            held.setStatus(Data::BillStatus(9110, 2));
+            Data::StringMap parameters = held.parameters();
+            for (const char *key : {"credit", "creditAmnt", "creditId", "parentId"})
+                parameters.remove(QString::fromLatin1(key));
+            parameters.insert(QStringLiteral("mContractId"), QStringLiteral("7"));
+            held.setParameters(parameters);
+            Data::BillPayment card;
+            card.setPaymentId(99110);
+            card.setPaymentType(2);
+            card.setBillId(9110);
+            card.setPatientId(quint32(held.patientId()));
+            card.setDate(QDate(2024, 3, 5));
+            card.setAmount(30.00);
+            held.setPayments({card});
+            book->put(held);
+        });
+        auto editor = s.open(Data::Appoint(), held, false);
+        // No reason is asked: a question would be turned down and counted.
+        int asked = 0;
+        QTimer questions;
+        questions.setInterval(5);
+        QObject::connect(&questions, &QTimer::timeout, [&asked] {
+            if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                ++asked;
+                dialog->reject();
+            }
+        });
+        questions.start();
+        editor->on_billDelete_clicked();
+        questions.stop();
+        QCOMPARE(asked, 0);
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve kustutamine|Arvel on laekumisi, seda ei saa kustutada!\n"
+                                                          "30.00 EUR, 05.03.2024, Pangakaart\n"
+                                                          "Arve on seotud maksegraafiku lepinguga nr 7.\n"
+                                                          "Palun kustutage enne arve laekumised.")});
+        QVERIFY(editor->bill().action() != 3);
+        Data::Bill now;
+        s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(9110); });
+        QCOMPARE(now.status().status(), 2);
+        QCOMPARE(now.payments().size(), 1);
     }
 
     // A credit note is deleted once its parent has let go of it; a parent the server does not have

@@ -21,6 +21,7 @@
 #include "data/core/money.h"
 #include "devserver/bills.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/cache/modelfixture.h"
 #include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -382,13 +383,14 @@ private slots:
         QTest::newRow("clerk, all patient bills") << 0x08 << 1 << 10 << uint(PatientPrinted) << QStringList{Delete, Comment};
         QTest::newRow("receptionist, unpaid with a payment")
             << 0x01 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, Payments};
+        // Offered with the payment: the deletion then names it and refuses.
         QTest::newRow("manager, unpaid with a payment")
-            << 0x04 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Payments, Comment};
+            << 0x04 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Delete, Payments, Comment};
         QTest::newRow("lifted limits, unpaid")
             << 0x40 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Delete, Payments};
         QTest::newRow("manager, paid") << 0x04 << 1 << 5 << uint(PatientPaid) << QStringList{Credit, UnpaidKeep, Payments, Comment};
         QTest::newRow("doctor, paid") << 0x02 << 1 << 5 << uint(PatientPaid) << QStringList{Credit, Payments};
-        QTest::newRow("doctor, overdue with a payment") << 0x02 << 1 << 6 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit};
+        QTest::newRow("doctor, overdue with a payment") << 0x02 << 1 << 6 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, Delete};
         QTest::newRow("doctor, unconfirmed") << 0x02 << 1 << 1 << uint(PatientUnconfirmed) << QStringList{Delete};
         QTest::newRow("receptionist, Fund") << 0x01 << 0 << 2 << uint(FundOpen) << QStringList{};
         QTest::newRow("doctor, Fund not sent") << 0x02 << 0 << 2 << uint(FundOpen) << QStringList{WriteOff, StartMerge};
@@ -421,6 +423,8 @@ private slots:
         QCOMPARE(s.menuTexts(), (QStringList{WriteOff, StartMerge, QStringLiteral("Liida arvega nr 1002")}));
     }
 
+    // "Kustuta arve" is offered by the level's rule; a bill that holds money is then refused by the
+    // action, whatever the level, with its payments named (and the contract whose bill it is).
     void deletionOffer_data()
     {
         QTest::addColumn<int>("level");
@@ -429,17 +433,26 @@ private slots:
         QTest::addColumn<double>("paid");
         QTest::addColumn<bool>("contract");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("doctor, grace 2, closed yesterday") << 0x02 << true << 1 << 0.0 << false << true;
-        QTest::newRow("doctor, grace 2, closed two days ago") << 0x02 << true << 2 << 0.0 << false << false;
-        QTest::newRow("doctor, no deletion rule") << 0x02 << false << 30 << 0.0 << false << true;
-        QTest::newRow("doctor, with a payment") << 0x02 << false << 1 << 0.01 << false << false;
-        QTest::newRow("manager, a cent paid") << 0x04 << false << 1 << 0.01 << false << false;
-        QTest::newRow("clerk, a cent paid") << 0x08 << false << 1 << 0.01 << false << true;
-        QTest::newRow("lifted limits, a cent paid") << 0x40 << false << 1 << 0.01 << false << true;
-        QTest::newRow("receptionist") << 0x01 << false << 1 << 0.0 << false << false;
-        QTest::newRow("manager, contract bill") << 0x04 << false << 1 << 0.0 << true << false;
-        QTest::newRow("clerk, contract bill") << 0x08 << false << 1 << 0.0 << true << false;
-        QTest::newRow("lifted limits, contract bill") << 0x40 << false << 1 << 0.0 << true << true;
+        QTest::addColumn<QString>("refusal");
+        const QString none;
+        const QString cent = QStringLiteral("Arvel on laekumisi, seda ei saa kustutada!\n0.01 EUR, 08.03.2024, Sularaha\n"
+                                            "Palun kustutage enne arve laekumised.");
+        QTest::newRow("doctor, grace 2, closed yesterday") << 0x02 << true << 1 << 0.0 << false << true << none;
+        QTest::newRow("doctor, grace 2, closed two days ago") << 0x02 << true << 2 << 0.0 << false << false << none;
+        QTest::newRow("doctor, no deletion rule") << 0x02 << false << 30 << 0.0 << false << true << none;
+        QTest::newRow("doctor, with a payment") << 0x02 << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("manager, a cent paid") << 0x04 << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("clerk, a cent paid") << 0x08 << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("manager and clerk, a cent paid") << 0x0C << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("lifted limits, a cent paid") << 0x40 << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("receptionist") << 0x01 << false << 1 << 0.0 << false << false << none;
+        QTest::newRow("manager, contract bill") << 0x04 << false << 1 << 0.0 << true << false << none;
+        QTest::newRow("clerk, contract bill") << 0x08 << false << 1 << 0.0 << true << false << none;
+        QTest::newRow("lifted limits, contract bill") << 0x40 << false << 1 << 0.0 << true << true << none;
+        QTest::newRow("lifted limits, part paid contract bill")
+            << 0x40 << false << 1 << 50.00 << true << true
+            << QStringLiteral("Arvel on laekumisi, seda ei saa kustutada!\n50.00 EUR, 08.03.2024, Sularaha\n"
+                              "Arve on seotud maksegraafiku lepinguga nr 4.\nPalun kustutage enne arve laekumised.");
     }
     void deletionOffer()
     {
@@ -449,13 +462,16 @@ private slots:
         QFETCH(double, paid);
         QFETCH(bool, contract);
         QFETCH(bool, offered);
+        QFETCH(QString, refusal);
         AdminSetup s(level, [=](BillBook &book) {
             Data::Bill bill = book.bill(PatientPrinted);
             bill.setBillClosed(serverNow.date().addDays(-closedDaysAgo));
             if (paid > 0) {
                 Data::BillPayment payment;
                 payment.setPaymentId(900);
+                payment.setPaymentType(0);
                 payment.setBillId(bill.billId());
+                payment.setDate(serverNow.date().addDays(-1));
                 payment.setAmount(paid);
                 bill.setPayments({payment});
             }
@@ -467,10 +483,23 @@ private slots:
             }
             book.put(bill);
         });
+        ModelFixture::codeTable(QStringLiteral("payTypes"), 1, {{"0", "Sularaha"}, {"2", "Pangakaart"}});
         s.setFirm("Bills/billDelete", billDelete);
         s.setFirm("Bills/billDeleteGracePeriod", 2);
         s.list(1, 10, PatientPrinted);
         QCOMPARE(s.menuTexts().contains(Delete), offered);
+        if (!offered)
+            return;
+        BillActions::install();
+        InputAnswers reason({QStringLiteral("")});
+        s.view->deleteCashBill();
+        BillActions::remove();
+        // Refused before the question: the bill and its payment stay.
+        QCOMPARE(s.boxTexts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(reason.asked.size(), refusal.isEmpty() ? 1 : 0);
+        const Data::Bill now = s.stored(PatientPrinted);
+        QCOMPARE(now.status().status(), refusal.isEmpty() ? 9 : 3);
+        QCOMPARE(now.payments().size(), paid > 0 ? 1 : 0);
     }
 
     // The menu acts on the current row, whatever row the pointer is over; an entry whose work is

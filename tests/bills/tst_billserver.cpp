@@ -354,7 +354,8 @@ private slots:
         // bill 10 carries a payment, 13 (paid) has a credit note.
         QTest::newRow("manager deletes an unpaid patient bill") << 0x04 << 9u << 9 << false << true;
         QTest::newRow("manager may not delete a bill with payments") << 0x04 << 10u << 9 << false << false;
-        QTest::newRow("billing clerk deletes a bill with payments") << 0x08 << 10u << 9 << false << true;
+        QTest::newRow("billing clerk may not delete a bill with payments") << 0x08 << 10u << 9 << false << false;
+        QTest::newRow("administrator may not delete a bill with payments") << 0x40 << 10u << 9 << false << false;
         QTest::newRow("a credited bill waits for its credit note") << 0x40 << 13u << 9 << false << false;
         QTest::newRow("receptionist may not delete") << 0x01 << 9u << 9 << false << false;
         QTest::newRow("a Fund bill is written off, not deleted") << 0x40 << 2u << 9 << false << false;

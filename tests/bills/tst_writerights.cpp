@@ -4,6 +4,7 @@
 
 #include "data/core/password.h"
 #include "data/records/bill.h"
+#include "data/records/billstatus.h"
 #include "data/records/directive.h"
 #include "data/records/patient.h"
 #include "data/records/recipe.h"
@@ -246,6 +247,118 @@ private slots:
         QTest::addRow("no level adds a patient") << 0x00 << "patient" << int(ByRequest) << false;
         QTest::addRow("no level changes a patient") << 0x00 << "patientChange" << int(ByRequest) << false;
         QTest::addRow("receptionist adds a patient") << 0x01 << "patient" << int(ByRequest) << true;
+    }
+
+    // A bill that holds money is deleted by no level, whichever way the deletion comes to the whole
+    // stand-in: a status of its own (45), a bill pushed or sent carrying status 9 (41). A bill of
+    // 132.10 with 50.00 paid in cash and a payment contract keeps its status and its payment; the
+    // same bill unpaid goes.
+    void billHoldingMoneyIsNeverDeleted_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("paid");
+        for (const char *way : {"status", "bill push", "bill request"}) {
+            QTest::addRow("manager and billing clerk, %s", way) << 0x0C << way << true;
+            QTest::addRow("billing clerk, %s", way) << 0x08 << way << true;
+            QTest::addRow("administrator, %s", way) << 0x4C << way << true;
+            QTest::addRow("manager, %s", way) << 0x04 << way << true;
+            QTest::addRow("manager and billing clerk, unpaid, %s", way) << 0x0C << way << false;
+        }
+        QTest::addRow("service level, status") << 0xC4 << "status" << true;
+    }
+
+    void billHoldingMoneyIsNeverDeleted()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, way);
+        QFETCH(bool, paid);
+        Writer w(level, QByteArray(), WholeStandIn);
+        const quint32 id = 903;
+        Data::Bill bill = w.demo(1, 2);
+        QVERIFY(bill.billId() != 0);
+        bill.setBillId(id);
+        bill.setBillPrefix("KL");
+        bill.setBillNo("3");
+        bill.setStatus(Data::BillStatus(id, 2));
+        bill.setBillSum(132.10);
+        bill.setBillPatientPaid(132.10);
+        Data::StringMap parameters = bill.parameters();
+        parameters.insert(QStringLiteral("mContractId"), QStringLiteral("4"));
+        bill.setParameters(parameters);
+        Data::BillPaymentList payments;
+        if (paid) {
+            Data::BillPayment cash;
+            cash.setPaymentId(9903);
+            cash.setPaymentType(0);
+            cash.setBillId(id);
+            cash.setPatientId(quint32(bill.patientId()));
+            cash.setDate(QDate(2024, 3, 8));
+            cash.setAmount(50.00);
+            payments << cash;
+        }
+        bill.setPayments(payments);
+        w.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+        QVERIFY(w.signIn());
+
+        Data::Bill deleted = w.stored(id);
+        deleted.setStatus(Data::BillStatus(id, Data::BillDeleted));
+        deleted.setAction(Data::BillChangeAction);
+        if (way == QLatin1String("status")) {
+            w.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(id, Data::BillDeleted)));
+        } else if (way == QLatin1String("bill push")) {
+            w.push(Data::BillType, QVariant::fromValue(deleted));
+        } else {
+            const Data::Response answer
+                = w.ask(Data::Request(Data::BillType, Data::ChangeAction, QVariant::fromValue(deleted), QString()));
+            QCOMPARE(answer.status() == Data::StatusSuccess, !paid);
+        }
+        QCOMPARE(w.stored(id).status().status(), paid ? 2 : int(Data::BillDeleted));
+        // The payment is still the bill's, as the payments window lists it.
+        Data::Request listed(Data::BillPaymentListType, QString());
+        listed.setParameter(QStringLiteral("billId"), id);
+        const Data::BillPaymentList kept = w.ask(listed).data().value<Data::BillPaymentList>();
+        QCOMPARE(kept.size(), paid ? 1 : 0);
+        if (paid) {
+            QCOMPARE(kept.first().paymentId(), 9903u);
+            QCOMPARE(kept.first().amount(), 50.00);
+        }
+    }
+
+    // A deleted bill takes no money, by a push of the payment or by its store request.
+    void deletedBillTakesNoMoney()
+    {
+        Writer w(0x0C, QByteArray(), WholeStandIn);
+        const Data::Bill deleted = w.demo(1, Data::BillDeleted);
+        QVERIFY(deleted.billId() != 0);
+        QVERIFY(deleted.payments().isEmpty());
+        QVERIFY(w.signIn());
+        Data::BillPayment cash;
+        cash.setPaymentType(0);
+        cash.setBillId(deleted.billId());
+        cash.setPatientId(quint32(deleted.patientId()));
+        cash.setDate(QDate(2024, 3, 9));
+        cash.setAmount(20.00);
+        w.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{cash}));
+        Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
+        store.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::BillPaymentList{cash}));
+        QCOMPARE(w.ask(store).status(), int(Data::StatusFailed));
+        // Nor by a cash order linked to it.
+        Data::BillPayment order;
+        w.link.server->run([&](DevServer &server, Store &) { order = BillBook::of(server)->orders().value(0); });
+        QVERIFY(order.paymentId() != 0);
+        order.setBillId(deleted.billId());
+        order.setAction(1);
+        w.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{order}));
+        QVERIFY(w.stored(deleted.billId()).payments().isEmpty());
+        w.link.server->run([&](DevServer &server, Store &) { order = BillBook::of(server)->payment(order.paymentId()); });
+        QCOMPARE(order.billId(), 0u);
+        // An open bill takes the same payment.
+        const Data::Bill open = w.demo(1, Data::BillPrinted);
+        cash.setBillId(open.billId());
+        store.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::BillPaymentList{cash}));
+        QCOMPARE(w.ask(store).status(), int(Data::StatusSuccess));
+        QCOMPARE(w.stored(open.billId()).payments().size(), open.payments().size() + 1);
     }
 
     void writesWithoutRights()

@@ -77,29 +77,37 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("counted");
-        QTest::newRow("0") << 0 << QStringList();
-        QTest::newRow("1") << 1 << QStringList{"Open"};
-        QTest::newRow("2") << 2 << QStringList{"Approved", "Closed"};
-        QTest::newRow("3") << 3 << QStringList{"Closed"};
-        QTest::newRow("4") << 4 << QStringList{"Deleted", "Closed"};
-        QTest::newRow("5") << 5 << QStringList{"Paid", "Closed"};
-        QTest::newRow("6") << 6 << QStringList{"Closed"};
-        QTest::newRow("7") << 7 << QStringList{"SentToHK", "Closed"};
-        QTest::newRow("8") << 8 << QStringList{"Rejected", "Closed"};
+        QTest::addColumn<QStringList>("summed");
+        const auto row = [](int status, const QStringList &counted) {
+            QTest::newRow(qPrintable(QString::number(status))) << status << counted << counted;
+        };
+        row(0, {});
+        row(1, {"Open"});
+        row(2, {"Approved", "Closed"});
+        row(3, {"Closed"});
+        row(4, {"Deleted", "Closed"});
+        row(5, {"Paid", "Closed"});
+        row(6, {"Closed"});
+        row(7, {"SentToHK", "Closed"});
+        row(8, {"Rejected", "Closed"});
+        // Deleted for good: listed among the closed bills, in no total.
+        QTest::newRow("9") << 9 << QStringList{"Closed"} << QStringList();
     }
     void countersByStatus()
     {
         QFETCH(int, status);
         QFETCH(QStringList, counted);
+        QFETCH(QStringList, summed);
         ModelFixture f;
         Data::StringMap counters;
         counters.insert(QStringLiteral("other"), QStringLiteral("kept"));
         WorkingTables::createBillsList(bills({makeBill(1, status, 30.5, 12.25), makeBill(2, status, 100, 0.1)}), counters, true);
         for (const char *name : {"Open", "Closed", "Approved", "Unpaid", "Paid", "SentToHK", "Rejected", "Deleted"}) {
-            const bool in = counted.contains(QLatin1String(name));
-            QCOMPARE(counters.value(QStringLiteral("cnt") + QLatin1String(name)), in ? QStringLiteral("2") : QStringLiteral("0"));
+            QCOMPARE(counters.value(QStringLiteral("cnt") + QLatin1String(name)),
+                     counted.contains(QLatin1String(name)) ? QStringLiteral("2") : QStringLiteral("0"));
             // A patient-paid bill counts with what the patient paid.
-            QCOMPARE(counters.value(QStringLiteral("total") + QLatin1String(name)), in ? QStringLiteral("12.35") : QStringLiteral("0.00"));
+            QCOMPARE(counters.value(QStringLiteral("total") + QLatin1String(name)),
+                     summed.contains(QLatin1String(name)) ? QStringLiteral("12.35") : QStringLiteral("0.00"));
         }
         QCOMPARE(counters.size(), 18 + 1);
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM bills")).toInt(), 2);

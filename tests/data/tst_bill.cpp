@@ -3,6 +3,8 @@
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
+#include "data/records/billstatus.h"
 #include "data/stream/serializer.h"
 #include "tests/data/recordtest.h"
 #include "tests/data/streambytes.h"
@@ -205,6 +207,9 @@ private slots:
         QTest::newRow("two cents") << BillList{billOf(10.02), billOf(-10)} << 0.02;
         QTest::newRow("none") << BillList() << 0.0;
         QTest::newRow("sum") << BillList{billOf(10.5), billOf(0.25), billOf(1)} << 11.75;
+        Bill deleted = billOf(20);
+        deleted.setStatus(BillStatus(0, BillDeleted));
+        QTest::newRow("a deleted bill owes nothing") << BillList{billOf(10.5), deleted} << 10.5;
     }
 
     void totalAmountDue()
@@ -212,6 +217,42 @@ private slots:
         QFETCH(BillList, bills);
         QFETCH(double, expected);
         QCOMPARE(Bill::totalAmountDue(bills, false), expected);
+    }
+
+    // What a bill has paid as the lists read it. A credit note takes in no money: booked by its
+    // credited bill it has paid its own total, whatever cash orders name it (a partial credit moved
+    // to the prepayment by one, or the pair of them), and before that nothing.
+    void paidCents_data()
+    {
+        QTest::addColumn<Bill>("bill");
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<qint64>("cents");
+        StringMap out = textMap({{"cur", "EUR"}, {"direction", "1"}});
+        StringMap in = textMap({{"cur", "EUR"}, {"direction", "0"}});
+        const auto credit = [](double total, const BillPaymentList &payments) {
+            Bill note = billOf(total);
+            note.setBillPatientPaid(total);
+            note.setParameters(textMap({{"credit", "1"}, {"parentId", "30"}}));
+            note.setPayments(payments);
+            return note;
+        };
+        Bill paid = billOf(40.05);
+        paid.setBillPatientPaid(40.05);
+        paid.setPayments({payment(25.00), payment(15.05)});
+        QTest::newRow("a bill: its payments") << paid << false << qint64(4005);
+        QTest::newRow("credit note, the part moved to the prepayment")
+            << credit(-30.00, {payment(12.50, 4, out)}) << true << qint64(3000);
+        QTest::newRow("credit note with the pair of cash orders")
+            << credit(-20.00, {payment(20.00, 4, out), payment(20.00, 4, in)}) << true << qint64(2000);
+        QTest::newRow("credit note without orders") << credit(-7.35, {}) << true << qint64(735);
+        QTest::newRow("credit note not yet booked") << credit(-30.00, {payment(12.50, 4, out)}) << false << qint64(0);
+    }
+
+    void paidCents()
+    {
+        QFETCH(Bill, bill);
+        QFETCH(bool, booked);
+        QTEST(billPaidCents(bill, booked), "cents");
     }
 
     void referenceNumber_data()

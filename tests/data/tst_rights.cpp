@@ -201,26 +201,33 @@ private slots:
               "allowed");
     }
 
-    // A patient bill of 40.00 with the status and payments given, deleted from the list (by the
-    // menu) or given status 9 (by any window).
+    // A patient bill of 40.00 with the status and payments given: whether "Kustuta arve" is offered
+    // for it, and whether it is deleted from the list (by the menu) or given status 9 (by any
+    // window). No level deletes a bill that holds money, whether or not the caller knew of it.
     void deletePaidBill_data()
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("status");
         QTest::addColumn<QList<double>>("payments");
         QTest::addColumn<bool>("credit");
+        QTest::addColumn<bool>("offered");
         QTest::addColumn<bool>("allowed");
         const QList<double> none;
         const QList<double> covering{25.00, 15.00};
-        QTest::newRow("manager, paid") << 0x04 << 5 << covering << false << false;
-        QTest::newRow("administrator, paid") << 0x4C << 5 << covering << false << false;
-        QTest::newRow("billing clerk, paid") << 0x08 << 5 << covering << false << false;
-        QTest::newRow("administrator, paid status without payments") << 0x40 << 5 << none << false << false;
-        QTest::newRow("administrator, covered but status unpaid") << 0x40 << 2 << covering << false << false;
-        QTest::newRow("administrator, part paid") << 0x40 << 2 << QList<double>{25.00} << false << true;
-        QTest::newRow("billing clerk, part paid") << 0x08 << 2 << QList<double>{39.99} << false << true;
-        QTest::newRow("manager, unpaid") << 0x04 << 2 << none << false << true;
-        QTest::newRow("manager, a credit note") << 0x04 << 5 << none << true << true;
+        QTest::newRow("manager, paid") << 0x04 << 5 << covering << false << false << false;
+        QTest::newRow("administrator, paid") << 0x4C << 5 << covering << false << false << false;
+        QTest::newRow("billing clerk, paid") << 0x08 << 5 << covering << false << false << false;
+        QTest::newRow("administrator, paid status without payments") << 0x40 << 5 << none << false << false << false;
+        QTest::newRow("administrator, covered but status unpaid") << 0x40 << 2 << covering << false << false << false;
+        QTest::newRow("administrator, part paid") << 0x40 << 2 << QList<double>{25.00} << false << true << false;
+        QTest::newRow("service level, part paid") << 0xC0 << 2 << QList<double>{25.00} << false << true << false;
+        QTest::newRow("billing clerk, part paid") << 0x08 << 2 << QList<double>{39.99} << false << true << false;
+        QTest::newRow("manager and billing clerk, part paid") << 0x0C << 2 << QList<double>{0.01} << false << true << false;
+        QTest::newRow("manager, part paid") << 0x04 << 2 << QList<double>{25.00} << false << true << false;
+        QTest::newRow("manager, unpaid") << 0x04 << 2 << none << false << true << true;
+        QTest::newRow("manager, a credit note") << 0x04 << 5 << none << true << true << true;
+        QTest::newRow("administrator, a credit note with its pay-out order") << 0x40 << 5 << QList<double>{40.00} << true
+                                                                              << true << false;
     }
 
     void deletePaidBill()
@@ -229,6 +236,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QList<double>, payments);
         QFETCH(bool, credit);
+        QFETCH(bool, offered);
         QFETCH(bool, allowed);
         Data::Bill bill(31);
         bill.setType(1);
@@ -254,8 +262,13 @@ private slots:
         const Data::Rights::Writer writer = Data::Rights::writerOf(userOf(level));
         const QDate today(2026, 3, 2);
         const bool hasPayments = !payments.isEmpty();
+        QCOMPARE(Data::Rights::billHoldsMoney(bill), hasPayments);
+        QCOMPARE(Data::Rights::mayOfferDeletion(writer, bill, {}, today), offered);
         QCOMPARE(Data::Rights::mayDeleteFromList(writer, bill, hasPayments, {}, today), allowed);
         QCOMPARE(Data::Rights::mayGiveStatus(writer, bill, 9, false, hasPayments, {}, today), allowed);
+        // A caller that did not know of the payments is refused all the same.
+        QCOMPARE(Data::Rights::mayDeleteFromList(writer, bill, false, {}, today), allowed);
+        QCOMPARE(Data::Rights::mayGiveStatus(writer, bill, 9, false, false, {}, today), allowed);
     }
 
     void loginFrom_data()

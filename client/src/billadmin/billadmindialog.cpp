@@ -583,10 +583,17 @@ void BillAdminDialog::setHKBillList(const Data::Response &response)
         model->setListed(true);
         QSqlQuery count;
         const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
-        if (!count.exec(QStringLiteral("SELECT COUNT(*), SUM(billSum) FROM billsAdminView %1 ").arg(where)) || !count.next())
+        if (!count.exec(QStringLiteral("SELECT status, billSum FROM billsAdminView %1 ").arg(where)))
             continue;
-        const int found = count.value(0).toInt();
-        totals.at(tab)->setText(QString::number(count.value(1).toDouble(), 'f', 2));
+        // Every listed bill is counted; a deleted one is in no total.
+        int found = 0;
+        qint64 cents = 0;
+        while (count.next()) {
+            ++found;
+            if (Data::countsInSums(count.value(0).toInt()))
+                cents += Money::toCents(count.value(1).toDouble());
+        }
+        totals.at(tab)->setText(Money::text(cents));
         rows.at(tab)->setText(QString::number(found));
         hkTabWidget->setTabText(tab, QStringLiteral("%1 (%2)").arg(QString::fromUtf8(baseTexts[tab])).arg(found));
     }

@@ -6,6 +6,7 @@
 #include "client/src/billeditor/billsettings.h"
 
 #include "client/src/bills/accessrights.h"
+#include "client/src/bills/billactions.h"
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billpricing.h"
@@ -370,6 +371,8 @@ void BillDialog::on_billDelete_clicked()
             return;
         }
     }
+    if (BillActions::refusedForItsMoney(this, m_bill, title))
+        return;
     QString reason;
     if (!askText(nullptr, tr("Müügiarve kustutamine"),
                  tr("Oled kindel, et soovid selle arve kustutada?\nVajadusel sisestage kustutamise põhjus."), reason))

@@ -12,6 +12,7 @@
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
 #include "data/records/billfigures.h"
+#include "data/records/rights.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -263,6 +264,50 @@ void creditNotice(BillsAdminView *view, quint32 billId)
         Notifier::warning(view, title, tr("E-posti programmi ei leitud. Saatke teatis aadressile %1.").arg(address));
 }
 
+// The payments the server holds on the bill now; `answered` false when the list did not come.
+// A record marked deleted ("dBy") holds nothing.
+Data::BillPaymentList heldPayments(quint32 billId, bool *answered)
+{
+    *answered = false;
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return {};
+    Data::Request request(Data::BillPaymentListType, QString());
+    request.setParameter(QStringLiteral("billId"), billId);
+    const Data::Response answer = socket->wait(request, BillChanges::ConfirmTimeoutMs);
+    if (answer.status() != Data::StatusSuccess)
+        return {};
+    *answered = true;
+    Data::BillPaymentList held;
+    for (const Data::BillPayment &payment : answer.data().value<Data::BillPaymentList>()) {
+        if (payment.billId() == billId && !payment.parameters().contains(QStringLiteral("dBy")))
+            held << payment;
+    }
+    return held;
+}
+
+// "50.00 EUR, 12.03.2024, Sularaha": money paid out (a credit note's cash order) with its minus.
+QString paymentLine(const Data::BillPayment &payment)
+{
+    const bool out = payment.billType() == 4 && payment.parameter(QStringLiteral("direction")) == QLatin1String("1");
+    const QString currency = payment.parameter(QStringLiteral("cur")).isEmpty() ? QStringLiteral("EUR")
+                                                                               : payment.parameter(QStringLiteral("cur"));
+    QString way = Model::payTypeName(quint8(payment.paymentType()));
+    if (way.isEmpty())
+        way = QString::number(payment.paymentType());
+    return QStringLiteral("%1 %2, %3, %4")
+        .arg(Money::amountText(out ? -payment.amount() : payment.amount()), currency,
+             payment.date().toString(QStringLiteral("dd.MM.yyyy")), way);
+}
+
+// The contract whose bill this is: the payment contract made for it, or the one whose instalment
+// it bills. Named by the number its paper carries.
+quint32 contractOf(const Data::Bill &bill)
+{
+    const quint32 made = linkedId(bill, "mContractId");
+    return made != 0 ? made : linkedId(bill, "contractId");
+}
+
 void deleteCashBill(BillsAdminView *view, quint32 billId)
 {
     const QString title = tr("Müügiarve kustutamine");
@@ -282,6 +327,8 @@ void deleteCashBill(BillsAdminView *view, quint32 billId)
         Notifier::warning(view, title, tr("See arve on juba eksporditud ja seda ei saa kustutada!"));
         return;
     }
+    if (refusedForItsMoney(view, bill, title))
+        return;
     QString reason;
     if (!askText(view, title, tr("Oled kindel, et soovid selle arve kustutada?\nVajadusel sisestage kustutamise põhjus."),
                  reason))
@@ -313,6 +360,27 @@ void deleteFundBill(BillsAdminView *view, quint32 billId)
 QString creditNoticeAddress()
 {
     return Socket::value("Bills/hkCreditNoticeEmail", Data::SettingLevels(0), QString()).toString().trimmed();
+}
+
+bool refusedForItsMoney(QWidget *parent, const Data::Bill &bill, const QString &title)
+{
+    bool answered = false;
+    const Data::BillPaymentList held = heldPayments(bill.billId(), &answered);
+    if (!answered) {
+        Notifier::warning(parent, title, tr("Arve laekumisi ei õnnestunud kontrollida. Arvet ei kustutatud."));
+        return true;
+    }
+    if (held.isEmpty())
+        return false;
+    QStringList lines;
+    for (const Data::BillPayment &payment : held)
+        lines << paymentLine(payment);
+    QString text = tr("Arvel on laekumisi, seda ei saa kustutada!\n%1").arg(lines.join(QLatin1Char('\n')));
+    if (const quint32 contract = contractOf(bill))
+        text += QLatin1Char('\n') + tr("Arve on seotud maksegraafiku lepinguga nr %1.").arg(contract);
+    text += QLatin1Char('\n') + tr("Palun kustutage enne arve laekumised.");
+    Notifier::warning(parent, title, text);
+    return true;
 }
 
 QByteArray negatedDiscount(const QByteArray &discount)

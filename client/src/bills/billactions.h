@@ -24,4 +24,10 @@ QByteArray negatedDiscount(const QByteArray &discount);
 // The Fund office's address for crediting notices (firm-wide "Bills/hkCreditNoticeEmail").
 QString creditNoticeAddress();
 
+// No bill is deleted with its money: true, with the user told under the title which payments the
+// server holds on the bill (amount, date and way; and the contract whose bill it is), when it holds
+// any, or when the server could not be asked. The list and the bill editor ask it before their
+// question.
+bool refusedForItsMoney(QWidget *parent, const Data::Bill &bill, const QString &title);
+
 } // namespace BillActions

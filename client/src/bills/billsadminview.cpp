@@ -334,11 +334,12 @@ void BillsAdminView::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
+// Offered by the level's rule; a bill that holds money is refused by the action, which names the
+// payments that hold it.
 bool BillsAdminView::canDeleteBill(const Data::Bill &bill) const
 {
-    const bool paid = adminModel()->statusFilter() == 5 || std::fabs(shownPaid()) > 1e-12;
-    return Data::Rights::mayDeleteFromList(AccessRights::writer(), bill, paid, AccessRights::billSettings(),
-                                           AccessRights::today());
+    return Data::Rights::mayOfferDeletion(AccessRights::writer(), bill, AccessRights::billSettings(),
+                                          AccessRights::today());
 }
 
 void BillsAdminView::runAction(Entry entry, quint32 billId)

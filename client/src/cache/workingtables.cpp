@@ -271,8 +271,9 @@ void WorkingTables::createBillsList(const Data::Response &response, Data::String
         case Data::BillRejected: count.rejected.add(amount); break;
         default: break;
         }
+        // A deleted bill is listed among the closed ones, but counts in no total.
         if (status != Data::BillNoStatus && status != Data::BillOpen)
-            count.closed.add(amount);
+            count.closed.add(Data::countsInSums(status) ? amount : 0);
 
         // Rows left by an earlier fill of a bill that the caller removed since.
         oldRows.bindValue(0, bill.billId());

@@ -973,7 +973,7 @@ Data::BillList BILLPRINTOUT::previousUnpaidBills(const Data::Bill &bill, const D
     const Data::BillList answered = link->wait(request, 5000).data().value<Data::BillList>();
     Data::BillList earlier;
     for (const Data::Bill &other : answered) {
-        if (other.billId() == bill.billId())
+        if (other.billId() == bill.billId() || !Data::countsInSums(other.status().status()))
             continue;
         // A bill without a due date counts as due before every date.
         if (other.payDate().isValid() && bill.payDate().isValid() && other.payDate() > bill.payDate())
