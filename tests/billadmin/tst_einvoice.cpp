@@ -309,6 +309,19 @@ private slots:
         QCOMPARE(EInvoice::totalCents(bill), qint64(2000));
     }
 
+    // Every invoice is payable: a clinic without an account is named, not written with an empty one.
+    void aBillWithoutItsClinicsAccountIsNamed()
+    {
+        Data::Bill bill = einvoiceBill({einvoiceRow("R1", 10, 1, QString())}, 10);
+        EInvoice::Parties parties = einvoiceParties();
+        QCOMPARE(EInvoice::invoiceProblems(bill, parties), QStringList());
+        parties.account.clear();
+        QCOMPARE(EInvoice::invoiceProblems(bill, parties),
+                 QStringList{QStringLiteral("Arve A1001: kliiniku pangakonto puudub, arvet ei saa ülekandega tasuda")});
+        parties.account = QStringLiteral("   ");
+        QCOMPARE(EInvoice::invoiceProblems(bill, parties).size(), 1);
+    }
+
     // Random bills of a fixed seed against the same figures reckoned here in exact decimals: each
     // row's payable unit rounded to the cent, times the quantity, rounded; its VAT on that; the
     // bill discount off the net and, in the same measure, off the VAT. Each invoice's sums are

@@ -233,6 +233,9 @@ QStringList invoiceProblems(const Data::Bill &bill, const Parties &parties)
     const QString account = Iban::electronic(parties.account);
     if (!QRegularExpression(QStringLiteral("^[0-9A-Z]{0,35}$")).match(account).hasMatch())
         problems << label + QStringLiteral("kliiniku pangakonto \"%1\" ei sobi e-arvele (kuni 35 numbrit ja suurtähte)").arg(account);
+    // Every invoice is written payable: without the clinic's account it could not be paid by bank.
+    if (account.isEmpty())
+        problems << label + QStringLiteral("kliiniku pangakonto puudub, arvet ei saa ülekandega tasuda");
     const QString description = QStringLiteral("Arve number ") + number;
     if (!QRegularExpression(QStringLiteral("^[\\x{20}-\\x{FF}\\x{160}\\x{161}\\x{17D}\\x{17E}]{0,210}$"))
              .match(xmlText(description))
