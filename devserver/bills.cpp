@@ -7,6 +7,7 @@
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
+#include "devserver/clinics.h"
 #include "devserver/codetables.h"
 #include "devserver/patients.h"
 #include "devserver/store.h"
@@ -216,6 +217,15 @@ void BillBook::setStatementLines(const Data::BillPaymentList &lines)
 void BillBook::seed(const QDate &today)
 {
     const int statuses[] = {Data::BillOpen, Data::BillApproved, Data::BillPrinted, Data::BillWrittenOff, Data::BillPaid, Data::BillSentToFund, Data::BillRejected, Data::BillDeleted};
+    // The demo bills are the centre's, as its clients see it (its account among the rest): an
+    // e-invoice of one names the account it is paid to.
+    Data::Clinic centre;
+    if (store()) {
+        for (const Data::Clinic &clinic : clientClinics(*store())) {
+            if (clinic.id() == 2)
+                centre = clinic;
+        }
+    }
     quint32 id = 0;
     for (int payor = 0; payor <= 1; ++payor) {
         for (int status : statuses) {
@@ -241,6 +251,7 @@ void BillBook::seed(const QDate &today)
             bill.setBillNo(QByteArray::number(1000 + id));
             bill.setPatient(patient);
             bill.setDoctor(doctor);
+            bill.setClinic(centre);
             bill.setBillStarted(started);
             if (status != Data::BillOpen)
                 bill.setBillClosed(started.addDays(1));

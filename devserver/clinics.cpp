@@ -72,6 +72,17 @@ QByteArray demoLogo(const QColor &colour)
     return bytes;
 }
 
+// An account as the firm's settings keep it: the IBAN in both fields.
+Data::ClinicBankAccount demoAccount(const QString &bank, const QByteArray &iban, const QByteArray &swift)
+{
+    Data::ClinicBankAccount account;
+    account.setName(bank);
+    account.setAccount(iban);
+    account.setIban(iban);
+    account.setSwift(swift);
+    return account;
+}
+
 void seedClinics(Store &store)
 {
     QSqlQuery query(store.database());
@@ -120,6 +131,9 @@ void seedClinics(Store &store)
             clinic.setParameter(QStringLiteral("BillPrefix"), clinic.id() == 2 ? QStringLiteral("KL") : QStringLiteral("TR"));
             clinic.setParameter(QStringLiteral("SMS"), QStringLiteral("Demo%1").arg(clinic.id()));
             clinic.setParameter(QStringLiteral("hoursEt"), QStringLiteral("E-R 8-18"));
+            // Each clinic is paid to its own account: the bills and e-invoices name it.
+            clinic.setAccounts({clinic.id() == 2 ? demoAccount(QStringLiteral("Demo Pank"), "EE982200221033554467", "HABAEE2X")
+                                                 : demoAccount(QStringLiteral("Teine Pank"), "EE321000102200334474", "EEUHEE2X")});
         }
     }
     Data::Clinic parnu;
@@ -135,6 +149,7 @@ void seedClinics(Store &store)
     parnu.setParameter(QStringLiteral("BillPrefix"), QStringLiteral("P"));
     parnu.setParameter(QStringLiteral("hoursEt"), QStringLiteral("E-N 9-17"));
     parnu.setParameter(QStringLiteral("arriveEt"), QStringLiteral("Bussijaamast 5 minutit"));
+    parnu.setAccounts({demoAccount(QStringLiteral("Kolmas Pank"), "EE117700770004561231", "LHVBEE22")});
     list << parnu;
     query.prepare(QStringLiteral("INSERT INTO clinics (id, record) VALUES (?, ?)"));
     for (const Data::Clinic &clinic : list) {

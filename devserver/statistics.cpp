@@ -3,6 +3,7 @@
 #include "data/records/rights.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
@@ -121,6 +122,7 @@ QString billedStatistics(DevServer &server, const StatisticsParams &params, cons
         if (day < params.from || day > params.to || (params.clinic && bill.clinic().id() != params.clinic)
             || (params.doctor && bill.doctor().id() != params.doctor))
             continue;
+        const Data::BillFigureRules rules = Data::billFigureRules(bill);
         for (const Data::BillRow &row : bill.rows()) {
             const auto price = prices.constFind(row.serviceCode());
             if (price == prices.constEnd() || !wanted(*price))
@@ -128,7 +130,8 @@ QString billedStatistics(DevServer &server, const StatisticsParams &params, cons
             Line &line = lines[row.serviceCode()];
             line.name = row.serviceDesc().isEmpty() ? price->name() : row.serviceDesc();
             line.count += row.amount();
-            line.cents += Money::toCents(row.discountedTotal());
+            // What the row costs as its bill states it.
+            line.cents += Data::billRowFigures(row, rules).net;
             line.category = price->cat();
         }
     }

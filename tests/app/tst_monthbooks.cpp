@@ -85,8 +85,12 @@ Data::Bill monthBill(quint32 id, const Data::Patient &patient, double sum, const
     Data::User doctor;
     doctor.setId(2);
     bill.setDoctor(doctor);
+    // The clinic as the editor stores it with the bill: the account the bill is paid to.
     Data::Clinic owner;
     owner.setId(clinic);
+    Data::ClinicBankAccount account;
+    account.setAccount("EE982200221033554467");
+    owner.setAccounts({account});
     bill.setClinic(owner);
     bill.setBillStarted(day);
     bill.setBillClosed(day);

@@ -1073,9 +1073,10 @@ private slots:
         QCOMPARE(window.deskCombo->currentText(), QStringLiteral("Kassa 2"));
         QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
         QCOMPARE(setup.link.server->requests(Data::BillPaymentListType).last().parameter(QStringLiteral("desk")).toUInt(), 2u);
-        QCOMPARE(window.paymentsView->model()->rowCount(), 6);
-        // Cash 20.00 and its rounding, the bank's 70.00 and 40.00, the prepayment's 5.00 and 3.00 out.
-        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("127.02"));
+        // And the demo's own 10.00 of today that came by the bank on the centre's bill 15.
+        QCOMPARE(window.paymentsView->model()->rowCount(), 7);
+        // Cash 20.00 and its rounding, the bank's 70.00, 40.00 and 10.00, the prepayment's 5.00 and 3.00 out.
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("137.02"));
         QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("17.02 EUR"));
     }
 

@@ -7,8 +7,10 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/manager/importexportsettingswidget.h"
 #include "client/src/payors/importexportwindow.h"
+#include "data/core/iban.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billadmin.h"
+#include "devserver/clinics.h"
 #include "devserver/bills.h"
 #include "devserver/moneyfiles.h"
 #include "devserver/reports.h"
@@ -16,15 +18,13 @@
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
+#include "tests/support/xmlvalues.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -92,6 +92,16 @@ struct ExportSetup
         bill.setBillPatientPaid(sum);
         bill.setBillStarted(exportNow.date());
         bill.setBillClosed(exportNow.date());
+        // The clinic the bill is paid to, as the editor stores it with the bill.
+        Data::Clinic clinic;
+        clinic.setId(2);
+        clinic.setName(QStringLiteral("Kesklinna kliinik"));
+        clinic.setRegNo("12345678");
+        Data::ClinicBankAccount account;
+        account.setName(QStringLiteral("Demo Pank"));
+        account.setAccount("EE982200221033554467");
+        clinic.setAccounts({account});
+        bill.setClinic(clinic);
         // An e-invoice holds at least one row.
         Data::BillRow row;
         row.setServiceCode("7001");
@@ -120,27 +130,6 @@ struct ExportSetup
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
-
-// The texts of the nodes an XPath expression selects in a file as libxml2 reads it; "not XML"
-// when it cannot.
-QStringList xmlValues(const QByteArray &file, const char *path)
-{
-    xmlDocPtr document = xmlReadMemory(file.constData(), int(file.size()), "export.xml", nullptr, XML_PARSE_NONET);
-    if (!document)
-        return {QStringLiteral("not XML")};
-    xmlXPathContextPtr context = xmlXPathNewContext(document);
-    xmlXPathObjectPtr found = xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(path), context);
-    QStringList values;
-    for (int i = 0; found && found->nodesetval && i < found->nodesetval->nodeNr; ++i) {
-        xmlChar *text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
-        values << QString::fromUtf8(reinterpret_cast<const char *>(text));
-        xmlFree(text);
-    }
-    xmlXPathFreeObject(found);
-    xmlXPathFreeContext(context);
-    xmlFreeDoc(document);
-    return values;
-}
 
 } // namespace
 
@@ -204,6 +193,20 @@ private slots:
         QCOMPARE(EInvoice::schemaProblems(written), QStringList());
         QCOMPARE(xmlValues(written, "//Invoice").size(), invoices);
         QCOMPARE(setup.notifier.boxes.last().title, QStringLiteral("Eksport lõpetatud"));
+        // Each is paid to its clinic's account, an IBAN whose check digits hold; so are the accounts
+        // of every clinic of the demo.
+        const QStringList accounts = xmlValues(written, "//PayToAccount");
+        QCOMPARE(accounts.size(), invoices);
+        for (const QString &account : accounts)
+            QVERIFY2(Iban::valid(account), qPrintable(account));
+        Data::ClinicList clinics;
+        setup.link.server->run([&clinics](DevServer &, Store &store) { clinics = clientClinics(store); });
+        QVERIFY(clinics.size() >= 4);
+        for (const Data::Clinic &clinic : qAsConst(clinics)) {
+            QVERIFY2(!clinic.accounts().isEmpty(), qPrintable(clinic.name()));
+            for (const Data::ClinicBankAccount &account : clinic.accounts())
+                QVERIFY2(Iban::valid(QString::fromLatin1(account.account())), qPrintable(clinic.name()));
+        }
         if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
             const QString folder = QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS"));
             setup.window->resize(1400, 800);
@@ -215,32 +218,51 @@ private slots:
     }
 
     // A bill over the standard's limits is left out and named with its field, the others are
-    // written; when no bill is left there is no file at all.
+    // written; when no bill is left there is no file at all. Every invoice is payable by bank: a
+    // bill whose clinic has no account is named as well, the others carry their clinic's.
+    void aBillOverTheLimitsIsNamedAndTheOthersWritten_data()
+    {
+        QTest::addColumn<bool>("comment");
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a comment of 120") << true << true << QStringLiteral("Arve M805: kommentaar on pikem kui 100 märki");
+        QTest::newRow("no account") << false << false
+                                    << QStringLiteral("Arve M805: kliiniku pangakonto puudub, arvet ei saa ülekandega tasuda");
+    }
+
     void aBillOverTheLimitsIsNamedAndTheOthersWritten()
     {
+        QFETCH(bool, comment);
+        QFETCH(bool, account);
+        QFETCH(QString, problem);
         ExportSetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
-        Data::Bill tooLong = setup.bill(805, 12.5);
-        Data::StringMap parameters = tooLong.parameters();
-        parameters.insert(QStringLiteral("bComm"), QString(120, QLatin1Char('k')));
-        tooLong.setParameters(parameters);
-        const Data::BillList bills = {setup.bill(804, 19.99), tooLong};
+        Data::Bill refused = setup.bill(805, 12.5);
+        Data::StringMap parameters = refused.parameters();
+        if (comment)
+            parameters.insert(QStringLiteral("bComm"), QString(120, QLatin1Char('k')));
+        refused.setParameters(parameters);
+        if (!account) {
+            Data::Clinic clinic = refused.clinic();
+            clinic.setAccounts({});
+            refused.setClinic(clinic);
+        }
+        const Data::BillList bills = {setup.bill(804, 19.99), refused};
         setup.list(bills, bills);
         setup.window->exportBillsXML(false);
         const QByteArray written = setup.read(QStringLiteral("2024-01-31_merit_1.xml"));
         QCOMPARE(xmlValues(written, "//Invoice/@invoiceId"), QStringList{QStringLiteral("804")});
+        QCOMPARE(xmlValues(written, "//PayToAccount"), QStringList{QStringLiteral("EE982200221033554467")});
         QVERIFY(written.contains("<TotalNumberInvoices>1</TotalNumberInvoices>\n\t<TotalAmount>19.99</TotalAmount>"));
         QCOMPARE(EInvoice::schemaProblems(written), QStringList());
         QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Warning);
-        QVERIFY2(setup.notifier.boxes.last().text.startsWith(QStringLiteral("Arve M805: kommentaar on pikem kui 100 märki\n")),
-                 qPrintable(setup.notifier.boxes.last().text));
+        QVERIFY2(setup.notifier.boxes.last().text.startsWith(problem + QLatin1Char('\n')), qPrintable(setup.notifier.boxes.last().text));
 
-        setup.list(bills, {tooLong});
+        setup.list(bills, {refused});
         setup.window->exportBillsXML(false);
         QVERIFY(!QFile::exists(setup.dir.filePath(QStringLiteral("2024-01-31_merit_2.xml"))));
         QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Warning);
-        QCOMPARE(setup.notifier.boxes.last().text,
-                 QStringLiteral("Ühtegi arvet ei eksporditud, faili ei kirjutatud.\nArve M805: kommentaar on pikem kui 100 märki"));
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Ühtegi arvet ei eksporditud, faili ei kirjutatud.\n") + problem);
     }
 
     // A disk that takes only the start of the file (full, or over a quota) leaves no export

@@ -2,13 +2,18 @@
 // the schema check of every written document, and the sums, variants and file names.
 
 #include "client/src/billadmin/einvoice.h"
+#include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/clinic.h"
 #include "data/records/patient.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -82,6 +87,53 @@ QByteArray document(const QString &invoices, int count, qint64 cents)
             + EInvoice::documentEnd(count, cents))
         .toUtf8();
 }
+
+// The texts of every element of that name, in order.
+QStringList allBetween(const QString &text, const QString &tag)
+{
+    QStringList values;
+    const QRegularExpression element(QStringLiteral("<%1>([^<]*)</%1>").arg(tag));
+    for (auto it = element.globalMatch(text); it.hasNext();)
+        values << it.next().captured(1);
+    return values;
+}
+
+// An amount of the file in cents; one without exactly two decimals is no amount of the bill's.
+qint64 fileCents(const QString &text)
+{
+    static const QRegularExpression twoDecimals(QStringLiteral("^-?[0-9]+\\.[0-9]{2}$"));
+    return twoDecimals.match(text).hasMatch() ? Money::toCents(text.toDouble()) : std::numeric_limits<qint64>::min() / 4;
+}
+
+qint64 fileSum(const QStringList &texts)
+{
+    qint64 sum = 0;
+    for (const QString &text : texts)
+        sum += fileCents(text);
+    return sum;
+}
+
+// Whole numbers divided and rounded half away from zero: the independent reckoning of the
+// property test, in exact decimals, beside the program's doubles.
+qint64 halfAway(qint64 numerator, qint64 denominator)
+{
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    const qint64 whole = (qAbs(numerator) * 2 + denominator) / (denominator * 2);
+    return numerator < 0 ? -whole : whole;
+}
+
+// A random bill's row as the property test reckons it: cents, per-mille shares, half units.
+struct RandomRow
+{
+    qint64 priceCents = 0;
+    qint64 shareTenths = 0; // 125 for 12.5 %; 0 for none
+    qint64 offCents = 0;    // an amount off each unit
+    qint64 halfUnits = 0;   // the quantity in halves
+    int vatPercent = 0;
+};
 
 class EInvoiceTest : public QObject
 {
@@ -203,6 +255,188 @@ private slots:
             QCOMPARE(between(invoice, tag), item.section(QLatin1Char('='), 1));
         }
         QCOMPARE(EInvoice::schemaProblems(document(invoice, 1, 0)), QStringList());
+    }
+
+    // A row's share goes out as p / 100 where two decimals hold it; 12.5 % and 33.333 % have no
+    // such rate: their amount alone says what came off, and the file passes the standard's type.
+    void aShareGoesOutWithinTwoDecimals_data()
+    {
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("sum");
+        // 48.10 x 3
+        QTest::newRow("15 %") << QByteArray("15%") << "0.15" << "-21.63";
+        QTest::newRow("33 %") << QByteArray("33%") << "0.33" << "-47.61";
+        QTest::newRow("12.5 %") << QByteArray("12.5%") << QString() << "-18.03";
+        QTest::newRow("33.333 %") << QByteArray("33.333%") << QString() << "-48.09";
+        QTest::newRow("a comma: 12,5 %") << QByteArray("12,5%") << QString() << "-18.03";
+        QTest::newRow("100 %") << QByteArray("100%") << "1.00" << "-144.30";
+    }
+
+    void aShareGoesOutWithinTwoDecimals()
+    {
+        QFETCH(QByteArray, discount);
+        QFETCH(QString, rate);
+        QFETCH(QString, sum);
+        const Data::Bill bill = einvoiceBill({einvoiceRow("B1", 48.10, 3, QStringLiteral("0.13"), discount)}, 0);
+        const QString invoice = EInvoice::invoiceElement(bill, 0, QString(), false, einvoiceParties());
+        QCOMPARE(allBetween(invoice, QStringLiteral("AddRate")), rate.isEmpty() ? QStringList() : QStringList{rate});
+        QCOMPARE(between(invoice, QStringLiteral("AddSum")), sum);
+        const QByteArray written = document(invoice, 1, 0);
+        QCOMPARE(EInvoice::schemaProblems(written), QStringList());
+        if (rate.isEmpty()) {
+            // The rate written out to its own decimals, as it once was, is refused.
+            QString exact = QString::fromUtf8(written);
+            const QString share = QString::number(Money::readDiscount(discount).value / 100, 'g', 6);
+            exact.replace(QStringLiteral("<AddSum>"), QStringLiteral("<AddRate>%1</AddRate><AddSum>").arg(share));
+            QVERIFY(!EInvoice::schemaProblems(exact.toUtf8()).isEmpty());
+        }
+    }
+
+    // A kroon-era bill is written in euros, as its currency says: its rows' prices in kroons
+    // become euros as every printout of it shows them.
+    void aKroonBillIsWrittenInEuros()
+    {
+        Data::Bill bill = einvoiceBill({einvoiceRow("K1", 156.466, 2, QString())}, 312.93);
+        Data::StringMap parameters = bill.parameters();
+        parameters.insert(QStringLiteral("cur"), QStringLiteral("EEK"));
+        bill.setParameters(parameters);
+        const QString invoice = EInvoice::invoiceElement(bill, 0, QString(), false, einvoiceParties());
+        QCOMPARE(between(invoice, QStringLiteral("ItemPrice")), QStringLiteral("10.00"));
+        QCOMPARE(between(invoice, QStringLiteral("ItemSum")), QStringLiteral("20.00"));
+        QCOMPARE(between(invoice, QStringLiteral("TotalSum")), QStringLiteral("20.00"));
+        QCOMPARE(between(invoice, QStringLiteral("PaymentTotalSum")), QStringLiteral("20.00"));
+        QCOMPARE(EInvoice::totalCents(bill), qint64(2000));
+    }
+
+    // Every invoice is payable: a clinic without an account is named, not written with an empty one.
+    void aBillWithoutItsClinicsAccountIsNamed()
+    {
+        Data::Bill bill = einvoiceBill({einvoiceRow("R1", 10, 1, QString())}, 10);
+        EInvoice::Parties parties = einvoiceParties();
+        QCOMPARE(EInvoice::invoiceProblems(bill, parties), QStringList());
+        parties.account.clear();
+        QCOMPARE(EInvoice::invoiceProblems(bill, parties),
+                 QStringList{QStringLiteral("Arve A1001: kliiniku pangakonto puudub, arvet ei saa ülekandega tasuda")});
+        parties.account = QStringLiteral("   ");
+        QCOMPARE(EInvoice::invoiceProblems(bill, parties).size(), 1);
+    }
+
+    // Random bills of a fixed seed against the same figures reckoned here in exact decimals: each
+    // row's payable unit rounded to the cent, times the quantity, rounded; its VAT on that; the
+    // bill discount off the net and, in the same measure, off the VAT. Each invoice's sums are
+    // those, its entries add up to them, and the file of them all passes the schema.
+    void randomBillsAgreeWithTheirReckoning()
+    {
+        QRandomGenerator random(20240131);
+        const qint64 shares[] = {0, 50, 100, 125, 150, 200, 330, 33333};
+        const qint64 offs[] = {50, 125};
+        const int rates[] = {0, 9, 13, 22, 24};
+        QString invoices;
+        qint64 footer = 0;
+        const int bills = 400;
+        for (int n = 0; n < bills; ++n) {
+            const bool credit = random.bounded(5) == 0;
+            QList<RandomRow> rows;
+            Data::BillRowList billRows;
+            const int rowCount = 1 + random.bounded(4);
+            for (int r = 0; r < rowCount; ++r) {
+                RandomRow row;
+                row.priceCents = 100 + random.bounded(30000);
+                const int kind = random.bounded(3);
+                if (kind == 1)
+                    row.shareTenths = shares[random.bounded(8)];
+                else if (kind == 2)
+                    row.offCents = offs[random.bounded(2)];
+                row.halfUnits = (1 + random.bounded(10)) * (credit ? -1 : 1);
+                row.vatPercent = rates[random.bounded(5)];
+                rows << row;
+                QByteArray discount;
+                if (row.shareTenths == 33333)
+                    discount = "33.333%";
+                else if (row.shareTenths != 0)
+                    discount = QByteArray::number(double(row.shareTenths) / 10) + '%';
+                else if (row.offCents != 0)
+                    discount = Money::text(row.offCents).toLatin1();
+                const QString vat = row.vatPercent == 0 ? QString() : QString::number(row.vatPercent / 100.0);
+                billRows << einvoiceRow("R" + QByteArray::number(r), row.priceCents / 100.0, row.halfUnits / 2.0, vat, discount);
+            }
+            // The bill's own discount: none, a share, or an amount (below zero on a credit note).
+            const int billKind = random.bounded(3);
+            const qint64 billShare = billKind == 1 ? 5 + random.bounded(20) : 0;
+            const qint64 billOff = billKind == 2 ? 100 + random.bounded(2000) : 0;
+
+            // The reckoning.
+            qint64 net = 0;
+            qint64 vat = 0;
+            for (const RandomRow &row : qAsConst(rows)) {
+                qint64 unit = row.priceCents;
+                if (row.shareTenths == 33333)
+                    unit = halfAway(row.priceCents * (10000000 - 3333300), 10000000);
+                else if (row.shareTenths != 0)
+                    unit = halfAway(row.priceCents * (1000 - row.shareTenths), 1000);
+                else if (row.offCents != 0)
+                    // A discount never pays out, but a credit note keeps what its row says.
+                    unit = credit ? row.priceCents - row.offCents : qMax<qint64>(row.priceCents - row.offCents, 0);
+                const qint64 rowNet = halfAway(unit * row.halfUnits, 2);
+                net += rowNet;
+                vat += halfAway(rowNet * row.vatPercent, 100);
+            }
+            qint64 netAfter = net;
+            qint64 vatAfter = vat;
+            if (billShare != 0) {
+                netAfter = net - halfAway(net * billShare, 100);
+                vatAfter = vat - halfAway(vat * billShare, 100);
+            } else if (billOff != 0) {
+                // A credit note's discount is written below zero: it takes the negative net towards zero.
+                const qint64 off = credit ? -billOff : billOff;
+                netAfter = net - off;
+                // In proportion to the net; with no net to share by, off the VAT whole.
+                vatAfter = net == 0 ? vat - off : halfAway(vat * (net - off), net);
+                if (!credit) {
+                    netAfter = qMax<qint64>(netAfter, 0);
+                    vatAfter = qMax<qint64>(vatAfter, 0);
+                }
+            }
+            const qint64 total = netAfter + vatAfter;
+
+            Data::Bill bill = einvoiceBill(billRows, net / 100.0);
+            bill.setBillId(quint32(1000 + n));
+            bill.setBillPatientPaid(total / 100.0);
+            if (billShare != 0)
+                bill.setBillDiscount(QByteArray::number(billShare) + '%');
+            else if (billOff != 0)
+                bill.setBillDiscount(Money::text(credit ? -billOff : billOff).toLatin1());
+            if (credit) {
+                Data::StringMap parameters = bill.parameters();
+                parameters.insert(QStringLiteral("credit"), QStringLiteral("1"));
+                bill.setParameters(parameters);
+            }
+            const QString invoice = EInvoice::invoiceElement(bill, 0, QString(), false, einvoiceParties());
+            const QString label = QStringLiteral("bill %1").arg(n);
+            QCOMPARE(fileCents(between(invoice, QStringLiteral("InvoiceSum"))), netAfter);
+            QCOMPARE(fileCents(between(invoice, QStringLiteral("TotalVATSum"))), vatAfter);
+            QCOMPARE(fileCents(between(invoice, QStringLiteral("TotalSum"))), total);
+            QCOMPARE(fileCents(between(invoice, QStringLiteral("PaymentTotalSum"))), total);
+            QCOMPARE(EInvoice::totalCents(bill), total);
+            QCOMPARE(fileSum(allBetween(invoice, QStringLiteral("SumBeforeVAT"))), netAfter);
+            QCOMPARE(fileSum(allBetween(invoice, QStringLiteral("VATSum"))), vatAfter);
+            QCOMPARE(fileSum(allBetween(invoice, QStringLiteral("ItemTotal"))), total);
+            // Each entry: its sum less its addition is what VAT is taken on, and that with its VAT its total.
+            const QStringList entries = invoice.split(QStringLiteral("<ItemEntry>")).mid(1);
+            QVERIFY2(entries.size() >= rowCount, qPrintable(label));
+            for (const QString &entry : entries) {
+                const qint64 base = fileCents(between(entry, QStringLiteral("SumBeforeVAT")));
+                QVERIFY2(fileCents(between(entry, QStringLiteral("ItemSum"))) + fileSum(allBetween(entry, QStringLiteral("AddSum")))
+                             == base,
+                         qPrintable(label + entry));
+                QVERIFY2(base + fileCents(between(entry, QStringLiteral("VATSum"))) == fileCents(between(entry, QStringLiteral("ItemTotal"))),
+                         qPrintable(label + entry));
+            }
+            invoices += invoice;
+            footer += total;
+        }
+        QCOMPARE(EInvoice::schemaProblems(document(invoices, bills, footer)), QStringList());
     }
 
     void meritAndStandardBooksDiffer()
@@ -396,15 +630,23 @@ private slots:
         QTest::newRow("bill without rows") << "ROWS" << QString();
         QTest::newRow("two decimals of an item's sum too many") << "<ItemSum>100.00</ItemSum>" << "<ItemSum>100.00001</ItemSum>";
         QTest::newRow("currency in lower case") << "<Currency>EUR</Currency>" << "<Currency>eur</Currency>";
+        // 12.5 % as a share of three decimals, as the export once wrote it.
+        QTest::newRow("a share of three decimals") << "<AddRate>0.10</AddRate>" << "<AddRate>0.125</AddRate>";
+        QTest::newRow("an addition of no kind") << "addCode=\"DSC\"" << "addCode=\"ABC\"";
+        QTest::newRow("an invoice of no kind") << "<Type type=\"DEB\"/>" << "<Type type=\"ARVE\"/>";
+        QTest::newRow("a buyer's code of 16") << "regNumber=\"48001010005\"" << "regNumber=\"4800101000512345\"";
+        QTest::newRow("a seller's code of 16") << "sellerRegnumber=\"10000001\"" << "sellerRegnumber=\"1000000112345678\"";
+        QTest::newRow("an EAN of 25") << "<EAN>R1</EAN>" << QStringLiteral("<EAN>%1</EAN>").arg(QString(25, QLatin1Char('7')));
+        QTest::newRow("a country of 25") << "<Country>EE</Country>" << QStringLiteral("<Country>%1</Country>").arg(QString(25, QLatin1Char('E')));
     }
 
     void theCheckRefusesWhatTheStandardRefuses()
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        const QString invoice = EInvoice::invoiceElement(einvoiceBill({einvoiceRow("R1", 50, 2, QString())}, 100), 10,
+        const QString invoice = EInvoice::invoiceElement(einvoiceBill({einvoiceRow("R1", 50, 2, QString(), "10%")}, 90), 10,
                                                          QStringLiteral("2"), false, einvoiceParties());
-        const QByteArray good = document(invoice, 1, 10000);
+        const QByteArray good = document(invoice, 1, 9000);
         QCOMPARE(EInvoice::schemaProblems(good), QStringList());
         QString bad = QString::fromUtf8(good);
         if (from == QLatin1String("ROWS")) {

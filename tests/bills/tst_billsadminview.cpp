@@ -19,6 +19,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "data/core/money.h"
+#include "data/records/billfigures.h"
 #include "devserver/bills.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
@@ -1005,10 +1006,18 @@ private slots:
         QCOMPARE(note.billId(), quint32(0));
         QCOMPARE(note.action(), 1);
         QCOMPARE(note.rows().at(0).amount(), -1.0);
-        QCOMPARE(note.rows().at(0).multiplier2(), QByteArray("-5"));
+        // 5 off each unit: the negated quantity takes it off with the row.
+        QCOMPARE(note.rows().at(0).multiplier2(), QByteArray("5"));
         QCOMPARE(note.rows().at(1).amount(), -2.0);
         QCOMPARE(note.rows().at(1).multiplier2(), QByteArray("10%"));
         QCOMPARE(note.billDiscount(), QByteArray("-12.50"));
+        // The note credits what the bill asks, to the cent: its net, its VAT and its total below zero.
+        const Data::BillSums asked = Data::billSums(s.stored(PatientPrinted));
+        const Data::BillSums credited = Data::billSums(note);
+        QVERIFY(asked.total() > 0);
+        QCOMPARE(credited.net(), -asked.net());
+        QCOMPARE(credited.vat(), -asked.vat());
+        QCOMPARE(credited.total(), -asked.total());
         QCOMPARE(note.billStarted(), serverNow.date());
         QCOMPARE(note.billClosed(), serverNow.date());
         QCOMPARE(note.parameter(QStringLiteral("credit")), QStringLiteral("1"));

@@ -6,8 +6,10 @@
 #include "client/src/manager/managerdialog.h"
 #include "client/src/reports/managerreports.h"
 #include "client/src/reports/reportmodels.h"
+#include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/stream/response.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
@@ -283,6 +285,36 @@ private slots:
         QTRY_COMPARE(visits->model()->rowCount(), 1);
         QCOMPARE(fixture.server->requests(Data::RunScriptType).last().parameter(QStringLiteral("params")).toStringList().at(3),
                  QStringLiteral("5"));
+    }
+
+    // A billed code's sum is what its rows cost as their bills state them: 205.76 less 15 % is
+    // 174.90 a unit, five of them 874.50 (not five times 174.896).
+    void billedSumsAreTheBills()
+    {
+        ReportsFixture fixture;
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x40, [](DevServer &server, Store &) {
+            installBills(server);
+            installStatistics(server);
+            Data::Bill bill = BillBook::of(server)->bill(10);
+            bill.setBillId(700);
+            bill.setBillStarted(QDate(2026, 3, 10));
+            Data::BillRow row;
+            row.setServiceCode("7010");
+            row.setServiceDesc(QStringLiteral("Plomm, üks pind"));
+            row.setPrice(205.76);
+            row.setAmount(5);
+            row.setMultiplier2("15%");
+            bill.setRows({row});
+            BillBook::of(server)->put(bill);
+        }));
+        Data::Request run(Data::RunScriptType, QString());
+        run.setParameter(QStringLiteral("script"), QStringLiteral("statistics_treatment.php"));
+        run.setParameter(QStringLiteral("params"), QStringList{"2026-03-01 00:00:00", "2026-03-31 23:59:59", "0", "0"});
+        const Data::Response answer = fixture.socket->call(fixture.socket.get(), run, 10000);
+        QCOMPARE(answer.status(), Data::StatusSuccess);
+        const QString text = answer.data().toString();
+        QVERIFY2(text.contains(QStringLiteral("7010,Plomm\\, üks pind,5,") + QChar(0x2192) + QStringLiteral("874.50\n")),
+                 qPrintable(text));
     }
 
     // The stand-in gives statistics to managers and administrators only: anyone else gets the

@@ -63,23 +63,7 @@ bool sameSheetSize(const QSizeF &a, const QSizeF &b)
 // The words of a page as one line of text each, top down: words whose tops are within two points.
 QStringList lines(const PdfReader &pdf, int page)
 {
-    QList<PdfWord> words = pdf.words(page);
-    std::stable_sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
-        if (qAbs(a.box.top() - b.box.top()) > 2.0)
-            return a.box.top() < b.box.top();
-        return a.box.left() < b.box.left();
-    });
-    QStringList result;
-    double top = -100;
-    for (const PdfWord &word : words) {
-        if (qAbs(word.box.top() - top) > 2.0) {
-            result.append(word.text);
-            top = word.box.top();
-        } else {
-            result.last() += QLatin1Char(' ') + word.text;
-        }
-    }
-    return result;
+    return pdf.lines(page);
 }
 
 QList<PdfWord> all(const PdfReader &pdf, int page, const QString &text)

@@ -1,5 +1,7 @@
 #include "tests/support/pdfreader.h"
 
+#include <algorithm>
+
 #include <poppler-qt5.h>
 
 #include <QFile>
@@ -70,6 +72,27 @@ QString PdfReader::text(int page) const
     for (const PdfWord &word : words(page))
         texts << word.text;
     return texts.join(QLatin1Char(' '));
+}
+
+QStringList PdfReader::lines(int page) const
+{
+    QList<PdfWord> sorted = words(page);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const PdfWord &a, const PdfWord &b) {
+        if (qAbs(a.box.top() - b.box.top()) > 2.0)
+            return a.box.top() < b.box.top();
+        return a.box.left() < b.box.left();
+    });
+    QStringList result;
+    double top = -100;
+    for (const PdfWord &word : qAsConst(sorted)) {
+        if (qAbs(word.box.top() - top) > 2.0) {
+            result.append(word.text);
+            top = word.box.top();
+        } else {
+            result.last() += QLatin1Char(' ') + word.text;
+        }
+    }
+    return result;
 }
 
 PdfWord PdfReader::word(int page, const QString &text) const

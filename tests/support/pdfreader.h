@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,6 +40,9 @@ public:
     QList<PdfWord> words(int page) const;
     // The words of a page joined by blanks.
     QString text(int page) const;
+    // The words of a page one line of text each, top down: words whose tops are within two points,
+    // left to right.
+    QStringList lines(int page) const;
     // The first word equal to the text; a null box when there is none.
     PdfWord word(int page, const QString &text) const;
     // The words that make up a phrase, the first box holding its first word.

@@ -3,6 +3,7 @@
 
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/billadmin/einvoice.h"
+#include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/companymodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
@@ -94,6 +95,7 @@ EInvoice::Parties eInvoiceParties(const Data::Bill &bill, bool standardBooks)
     const Data::ClinicBankAccountList accounts = bill.clinic().accounts();
     if (!accounts.isEmpty())
         parties.account = QString::fromLatin1(accounts.first().account());
+    parties.decimals = serviceDecimals();
     return parties;
 }
 
@@ -179,7 +181,7 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
         }
         document += writeEInvoiceXml(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks);
         ++invoices;
-        totalCents += EInvoice::totalCents(bills.first());
+        totalCents += EInvoice::totalCents(bills.first(), serviceDecimals());
     }
     document += EInvoice::documentEnd(invoices, totalCents);
     // A file of no invoice is one the standard refuses: nothing is written then.

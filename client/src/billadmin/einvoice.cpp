@@ -7,12 +7,11 @@
 #include "data/records/billfigures.h"
 
 #include <QFile>
-#include <QMap>
-#include <QVector>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <optional>
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -131,12 +130,6 @@ QString fourDecimals(double value)
     return text;
 }
 
-// The bill's own discount in cents: "10%" of the bill's sum, else an amount; 0 without one.
-qint64 billDiscountCents(const Data::Bill &bill)
-{
-    return Money::toCents(Money::readDiscount(bill.billDiscount()).of(bill.billSum()));
-}
-
 void writeVat(InvoiceWriter &w, bool exempt, qint64 base, double rate, qint64 vat)
 {
     w.open(QStringLiteral("VAT"), {{QStringLiteral("vatId"), exempt ? QStringLiteral("TAXEX") : QStringLiteral("TAX")}});
@@ -171,126 +164,28 @@ QString freeName(const QString &pattern)
     }
 }
 
-// The row's VAT rate, a fraction as the rows keep it (0.22 for 22 %); none counts as exempt.
-double rowRate(const Data::BillRow &row)
+// A row's discount as the share the standard's `AddRate` carries, p / 100 in two decimals at
+// most; none when it is no share or needs more decimals (12.5 % is 0.125): `AddSum` alone then
+// says what came off.
+std::optional<QString> addRate(const Data::BillRow &row)
 {
-    const QString rateText = row.parameters().value(QStringLiteral("vatPercent"));
-    return rateText.isEmpty() ? 0.0 : rateText.toDouble();
-}
-
-// The row's own discount: a share of its amount, or an amount off each unit, as the bill's own
-// rows take it.
-qint64 rowDiscountCents(const Data::BillRow &row)
-{
-    if (row.multiplier2().trimmed().isEmpty())
-        return 0;
     const Money::Discount discount = Money::readDiscount(row.multiplier2());
-    if (discount.percent)
-        return Money::toCents(discount.of(Money::toCents(row.price() * row.amount()) / 100.0));
-    return Money::toCents(discount.value * row.amount());
-}
-
-// VAT is due on what the row costs after its discount.
-qint64 rowVatCents(const Data::BillRow &row)
-{
-    const double rate = rowRate(row);
-    if (qFuzzyIsNull(rate))
-        return 0;
-    const qint64 base = Money::toCents(row.price() * row.amount()) - rowDiscountCents(row);
-    return Money::toCents(base / 100.0 * rate);
-}
-
-// The rows of one VAT rate (0 for the exempt ones): what they cost after their own discounts,
-// and their VAT.
-struct RateShare
-{
-    double rate = 0;
-    qint64 base = 0;
-    qint64 vat = 0;
-};
-
-QMap<qint64, RateShare> rateShares(const Data::BillRowList &rows)
-{
-    QMap<qint64, RateShare> shares;
-    for (const Data::BillRow &row : rows) {
-        const double rate = rowRate(row);
-        RateShare &share = shares[qFuzzyIsNull(rate) ? 0 : qint64(std::llround(rate * 10000))];
-        share.rate = qFuzzyIsNull(rate) ? 0.0 : rate;
-        share.base += Money::toCents(row.price() * row.amount()) - rowDiscountCents(row);
-        share.vat += rowVatCents(row);
-    }
-    return shares;
-}
-
-// The VAT the bill discount takes off, as the bill editor takes it (a per-cent discount that share
-// of the VAT, an amount the VAT in proportion): the invoice asks what the bill asks.
-qint64 billDiscountVatCents(const Data::Bill &bill, qint64 basesCents, qint64 vatCents)
-{
-    if (bill.billDiscount().trimmed().isEmpty() || vatCents == 0)
-        return 0;
-    const double after =
-        Money::afterDiscount(vatCents / 100.0, bill.billDiscount(), bill.isCredit(), basesCents / 100.0, 2);
-    return vatCents - Money::toCents(after);
-}
-
-// The bill discount as entries of the rate groups it comes off, in proportion to what each
-// group costs; the last group takes what the shares leave, so that they add up to the discount.
-QVector<RateShare> billDiscountEntries(const Data::Bill &bill)
-{
-    const QMap<qint64, RateShare> shares = rateShares(bill.rows());
-    qint64 bases = 0;
-    qint64 vat = 0;
-    for (const RateShare &share : shares) {
-        bases += share.base;
-        vat += share.vat;
-    }
-    const qint64 discount = billDiscountCents(bill);
-    const qint64 vatOff = billDiscountVatCents(bill, bases, vat);
-    QVector<RateShare> entries;
-    if (bases == 0 || vatOff == 0) {
-        // No VAT comes off: one exempt entry, as a bill of exempt rows has it.
-        entries.append(RateShare{0.0, discount, 0});
-        return entries;
-    }
-    qint64 discountLeft = discount;
-    qint64 vatLeft = vatOff;
-    int taxedLeft = 0;
-    for (const RateShare &share : shares)
-        taxedLeft += share.vat != 0 ? 1 : 0;
-    int left = shares.size();
-    for (const RateShare &share : shares) {
-        --left;
-        if (share.base == 0 && left > 0)
-            continue;
-        RateShare entry;
-        entry.rate = share.rate;
-        entry.base = left == 0 ? discountLeft : qint64(std::llround(double(discount) * share.base / bases));
-        discountLeft -= entry.base;
-        if (share.vat != 0) {
-            --taxedLeft;
-            entry.vat = taxedLeft == 0 ? vatLeft : qint64(std::llround(double(vatOff) * share.vat / vat));
-            vatLeft -= entry.vat;
-        }
-        entries.append(entry);
-    }
-    return entries;
+    if (!discount.percent)
+        return std::nullopt;
+    // p / 100 in hundredths is p itself: a whole number of per cent fits.
+    const double hundredths = Money::round(discount.value, 6);
+    if (std::fabs(hundredths - std::round(hundredths)) > 1e-9)
+        return std::nullopt;
+    return cents(qint64(std::llround(hundredths)));
 }
 
 } // namespace
 
 namespace EInvoice {
 
-qint64 totalCents(const Data::Bill &bill)
+qint64 totalCents(const Data::Bill &bill, int decimals)
 {
-    // The bill's sum is before VAT: the invoice's total adds the VAT of its rows, less what the
-    // bill discount takes off it.
-    qint64 vat = 0;
-    for (const Data::BillRow &row : bill.rows())
-        vat += rowVatCents(row);
-    qint64 vatOff = 0;
-    for (const RateShare &entry : billDiscountEntries(bill))
-        vatOff += entry.vat;
-    return Money::toCents(bill.billSum()) - billDiscountCents(bill) + vat - vatOff;
+    return Data::billSums(bill, decimals).total();
 }
 
 QString fineRate(const QString &setting, bool standardBooks)
@@ -338,6 +233,9 @@ QStringList invoiceProblems(const Data::Bill &bill, const Parties &parties)
     const QString account = Iban::electronic(parties.account);
     if (!QRegularExpression(QStringLiteral("^[0-9A-Z]{0,35}$")).match(account).hasMatch())
         problems << label + QStringLiteral("kliiniku pangakonto \"%1\" ei sobi e-arvele (kuni 35 numbrit ja suurtähte)").arg(account);
+    // Every invoice is written payable: without the clinic's account it could not be paid by bank.
+    if (account.isEmpty())
+        problems << label + QStringLiteral("kliiniku pangakonto puudub, arvet ei saa ülekandega tasuda");
     const QString description = QStringLiteral("Arve number ") + number;
     if (!QRegularExpression(QStringLiteral("^[\\x{20}-\\x{FF}\\x{160}\\x{161}\\x{17D}\\x{17E}]{0,210}$"))
              .match(xmlText(description))
@@ -363,17 +261,21 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     const QString clinicRegNo = QString::fromLatin1(bill.clinic().regNo());
     const QString reference = bill.parameter(QStringLiteral("ref"));
 
-    // The rows go first into their own text while the sums are added up: the sums come before them.
+    // Every figure is the bill's as its one rule states it (data/records/billfigures.h): each row's
+    // entry adds up to its total, and the entries to the invoice's sums.
+    const Data::BillFigureRules rules = Data::billFigureRules(bill, parties.decimals);
+    const Data::BillSums sums = Data::billSums(bill.rows(), bill.billDiscount(), rules);
+
+    // The rows go first into their own text: the sums come before them.
     QString rowsText;
-    qint64 basesCents = 0;
-    qint64 vatCents = 0;
     int rowNo = 0;
     {
         InvoiceWriter rows(&rowsText, 2);
         for (const Data::BillRow &row : bill.rows()) {
-            const qint64 amount = Money::toCents(row.price() * row.amount());
-            const double rate = rowRate(row);
-            const bool exempt = qFuzzyIsNull(rate);
+            const Data::BillRowFigures figures = Data::billRowFigures(row, rules);
+            const bool exempt = qFuzzyIsNull(figures.rate);
+            const double multiplier = qFuzzyIsNull(row.multiplier1()) ? 1.0 : row.multiplier1();
+            const double unitPrice = multiplier * row.price() / (rules.kroons ? Money::KroonsPerEuro : 1.0);
             rows.open(QStringLiteral("ItemEntry"));
             rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
             rows.optional(QStringLiteral("SellerProductId"), QString::fromLatin1(row.serviceCode()));
@@ -381,35 +283,30 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
             rows.optional(QStringLiteral("EAN"), QString::fromLatin1(row.serviceCode()));
             rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
                        {QStringLiteral("ItemAmount"), fourDecimals(row.amount())},
-                       {QStringLiteral("ItemPrice"), fourDecimals(row.price())},
+                       {QStringLiteral("ItemPrice"), fourDecimals(unitPrice)},
                        {QStringLiteral(">"), QString()}});
-            rows.leaf(QStringLiteral("ItemSum"), cents(amount));
-            const qint64 discount = rowDiscountCents(row);
-            if (!row.multiplier2().trimmed().isEmpty()) {
-                const Money::Discount rowDiscount = Money::readDiscount(row.multiplier2());
+            rows.leaf(QStringLiteral("ItemSum"), cents(figures.list));
+            if (!row.multiplier2().trimmed().isEmpty() || figures.discount() != 0) {
                 rows.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
                 rows.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
-                if (rowDiscount.percent)
-                    rows.leaf(QStringLiteral("AddRate"), fourDecimals(rowDiscount.value / 100.0));
-                rows.leaf(QStringLiteral("AddSum"), cents(-discount));
+                if (const std::optional<QString> rate = addRate(row))
+                    rows.leaf(QStringLiteral("AddRate"), *rate);
+                rows.leaf(QStringLiteral("AddSum"), cents(-figures.discount()));
                 rows.close();
             }
-            const qint64 base = amount - discount;
-            const qint64 vat = rowVatCents(row);
-            writeVat(rows, exempt, base, rate, vat);
-            rows.leaf(QStringLiteral("ItemTotal"), cents(base + vat));
+            writeVat(rows, exempt, figures.net, figures.rate, figures.vat);
+            rows.leaf(QStringLiteral("ItemTotal"), cents(figures.total()));
             rows.close();
-            basesCents += base;
-            vatCents += vat;
         }
-        const qint64 discount = billDiscountCents(bill);
         if (!bill.billDiscount().trimmed().isEmpty()) {
             const QString fundShare = bill.parameter(QStringLiteral("HKd"));
             const bool fund = bill.parameters().contains(QStringLiteral("HKd")) && !qFuzzyIsNull(fundShare.toDouble());
             // The discount lowers the taxed sums too: an entry per VAT rate it comes off, with the
             // VAT it takes off, so that the invoice's VAT and total are the bill's.
-            for (const RateShare &entry : billDiscountEntries(bill)) {
-                const bool exempt = entry.vat == 0 && qFuzzyIsNull(entry.rate);
+            for (const Data::BillRateFigures &entry : sums.rates) {
+                if (entry.netOff == 0 && entry.vatOff == 0)
+                    continue;
+                const bool exempt = qFuzzyIsNull(entry.rate);
                 rows.open(QStringLiteral("ItemEntry"));
                 rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
                 rows.optional(QStringLiteral("SellerProductId"), fund ? QString() : QStringLiteral("PTDSC"));
@@ -418,18 +315,15 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
                 rows.optional(QStringLiteral("EAN"), fund ? QString() : QStringLiteral("PTDSC"));
                 rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
                            {QStringLiteral("ItemAmount"), QStringLiteral("1")},
-                           {QStringLiteral("ItemPrice"), cents(-entry.base)},
+                           {QStringLiteral("ItemPrice"), cents(-entry.netOff)},
                            {QStringLiteral(">"), QString()}});
-                rows.leaf(QStringLiteral("ItemSum"), cents(-entry.base));
-                writeVat(rows, exempt, -entry.base, entry.rate, -entry.vat);
-                rows.leaf(QStringLiteral("ItemTotal"), cents(-entry.base - entry.vat));
+                rows.leaf(QStringLiteral("ItemSum"), cents(-entry.netOff));
+                writeVat(rows, exempt, -entry.netOff, entry.rate, -entry.vatOff);
+                rows.leaf(QStringLiteral("ItemTotal"), cents(-entry.netOff - entry.vatOff));
                 rows.close();
-                vatCents -= entry.vat;
             }
         }
-        basesCents -= discount;
     }
-    const qint64 totalCents = EInvoice::totalCents(bill);
 
     QString out;
     InvoiceWriter w(&out);
@@ -486,9 +380,9 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     w.close();
 
     w.open(QStringLiteral("InvoiceSumGroup"));
-    w.leaf(QStringLiteral("InvoiceSum"), cents(basesCents));
-    w.leaf(QStringLiteral("TotalVATSum"), cents(vatCents));
-    w.leaf(QStringLiteral("TotalSum"), cents(totalCents));
+    w.leaf(QStringLiteral("InvoiceSum"), cents(sums.net()));
+    w.leaf(QStringLiteral("TotalVATSum"), cents(sums.vat()));
+    w.leaf(QStringLiteral("TotalSum"), cents(sums.total()));
     w.leaf(QStringLiteral("Currency"), QStringLiteral("EUR"));
     w.close();
 
@@ -510,7 +404,8 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     w.leaf(QStringLiteral("PaymentDescription"), QStringLiteral("Arve number ") + billNumber(bill));
     w.leaf(QStringLiteral("Payable"), QStringLiteral("YES"));
     w.optional(QStringLiteral("PayDueDate"), isoDate(bill.payDate()));
-    w.leaf(QStringLiteral("PaymentTotalSum"), Money::amountText(bill.billPatientPaid()));
+    // What the buyer is asked is the invoice's total: the bill's as the editor stores it.
+    w.leaf(QStringLiteral("PaymentTotalSum"), cents(sums.total()));
     w.leaf(QStringLiteral("PayerName"), parties.buyerName);
     w.leaf(QStringLiteral("PaymentId"), billNumber(bill));
     w.leaf(QStringLiteral("PayToAccount"), Iban::electronic(parties.account));

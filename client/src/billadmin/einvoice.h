@@ -15,7 +15,8 @@ class Bill;
 namespace EInvoice {
 
 // What the writer takes from outside the bill: the buyer (the patient or the payor company), the
-// seller's city name, the firm's fine rate and the clinic's account.
+// seller's city name, the firm's fine rate, the clinic's account and the firm's decimals of
+// amounts ("Bills/serviceComma"), by which the bill editor rounds the bill's figures.
 struct Parties
 {
     QString buyerName;
@@ -23,14 +24,16 @@ struct Parties
     QString sellerCity;
     QString fineRate;
     QString account;
+    int decimals = 2;
 };
 
 // The firm's "Bills/interest" as the invoice writes it: points for commas, no blanks, no
 // per-cent sign (the standard's element is a number).
 QString fineRate(const QString &setting, bool standardBooks);
 
-// What the bill's invoice asks in all: its sum less the bill discount, with the rows' VAT.
-qint64 totalCents(const Data::Bill &bill);
+// What the bill's invoice asks in all (its `TotalSum`): the bill's total by its one rule
+// (data/records/billfigures.h), amounts rounded to `decimals` places.
+qint64 totalCents(const Data::Bill &bill, int decimals = 2);
 
 // What the e-invoice standard would refuse in this bill's invoice, one message a fault naming
 // the bill and the field ("Arve K21: kommentaar on pikem kui 100 märki"); empty when the bill

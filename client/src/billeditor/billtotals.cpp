@@ -13,6 +13,7 @@
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 #include "data/records/setting.h"
 
 #include <QEvent>
@@ -20,11 +21,6 @@
 #include <QVector>
 
 namespace {
-
-bool isZeroAmount(double value)
-{
-    return qAbs(value) <= 1e-12;
-}
 
 // A number typed with a point or a comma; anything else counts as 0.
 double numberOf(QByteArray text)
@@ -93,8 +89,8 @@ void BillDialog::on_patientDiscount_2_textChanged(const QString &discount)
     recomputePage(true, discount);
 }
 
-// Both pages take a row's own discount off each unit (the rows' one rule), then the bill
-// discount off the net sum and, in proportion, off the VAT.
+// Both pages take a row's own discount off each unit, then the bill discount off the net sum
+// and, in the same measure, off the VAT: the bill's one rule (data/records/billfigures.h).
 void BillDialog::recomputePage(bool goods, const QString &discount)
 {
     QLineEdit *totalField = goods ? ui.billTotal_5 : ui.billTotal_2;
@@ -112,11 +108,16 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
     } else {
         netCents = Money::toCents(numberOf(totalField->text().toLatin1()));
     }
-    const double net = netCents / 100.0;
-    const double vat = Money::afterDiscount(vatCents / 100.0, billDiscount, credit, net, decimals);
-    const double netAfter = Money::afterDiscount(net, billDiscount, credit, 0, decimals);
+    Data::BillFigureRules rules;
+    rules.credit = credit;
+    rules.decimals = decimals;
+    qint64 netOff = 0;
+    qint64 vatOff = 0;
+    Data::billDiscountOff(netCents, vatCents, billDiscount, rules, &netOff, &vatOff);
+    const double vat = (vatCents - vatOff) / 100.0;
+    const double total = (netCents - netOff + vatCents - vatOff) / 100.0;
     for (const auto &sum : {qMakePair(vatField, QString::number(vat, 'f', decimals)),
-                            qMakePair(finalField, QString::number(Money::round(netAfter + vat, decimals), 'f', decimals))}) {
+                            qMakePair(finalField, QString::number(total, 'f', decimals))}) {
         TextChange change(sum.first);
         sum.first->setText(sum.second);
     }
@@ -140,15 +141,16 @@ BillDialog::RowSums BillDialog::rowSums(BillsRowModel *model, bool credit, int d
     sums.model = model;
     sums.credit = credit;
     sums.decimals = decimals;
+    Data::BillFigureRules rules;
+    rules.credit = credit;
+    rules.decimals = decimals;
     for (const Data::BillRow &row : model->rows()) {
+        // A row still being typed counts once it has its code and its text.
         if (row.serviceCode().isEmpty() || row.serviceDesc().isEmpty())
             continue;
-        const double unit = Money::round(credit ? row.unitAfterDiscount() : row.payableUnit(), decimals);
-        const double rowNet = Money::round(unit * row.amount(), decimals);
-        sums.net += Money::toCents(rowNet);
-        const double rate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
-        if (!isZeroAmount(rate))
-            sums.vat += Money::toCents(Money::round(rowNet * rate, decimals));
+        const Data::BillRowFigures figures = Data::billRowFigures(row, rules);
+        sums.net += figures.net;
+        sums.vat += figures.vat;
     }
     return sums;
 }

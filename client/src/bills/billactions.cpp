@@ -175,11 +175,11 @@ void creditNote(BillsAdminView *view, quint32 billId)
         bill = withoutCreditLink(bill);
         // A stale link is dropped; "credit" was never the credited bill's own.
     }
+    // A row's discount comes off each unit, so the negated quantity takes it below zero with the
+    // row; the bill's discount comes off its sum, which goes below zero, and is negated with it.
     Data::BillRowList rows = bill.rows();
-    for (Data::BillRow &row : rows) {
+    for (Data::BillRow &row : rows)
         row.setAmount(-row.amount());
-        row.setMultiplier2(negatedDiscount(row.multiplier2()));
-    }
     bill.setRows(rows);
     bill.setBillDiscount(negatedDiscount(bill.billDiscount()));
     // A credit note takes in no money: the credited bill's payments and what they paid stay its own.

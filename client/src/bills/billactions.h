@@ -17,7 +17,7 @@ void remove();
 // writes the source off after saving), else editBill.
 void merge(BillsAdminView *view, quint32 targetId, bool deleteBill);
 
-// The credit note of a bill's text discount ("5" → "-5", "12.50" → "-12.50"; a percentage
+// The credit note of a bill's own discount ("5" → "-5", "12.50" → "-12.50"; a percentage
 // stays), negated in cents.
 QByteArray negatedDiscount(const QByteArray &discount);
 

@@ -164,12 +164,10 @@ BILLPRINTOUT::BILLPRINTOUT()
 
 BILLPRINTOUT::~BILLPRINTOUT() = default;
 
-double BILLPRINTOUT::discount(const Data::Bill &bill, double rowsTotal, double *remaining)
+double BILLPRINTOUT::discount(const Data::Bill &bill, double rowsTotal)
 {
     const bool eek = isEek(bill);
     const double billSum = eek ? bill.billSum() / Money::KroonsPerEuro : bill.billSum();
-    if (remaining)
-        *remaining = 1;
     const QByteArray text = bill.billDiscount().trimmed();
     // The rows are compared with the sum as stored; what they differ by in euros is a discount
     // already taken, unless it is within a cent and the bill has no discount of its own.
@@ -180,14 +178,9 @@ double BILLPRINTOUT::discount(const Data::Bill &bill, double rowsTotal, double *
     const Money::Discount typed = Money::readDiscount(text);
     if (typed.percent) {
         amount += typed.of(billSum);
-        if (remaining)
-            *remaining = (100 - typed.value) / 100;
     } else {
         // Typed in the bill's own currency: only this amount is in kroons on a kroon-era bill.
-        const double value = eek ? typed.value / Money::KroonsPerEuro : typed.value;
-        amount += value;
-        if (remaining)
-            *remaining = isZero(rowsTotal) ? 0 : (rowsTotal - value) / rowsTotal;
+        amount += eek ? typed.value / Money::KroonsPerEuro : typed.value;
     }
     return Money::round(amount, qBound(0, serviceComma(), 6));
 }
@@ -1157,8 +1150,6 @@ void BILLPRINTOUT::printStandardBill()
         addTextBlock(text, x, -4, width, Qt::AlignRight);
     };
     const Data::BillRowList rows = m_bill.rows();
-    QMap<int, qint64> vatCents;
-    qint64 netCents = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const Data::BillRow &row = rows.at(i);
         int teethLines = 1;
@@ -1208,25 +1199,23 @@ void BILLPRINTOUT::printStandardBill()
             advance(3);
         }
 
-        // The sums as the editor keeps them: each row's payable unit and its VAT rounded per row.
-        const double unit = Money::round(eek ? row.payableUnit() / Money::KroonsPerEuro : row.payableUnit(), vatDecimals);
-        const double rowNet = Money::round(unit * row.amount(), vatDecimals);
-        netCents += Money::toCents(rowNet);
-        if (rate == 0) {
-            if (m_bill.type() == 1 || m_bill.type() == 2)
-                m_vatFree += rowAmount;
-        } else {
-            const double rowRate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
-            vatCents[rate] += Money::toCents(Money::round(rowNet * rowRate, vatDecimals));
-        }
         if (!m_visitDates.contains(row.visitDate()))
             m_visitDates << row.visitDate();
     }
     m_font = saved;
-    // The bill discount comes off each rate's VAT as the editor takes it off the VAT.
-    for (auto it = vatCents.cbegin(); it != vatCents.cend(); ++it)
-        m_vatByRate.insert(it.key(), Money::afterDiscount(it.value() / 100.0, m_bill.billDiscount(), m_bill.isCredit(),
-                                                       netCents / 100.0, vatDecimals));
+    // The VAT by rate and the exempt share as the editor keeps them (the bill's one rule): each
+    // rate's VAT less its share of what the bill discount takes off the VAT, adding up to the
+    // editor's VAT.
+    const Data::BillSums sums = Data::billSums(rows, m_bill.billDiscount(), Data::billFigureRules(m_bill, vatDecimals));
+    for (const Data::BillRateFigures &group : sums.rates) {
+        const int percent = int(Money::round(group.rate * 100, 0));
+        if (percent == 0) {
+            if (m_bill.type() == 1 || m_bill.type() == 2)
+                m_vatFree += (group.net - group.netOff) / 100.0;
+        } else {
+            m_vatByRate[percent] += (group.vat - group.vatOff) / 100.0;
+        }
+    }
 
     // The footer stays whole: laid out without page breaks, and moved to a new page when it
     // overflowed.
@@ -1331,9 +1320,8 @@ void BILLPRINTOUT::printFooter()
     // The totals column.
     const bool eek = isEek(m_bill);
     m_billSumEur = eek ? m_bill.billSum() / Money::KroonsPerEuro : m_bill.billSum();
-    double remaining = 1;
-    const double discount = BILLPRINTOUT::discount(m_bill, m_rowsTotal, &remaining);
-    const double vatFree = m_vatFree * remaining;
+    const double discount = BILLPRINTOUT::discount(m_bill, m_rowsTotal);
+    const double vatFree = m_vatFree;
     QMap<int, double> vat = m_vatByRate;
     double vatSum = 0;
     for (double value : qAsConst(vat))

@@ -59,9 +59,8 @@ public:
     // The discount every bill layout prints, in euros rounded to Bills/serviceComma decimals: what
     // the rows (`rowsTotal`, in euros before any discount) exceed the bill's sum by, plus the
     // bill's discount text: a share of the bill's sum, or an amount in the bill's own currency
-    // (kroons on a kroon-era bill). `remaining`, when given, gets the share of the rows' amounts
-    // that the text leaves (1 without a discount).
-    static double discount(const Data::Bill &bill, double rowsTotal, double *remaining = nullptr);
+    // (kroons on a kroon-era bill).
+    static double discount(const Data::Bill &bill, double rowsTotal);
     // The label of the Finnish VAT line: the rate the rows share, or none when they differ.
     static QString finnishVatLabel(const Data::BillRowList &rows);
 
@@ -79,8 +78,9 @@ public:
     // Filled by the standard body, read by the footer.
     QList<QDate> m_visitDates;
     double m_rowsTotal = 0;
+    // The exempt rows' net and the VAT by its rate in whole percent, after the row discounts and
+    // the bill discount, by the bill's one rule (data/records/billfigures.h).
     double m_vatFree = 0;
-    // VAT by its rate in whole percent, after row discounts and rounded per row as the editor does.
     QMap<int, double> m_vatByRate;
     double m_billSumEur = 0;
     // The bill whose server data (balance, patient, earlier debts) is already here.
