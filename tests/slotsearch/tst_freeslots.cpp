@@ -1169,10 +1169,10 @@ private slots:
     }
 
 
-    // A period is taken on its first click and the list closes at once: the second click of that
-    // double-click must not reach the calendar beneath, where a cell opens another patient's
-    // reservation. The window system sends that second press as a press followed by a double-click
-    // event, stamped within the double-click time of the first click.
+    // A period is taken on its first click and the list closes at once onto the calendar beneath,
+    // where a cell opens another patient's reservation. A second press at that spot, the rest of
+    // a double-click (the window system sends it as a press followed by a double-click event) or
+    // a press long after, opens nothing until the pointer has really moved.
     void doubleClickedPeriodOpensNothingBeneath()
     {
         Calendar calendar;
@@ -1196,14 +1196,17 @@ private slots:
         QSignalSpy picked(&list, &TimeSlotSearchDialog::selected);
         QTableView *table = list.form()->tableView;
         const QPoint result = table->visualRect(list.resultModel()->index(0, 0)).center();
+        // The list lies over the calendar, its period over the reserved cell.
+        list.move(list.pos() + calendar.viewport()->mapToGlobal(spot) - table->viewport()->mapToGlobal(result));
+        QTRY_COMPARE(table->viewport()->mapToGlobal(result), calendar.viewport()->mapToGlobal(spot));
         const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         const int start = QTest::lastMouseTimestamp + 10 * doubleClick;
-        // Through the window system's own path, which tells a double-click from its stamps.
-        Qt::MouseButtons held;
-        const auto send = [&held](QWidget *target, QEvent::Type type, const QPoint &at, int stamp) {
-            held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
+        // Through the window system's own path, which tells a double-click from its stamps and
+        // moves the pointer to a press somewhere else first.
+        const auto send = [](QWidget *target, QEvent::Type type, const QPoint &at, int stamp) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons();
             qt_handleMouseEvent(target->window()->windowHandle(), target->mapTo(target->window(), at), target->mapToGlobal(at),
-                                held, Qt::LeftButton, type, Qt::NoModifier, stamp);
+                                held, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type, Qt::NoModifier, stamp);
         };
         send(table->viewport(), QEvent::MouseButtonPress, result, start);
         send(table->viewport(), QEvent::MouseButtonRelease, result, start + 40);
@@ -1213,11 +1216,19 @@ private slots:
         send(calendar.viewport(), QEvent::MouseButtonPress, spot, start + 120);
         send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 160);
         QVERIFY(opened.isEmpty());
-        // Only that one gesture is swallowed: the next click on the cell opens it.
+        // A press long after, the pointer resting (a move of no length between).
+        send(calendar.viewport(), QEvent::MouseMove, spot, start + 160 + doubleClick);
         send(calendar.viewport(), QEvent::MouseButtonPress, spot, start + 160 + 2 * doubleClick);
         send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 200 + 2 * doubleClick);
+        QVERIFY(opened.isEmpty());
+        // Moved away and back: the cell opens.
+        const int away = 2 * QApplication::startDragDistance();
+        send(calendar.viewport(), QEvent::MouseMove, spot + QPoint(away, 0), start + 200 + 3 * doubleClick);
+        send(calendar.viewport(), QEvent::MouseMove, spot, start + 220 + 3 * doubleClick);
+        send(calendar.viewport(), QEvent::MouseButtonPress, spot, start + 240 + 3 * doubleClick);
+        send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 280 + 3 * doubleClick);
         QCOMPARE(opened, QList<quint32>{7u});
-        QTest::lastMouseTimestamp = start + 200 + 4 * doubleClick;
+        QTest::lastMouseTimestamp = start + 280 + 6 * doubleClick;
         ReservationCells::setOpener({});
     }
 

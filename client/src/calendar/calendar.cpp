@@ -66,6 +66,7 @@ Calendar::Calendar(QWidget *parent) : TableView(parent), m_model(new CalendarMod
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
     viewport()->setMouseTracking(true);
+    m_releaseSpot = new ReleaseSpot(viewport());
     if (Socket *link = Socket::instance()) {
         connect(link, &Socket::receivedWorkList, this, &Calendar::refreshWorkList, Qt::QueuedConnection);
         connect(link, &Socket::receivedTimeSlotList, this, &Calendar::refreshTimeSlots, Qt::QueuedConnection);
@@ -381,7 +382,9 @@ void Calendar::showCell(const QDate &date, const QTime &time, int doctorId)
     // Marked, so that the eye finds the period among the week's cells.
     selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
     m_pressIndex = cell;
+    m_pickedCell = cell;
     m_endIndex = QModelIndex();
+    viewport()->update();
 }
 
 void Calendar::getDeleteReasons()
@@ -609,16 +612,22 @@ void Calendar::visitClicked(const QModelIndex &index)
     const Data::Appoint appoint = m_model->appointAt(index, false, QDate(), 0);
     if (appoint.appId() == 0)
         return;
+    // The visit or reservation opens on the first click's release: a second click at that spot
+    // would land in its window, on whatever lies under the pointer there (a status, a length, a
+    // button).
+    const std::optional<QPoint> spot = m_releaseSpot->take();
     // Held periods of a reservation open the reservation, not a visit.
     const int reservation = appoint.appPat().id() == 0 ? appoint.parameter(QStringLiteral("reserv")).toInt() : 0;
     if (reservation > 0) {
-        if (ReservationCells::opener())
+        if (ReservationCells::opener()) {
+            if (spot)
+                SecondClickGuard::arm(this, *spot);
             ReservationCells::opener()(this, quint32(reservation));
+        }
         return;
     }
-    // The visit opens on the first click's release: the second click of a double-click would land
-    // in the dialog, on whatever lies under the pointer there (a status, a length, a button).
-    SecondClickGuard::arm(this, m_releasedAt);
+    if (spot)
+        SecondClickGuard::arm(this, *spot);
     runAppointDialog(appoint, m_model->indexOf(appoint));
 }
 
@@ -741,6 +750,10 @@ bool Calendar::cellHoldsVisitOrNote(const QModelIndex &index) const
 
 void Calendar::mousePressEvent(QMouseEvent *event)
 {
+    if (m_pickedCell.isValid()) {
+        viewport()->update(visualRect(m_pickedCell));
+        m_pickedCell = QPersistentModelIndex();
+    }
     m_pressIndex = QModelIndex();
     m_endIndex = QModelIndex();
     m_pressButton = event->button();
@@ -775,8 +788,6 @@ void Calendar::mouseMoveEvent(QMouseEvent *event)
 
 void Calendar::mouseReleaseEvent(QMouseEvent *event)
 {
-    // Read by a click that opens a visit, which the release below emits.
-    m_releasedAt = event->timestamp();
     QTableView::mouseReleaseEvent(event);
     // A drag's description of the cells goes with the button.
     if (m_pendingAction == 0 && !addVisitMode)
@@ -861,6 +872,9 @@ void Calendar::dropEvent(QDropEvent *event)
 void Calendar::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = contextMenuFor(indexAt(event->pos()));
+    // The menu closes onto the grid: the rest of a double-click on an entry must not open the
+    // visit beneath it.
+    SecondClickGuard::watchMenu(menu, this);
     if (!menu->isEmpty())
         menu->exec(event->globalPos());
     menu->deleteLater();
@@ -898,6 +912,13 @@ void Calendar::paintEvent(QPaintEvent *event)
     }
     // The heading is painted whether or not the time line found a row (after workFav/End too).
     paintSlotHeadings(painter);
+    if (m_pickedCell.isValid() && selectionModel() && selectionModel()->isSelected(m_pickedCell)) {
+        const int inset = PickedCellOutline / 2;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(pickedCellColour(), PickedCellOutline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(visualRect(m_pickedCell).adjusted(inset, inset, -inset - 1, -inset - 1));
+    }
 }
 
 void Calendar::paintSlotHeadings(QPainter &painter)

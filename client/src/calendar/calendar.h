@@ -23,6 +23,7 @@
 class AppointDialog;
 class QLabel;
 class QMenu;
+class ReleaseSpot;
 class QTimer;
 class CalendarDelegate;
 class CalendarModel;
@@ -68,8 +69,14 @@ public:
     bool hideDoctors() const { return m_hideDoctors; }
     void setConcealPatients(bool conceal);
     bool concealPatients() const;
-    // Scrolls a doctor's date and time into the centre; that cell becomes the press cell.
+    // Scrolls a doctor's date and time into the centre; that cell becomes the press cell and is
+    // outlined as the one picked until the next press in the grid.
     void showCell(const QDate &date, const QTime &time, int doctorId);
+    QModelIndex pickedCell() const { return m_pickedCell; }
+    // The outline of the picked cell: the calendar's green, deep enough to stand out of the
+    // chosen cell's fill and the hour bands.
+    static QColor pickedCellColour() { return QColor(0x3A, 0x5E, 0x14); }
+    static constexpr int PickedCellOutline = 3;
     void showSlot(const QDate &date, const QTime &start, int doctorId) { showCell(date, start, doctorId); }
     // Row height back to 19 pixels (the rows still fill the calendar).
     void resetRowHeight();
@@ -242,8 +249,9 @@ private:
     bool m_useRooms = false;
     int m_pendingAction = 0;
     Qt::MouseButton m_pressButton = Qt::NoButton;
-    ulong m_releasedAt = 0;
+    ReleaseSpot *m_releaseSpot = nullptr;
     QModelIndex m_pressIndex;
+    QPersistentModelIndex m_pickedCell;
     QModelIndex m_endIndex;
     QModelIndex m_contextIndex;
     QModelIndex m_sourceIndex;

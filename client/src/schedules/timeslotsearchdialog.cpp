@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -47,10 +46,6 @@ QString clinicName(QHash<quint16, QString> &names, quint16 id)
     return *found;
 }
 
-// A period is taken on the first click's release and the list closes at once: the second click of
-// a double-click must not reach what lay beneath it (a calendar cell opens its visit or another
-// patient's reservation).
-
 Data::Response waitFor(const Data::Request &request, int timeoutMs)
 {
     Socket *link = Socket::instance();
@@ -77,7 +72,10 @@ TimeSlotSearchDialog::TimeSlotSearchDialog(QWidget *parent)
     ui->tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->tableView->horizontalHeader()->setStretchLastSection(true);
     connect(ui->tableView, &QTableView::clicked, this, &TimeSlotSearchDialog::slot_rowClicked);
-    ui->tableView->viewport()->installEventFilter(this);
+    // A period is taken on the click's release and the list closes at once onto the calendar,
+    // which then shows the period's week: a second click at that spot, the rest of a double-click
+    // or a later one, must not reach the visit or reservation that lies there now.
+    m_releaseSpot = new ReleaseSpot(ui->tableView->viewport());
     setHeaders();
     // Wide enough for a date, a time, a clinic's and a doctor's name without measuring every row.
     const QList<QPair<int, int>> widths{{0, 90}, {2, 75}, {3, 190}, {4, 170}, {5, 60}};
@@ -255,21 +253,14 @@ void TimeSlotSearchDialog::slot_rowClicked(QModelIndex i)
     const QVariantMap slotList = selectedSlots(ui->tableView->selectionModel()->selectedRows(0));
     if (slotList.isEmpty())
         return;
-    SecondClickGuard::arm(this, m_releasedAt);
+    if (const std::optional<QPoint> spot = m_releaseSpot->take())
+        SecondClickGuard::arm(this, *spot);
     hide();
     const QVariantMap first = slotList.value(QStringLiteral("0")).toMap();
     emit selected(first.value(QStringLiteral("slotDate")).toDate(), first.value(QStringLiteral("slotDoc")).toInt(),
                   first.value(QStringLiteral("slotTime")).toTime(), first.value(QStringLiteral("slotDurMin")).toInt(),
                   first.value(QStringLiteral("slotClinic")).toInt());
     close();
-}
-
-bool TimeSlotSearchDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    // The release that takes a period: the guard against the rest of its double-click counts from it.
-    if (watched == ui->tableView->viewport() && event->type() == QEvent::MouseButtonRelease)
-        m_releasedAt = static_cast<QMouseEvent *>(event)->timestamp();
-    return QDialog::eventFilter(watched, event);
 }
 
 void TimeSlotSearchDialog::on_discardSearch_clicked()

@@ -25,6 +25,7 @@ class TimeSlotSearchDialogUi;
 }
 class QLabel;
 class QStandardItemModel;
+class ReleaseSpot;
 class SearchPatient;
 
 // The reservations area's dialog that completes a reservation of held periods.
@@ -74,9 +75,6 @@ public slots:
     void on_discardSearch_clicked();
     void on_reserveSlots_clicked();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void setHeaders();
     SearchPatient *searchPatient();
@@ -91,5 +89,5 @@ private:
     QVariantMap m_codes;
     int m_minLength = 0;
     double m_serviceCost = 0;
-    ulong m_releasedAt = 0;
+    ReleaseSpot *m_releaseSpot = nullptr;
 };
