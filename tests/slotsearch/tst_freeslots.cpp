@@ -407,6 +407,91 @@ private slots:
     }
 
 
+    // Free periods are offered as the server's clock stands: one that has ended is not free to
+    // book; one that runs is offered from its first row not yet begun.
+    void offeredAroundNow_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QTime>("lastStart");
+        QTest::addColumn<QTime>("offered"); // invalid: not offered
+        const QDate monday(2026, 3, 2);
+        const auto at = [](const QDate &day, int h, int m, int s = 0) { return QDateTime(day, QTime(h, m, s)); };
+        QTest::newRow("before the day's periods") << at(monday, 8, 0) << monday << QTime(9, 0) << QTime(12, 15) << QTime(9, 0);
+        QTest::newRow("at its start") << at(monday, 9, 0) << monday << QTime(9, 0) << QTime(12, 15) << QTime(9, 0);
+        QTest::newRow("inside, between rows") << at(monday, 10, 7, 30) << monday << QTime(9, 0) << QTime(12, 15) << QTime(10, 15);
+        QTest::newRow("inside, on a row") << at(monday, 10, 15) << monday << QTime(9, 0) << QTime(12, 15) << QTime(10, 15);
+        QTest::newRow("inside, a second into a row") << at(monday, 10, 15, 1) << monday << QTime(9, 0) << QTime(12, 15) << QTime(10, 30);
+        QTest::newRow("rows off the clock's quarters") << at(monday, 9, 20) << monday << QTime(9, 10) << QTime(11, 55) << QTime(9, 25);
+        QTest::newRow("its last row begun") << at(monday, 12, 20) << monday << QTime(9, 0) << QTime(12, 15) << QTime();
+        QTest::newRow("its last row ahead") << at(monday, 12, 14) << monday << QTime(9, 0) << QTime(12, 15) << QTime(12, 15);
+        QTest::newRow("after all, at 19:25") << at(monday, 19, 25) << monday << QTime(9, 0) << QTime(12, 15) << QTime();
+        QTest::newRow("a later day, at 19:25") << at(monday, 19, 25) << monday.addDays(1) << QTime(9, 0) << QTime(12, 15) << QTime(9, 0);
+        QTest::newRow("an earlier day") << at(monday, 8, 0) << monday.addDays(-1) << QTime(9, 0) << QTime(16, 45) << QTime();
+        QTest::newRow("yesterday's, after midnight") << at(monday.addDays(1), 0, 10) << monday << QTime(9, 0) << QTime(16, 45) << QTime();
+        QTest::newRow("today's, after midnight") << at(monday.addDays(1), 0, 10) << monday.addDays(1) << QTime(9, 0) << QTime(16, 45)
+                                                 << QTime(9, 0);
+        QTest::newRow("running at midnight's step") << at(monday, 23, 50) << monday << QTime(23, 0) << QTime(23, 45) << QTime();
+    }
+    void offeredAroundNow()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDate, date);
+        QFETCH(QTime, start);
+        QFETCH(QTime, lastStart);
+        QFETCH(QTime, offered);
+        const std::optional<QTime> from = TimeSlotSearchDialog::offeredFrom(date, start, lastStart, now, 15);
+        QCOMPARE(from.has_value(), offered.isValid());
+        if (from)
+            QCOMPARE(*from, offered);
+    }
+
+    // Against the stand-in at 10:07 of a Monday: that day's free time is listed from 10:15 with
+    // what is left of it, the next day's whole; nothing of the morning that has gone.
+    void aSearchDuringTheDayOffersNoPastTime()
+    {
+        m_link = std::make_unique<LinkFixture>();
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->server->run([](DevServer &server, Store &) {
+            installAppointments(server);
+            installWorkSchedules(server);
+        });
+        Workstation station(*m_link, QStringLiteral("mari"));
+        {
+            QMutexLocker lock(&station.host.mutex);
+            station.host.serverTime = QDateTime(QDate(2026, 3, 2), QTime(10, 7, 30));
+        }
+        Data::User mari = Model::doctor(2, false);
+        mari.setClinics({2});
+        Model::instance()->doctorListModel()->setUsers({mari});
+        QWidget window;
+        window.resize(1000, 800);
+        WorkScheduleSlotSearch panel(&window);
+        panel.clinicBox()->addItem(QStringLiteral("Kesklinna Hambakliinik"), 2);
+        panel.groupBox()->addItem(QStringLiteral("Kõik arstid"), 0);
+        panel.ui->comboBoxDoc->setCurrentIndex(panel.ui->comboBoxDoc->findData(2));
+        panel.ui->dateFrom->setDate(QDate(2026, 3, 2));
+        panel.ui->dateTill->setDate(QDate(2026, 3, 3));
+        panel.on_buttonSearch_clicked();
+        QStandardItemModel *rows = panel.searchDialog()->resultModel();
+        QVERIFY(LinkFixture::waitFor([&] { return rows->rowCount() > 0; }));
+        QStringList listed;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            listed << QStringLiteral("%1 %2 %3 %4").arg(rows->item(row, 1)->text(), rows->item(row, 2)->text(), rows->item(row, 5)->text(),
+                                                        rows->item(row, 8)->text());
+        // The stand-in's day: 09:00 to 17:00, its last row at 16:45.
+        QCOMPARE(listed, (QStringList{"2026-03-02 10:15:00 10:15 405", "2026-03-03 09:00:00 09:00 480"}));
+        QSignalSpy picked(&panel, &WorkScheduleSlotSearch::selected);
+        QTableView *table = panel.searchDialog()->form()->tableView;
+        table->selectRow(0);
+        panel.searchDialog()->slot_rowClicked(table->model()->index(0, 0));
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked[0][2].toTime(), QTime(10, 15));
+        QCOMPARE(picked[0][3].toInt(), 405);
+    }
+
+
     // ---- the reservation dialog ----
 
     void holdTimeInWholeHours_data()

@@ -119,9 +119,31 @@ void TimeSlotSearchDialog::search(const Data::Request &request)
         link->sendTo(request, this, SLOT(updateQuery(Data::Response)));
 }
 
+std::optional<QTime> TimeSlotSearchDialog::offeredFrom(const QDate &date, const QTime &start, const QTime &lastStart,
+                                                       const QDateTime &now, int stepMinutes)
+{
+    if (date > now.date())
+        return start;
+    if (date < now.date())
+        return std::nullopt;
+    const QTime clock = now.time();
+    if (start >= clock)
+        return start;
+    const qint64 step = qint64(qMax(1, stepMinutes)) * 60000;
+    const qint64 begun = start.msecsTo(clock);
+    const QTime from = start.addMSecs(int((begun + step - 1) / step * step));
+    // A period whose rows run past midnight has none left today.
+    const QTime last = lastStart.isValid() ? lastStart : start;
+    if (from < start || from > last)
+        return std::nullopt;
+    return from;
+}
+
 void TimeSlotSearchDialog::updateQuery(Data::Response resp)
 {
     const int interval = slotInterval();
+    // A period that has already begun is offered from its next row, one that has ended not at all.
+    const QDateTime now = Socket::dateTime();
     setHeaders();
     if (m_busyLabel)
         m_busyLabel->hide();
@@ -154,7 +176,10 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
         auto end = endTimes.constFind(endText);
         if (end == endTimes.constEnd())
             end = endTimes.insert(endText, QTime::fromString(endText, QStringLiteral("hh:mm:ss")));
-        const int span = item.time().secsTo(*end);
+        const std::optional<QTime> from = offeredFrom(item.date(), item.time(), *end, now, interval);
+        if (!from)
+            continue;
+        const int span = from->secsTo(*end);
         const int total = interval * 60 + span;
         if (total < minVisit)
             continue;
@@ -166,11 +191,13 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
         if (date == dateTexts.constEnd())
             date = dateTexts.insert(item.date(), qMakePair(item.date().toString(QStringLiteral("dd.MM.yyyy")),
                                                            item.date().toString(QStringLiteral("yyyy-MM-dd"))));
-        auto time = timeTexts.constFind(item.time());
+        auto time = timeTexts.constFind(*from);
         if (time == timeTexts.constEnd())
-            time = timeTexts.insert(item.time(), item.time().toString(QStringLiteral("hh:mm:ss")));
+            time = timeTexts.insert(*from, from->toString(QStringLiteral("hh:mm:ss")));
+        // The start shown is the one offered.
+        const QString startText = *from == item.time() ? item.text() : from->toString(QStringLiteral("hh:mm"));
         rows.append({date->first, date->second, *time, clinicName(clinicNames, item.clinicId()),
-                     item.parameters().value(QStringLiteral("doctorName")), item.text(), endText,
+                     item.parameters().value(QStringLiteral("doctorName")), startText, endText,
                      *lengthText, QString::number(length), QString::number(item.userId()),
                      QString::number(item.clinicId())});
     }

@@ -12,6 +12,7 @@
 #include "data/stream/response.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QModelIndexList>
 #include <QTime>
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TimeSlotSearchDialogUi;
@@ -61,6 +63,12 @@ public:
     Data::Patient patient() const { return m_patient; }
     void search(const Data::Request &request);
     QVariantMap selectedSlots(const QModelIndexList &rows);
+    // From when a free period of `date`, whose rows of `stepMinutes` run from `start` to the last
+    // one starting at `lastStart`, can still be booked at `now` (the server's time): its start
+    // while it lies ahead, the first of its rows not yet begun while it runs; none once every
+    // row has begun.
+    static std::optional<QTime> offeredFrom(const QDate &date, const QTime &start, const QTime &lastStart,
+                                            const QDateTime &now, int stepMinutes);
     QStandardItemModel *resultModel() const { return m_model; }
     Ui::TimeSlotSearchDialogUi *form() const { return ui; }
     int minLength() const { return m_minLength; }
