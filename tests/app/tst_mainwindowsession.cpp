@@ -1123,6 +1123,9 @@ void TestMainWindowSession::pressesAtAFreeSlotPicksSpotOpenNothing()
                                QPoint(box.left() + 1, box.center().y()), QPoint(box.right() - 1, box.center().y())})
         QCOMPARE(pixel(edge.x(), edge.y()), Calendar::pickedCellColour());
     QVERIFY(pixel(box.left() + 3 * Calendar::PickedCellOutline, box.center().y()) != Calendar::pickedCellColour());
+    const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+    if (!folder.isEmpty() && after == 100)
+        window->grab().save(folder + QStringLiteral("/mainwindowpickedslot.png"));
 
     // The second press, at the same spot: on the visit beneath, after a window-system move of
     // no length (a window closed under the resting pointer).

@@ -164,6 +164,7 @@ void WaitingListWidget::on_options_clicked()
     menu.setFilters(m_model->filters());
     menu.setSortMode(m_model->sorting());
     menu.setSortTag(m_model->sortTag());
+    SecondClickGuard::watchMenu(&menu, this);
     if (!menu.chooseOptions(ui->options->mapToGlobal(QPoint(ui->options->width(), 0))))
         return;
     m_model->setFilters(menu.filters());
