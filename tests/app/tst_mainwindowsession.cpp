@@ -1078,6 +1078,12 @@ void TestMainWindowSession::pressesAtAFreeSlotPicksSpotOpenNothing()
     QVERIFY(calendar->viewport()->rect().contains(inCalendar));
     const QPoint spot = calendar->viewport()->mapToGlobal(inCalendar);
 
+    // Another week meanwhile: the pick below loads the period's week afresh, its visits and
+    // schedule arriving after the period is shown.
+    form->schedulerCalendar->setSelectedDate(monday.addDays(14));
+    QTRY_COMPARE(calendar->date(), monday.addDays(14));
+    QVERIFY(!calendar->pickedCell().isValid());
+
     // The same list again, its first period under that spot.
     QVERIFY(search());
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -1109,7 +1115,26 @@ void TestMainWindowSession::pressesAtAFreeSlotPicksSpotOpenNothing()
     send(table->viewport(), QEvent::MouseButtonRelease, row, start + 40);
     QCOMPARE(taken.size(), 1);
     QVERIFY(!dialog->isVisible());
-    QTRY_COMPARE(calendar->pickedCell(), calendar->pressIndex());
+    QVERIFY(QTest::qWaitFor([&] {
+        for (const Data::Appoint &appoint : calendar->appointments())
+            if (appoint.appId() == stored.appId())
+                return true;
+        return false;
+    }, 15000));
+    // Once the week's visits and schedule are in, the period is still the chosen cell, in the
+    // middle of the view.
+    QCoreApplication::processEvents();
+    QVERIFY(calendar->pickedCell().isValid());
+    QCOMPARE(calendar->pickedCell(), calendar->pressIndex());
+    QCOMPARE(calendar->selectionModel()->selectedIndexes(), QModelIndexList{calendar->pickedCell()});
+    QCOMPARE(calendar->visualRect(visitCell).center(), inCalendar);
+    // The week's schedule arriving after the period was shown fills the grid anew: the period stays
+    // the chosen cell, in the middle of the view.
+    calendar->calendarModel()->loadWorkList();
+    calendar->calendarModel()->loadTimeSlots(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(calendar->selectionModel()->selectedIndexes(), QModelIndexList{calendar->pickedCell()});
+    QCOMPARE(calendar->pressIndex(), calendar->pickedCell());
     QCOMPARE(calendar->visualRect(visitCell).center(), inCalendar);
 
     // The chosen period stands out: a deep outline around its cell, the cell's own fill inside.

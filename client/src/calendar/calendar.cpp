@@ -77,6 +77,8 @@ Calendar::Calendar(QWidget *parent) : TableView(parent), m_model(new CalendarMod
     m_model->setScope(m_date, false, {});
 
     connect(m_model, &CalendarModel::indexChanged, this, &Calendar::update);
+    // The schedule of a week arriving after its period was picked fills the grid anew.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followPick(true); });
     connect(m_model, &CalendarModel::appointDialogRequested, this, &Calendar::showAppointDialog);
     connect(this, &QAbstractItemView::clicked, this, &Calendar::visitClicked);
     connect(m_model, &CalendarModel::columnVisibilityWanted, this, &Calendar::applyColumnVisibility);
@@ -283,6 +285,9 @@ void Calendar::update(const QModelIndex &index)
         setSpan(index.row(), index.column(), 1, 1);
     if (value.isNull() || (selectionModel() && selectionModel()->isSelected(index)))
         clearSelection();
+    // The picked period's own cell got its schedule: it stays the chosen one.
+    if (index == pickedCell())
+        followPick(false);
 }
 
 void Calendar::updateSatSunVisibility()
@@ -330,6 +335,7 @@ void Calendar::doctorsChanged(const Data::UserList &list, bool weekView, const Q
     m_weekView = weekView;
     clearSpans();
     m_model->setScope(m_date, weekView, list);
+    dropPickOutOfView();
     if (!weekView) {
         for (int column = 0; column < m_model->columnCount(); ++column)
             showColumn(column);
@@ -346,6 +352,7 @@ void Calendar::setDateCalendar(const QDate &date)
     m_date = date;
     clearSpans();
     m_model->setScope(date, m_weekView, m_doctors);
+    dropPickOutOfView();
     clearSelection();
     m_model->loadWorkList();
     m_model->loadTimeSlots(0);
@@ -377,14 +384,34 @@ void Calendar::showCell(const QDate &date, const QTime &time, int doctorId)
     const QModelIndex cell = m_model->indexOf(appoint);
     if (!cell.isValid())
         return;
-    scrollTo(cell, QAbstractItemView::PositionAtCenter);
     m_model->updateApp(appoint, cell);
+    m_picked = appoint;
+    followPick(true);
+}
+
+QModelIndex Calendar::pickedCell() const
+{
+    return m_picked.appDoc() != 0 ? m_model->indexOf(m_picked) : QModelIndex();
+}
+
+void Calendar::followPick(bool centre)
+{
+    const QModelIndex cell = pickedCell();
+    if (!cell.isValid())
+        return;
+    if (centre)
+        scrollTo(cell, QAbstractItemView::PositionAtCenter);
     // Marked, so that the eye finds the period among the week's cells.
     selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
     m_pressIndex = cell;
-    m_pickedCell = cell;
     m_endIndex = QModelIndex();
     viewport()->update();
+}
+
+void Calendar::dropPickOutOfView()
+{
+    if (m_picked.appDoc() != 0 && !pickedCell().isValid())
+        m_picked = Data::Appoint();
 }
 
 void Calendar::getDeleteReasons()
@@ -750,9 +777,9 @@ bool Calendar::cellHoldsVisitOrNote(const QModelIndex &index) const
 
 void Calendar::mousePressEvent(QMouseEvent *event)
 {
-    if (m_pickedCell.isValid()) {
-        viewport()->update(visualRect(m_pickedCell));
-        m_pickedCell = QPersistentModelIndex();
+    if (m_picked.appDoc() != 0) {
+        viewport()->update(visualRect(pickedCell()));
+        m_picked = Data::Appoint();
     }
     m_pressIndex = QModelIndex();
     m_endIndex = QModelIndex();
@@ -912,12 +939,13 @@ void Calendar::paintEvent(QPaintEvent *event)
     }
     // The heading is painted whether or not the time line found a row (after workFav/End too).
     paintSlotHeadings(painter);
-    if (m_pickedCell.isValid() && selectionModel() && selectionModel()->isSelected(m_pickedCell)) {
+    const QModelIndex picked = pickedCell();
+    if (picked.isValid()) {
         const int inset = PickedCellOutline / 2;
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(pickedCellColour(), PickedCellOutline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.drawRect(visualRect(m_pickedCell).adjusted(inset, inset, -inset - 1, -inset - 1));
+        painter.drawRect(visualRect(picked).adjusted(inset, inset, -inset - 1, -inset - 1));
     }
 }
 
