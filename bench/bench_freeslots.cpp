@@ -92,6 +92,8 @@ int main(int argc, char **argv)
 
     CacheDatabase cache;
     LinkFixture link;
+    // The server's clock on the morning the search starts from: every period found is offered.
+    link.host.serverTime = QDateTime(From, QTime(8, 0));
     link.addUser(9, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
     for (int doctor = 1; doctor <= Doctors; ++doctor)
         link.addUser(quint32(100 + doctor), QStringLiteral("arst%1").arg(doctor), QStringLiteral("zuvelo"), 0x02);

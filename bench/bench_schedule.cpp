@@ -26,9 +26,11 @@ const int Doctors = 20;
 const int Periods = 5000;
 const QDate Monday(2026, 3, 2);
 
+// Its server's clock on the morning of the first day the periods are listed from.
 class BenchHost : public FakeHost
 {
 public:
+    BenchHost() { serverTime = QDateTime(Monday, QTime(8, 0)); }
     QVariant value(const QByteArray &, int, const QVariant &defaultValue) const override { return defaultValue; }
 };
 

@@ -11,6 +11,7 @@
 #include "client/src/app/systeminfo.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendar.h"
+#include "client/src/kit/secondclickguard.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/errordialog.h"
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyleHints>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -232,6 +234,8 @@ private slots:
     void dispatcher();
     void userSettingsReused();
     void menuActionsFollowTheirEntries();
+    void aToolBarMenuClosesOntoAGuardedCalendar_data();
+    void aToolBarMenuClosesOntoAGuardedCalendar();
     void eConsultWindowsAreOneFamily();
     void userGuideWithoutBrowser();
     void panelToggles();
@@ -1042,6 +1046,56 @@ void TestMainWindow::menuActionsFollowTheirEntries()
     QVERIFY(form->actionEConsultMenu->isEnabled());
     window.setOpener(MainWindow::Action::SearchImp, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
+}
+
+void TestMainWindow::aToolBarMenuClosesOntoAGuardedCalendar_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("opener");
+    QTest::newRow("Veel") << "actionMore" << "actionSearchImp" << int(MainWindow::Action::SearchImp);
+    QTest::newRow("E-konsultatsioon") << "actionEConsultMenu" << "actionOrganizationEConsultList"
+                                      << int(MainWindow::Action::OrganizationEConsultList);
+}
+
+// The tool bar's menus drop over the calendar: an entry picked with the mouse closes its menu
+// onto the grid, and a press at that spot then opens no visit until the pointer has moved.
+void TestMainWindow::aToolBarMenuClosesOntoAGuardedCalendar()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, entry);
+    QFETCH(int, opener);
+    MainWindow window;
+    Ui::MainWindow *form = window.form();
+    int opened = 0;
+    window.setOpener(MainWindow::Action(opener), [&opened](MainWindow *) {
+        ++opened;
+        return static_cast<QWidget *>(nullptr);
+    });
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenu *menu = window.findChild<QAction *>(holder)->menu();
+    QAction *picked = window.findChild<QAction *>(entry);
+    QVERIFY(menu && picked && picked->isEnabled());
+    menu->popup(form->calendar->viewport()->mapToGlobal(form->calendar->viewport()->rect().center()));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QPoint at = menu->actionGeometry(picked).center();
+    ulong stamp = QTest::lastMouseTimestamp + ulong(10 * QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const auto send = [menu, &stamp](QEvent::Type type, const QPoint &point) {
+        stamp += 40;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons();
+        qt_handleMouseEvent(menu->windowHandle(), point, menu->mapToGlobal(point), held,
+                            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type, Qt::NoModifier, int(stamp));
+    };
+    send(QEvent::MouseMove, at);
+    QVERIFY(!SecondClickGuard::isArmed(form->calendar));
+    send(QEvent::MouseButtonPress, at);
+    send(QEvent::MouseButtonRelease, at);
+    QTRY_COMPARE(opened, 1);
+    QVERIFY(!menu->isVisible());
+    QVERIFY(SecondClickGuard::isArmed(form->calendar));
+    QTest::lastMouseTimestamp = stamp + ulong(4 * QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
 void TestMainWindow::userSettingsReused()

@@ -93,6 +93,7 @@
 #include <QTreeView>
 #include <QToolButton>
 #include <QSqlQuery>
+#include <QStyleHints>
 
 namespace {
 
@@ -151,6 +152,8 @@ private slots:
     void adminOpensSettings();
     void managerSeesTheFundLimits();
     void freeSlotSearchShowsThePickedPeriod();
+    void pressesAtAFreeSlotPicksSpotOpenNothing_data();
+    void pressesAtAFreeSlotPicksSpotOpenNothing();
     void waitingListBesideTheCalendar();
     void waitingListAddShowsTheBenefit();
     void doctorOrdersARadiologyStudy();
@@ -1005,6 +1008,177 @@ void TestMainWindowSession::freeSlotSearchShowsThePickedPeriod()
     QCOMPARE(calendar->calendarModel()->dateAt(cell.column()), date);
     QVERIFY(calendar->viewport()->rect().intersects(calendar->visualRect(cell)));
     server.reset();
+}
+
+void TestMainWindowSession::pressesAtAFreeSlotPicksSpotOpenNothing_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::newRow("100 ms") << 100;
+    QTest::newRow("400 ms") << 400;
+    QTest::newRow("1000 ms") << 1000;
+}
+
+// A pick in the free-slot list closes it onto the calendar, which then shows the period's week:
+// another patient's visit may lie where the pointer rests. A second press there, whenever it
+// comes, opens nothing until the pointer has really moved; then a press opens as ever.
+void TestMainWindowSession::pressesAtAFreeSlotPicksSpotOpenNothing()
+{
+    QFETCH(int, after);
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(8 - today.dayOfWeek());
+    DemoSession session([monday](DevServer &server, Store &store) {
+        installAppointments(server);
+        installWorkSchedules(server);
+        Data::Patient other;
+        other.setCommonId(3);
+        Data::Appoint visit(0, monday, other, 2);
+        visit.setAppStart(QTime(11, 0));
+        visit.setAppLength(2);
+        visit.setAppStatusId(1);
+        visit.setAppClinicId(2);
+        storeAppointment(store, visit);
+    });
+    AppRun &run = *session.run;
+    QVERIFY(session.logIn(QStringLiteral("kati")));
+    MainWindow *window = run->sessionWindow();
+    Ui::MainWindow *form = window->form();
+    window->showNormal();
+    window->setGeometry(0, 0, 1600, 1000);
+    auto *panel = window->findChild<WorkScheduleSlotSearch *>();
+    QVERIFY(panel);
+    form->actionWorkScheduleSlotSearch->trigger();
+    QTRY_VERIFY(panel->isVisible());
+    panel->clinicBox()->setCurrentIndex(panel->clinicBox()->findData(2));
+    auto *doctors = panel->findChild<QComboBox *>(QStringLiteral("comboBoxDoc"));
+    doctors->setCurrentIndex(doctors->findData(2));
+    panel->findChild<QDateEdit *>(QStringLiteral("dateFrom"))->setDate(monday);
+    panel->findChild<QDateEdit *>(QStringLiteral("dateTill"))->setDate(monday);
+    TimeSlotSearchDialog *dialog = panel->searchDialog();
+    auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView"));
+    const auto search = [&] {
+        panel->findChild<QPushButton *>(QStringLiteral("buttonSearch"))->click();
+        return QTest::qWaitFor([&] { return dialog->isVisible() && dialog->resultModel()->rowCount() > 0; }, 15000);
+    };
+
+    // Where the other patient's visit lies once the first period's week is shown.
+    QVERIFY(search());
+    table->selectRow(0);
+    dialog->slot_rowClicked(table->model()->index(0, 0));
+    Calendar *calendar = form->calendar;
+    Data::Appoint stored;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (const Data::Appoint &appoint : calendar->appointments())
+            if (appoint.appDate() == monday && appoint.appStart() == QTime(11, 0) && appoint.appDoc() == 2)
+                stored = appoint;
+        return stored.appId() != 0;
+    }, 15000));
+    const QModelIndex visitCell = calendar->calendarModel()->indexOf(stored);
+    QVERIFY(visitCell.isValid());
+    const QPoint inCalendar = calendar->visualRect(visitCell).center();
+    QVERIFY(calendar->viewport()->rect().contains(inCalendar));
+    const QPoint spot = calendar->viewport()->mapToGlobal(inCalendar);
+
+    // Another week meanwhile: the pick below loads the period's week afresh, its visits and
+    // schedule arriving after the period is shown.
+    form->schedulerCalendar->setSelectedDate(monday.addDays(14));
+    QTRY_COMPARE(calendar->date(), monday.addDays(14));
+    QVERIFY(!calendar->pickedCell().isValid());
+
+    // The same list again, its first period under that spot.
+    QVERIFY(search());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPoint row = table->visualRect(dialog->resultModel()->index(0, 0)).center();
+    dialog->move(dialog->pos() + spot - table->viewport()->mapToGlobal(row));
+    QTRY_COMPARE(table->viewport()->mapToGlobal(row), spot);
+
+    QList<Data::Appoint> opened;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto *visit = qobject_cast<AppointDialog *>(QApplication::activeModalWidget())) {
+            opened << visit->m_appoint;
+            visit->reject();
+        }
+    });
+    closer.start();
+    const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const ulong start = QTest::lastMouseTimestamp + ulong(10 * doubleClick);
+    // Through the window system's own path, which tells a double-click from its stamps.
+    const auto send = [](QWidget *target, QEvent::Type type, const QPoint &at, ulong stamp) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons();
+        qt_handleMouseEvent(target->window()->windowHandle(), target->mapTo(target->window(), at), target->mapToGlobal(at), held,
+                            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type, Qt::NoModifier, int(stamp));
+    };
+    QSignalSpy taken(dialog, &TimeSlotSearchDialog::selected);
+    QVERIFY(dialog->isVisible());
+    send(table->viewport(), QEvent::MouseButtonPress, row, start);
+    send(table->viewport(), QEvent::MouseButtonRelease, row, start + 40);
+    QCOMPARE(taken.size(), 1);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(QTest::qWaitFor([&] {
+        for (const Data::Appoint &appoint : calendar->appointments())
+            if (appoint.appId() == stored.appId())
+                return true;
+        return false;
+    }, 15000));
+    // Once the week's visits and schedule are in, the period is still the chosen cell, in the
+    // middle of the view.
+    QCoreApplication::processEvents();
+    QVERIFY(calendar->pickedCell().isValid());
+    QCOMPARE(calendar->pickedCell(), calendar->pressIndex());
+    QCOMPARE(calendar->selectionModel()->selectedIndexes(), QModelIndexList{calendar->pickedCell()});
+    QCOMPARE(calendar->visualRect(visitCell).center(), inCalendar);
+    // The week's schedule arriving after the period was shown fills the grid anew: the period stays
+    // the chosen cell, in the middle of the view.
+    calendar->calendarModel()->loadWorkList();
+    calendar->calendarModel()->loadTimeSlots(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(calendar->selectionModel()->selectedIndexes(), QModelIndexList{calendar->pickedCell()});
+    QCOMPARE(calendar->pressIndex(), calendar->pickedCell());
+    QCOMPARE(calendar->visualRect(visitCell).center(), inCalendar);
+
+    // The chosen period stands out: a deep outline around its cell, the cell's own fill inside.
+    const QModelIndex picked = calendar->pickedCell();
+    QVERIFY(picked.isValid());
+    const QImage shown = calendar->viewport()->grab().toImage();
+    const QRect box = calendar->visualRect(picked);
+    const qreal ratio = shown.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return shown.pixelColor(int(x * ratio), int(y * ratio)); };
+    for (const QPoint &edge : {QPoint(box.center().x(), box.top() + 1), QPoint(box.center().x(), box.bottom() - 1),
+                               QPoint(box.left() + 1, box.center().y()), QPoint(box.right() - 1, box.center().y())})
+        QCOMPARE(pixel(edge.x(), edge.y()), Calendar::pickedCellColour());
+    QVERIFY(pixel(box.left() + 3 * Calendar::PickedCellOutline, box.center().y()) != Calendar::pickedCellColour());
+    const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+    if (!folder.isEmpty() && after == 100)
+        window->grab().save(folder + QStringLiteral("/mainwindowpickedslot.png"));
+
+    // The second press, at the same spot: on the visit beneath, after a window-system move of
+    // no length (a window closed under the resting pointer).
+    const QPoint atVisit = inCalendar;
+    send(calendar->viewport(), QEvent::MouseMove, atVisit, start + 40 + ulong(after) / 2);
+    send(calendar->viewport(), QEvent::MouseButtonPress, atVisit, start + 40 + ulong(after));
+    send(calendar->viewport(), QEvent::MouseButtonRelease, atVisit, start + 80 + ulong(after));
+    QCoreApplication::processEvents();
+    QVERIFY(opened.isEmpty());
+    // And once more, well past any double-click.
+    send(calendar->viewport(), QEvent::MouseButtonPress, atVisit, start + 80 + ulong(after) + ulong(3 * doubleClick));
+    send(calendar->viewport(), QEvent::MouseButtonRelease, atVisit, start + 120 + ulong(after) + ulong(3 * doubleClick));
+    QCoreApplication::processEvents();
+    QVERIFY(opened.isEmpty());
+    QVERIFY(!calendar->runningDialog());
+
+    // The pointer really moves away and comes back: the visit opens.
+    const ulong later = start + 200 + ulong(after) + ulong(6 * doubleClick);
+    const int away = 2 * QApplication::startDragDistance();
+    send(calendar->viewport(), QEvent::MouseMove, atVisit + QPoint(away, away), later);
+    send(calendar->viewport(), QEvent::MouseMove, atVisit, later + 20);
+    send(calendar->viewport(), QEvent::MouseButtonPress, atVisit, later + 40);
+    send(calendar->viewport(), QEvent::MouseButtonRelease, atVisit, later + 80);
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().appId(), stored.appId());
+    closer.stop();
+    QTest::lastMouseTimestamp = later + 80 + ulong(4 * doubleClick);
+    session.server.reset();
 }
 
 void TestMainWindowSession::waitingListBesideTheCalendar()

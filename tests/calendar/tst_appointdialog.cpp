@@ -1005,6 +1005,10 @@ void TestAppointDialog::aDoubleClickedVisitOpensUntouched()
         const int other = before == 1 ? 0 : 1;
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QPoint under = statuses->visualItemRect(statuses->item(other)).center();
+        // The dialog opened with that status under the resting pointer.
+        const QPoint pointer = calendar.viewport()->mapToGlobal(spot);
+        dialog->move(dialog->pos() + pointer - statuses->viewport()->mapToGlobal(under));
+        QTRY_COMPARE(statuses->viewport()->mapToGlobal(under), pointer);
         send(statuses->viewport(), QEvent::MouseButtonPress, under, start + 120);
         send(statuses->viewport(), QEvent::MouseButtonRelease, under, start + 160);
         after = statuses->currentRow();

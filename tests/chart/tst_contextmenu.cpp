@@ -9,6 +9,7 @@
 #include "client/src/chart/toothgroup.h"
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/chart/toothscene.h"
+#include "client/src/chart/toothstatusview.h"
 #include "data/core/registry.h"
 
 #include <QSignalSpy>
@@ -239,6 +240,74 @@ private slots:
         QCOMPARE(map[9]->groupAction(10), quint8(0));
         QVERIFY(emissions(changes).contains({9, 10, 0}));
         QVERIFY(!map[9]->sideActions().contains(Data::sideKey(0, 0)));
+    }
+
+    // The chart's hover line names what the next plain click on the tooth under the pointer
+    // applies, after whatever changed that choice while the pointer rested there.
+    void activeChoiceLabel_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("before");     // the tooth's records
+        QTest::addColumn<bool>("takesClicks"); // the chart still applies a click
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a pick from the menu") << "pick 4:2" << "" << true << "aktiivne valik: Keraamiline";
+        QTest::newRow("a second pick in the open crown menu")
+            << "pick 4:2,pick 3:4" << "" << true << "aktiivne valik: Keraamiline + Puuduv";
+        QTest::newRow("the pick undone") << "pick 3:4,pick 3:4" << "" << true << "aktiivne valik: Puuduv + Paigas";
+        QTest::newRow("a bridge on a crowned tooth") << "pick 5:6" << "9:4=1" << true << "aktiivne valik: Metallkroon + Sild paremale";
+        QTest::newRow("a surface's pick") << "pick 4:2,surface 1:1" << "" << true << "aktiivne valik: Keraamiline";
+        QTest::newRow("a new menu's pick") << "pick 4:2,hover,again 3:4" << "" << true << "aktiivne valik: Puuduv";
+        QTest::newRow("the choices cleared") << "pick 4:2,hover,clear" << "" << true << "";
+        QTest::newRow("the status saved") << "pick 4:2,hover,readonly" << "" << false << "";
+    }
+    void activeChoiceLabel()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, before);
+        QFETCH(bool, takesClicks);
+        QFETCH(QString, label);
+        ToothMap map;
+        record(map, before);
+        SharedToothData *shared = SharedToothData::instance();
+        QSignalSpy lines(shared, &SharedToothData::updateLabel);
+        // The pointer rests on the crown of the tooth at position 9.
+        SharedToothData::showHoverInfo(2, 0);
+        QCOMPARE(lines.last().at(0).toString(), QString());
+        auto menu = std::make_unique<ToothContextMenu>(2, map.teeth, map[9], 0, false);
+        menu->build();
+        for (const QString &step : steps.split(QLatin1Char(','))) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            const QStringList code = parts.value(1).split(QLatin1Char(':'));
+            if (parts.first() == QLatin1String("again")) {
+                menu = std::make_unique<ToothContextMenu>(2, map.teeth, map[9], 0, false);
+                menu->build();
+            }
+            if (parts.first() == QLatin1String("pick") || parts.first() == QLatin1String("again")) {
+                QAction *picked = entry(*menu, code.at(0).toInt(), code.at(1).toInt());
+                QVERIFY(picked);
+                picked->trigger();
+            } else if (parts.first() == QLatin1String("surface")) {
+                ToothContextMenu sides(1, map.teeth, map[9], 2, false);
+                sides.build();
+                entry(sides, code.at(0).toInt(), code.at(1).toInt())->trigger();
+            } else if (parts.first() == QLatin1String("hover")) {
+                SharedToothData::showHoverInfo(2, 0);
+                QVERIFY(!lines.last().at(0).toString().isEmpty());
+            } else if (parts.first() == QLatin1String("clear")) {
+                SharedToothData::clearActiveSelections();
+            } else if (parts.first() == QLatin1String("readonly")) {
+                ToothStatusView view;
+                view.setReadOnly(true);
+            }
+        }
+        menu->hide();
+        QCOMPARE(lines.last().at(0).toString(), label);
+        if (takesClicks)
+            QCOMPARE(label, SharedToothData::activeChoiceText(SharedToothData::activeSelection(2)));
+        // The pen shows exactly while a click applies a choice.
+        QCOMPARE(QApplication::overrideCursor() != nullptr, !label.isEmpty());
+        SharedToothData::clearHoverInfo();
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void pickingABridgeRemembersTheCrown()

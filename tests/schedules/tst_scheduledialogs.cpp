@@ -28,10 +28,13 @@
 
 namespace {
 
-// A workstation's application: its server settings are kept, whatever the level.
+// A workstation's application: its server settings are kept, whatever the level. Its server's
+// clock stands on the morning of the Monday the periods are searched from (March 2026), before
+// any of them has begun: the free-period list offers nothing that has gone.
 class ScheduleHost : public FakeHost
 {
 public:
+    ScheduleHost() { serverTime = QDateTime(QDate(2026, 3, 2), QTime(8, 0)); }
     void setValue(const QByteArray &key, int, const QVariant &value) override
     {
         QMutexLocker lock(&mutex);

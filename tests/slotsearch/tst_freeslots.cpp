@@ -407,6 +407,91 @@ private slots:
     }
 
 
+    // Free periods are offered as the server's clock stands: one that has ended is not free to
+    // book; one that runs is offered from its first row not yet begun.
+    void offeredAroundNow_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QTime>("lastStart");
+        QTest::addColumn<QTime>("offered"); // invalid: not offered
+        const QDate monday(2026, 3, 2);
+        const auto at = [](const QDate &day, int h, int m, int s = 0) { return QDateTime(day, QTime(h, m, s)); };
+        QTest::newRow("before the day's periods") << at(monday, 8, 0) << monday << QTime(9, 0) << QTime(12, 15) << QTime(9, 0);
+        QTest::newRow("at its start") << at(monday, 9, 0) << monday << QTime(9, 0) << QTime(12, 15) << QTime(9, 0);
+        QTest::newRow("inside, between rows") << at(monday, 10, 7, 30) << monday << QTime(9, 0) << QTime(12, 15) << QTime(10, 15);
+        QTest::newRow("inside, on a row") << at(monday, 10, 15) << monday << QTime(9, 0) << QTime(12, 15) << QTime(10, 15);
+        QTest::newRow("inside, a second into a row") << at(monday, 10, 15, 1) << monday << QTime(9, 0) << QTime(12, 15) << QTime(10, 30);
+        QTest::newRow("rows off the clock's quarters") << at(monday, 9, 20) << monday << QTime(9, 10) << QTime(11, 55) << QTime(9, 25);
+        QTest::newRow("its last row begun") << at(monday, 12, 20) << monday << QTime(9, 0) << QTime(12, 15) << QTime();
+        QTest::newRow("its last row ahead") << at(monday, 12, 14) << monday << QTime(9, 0) << QTime(12, 15) << QTime(12, 15);
+        QTest::newRow("after all, at 19:25") << at(monday, 19, 25) << monday << QTime(9, 0) << QTime(12, 15) << QTime();
+        QTest::newRow("a later day, at 19:25") << at(monday, 19, 25) << monday.addDays(1) << QTime(9, 0) << QTime(12, 15) << QTime(9, 0);
+        QTest::newRow("an earlier day") << at(monday, 8, 0) << monday.addDays(-1) << QTime(9, 0) << QTime(16, 45) << QTime();
+        QTest::newRow("yesterday's, after midnight") << at(monday.addDays(1), 0, 10) << monday << QTime(9, 0) << QTime(16, 45) << QTime();
+        QTest::newRow("today's, after midnight") << at(monday.addDays(1), 0, 10) << monday.addDays(1) << QTime(9, 0) << QTime(16, 45)
+                                                 << QTime(9, 0);
+        QTest::newRow("running at midnight's step") << at(monday, 23, 50) << monday << QTime(23, 0) << QTime(23, 45) << QTime();
+    }
+    void offeredAroundNow()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDate, date);
+        QFETCH(QTime, start);
+        QFETCH(QTime, lastStart);
+        QFETCH(QTime, offered);
+        const std::optional<QTime> from = TimeSlotSearchDialog::offeredFrom(date, start, lastStart, now, 15);
+        QCOMPARE(from.has_value(), offered.isValid());
+        if (from)
+            QCOMPARE(*from, offered);
+    }
+
+    // Against the stand-in at 10:07 of a Monday: that day's free time is listed from 10:15 with
+    // what is left of it, the next day's whole; nothing of the morning that has gone.
+    void aSearchDuringTheDayOffersNoPastTime()
+    {
+        m_link = std::make_unique<LinkFixture>();
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->server->run([](DevServer &server, Store &) {
+            installAppointments(server);
+            installWorkSchedules(server);
+        });
+        Workstation station(*m_link, QStringLiteral("mari"));
+        {
+            QMutexLocker lock(&station.host.mutex);
+            station.host.serverTime = QDateTime(QDate(2026, 3, 2), QTime(10, 7, 30));
+        }
+        Data::User mari = Model::doctor(2, false);
+        mari.setClinics({2});
+        Model::instance()->doctorListModel()->setUsers({mari});
+        QWidget window;
+        window.resize(1000, 800);
+        WorkScheduleSlotSearch panel(&window);
+        panel.clinicBox()->addItem(QStringLiteral("Kesklinna Hambakliinik"), 2);
+        panel.groupBox()->addItem(QStringLiteral("Kõik arstid"), 0);
+        panel.ui->comboBoxDoc->setCurrentIndex(panel.ui->comboBoxDoc->findData(2));
+        panel.ui->dateFrom->setDate(QDate(2026, 3, 2));
+        panel.ui->dateTill->setDate(QDate(2026, 3, 3));
+        panel.on_buttonSearch_clicked();
+        QStandardItemModel *rows = panel.searchDialog()->resultModel();
+        QVERIFY(LinkFixture::waitFor([&] { return rows->rowCount() > 0; }));
+        QStringList listed;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            listed << QStringLiteral("%1 %2 %3 %4").arg(rows->item(row, 1)->text(), rows->item(row, 2)->text(), rows->item(row, 5)->text(),
+                                                        rows->item(row, 8)->text());
+        // The stand-in's day: 09:00 to 17:00, its last row at 16:45.
+        QCOMPARE(listed, (QStringList{"2026-03-02 10:15:00 10:15 405", "2026-03-03 09:00:00 09:00 480"}));
+        QSignalSpy picked(&panel, &WorkScheduleSlotSearch::selected);
+        QTableView *table = panel.searchDialog()->form()->tableView;
+        table->selectRow(0);
+        panel.searchDialog()->slot_rowClicked(table->model()->index(0, 0));
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked[0][2].toTime(), QTime(10, 15));
+        QCOMPARE(picked[0][3].toInt(), 405);
+    }
+
+
     // ---- the reservation dialog ----
 
     void holdTimeInWholeHours_data()
@@ -1169,10 +1254,10 @@ private slots:
     }
 
 
-    // A period is taken on its first click and the list closes at once: the second click of that
-    // double-click must not reach the calendar beneath, where a cell opens another patient's
-    // reservation. The window system sends that second press as a press followed by a double-click
-    // event, stamped within the double-click time of the first click.
+    // A period is taken on its first click and the list closes at once onto the calendar beneath,
+    // where a cell opens another patient's reservation. A second press at that spot, the rest of
+    // a double-click (the window system sends it as a press followed by a double-click event) or
+    // a press long after, opens nothing until the pointer has really moved.
     void doubleClickedPeriodOpensNothingBeneath()
     {
         Calendar calendar;
@@ -1196,14 +1281,17 @@ private slots:
         QSignalSpy picked(&list, &TimeSlotSearchDialog::selected);
         QTableView *table = list.form()->tableView;
         const QPoint result = table->visualRect(list.resultModel()->index(0, 0)).center();
+        // The list lies over the calendar, its period over the reserved cell.
+        list.move(list.pos() + calendar.viewport()->mapToGlobal(spot) - table->viewport()->mapToGlobal(result));
+        QTRY_COMPARE(table->viewport()->mapToGlobal(result), calendar.viewport()->mapToGlobal(spot));
         const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         const int start = QTest::lastMouseTimestamp + 10 * doubleClick;
-        // Through the window system's own path, which tells a double-click from its stamps.
-        Qt::MouseButtons held;
-        const auto send = [&held](QWidget *target, QEvent::Type type, const QPoint &at, int stamp) {
-            held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
+        // Through the window system's own path, which tells a double-click from its stamps and
+        // moves the pointer to a press somewhere else first.
+        const auto send = [](QWidget *target, QEvent::Type type, const QPoint &at, int stamp) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons();
             qt_handleMouseEvent(target->window()->windowHandle(), target->mapTo(target->window(), at), target->mapToGlobal(at),
-                                held, Qt::LeftButton, type, Qt::NoModifier, stamp);
+                                held, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type, Qt::NoModifier, stamp);
         };
         send(table->viewport(), QEvent::MouseButtonPress, result, start);
         send(table->viewport(), QEvent::MouseButtonRelease, result, start + 40);
@@ -1213,11 +1301,19 @@ private slots:
         send(calendar.viewport(), QEvent::MouseButtonPress, spot, start + 120);
         send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 160);
         QVERIFY(opened.isEmpty());
-        // Only that one gesture is swallowed: the next click on the cell opens it.
+        // A press long after, the pointer resting (a move of no length between).
+        send(calendar.viewport(), QEvent::MouseMove, spot, start + 160 + doubleClick);
         send(calendar.viewport(), QEvent::MouseButtonPress, spot, start + 160 + 2 * doubleClick);
         send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 200 + 2 * doubleClick);
+        QVERIFY(opened.isEmpty());
+        // Moved away and back: the cell opens.
+        const int away = 2 * QApplication::startDragDistance();
+        send(calendar.viewport(), QEvent::MouseMove, spot + QPoint(away, 0), start + 200 + 3 * doubleClick);
+        send(calendar.viewport(), QEvent::MouseMove, spot, start + 220 + 3 * doubleClick);
+        send(calendar.viewport(), QEvent::MouseButtonPress, spot, start + 240 + 3 * doubleClick);
+        send(calendar.viewport(), QEvent::MouseButtonRelease, spot, start + 280 + 3 * doubleClick);
         QCOMPARE(opened, QList<quint32>{7u});
-        QTest::lastMouseTimestamp = start + 200 + 4 * doubleClick;
+        QTest::lastMouseTimestamp = start + 280 + 6 * doubleClick;
         ReservationCells::setOpener({});
     }
 

@@ -9,6 +9,7 @@
 #include "client/src/kit/hooktable.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/secondclickguard.h"
 #include "client/src/app/remotesupport.h"
 #include "client/src/app/supportmessage.h"
 #include "client/src/app/systeminfo.h"
@@ -250,6 +251,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         }
     }
     enableMenuHolders();
+    // The tool bar's menus open over the calendar: an entry picked with the mouse closes its menu
+    // onto the grid, where the rest of a double-click must not open the visit beneath.
+    for (QAction *holder : {ui.actionAbi, ui.actionMore, ui.actionEConsultMenu})
+        SecondClickGuard::watchMenu(holder->menu(), ui.calendar);
 
     // The link's state over the calendar.
     m_linkState = new LinkStateBar(ui.centralwidget);
@@ -826,6 +831,8 @@ void MainWindow::showContextMenu(const QPoint &)
     const bool bottom = toolBarArea(ui.toolBar) == Qt::BottomToolBarArea;
     QAction *move = menu.addAction(tr("Liiguta tööriistariba %1").arg(bottom ? tr("üles") : tr("alla")));
     connect(move, &QAction::triggered, this, &MainWindow::toggleToolbarPos);
+    // The tool bar moves away from under the pointer.
+    SecondClickGuard::watchMenu(&menu, ui.calendar);
     menu.exec(QCursor::pos());
 }
 

@@ -66,6 +66,7 @@ Calendar::Calendar(QWidget *parent) : TableView(parent), m_model(new CalendarMod
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
     viewport()->setMouseTracking(true);
+    m_releaseSpot = new ReleaseSpot(viewport());
     if (Socket *link = Socket::instance()) {
         connect(link, &Socket::receivedWorkList, this, &Calendar::refreshWorkList, Qt::QueuedConnection);
         connect(link, &Socket::receivedTimeSlotList, this, &Calendar::refreshTimeSlots, Qt::QueuedConnection);
@@ -76,6 +77,8 @@ Calendar::Calendar(QWidget *parent) : TableView(parent), m_model(new CalendarMod
     m_model->setScope(m_date, false, {});
 
     connect(m_model, &CalendarModel::indexChanged, this, &Calendar::update);
+    // The schedule of a week arriving after its period was picked fills the grid anew.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followPick(true); });
     connect(m_model, &CalendarModel::appointDialogRequested, this, &Calendar::showAppointDialog);
     connect(this, &QAbstractItemView::clicked, this, &Calendar::visitClicked);
     connect(m_model, &CalendarModel::columnVisibilityWanted, this, &Calendar::applyColumnVisibility);
@@ -282,6 +285,9 @@ void Calendar::update(const QModelIndex &index)
         setSpan(index.row(), index.column(), 1, 1);
     if (value.isNull() || (selectionModel() && selectionModel()->isSelected(index)))
         clearSelection();
+    // The picked period's own cell got its schedule: it stays the chosen one.
+    if (index == pickedCell())
+        followPick(false);
 }
 
 void Calendar::updateSatSunVisibility()
@@ -329,6 +335,7 @@ void Calendar::doctorsChanged(const Data::UserList &list, bool weekView, const Q
     m_weekView = weekView;
     clearSpans();
     m_model->setScope(m_date, weekView, list);
+    dropPickOutOfView();
     if (!weekView) {
         for (int column = 0; column < m_model->columnCount(); ++column)
             showColumn(column);
@@ -345,6 +352,7 @@ void Calendar::setDateCalendar(const QDate &date)
     m_date = date;
     clearSpans();
     m_model->setScope(date, m_weekView, m_doctors);
+    dropPickOutOfView();
     clearSelection();
     m_model->loadWorkList();
     m_model->loadTimeSlots(0);
@@ -376,12 +384,34 @@ void Calendar::showCell(const QDate &date, const QTime &time, int doctorId)
     const QModelIndex cell = m_model->indexOf(appoint);
     if (!cell.isValid())
         return;
-    scrollTo(cell, QAbstractItemView::PositionAtCenter);
     m_model->updateApp(appoint, cell);
+    m_picked = appoint;
+    followPick(true);
+}
+
+QModelIndex Calendar::pickedCell() const
+{
+    return m_picked.appDoc() != 0 ? m_model->indexOf(m_picked) : QModelIndex();
+}
+
+void Calendar::followPick(bool centre)
+{
+    const QModelIndex cell = pickedCell();
+    if (!cell.isValid())
+        return;
+    if (centre)
+        scrollTo(cell, QAbstractItemView::PositionAtCenter);
     // Marked, so that the eye finds the period among the week's cells.
     selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
     m_pressIndex = cell;
     m_endIndex = QModelIndex();
+    viewport()->update();
+}
+
+void Calendar::dropPickOutOfView()
+{
+    if (m_picked.appDoc() != 0 && !pickedCell().isValid())
+        m_picked = Data::Appoint();
 }
 
 void Calendar::getDeleteReasons()
@@ -609,16 +639,22 @@ void Calendar::visitClicked(const QModelIndex &index)
     const Data::Appoint appoint = m_model->appointAt(index, false, QDate(), 0);
     if (appoint.appId() == 0)
         return;
+    // The visit or reservation opens on the first click's release: a second click at that spot
+    // would land in its window, on whatever lies under the pointer there (a status, a length, a
+    // button).
+    const std::optional<QPoint> spot = m_releaseSpot->take();
     // Held periods of a reservation open the reservation, not a visit.
     const int reservation = appoint.appPat().id() == 0 ? appoint.parameter(QStringLiteral("reserv")).toInt() : 0;
     if (reservation > 0) {
-        if (ReservationCells::opener())
+        if (ReservationCells::opener()) {
+            if (spot)
+                SecondClickGuard::arm(this, *spot);
             ReservationCells::opener()(this, quint32(reservation));
+        }
         return;
     }
-    // The visit opens on the first click's release: the second click of a double-click would land
-    // in the dialog, on whatever lies under the pointer there (a status, a length, a button).
-    SecondClickGuard::arm(this, m_releasedAt);
+    if (spot)
+        SecondClickGuard::arm(this, *spot);
     runAppointDialog(appoint, m_model->indexOf(appoint));
 }
 
@@ -741,6 +777,10 @@ bool Calendar::cellHoldsVisitOrNote(const QModelIndex &index) const
 
 void Calendar::mousePressEvent(QMouseEvent *event)
 {
+    if (m_picked.appDoc() != 0) {
+        viewport()->update(visualRect(pickedCell()));
+        m_picked = Data::Appoint();
+    }
     m_pressIndex = QModelIndex();
     m_endIndex = QModelIndex();
     m_pressButton = event->button();
@@ -775,8 +815,6 @@ void Calendar::mouseMoveEvent(QMouseEvent *event)
 
 void Calendar::mouseReleaseEvent(QMouseEvent *event)
 {
-    // Read by a click that opens a visit, which the release below emits.
-    m_releasedAt = event->timestamp();
     QTableView::mouseReleaseEvent(event);
     // A drag's description of the cells goes with the button.
     if (m_pendingAction == 0 && !addVisitMode)
@@ -861,6 +899,9 @@ void Calendar::dropEvent(QDropEvent *event)
 void Calendar::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = contextMenuFor(indexAt(event->pos()));
+    // The menu closes onto the grid: the rest of a double-click on an entry must not open the
+    // visit beneath it.
+    SecondClickGuard::watchMenu(menu, this);
     if (!menu->isEmpty())
         menu->exec(event->globalPos());
     menu->deleteLater();
@@ -898,6 +939,14 @@ void Calendar::paintEvent(QPaintEvent *event)
     }
     // The heading is painted whether or not the time line found a row (after workFav/End too).
     paintSlotHeadings(painter);
+    const QModelIndex picked = pickedCell();
+    if (picked.isValid()) {
+        const int inset = PickedCellOutline / 2;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(pickedCellColour(), PickedCellOutline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(visualRect(picked).adjusted(inset, inset, -inset - 1, -inset - 1));
+    }
 }
 
 void Calendar::paintSlotHeadings(QPainter &painter)

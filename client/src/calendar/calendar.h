@@ -23,6 +23,7 @@
 class AppointDialog;
 class QLabel;
 class QMenu;
+class ReleaseSpot;
 class QTimer;
 class CalendarDelegate;
 class CalendarModel;
@@ -68,8 +69,15 @@ public:
     bool hideDoctors() const { return m_hideDoctors; }
     void setConcealPatients(bool conceal);
     bool concealPatients() const;
-    // Scrolls a doctor's date and time into the centre; that cell becomes the press cell.
+    // Scrolls a doctor's date and time into the centre; that cell becomes the press cell and is
+    // outlined as the one picked until the next press in the grid, or until the view leaves it. The
+    // week's visits and schedule arrive after it is shown: the choice and the centre follow them.
     void showCell(const QDate &date, const QTime &time, int doctorId);
+    QModelIndex pickedCell() const;
+    // The outline of the picked cell: the calendar's green, deep enough to stand out of the
+    // chosen cell's fill and the hour bands.
+    static QColor pickedCellColour() { return QColor(0x3A, 0x5E, 0x14); }
+    static constexpr int PickedCellOutline = 3;
     void showSlot(const QDate &date, const QTime &start, int doctorId) { showCell(date, start, doctorId); }
     // Row height back to 19 pixels (the rows still fill the calendar).
     void resetRowHeight();
@@ -207,6 +215,10 @@ private:
     void applyColumnVisibility(const QVector<bool> &visible);
     void paintSlotHeadings(QPainter &painter);
     bool cellHoldsVisitOrNote(const QModelIndex &index) const;
+    // Chooses the picked cell again (and centres it) after the model changed under it.
+    void followPick(bool centre);
+    // Forgets the pick when the view no longer shows its cell.
+    void dropPickOutOfView();
     void visitClicked(const QModelIndex &index);
     // The context menu's cell when the current cell is the top-left one, else the current cell.
     QModelIndex commandCell() const;
@@ -242,8 +254,10 @@ private:
     bool m_useRooms = false;
     int m_pendingAction = 0;
     Qt::MouseButton m_pressButton = Qt::NoButton;
-    ulong m_releasedAt = 0;
+    ReleaseSpot *m_releaseSpot = nullptr;
     QModelIndex m_pressIndex;
+    // The doctor, date and start of the picked cell (no doctor: none picked).
+    Data::Appoint m_picked;
     QModelIndex m_endIndex;
     QModelIndex m_contextIndex;
     QModelIndex m_sourceIndex;

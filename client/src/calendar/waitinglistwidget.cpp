@@ -9,6 +9,7 @@
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/calendar/pixmaps.h"
 #include "client/src/calendar/waitinglistmodel.h"
+#include "client/src/kit/secondclickguard.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/searchpatient.h"
@@ -33,6 +34,7 @@ WaitingListWidget::WaitingListWidget(QWidget *parent, AppointManager *relay) : Q
     ui->list->setItemDelegate(m_delegate);
     // The grid takes drags only from the program's own views.
     ui->list->setProperty(AppointDragSource, true);
+    m_releaseSpot = new ReleaseSpot(ui->list->viewport());
 }
 
 WaitingListWidget::~WaitingListWidget()
@@ -134,8 +136,13 @@ void WaitingListWidget::on_list_clicked(const QModelIndex &index)
     if (appoint.appId() == 0)
         return;
     AppointContextMenu menu(appoint, this);
-    if (menu.defaultAction())
-        menu.runAction(menu.defaultAction()->data().toInt());
+    if (!menu.defaultAction())
+        return;
+    // The entry's window opens under the pointer on the click's release: a second click at that
+    // spot would land in it.
+    if (const std::optional<QPoint> spot = m_releaseSpot->take())
+        SecondClickGuard::arm(this, *spot);
+    menu.runAction(menu.defaultAction()->data().toInt());
 }
 
 void WaitingListWidget::on_list_customContextMenuRequested(const QPoint &pos)
@@ -147,6 +154,7 @@ void WaitingListWidget::on_list_customContextMenuRequested(const QPoint &pos)
     if (appoint.appId() == 0 || appoint.patientId() == 0)
         return;
     AppointContextMenu menu(appoint, this);
+    SecondClickGuard::watchMenu(&menu, this);
     menu.exec(ui->list->viewport()->mapToGlobal(pos));
 }
 
@@ -156,6 +164,7 @@ void WaitingListWidget::on_options_clicked()
     menu.setFilters(m_model->filters());
     menu.setSortMode(m_model->sorting());
     menu.setSortTag(m_model->sortTag());
+    SecondClickGuard::watchMenu(&menu, this);
     if (!menu.chooseOptions(ui->options->mapToGlobal(QPoint(ui->options->width(), 0))))
         return;
     m_model->setFilters(menu.filters());

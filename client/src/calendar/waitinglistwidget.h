@@ -15,6 +15,7 @@ class WaitingList;
 
 class AppointManager;
 class CalendarDelegate;
+class ReleaseSpot;
 class QTreeView;
 class WaitingListModel;
 
@@ -49,6 +50,7 @@ private:
     Ui::WaitingList *ui;
     WaitingListModel *m_model;
     CalendarDelegate *m_delegate;
+    ReleaseSpot *m_releaseSpot = nullptr;
 };
 
 // The options button's menu: "Järjesta esimesena" with the tags that have a letter or an icon,

@@ -125,8 +125,14 @@ QHash<quint8, Data::ToothActions> SharedToothData::actionsOfGroup(const QList<Da
 
 void SharedToothData::setActiveSelection(quint8 menuId, const QList<Data::ToothActions> &selection)
 {
-    if (SharedToothData *shared = instance())
-        shared->m_activeSelections.insert(menuId, selection);
+    SharedToothData *shared = instance();
+    if (!shared)
+        return;
+    shared->m_activeSelections.insert(menuId, selection);
+    // Picked from the menu over the tooth the pointer still rests on: the next click there
+    // applies the new choice, and the line says so before the pointer moves.
+    if (shared->m_hoverMenu == menuId)
+        showHoverInfo(menuId, shared->m_hoverSide);
 }
 
 QList<Data::ToothActions> SharedToothData::activeSelection(quint8 menuId)
@@ -137,8 +143,21 @@ QList<Data::ToothActions> SharedToothData::activeSelection(quint8 menuId)
 
 void SharedToothData::clearActiveSelections()
 {
-    if (SharedToothData *shared = instance())
-        shared->m_activeSelections.clear();
+    SharedToothData *shared = instance();
+    if (!shared)
+        return;
+    shared->m_activeSelections.clear();
+    if (shared->m_hoverMenu >= 0)
+        showHoverInfo(quint8(shared->m_hoverMenu), shared->m_hoverSide);
+}
+
+QString SharedToothData::activeChoiceText(const QList<Data::ToothActions> &selection)
+{
+    QStringList names;
+    for (const Data::ToothActions &action : selection)
+        if (!action.desc().isEmpty())
+            names << action.desc();
+    return names.isEmpty() ? QString() : tr("aktiivne valik: ") + names.join(QStringLiteral(" + "));
 }
 
 void SharedToothData::showHoverInfo(quint8 menuId, quint8 sideId)
@@ -146,6 +165,8 @@ void SharedToothData::showHoverInfo(quint8 menuId, quint8 sideId)
     SharedToothData *shared = instance();
     if (!shared)
         return;
+    shared->m_hoverMenu = menuId;
+    shared->m_hoverSide = sideId;
     QStringList parts;
     if (sideId != 0)
         parts << tr("pind: ") + Data::toothSideText(sideId);
@@ -161,7 +182,9 @@ void SharedToothData::showHoverInfo(quint8 menuId, quint8 sideId)
         QApplication::setOverrideCursor(QCursor(QPixmap(QStringLiteral(":/images/images/pen_red_32x32.png")), 1, 1));
         shared->m_penCursorSet = true;
     }
-    parts << tr("aktiivne valik: ") + selection.first().desc();
+    const QString choice = activeChoiceText(selection);
+    if (!choice.isEmpty())
+        parts << choice;
     emit shared->updateLabel(parts.join(QStringLiteral(", ")));
 }
 
@@ -170,6 +193,7 @@ void SharedToothData::clearHoverInfo()
     SharedToothData *shared = instance();
     if (!shared)
         return;
+    shared->m_hoverMenu = -1;
     shared->removePenCursor();
     emit shared->updateLabel(QString());
 }

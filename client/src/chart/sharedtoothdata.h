@@ -46,8 +46,12 @@ public:
     static void setActiveSelection(quint8 menuId, const QList<Data::ToothActions> &selection);
     static QList<Data::ToothActions> activeSelection(quint8 menuId);
     static void clearActiveSelections();
+    // The hover line names every action of the menu's active selection, in the order the next
+    // plain click applies them, and follows each change of the selection while the pointer rests.
     static void showHoverInfo(quint8 menuId, quint8 sideId);
     static void clearHoverInfo();
+    // "aktiivne valik: " with the descriptions of the selection joined by " + "; empty for none.
+    static QString activeChoiceText(const QList<Data::ToothActions> &selection);
 
     static void toothActionsByToothDateTime(Data::Tooth *tooth, const Data::Appoint &appoint, quint8 typeId);
     static ToothDataList createToothMap();
@@ -65,4 +69,7 @@ private:
     QHash<quint8, QList<Data::ToothActions>> m_activeSelections;
     // The pen cursor this object pushed on the override stack and has not removed yet.
     bool m_penCursorSet = false;
+    // The menu and side the pointer rests on (-1: none), so that the line follows the selection.
+    int m_hoverMenu = -1;
+    quint8 m_hoverSide = 0;
 };

@@ -292,6 +292,10 @@ void ToothStatusView::setReadOnly(bool readOnly)
     for (int i = 0; i < 4; ++i)
         if (AbstractToothScene *s = scene(i))
             s->setEnabled(!readOnly);
+    // A chart that takes no click (a status saved or closed) names no choice for one and shows
+    // no pen: a disabled scene sends the tooth under the pointer no leave of its own.
+    if (readOnly)
+        SharedToothData::clearHoverInfo();
 }
 
 void ToothStatusView::clearChangedTeeth()

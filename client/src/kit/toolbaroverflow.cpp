@@ -1,4 +1,5 @@
 #include "client/src/kit/toolbaroverflow.h"
+#include "client/src/kit/secondclickguard.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -84,6 +85,8 @@ void ToolBarOverflow::showMenu(QWidget *button)
             m_dispatch(action);
     });
     m_menu = &menu;
+    // It opens over the window's main view, onto which an entry picked with the mouse closes it.
+    SecondClickGuard::watchMenu(&menu, m_bar);
     // Above a tool bar at the bottom of the window, below one at the top.
     const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
     const QPoint above = button->mapToGlobal(QPoint(0, -menu.sizeHint().height()));

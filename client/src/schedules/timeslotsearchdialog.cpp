@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -47,10 +46,6 @@ QString clinicName(QHash<quint16, QString> &names, quint16 id)
     return *found;
 }
 
-// A period is taken on the first click's release and the list closes at once: the second click of
-// a double-click must not reach what lay beneath it (a calendar cell opens its visit or another
-// patient's reservation).
-
 Data::Response waitFor(const Data::Request &request, int timeoutMs)
 {
     Socket *link = Socket::instance();
@@ -77,7 +72,10 @@ TimeSlotSearchDialog::TimeSlotSearchDialog(QWidget *parent)
     ui->tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->tableView->horizontalHeader()->setStretchLastSection(true);
     connect(ui->tableView, &QTableView::clicked, this, &TimeSlotSearchDialog::slot_rowClicked);
-    ui->tableView->viewport()->installEventFilter(this);
+    // A period is taken on the click's release and the list closes at once onto the calendar,
+    // which then shows the period's week: a second click at that spot, the rest of a double-click
+    // or a later one, must not reach the visit or reservation that lies there now.
+    m_releaseSpot = new ReleaseSpot(ui->tableView->viewport());
     setHeaders();
     // Wide enough for a date, a time, a clinic's and a doctor's name without measuring every row.
     const QList<QPair<int, int>> widths{{0, 90}, {2, 75}, {3, 190}, {4, 170}, {5, 60}};
@@ -121,9 +119,31 @@ void TimeSlotSearchDialog::search(const Data::Request &request)
         link->sendTo(request, this, SLOT(updateQuery(Data::Response)));
 }
 
+std::optional<QTime> TimeSlotSearchDialog::offeredFrom(const QDate &date, const QTime &start, const QTime &lastStart,
+                                                       const QDateTime &now, int stepMinutes)
+{
+    if (date > now.date())
+        return start;
+    if (date < now.date())
+        return std::nullopt;
+    const QTime clock = now.time();
+    if (start >= clock)
+        return start;
+    const qint64 step = qint64(qMax(1, stepMinutes)) * 60000;
+    const qint64 begun = start.msecsTo(clock);
+    const QTime from = start.addMSecs(int((begun + step - 1) / step * step));
+    // A period whose rows run past midnight has none left today.
+    const QTime last = lastStart.isValid() ? lastStart : start;
+    if (from < start || from > last)
+        return std::nullopt;
+    return from;
+}
+
 void TimeSlotSearchDialog::updateQuery(Data::Response resp)
 {
     const int interval = slotInterval();
+    // A period that has already begun is offered from its next row, one that has ended not at all.
+    const QDateTime now = Socket::dateTime();
     setHeaders();
     if (m_busyLabel)
         m_busyLabel->hide();
@@ -156,7 +176,10 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
         auto end = endTimes.constFind(endText);
         if (end == endTimes.constEnd())
             end = endTimes.insert(endText, QTime::fromString(endText, QStringLiteral("hh:mm:ss")));
-        const int span = item.time().secsTo(*end);
+        const std::optional<QTime> from = offeredFrom(item.date(), item.time(), *end, now, interval);
+        if (!from)
+            continue;
+        const int span = from->secsTo(*end);
         const int total = interval * 60 + span;
         if (total < minVisit)
             continue;
@@ -168,11 +191,13 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
         if (date == dateTexts.constEnd())
             date = dateTexts.insert(item.date(), qMakePair(item.date().toString(QStringLiteral("dd.MM.yyyy")),
                                                            item.date().toString(QStringLiteral("yyyy-MM-dd"))));
-        auto time = timeTexts.constFind(item.time());
+        auto time = timeTexts.constFind(*from);
         if (time == timeTexts.constEnd())
-            time = timeTexts.insert(item.time(), item.time().toString(QStringLiteral("hh:mm:ss")));
+            time = timeTexts.insert(*from, from->toString(QStringLiteral("hh:mm:ss")));
+        // The start shown is the one offered.
+        const QString startText = *from == item.time() ? item.text() : from->toString(QStringLiteral("hh:mm"));
         rows.append({date->first, date->second, *time, clinicName(clinicNames, item.clinicId()),
-                     item.parameters().value(QStringLiteral("doctorName")), item.text(), endText,
+                     item.parameters().value(QStringLiteral("doctorName")), startText, endText,
                      *lengthText, QString::number(length), QString::number(item.userId()),
                      QString::number(item.clinicId())});
     }
@@ -255,21 +280,14 @@ void TimeSlotSearchDialog::slot_rowClicked(QModelIndex i)
     const QVariantMap slotList = selectedSlots(ui->tableView->selectionModel()->selectedRows(0));
     if (slotList.isEmpty())
         return;
-    SecondClickGuard::arm(this, m_releasedAt);
+    if (const std::optional<QPoint> spot = m_releaseSpot->take())
+        SecondClickGuard::arm(this, *spot);
     hide();
     const QVariantMap first = slotList.value(QStringLiteral("0")).toMap();
     emit selected(first.value(QStringLiteral("slotDate")).toDate(), first.value(QStringLiteral("slotDoc")).toInt(),
                   first.value(QStringLiteral("slotTime")).toTime(), first.value(QStringLiteral("slotDurMin")).toInt(),
                   first.value(QStringLiteral("slotClinic")).toInt());
     close();
-}
-
-bool TimeSlotSearchDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    // The release that takes a period: the guard against the rest of its double-click counts from it.
-    if (watched == ui->tableView->viewport() && event->type() == QEvent::MouseButtonRelease)
-        m_releasedAt = static_cast<QMouseEvent *>(event)->timestamp();
-    return QDialog::eventFilter(watched, event);
 }
 
 void TimeSlotSearchDialog::on_discardSearch_clicked()

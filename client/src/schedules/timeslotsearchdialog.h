@@ -12,6 +12,7 @@
 #include "data/stream/response.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QModelIndexList>
 #include <QTime>
@@ -19,12 +20,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TimeSlotSearchDialogUi;
 }
 class QLabel;
 class QStandardItemModel;
+class ReleaseSpot;
 class SearchPatient;
 
 // The reservations area's dialog that completes a reservation of held periods.
@@ -60,6 +63,12 @@ public:
     Data::Patient patient() const { return m_patient; }
     void search(const Data::Request &request);
     QVariantMap selectedSlots(const QModelIndexList &rows);
+    // From when a free period of `date`, whose rows of `stepMinutes` run from `start` to the last
+    // one starting at `lastStart`, can still be booked at `now` (the server's time): its start
+    // while it lies ahead, the first of its rows not yet begun while it runs; none once every
+    // row has begun.
+    static std::optional<QTime> offeredFrom(const QDate &date, const QTime &start, const QTime &lastStart,
+                                            const QDateTime &now, int stepMinutes);
     QStandardItemModel *resultModel() const { return m_model; }
     Ui::TimeSlotSearchDialogUi *form() const { return ui; }
     int minLength() const { return m_minLength; }
@@ -73,9 +82,6 @@ public slots:
     void slot_rowClicked(QModelIndex i);
     void on_discardSearch_clicked();
     void on_reserveSlots_clicked();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setHeaders();
@@ -91,5 +97,5 @@ private:
     QVariantMap m_codes;
     int m_minLength = 0;
     double m_serviceCost = 0;
-    ulong m_releasedAt = 0;
+    ReleaseSpot *m_releaseSpot = nullptr;
 };
