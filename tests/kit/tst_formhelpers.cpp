@@ -1,3 +1,4 @@
+#include "client/src/kit/decimalkeys.h"
 #include "client/src/kit/dialogactionstoolbar.h"
 #include "client/src/kit/generatedfiles.h"
 #include "client/src/kit/inputgroup.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QGroupBox>
@@ -76,6 +78,8 @@ class TestFormHelpers : public QObject
 private slots:
     void initTestCase();
     void scrollGuard();
+    void decimalKeys_data();
+    void decimalKeys();
     void search_data();
     void search();
     void inputGroup();
@@ -92,6 +96,47 @@ void TestFormHelpers::initTestCase()
 {
     m_guard = new ScrollGuard(qApp);
     qApp->installEventFilter(m_guard);
+}
+
+void TestFormHelpers::decimalKeys_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    const QLocale estonian(QLocale::Estonian, QLocale::Estonia);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("Estonian, its comma") << estonian << 2 << "205,76" << 205.76;
+    QTest::newRow("Estonian, a point") << estonian << 2 << "205.76" << 205.76;
+    QTest::newRow("Estonian, three decimals") << estonian << 3 << "0.125" << 0.125;
+    QTest::newRow("English, its point") << english << 2 << "205.76" << 205.76;
+    // The comma groups thousands there: it stays what it is.
+    QTest::newRow("English, a comma") << english << 2 << "1,205" << 1205.0;
+    // Whole numbers only: the point means nothing.
+    QTest::newRow("Estonian, no decimals") << estonian << 0 << "12.5" << 125.0;
+}
+
+void TestFormHelpers::decimalKeys()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(int, decimals);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    DecimalKeys keys;
+    qApp->installEventFilter(&keys);
+    QDoubleSpinBox spin;
+    spin.setLocale(locale);
+    spin.setDecimals(decimals);
+    spin.setRange(0, 100000);
+    spin.show();
+    QApplication::setActiveWindow(&spin);
+    QVERIFY(QTest::qWaitForWindowActive(&spin));
+    spin.selectAll();
+    for (const QChar c : typed)
+        QTest::sendKeyEvent(QTest::Click, &spin, c == QLatin1Char('.') ? Qt::Key_Period : c == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key(c.unicode()),
+                            QString(c), Qt::NoModifier);
+    spin.interpretText();
+    QCOMPARE(spin.value(), value);
 }
 
 void TestFormHelpers::scrollGuard()

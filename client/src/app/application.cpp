@@ -19,6 +19,7 @@
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/decimalkeys.h"
 #include "client/src/kit/scrollguard.h"
 #include "client/src/kit/wiring.h"
 #include "client/src/link/socket.h"
@@ -129,6 +130,7 @@ Application::Application(int &argc, char **argv, bool extraInstanceAllowed, cons
     }
 
     installEventFilter(new ScrollGuard(this));
+    installEventFilter(new DecimalKeys(this));
     d->trayIcon = new QSystemTrayIcon(QIcon(QString::fromLatin1(IconPath)));
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { d->quitting = true; });
     installSupportServices();
