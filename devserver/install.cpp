@@ -147,6 +147,6 @@ bool installStandIn(DevServer &server, const StandInOptions &options)
     installSupport(server, options.desk ? options.desk : std::make_shared<SupportDesk>());
     const QStringList faults = server.installFaults();
     for (const QString &fault : faults)
-        qCritical().noquote() << QStringLiteral("the stand-in answers %1 twice").arg(fault);
+        qCritical().noquote() << QStringLiteral("the stand-in cannot start: %1").arg(fault);
     return faults.isEmpty();
 }

@@ -21,5 +21,6 @@ struct StandInOptions
 };
 
 // Installs every request type's handler and the demo data; false when a type got a second
-// handler (logged), which is a fault: the stand-in must not start so.
+// handler or one says not whether it writes (logged), which is a fault: the stand-in must not
+// start so.
 bool installStandIn(DevServer &server, const StandInOptions &options);

@@ -1,6 +1,7 @@
 // The stand-in as its program builds it: every request type and every kind of pushed record has
-// one handler. A feature that answers a type another has taken without saying so (the money
-// files once replaced the bills' checked bank-statement lines) keeps the stand-in from starting.
+// one handler, which says whether it writes. A feature that answers a type another has taken
+// without saying so (the money files once replaced the bills' checked bank-statement lines), or
+// a handler that says nothing of its writes, keeps the stand-in from starting.
 
 #include "devserver/bills.h"
 #include "devserver/install.h"
@@ -10,6 +11,7 @@
 #include "tests/support/devserverthread.h"
 
 #include "data/core/registry.h"
+#include "data/stream/requesttype.h"
 
 #include <QtTest>
 
@@ -77,6 +79,19 @@ private slots:
         });
         QVERIFY(!installed.started);
         QVERIFY2(installed.faults.contains(fault), qPrintable(installed.faults.join(QStringLiteral(", "))));
+    }
+
+    // A handler that does not say whether it writes would be served as a writer and let no
+    // user without a level through: the stand-in names it and does not start.
+    void handlerThatSaysNothingFailsTheStart()
+    {
+        DevServerThread thread;
+        const Installed installed = installAll(thread, [](DevServer &server) {
+            server.setHandler(Data::SalaryListType, [](ServerSession *, const Data::Request &) {});
+        });
+        QVERIFY(!installed.started);
+        QVERIFY2(installed.faults.contains(QStringLiteral("request %1 says not whether it writes").arg(Data::SalaryListType)),
+                 qPrintable(installed.faults.join(QStringLiteral(", "))));
     }
 };
 
