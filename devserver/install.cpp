@@ -150,3 +150,23 @@ bool installStandIn(DevServer &server, const StandInOptions &options)
         qCritical().noquote() << QStringLiteral("the stand-in cannot start: %1").arg(fault);
     return faults.isEmpty();
 }
+
+bool startStandIn(DevServer &server, const StandInOptions &options, const QString &demoPassword)
+{
+    Store &store = *server.store();
+    // The features' own groups of statements nest in it.
+    if (!store.transaction()) {
+        qCritical().noquote() << QStringLiteral("the stand-in cannot begin its store's transaction");
+        return false;
+    }
+    seedDemoData(store, demoPassword);
+    if (!installStandIn(server, options)) {
+        store.rollback();
+        return false;
+    }
+    if (!store.commit()) {
+        qCritical().noquote() << QStringLiteral("the stand-in cannot keep its demo data");
+        return false;
+    }
+    return true;
+}
