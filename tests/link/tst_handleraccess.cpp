@@ -111,7 +111,7 @@ QString typeNames(const QList<int> &types)
     return names.join(QStringLiteral(", "));
 }
 
-Data::Patient newPatient()
+Data::Patient patientToSave()
 {
     Data::Patient patient;
     patient.setFirstName(QStringLiteral("Mari"));
@@ -190,7 +190,7 @@ private slots:
             QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
             handled->taken();
             const Future<Data::Response> save =
-                writer.socket->send(Data::Request(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()), QString()), 60000);
+                writer.socket->send(Data::Request(Data::PatientType, Data::AddAction, QVariant::fromValue(patientToSave()), QString()), 60000);
             for (int type : qAsConst(reading))
                 reader.socket->send(Data::Request(type), 60000);
             QList<int> served;
