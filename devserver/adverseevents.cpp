@@ -67,6 +67,12 @@ Data::Response incidentError(const Data::Request &request, int code, const QStri
     return answerTo(request, Data::StatusFailed, QVariantMap{{QStringLiteral("error"), error}});
 }
 
+// A user with no level reports no incident: the service's own "forbidden".
+Data::Response noLevelIncident(const Data::Request &request)
+{
+    return incidentError(request, 403, QStringLiteral("Õigused puuduvad"));
+}
+
 Data::Response incidentData(const Data::Request &request, const QJsonValue &data)
 {
     return answerTo(request, Data::StatusSuccess,
@@ -214,7 +220,7 @@ void installAdverseEvents(DevServer &server)
         }
         self->answer(session, incidentData(request, AdverseEventBook::valueSets(
                                                          request.parameter(QStringLiteral("system")).toString())));
-    });
+    }, DevServer::Access::reads());
     server.setHandler(Data::AdverseEventType, [self, book](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         const int action = request.action();
@@ -244,10 +250,6 @@ void installAdverseEvents(DevServer &server)
         }
         if (action != Data::ChangeAction && action != Data::AddAction) {
             self->answer(session, incidentError(request, 400, QStringLiteral("Tundmatu tegevus")));
-            return;
-        }
-        if (user.level() == 0) {
-            self->answer(session, incidentError(request, 403, QStringLiteral("Õigused puuduvad")));
             return;
         }
         const QDate detected = parameters.value(QStringLiteral("detectedDate")).toDate();
@@ -286,5 +288,5 @@ void installAdverseEvents(DevServer &server)
         self->answer(session, incidentData(request, QJsonObject{{QStringLiteral("id"), report.value(QStringLiteral("id"))},
                                                                 {QStringLiteral("sourceIdentifier"),
                                                                  report.value(QStringLiteral("sourceIdentifier"))}}));
-    });
+    }, DevServer::Access::writesOn({Data::ChangeAction, Data::AddAction}).refusedAs(noLevelIncident));
 }

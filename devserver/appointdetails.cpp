@@ -208,16 +208,22 @@ int loggedActions(Store &store, quint32 patientId)
     return query.exec() && query.next() ? query.value(0).toInt() : 0;
 }
 
+namespace {
+// What the visit dialog shows a user with no level who books.
+Data::Response noLevelBooking(const Data::Request &request)
+{
+    return refusal(request, QStringLiteral("Teil puuduvad õigused visiitide lisamiseks."));
+}
+} // namespace
+
 void installAppointDetails(DevServer &server)
 {
     ensureAppointDetailTables(*server.store());
+    // Made now, not at a first read: a request that reads writes nothing.
+    BillBook::of(server);
     DevServer *self = &server;
 
     server.setHandler(Data::AppointType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().level() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Teil puuduvad õigused visiitide lisamiseks.")));
-            return;
-        }
         // A quick bill books a time of its own; the time is refused when the doctor has a visit
         // that overlaps it (the check before the booking may be outrun by another workstation).
         const Data::Appoint wanted = request.parameter(QStringLiteral("appoint")).value<Data::Appoint>();
@@ -229,19 +235,19 @@ void installAppointDetails(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(reserveAppointmentId(*self->store()));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writes().refusedAs(noLevelBooking));
 
     server.setHandler(Data::QuickListType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(quickFacts(*self, request)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::CheckDataType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(linkedData(*self, request.parameter(QStringLiteral("appointId")).toUInt()));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::ClientAppointListType, [self](ServerSession *session, const Data::Request &request) {
         Data::AppointList list;
@@ -272,7 +278,7 @@ void installAppointDetails(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::LogDataClientActionType, [self](ServerSession *session, const Data::Request &request) {
         // Written without an answer awaited; only signed-in users leave rows.
@@ -285,7 +291,7 @@ void installAppointDetails(DevServer &server)
         query.addBindValue(row.dataAction());
         query.addBindValue(self->now().toString(Qt::ISODate));
         query.exec();
-    });
+    }, DevServer::Access::writes().forEveryone());
 
     server.setHandler(Data::HPTemporaryRemoveType, [self](ServerSession *session, const Data::Request &request) {
         const QVariantMap holds = request.parameter(QStringLiteral("data")).toMap();
@@ -314,7 +320,7 @@ void installAppointDetails(DevServer &server)
             }
         }
         self->answer(session, released ? answerTo(request) : refusal(request, QStringLiteral("Broneeringut ei leitud")));
-    });
+    }, DevServer::Access::writes());
 
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
         applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());

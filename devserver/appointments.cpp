@@ -309,7 +309,7 @@ void installAppointments(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(withHeldPeriods(*self, request)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     self->setPushHandler(Data::AppointType, [self](ServerSession *session, const Data::Response &record) {
         const QString malformed = malformedAppoint(record.data());
@@ -320,10 +320,6 @@ void installAppointments(DevServer &server)
         }
         const Data::Appoint pushed = record.data().value<Data::Appoint>();
         const Data::User user = session->user();
-        if (user.level() == 0) {
-            refuseAppoint(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiitide muutmiseks."));
-            return;
-        }
         if (pushed.appId() != 0 && self->isLockedByOther(Data::AppointType, pushed.appId(), session)) {
             refuseAppoint(self, session, pushed, QStringLiteral("Visiit on avatud teise kasutaja poolt, muudatust ei salvestatud."));
             return;
@@ -363,6 +359,10 @@ void installAppointments(DevServer &server)
             if (client->user().id() != 0)
                 client->send(value);
         }
+    });
+    // A user with no level gets the stored visit back, and is told why his change is gone.
+    self->setPushRefusal(Data::AppointType, [self](ServerSession *session, const Data::Response &record) {
+        refuseAppoint(self, session, record.data().value<Data::Appoint>(), QStringLiteral("Teil puuduvad õigused visiitide muutmiseks."));
     });
 }
 

@@ -104,5 +104,5 @@ void installBillAdmin(DevServer &server)
         const QVariant company = request.parameter(QStringLiteral("patientPayorCompanyId"));
         const QByteArray regNo = company.isValid() ? payorCompanyRegNo(*self->store(), company.toUInt()) : QByteArray();
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(adminBills(book, request, regNo))));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::BillListType));
 }

@@ -71,5 +71,5 @@ void installBillEditorData(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(storedGuardians(*self->store(), request.parameter(QStringLiteral("id")).toUInt())));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

@@ -9,6 +9,7 @@
 #include "data/records/billstatus.h"
 #include "devserver/clinics.h"
 #include "devserver/codetables.h"
+#include "devserver/firmsettings.h"
 #include "devserver/patients.h"
 #include "devserver/store.h"
 #include "devserver/writechecks.h"
@@ -487,11 +488,6 @@ struct BillPushes
         const QString bad = recordRefused(record.data(), &pushed);
         if (!bad.isEmpty())
             return log(session, bad);
-        // A user without a level may neither add nor change a bill, whichever way it comes.
-        if (session->user().level() == 0) {
-            log(session, QStringLiteral("bill %1 pushed without a level").arg(pushed.billId()));
-            return;
-        }
         // A stored bill pushed as new changed its clinic: it stays the same bill.
         if (pushed.action() == Data::BillNewAction && pushed.billId() == 0) {
             if (locked(session, pushed.billClosed()))
@@ -574,8 +570,6 @@ struct BillPushes
             log(session, bad);
             return refusal(request, QStringLiteral("Vigane arve"));
         }
-        if (session->user().level() == 0)
-            return refusal(request, QStringLiteral("Arve lisamine pole lubatud"));
         if (locked(session, bill.billClosed()))
             return refusal(request, QStringLiteral("Arveldusperiood on suletud"));
         if (bill.type() == 2) {
@@ -665,9 +659,6 @@ struct BillPushes
 
     QString paymentsRefused(const ServerSession *session, const Data::BillPaymentList &list) const
     {
-        // Neither the payment window nor the cash desk is offered to a user without a level.
-        if (session->user().level() == 0)
-            return QStringLiteral("Kasutajal pole õigust makseid salvestada");
         if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
             return QStringLiteral("Makseid muudavad ainult juhid");
         for (const Data::BillPayment &payment : list) {
@@ -687,10 +678,8 @@ struct BillPushes
     void payments(ServerSession *session, const Data::Response &record)
     {
         const Data::BillPaymentList list = record.data().value<Data::BillPaymentList>();
-        if (session->user().level() == 0)
-            return log(session, QStringLiteral("payments without a level"));
         if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
-            return log(session, QStringLiteral("payments are the managers'"));
+            return log(session, QStringLiteral("no right to change payments"));
         for (Data::BillPayment payment : list) {
             if (order(session, payment))
                 continue;
@@ -859,11 +848,13 @@ struct BillPushes
 
 void installBills(DevServer &server)
 {
+    // Made now, not at a first read: a request that reads writes nothing.
+    SettingBook::of(server);
     auto pushes = std::make_shared<BillPushes>(BillPushes{&server, BillBook::of(server)});
     DevServer *self = &server;
     server.setHandler(Data::BillListType, [self, pushes](ServerSession *session, const Data::Request &request) {
         self->answer(session, pushes->list(request));
-    });
+    }, DevServer::Access::reads());
     // Bills saved by the editor (8 add, 6 change), answered with the stored bill; a change also
     // unlinks the credited bill of a deleted credit note.
     server.setHandler(Data::BillType, [self, pushes](ServerSession *session, const Data::Request &request) {
@@ -892,7 +883,11 @@ void installBills(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(stored));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction}).refusedAs([](const Data::Request &request) {
+        // What the editor shows of a refused bill, as for the other refusals of its kind.
+        return refusal(request, request.action() == Data::AddAction ? QStringLiteral("Arve lisamine pole lubatud")
+                                                                    : QStringLiteral("Arvet ei saa muuta"));
+    }));
     server.setPushHandler(Data::BillType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->bill(session, record);
     });
@@ -923,7 +918,7 @@ void installBills(DevServer &server)
     });
     server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
         self->answer(session, pushes->paymentList(request));
-    });
+    }, DevServer::Access::reads());
     server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->payments(session, record);
     });

@@ -183,7 +183,7 @@ void installCashDesk(DevServer &server)
         }
         const Data::BillPaymentList found = cashPageList(*book, request, quint32(session->user().id()));
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::BillPaymentListType));
 
     const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, book, earlierQuick](ServerSession *session, const Data::Request &request) {
@@ -209,7 +209,7 @@ void installCashDesk(DevServer &server)
         Data::QuickList quick;
         quick.setValues(values);
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(quick)));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::QuickListType));
 
     server.setHandler(Data::CurrentBalanceCashType, [self, desk](ServerSession *session, const Data::Request &request) {
         const QVariant clinic = request.parameter(QStringLiteral("clinicId"));
@@ -227,5 +227,5 @@ void installCashDesk(DevServer &server)
             desk->m_saved.insert(quint32(desk->m_saved.size()), saved);
         }
         self->answer(session, answerTo(request));
-    });
+    }, DevServer::Access::writesOn({Data::AddAction}));
 }

@@ -6,6 +6,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/appointments.h"
 #include "devserver/codetables.h"
+#include "devserver/firmsettings.h"
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
 #include "devserver/store.h"
@@ -384,18 +385,20 @@ void installClinics(DevServer &server)
 {
     DevServer *self = &server;
     seedClinics(*server.store());
+    // Made now, not at a first read: a request that reads writes nothing.
+    SettingBook::of(server);
     auto stebby = std::make_shared<StebbyState>();
 
     server.setHandler(Data::ClinicType, [self](ServerSession *session, const Data::Request &request) {
         saveClinic(self, session, request);
-    });
+    }, DevServer::Access::writes());
 
     const DevServer::Handler earlierVisits = server.takeOver(Data::ClientAppointListType);
     server.setHandler(Data::ClientAppointListType, [self, earlierVisits](ServerSession *session, const Data::Request &request) {
         if (!request.parameter(QStringLiteral("clinicId")).isValid() && earlierVisits)
             return earlierVisits(session, request);
         clinicVisits(self, session, request);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::ClientAppointListType));
 
     // The removal of a user from a clinic: the clinic leaves the user's list, every workstation
     // gets the user.
@@ -434,7 +437,7 @@ void installClinics(DevServer &server)
             if (client->user().id() != 0)
                 client->send(value);
         }
-    });
+    }, DevServer::Access::writesWith(QStringLiteral("action"), {30}) | server.accessOf(Data::XteeType));
 
     // The key arrives as a firm-wide setting; it is kept apart from the settings, which
     // workstations read back.
@@ -455,7 +458,7 @@ void installClinics(DevServer &server)
             return refuseClinic(self, session, request, QStringLiteral("sport-benefit key"));
         putSecret(store, match.captured(1).toUInt(), QStringLiteral("stebbyApiKey"), setting.value().toString());
         self->answer(session, answerTo(request));
-    });
+    }, DevServer::Access::writes() | server.accessOf(Data::SettingType));
 
     // Whether the clinic has a key is asked by the pay window too, at every desk: it reveals nothing
     // of the key.
@@ -475,7 +478,7 @@ void installClinics(DevServer &server)
             return self->answer(session, answer);
         }
         self->answer(session, answerTo(request));
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::StebbyConnectionCheck, [self, stebby](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
@@ -486,5 +489,5 @@ void installClinics(DevServer &server)
         }
         const QString key = secrets(store, clinicId).value(QStringLiteral("stebbyApiKey"));
         self->answer(session, answerTo(request, key == demoStebbyKey() ? Data::StatusSuccess : Data::StatusFailed));
-    });
+    }, DevServer::Access::reads());
 }

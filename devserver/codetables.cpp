@@ -656,6 +656,13 @@ Data::WorkScheduleTimeSlotList demoTimeSlots()
 void installCodeTables(DevServer &server)
 {
     DevServer *self = &server;
+    // Made now, not at a first read: a request that reads writes nothing. The clinics, the
+    // assistants and the booking reasons are seeded into a new store as they are first read.
+    SettingBook::of(server);
+    SupplierRelay::of(server);
+    clientClinics(*server.store());
+    storedAssistants(*server.store());
+    storedBookingReasons(server);
     // Sessions whose settings went out: the client reads them when the refresh completes, so
     // they must be there before the answer to the last table request.
     auto settingsSent = std::make_shared<QSet<int>>();
@@ -670,7 +677,7 @@ void installCodeTables(DevServer &server)
     };
     // The settings and the tables' time stamps only read: a workstation signing in reads them
     // while another writes.
-    server.setHandler(Data::SettingListType, sendSettings, DevServer::Access::Reads);
+    server.setHandler(Data::SettingListType, sendSettings, DevServer::Access::reads());
 
     server.setHandler(Data::TableRequestType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
@@ -684,7 +691,7 @@ void installCodeTables(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(changed));
         self->answer(session, response);
-    }, DevServer::Access::Reads);
+    }, DevServer::Access::reads());
 
     // The price lists (31, 32) and the favourite diagnoses (67) are answered by the features
     // installed below, from the store.
@@ -705,7 +712,7 @@ void installCodeTables(DevServer &server)
             else
                 response.setData(tableData(type, *self));
             self->answer(session, response);
-        });
+        }, DevServer::Access::reads());
     }
     // Favourite diagnoses are each user's own (67), and change by push (66).
     installDiagnoses(server);

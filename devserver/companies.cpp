@@ -64,10 +64,6 @@ void installCompanies(DevServer &server)
     // The editor writes its changes without awaiting an answer; the stored company goes to every
     // signed-in client, the sender included, whose cache follows it.
     server.setHandler(Data::CompanyType, [self](ServerSession *session, const Data::Request &record) {
-        if (session->user().level() == 0) {
-            qWarning("companies: a change of user %u without rights refused", unsigned(session->user().id()));
-            return;
-        }
         Data::Company company = record.parameter(QStringLiteral("data")).value<Data::Company>();
         const int action = record.action();
         QSqlQuery query(self->store()->database());
@@ -100,5 +96,5 @@ void installCompanies(DevServer &server)
             if (other->user().id() != 0)
                 other->send(value);
         }
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
 }

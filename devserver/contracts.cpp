@@ -200,10 +200,6 @@ void saveContract(DevServer *server, ServerSession *session, const Data::Request
 {
     QSqlDatabase db = server->store()->database();
     const Data::User user = session->user();
-    if (user.level() == 0) {
-        server->answer(session, refusal(request, QStringLiteral("Õigused puuduvad")));
-        return;
-    }
     Data::Contract sent = request.parameter(QStringLiteral("data")).value<Data::Contract>();
     const QList<Data::Contract> found = selectContracts(db, QStringLiteral(" WHERE id = ?"), sent.contractId());
     const Data::Contract stored = found.value(0);
@@ -300,7 +296,7 @@ void installContracts(DevServer &server)
             return;
         }
         self->answer(session, refusal(request, QStringLiteral("Tundmatu päring")));
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
     // A bill made for an instalment: its id (and number) go onto the stored instalment.
     server.setPushHandler(Data::BillPartListType, [self](ServerSession *session, const Data::Response &record) {
         if (!Data::Rights::mayLinkInstalmentBill(Data::Rights::writerOf(session->user()))) {

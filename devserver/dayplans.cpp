@@ -31,5 +31,5 @@ void installDayPlans(DevServer &server)
         for (const QString &key : {QStringLiteral("date[from]"), QStringLiteral("date[to]"), QStringLiteral("doctors")})
             response.setParameter(key, request.parameter(key));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::ClientAppointListType));
 }

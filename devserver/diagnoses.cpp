@@ -251,7 +251,7 @@ void installDiagnoses(DevServer &server)
         query.addBindValue(favourite.rhkId());
         query.addBindValue(favourite.value() > 0 ? 1 : 0);
         query.exec();
-    });
+    }, DevServer::Pushers::Everyone); // each user's own favourites, in his settings window
 
     server.setHandler(Data::RhkFavoritesListType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
@@ -274,5 +274,5 @@ void installDiagnoses(DevServer &server)
         response.setTimestamp(codeTablesStamp());
         response.setData(QVariant::fromValue(favourites));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

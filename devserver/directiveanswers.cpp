@@ -91,9 +91,8 @@ void installDirectiveAnswers(DevServer &server)
 {
     ensureAnswerTable(*server.store());
     DevServer *self = &server;
-    server.setPushHandler(Data::DirectiveAnswerType, [self](ServerSession *session, const Data::Response &record) {
-        const Data::User user = session->user();
-        if (user.level() == 0 || !record.data().canConvert<Data::DirectiveAnswer>())
+    server.setPushHandler(Data::DirectiveAnswerType, [self](ServerSession *, const Data::Response &record) {
+        if (!record.data().canConvert<Data::DirectiveAnswer>())
             return;
         // Only the server marks an answer forwarded.
         Data::DirectiveAnswer pushed = record.data().value<Data::DirectiveAnswer>();
@@ -117,11 +116,8 @@ void installDirectiveAnswers(DevServer &server)
         response.setData(QVariant::fromValue(directiveId == 0 ? Data::DirectiveAnswerList()
                                                               : directiveAnswers(*self->store(), directiveId)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     XteeRelay::of(server)->addAction(36, [self](ServerSession *session, const Data::Request &request) {
-        // As for the save: a user of level 0 forwards nothing.
-        if (!session || session->user().level() == 0)
-            return answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus vastust edastada"));
         Store &store = *self->store();
         Data::DirectiveAnswer stored = storedAnswer(store, request.parameter(QStringLiteral("answerId")).toUInt());
         if (stored.id() == 0)
@@ -131,5 +127,5 @@ void installDirectiveAnswers(DevServer &server)
         stored.insertParams(QJsonObject{{QStringLiteral("xtee"), 2}});
         writeAnswer(store, stored);
         return answerTo(request);
-    });
+    }, XteeRelay::Use::Writes, QStringLiteral("Puudub õigus vastust edastada"));
 }

@@ -2,6 +2,7 @@
 
 #include "data/records/rights.h"
 #include "data/stream/requesttype.h"
+#include "devserver/firmsettings.h"
 #include "devserver/patientrecords.h"
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
@@ -81,6 +82,8 @@ Data::Directive addDirective(Store &store, const Data::Directive &directive)
 void installDirectives(DevServer &server)
 {
     PatientRecords::createTable(server.store()->database(), DirectiveTable);
+    // Made now, not at a first read: a request that reads writes nothing.
+    SettingBook::of(server);
     DevServer *self = &server;
     server.setHandler(Data::DirectiveListType, [self](ServerSession *session, const Data::Request &request) {
         QSqlDatabase db = self->store()->database();
@@ -91,7 +94,7 @@ void installDirectives(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(found));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     // The paper referrals' push: a new one (id 0) is stored under a new id, a stored one
     // changed or cancelled (action 2). A refused push is only logged, as pushes get no answer.
@@ -147,7 +150,7 @@ void installDirectives(DevServer &server)
             return;
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored)));
-    });
+    }, DevServer::Access::writes());
 
     // Forwarding a stored digital referral to E-tervis ("directiveId"): marked as being
     // forwarded ("xtee" "2"). Other callers of the action keep the answer registered before.
@@ -159,8 +162,6 @@ void installDirectives(DevServer &server)
                 return earlier(session, request);
             return answerTo(request, Data::StatusFailed, QStringLiteral("Tundmatu päring"));
         }
-        if (!session || session->user().level() == 0)
-            return answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus saatekirja edastada"));
         QSqlDatabase db = self->store()->database();
         const Data::Directive stored = storedDirective(db, request.parameter(QStringLiteral("directiveId")).toUInt());
         if (stored.directiveId() == 0)
@@ -180,5 +181,5 @@ void installDirectives(DevServer &server)
         forwarded.setAction(3);
         PatientRecords::write(db, DirectiveTable, stored.directiveId(), forwarded.toJson().toObject());
         return answerTo(request);
-    });
+    }, XteeRelay::Use::Writes, QStringLiteral("Puudub õigus saatekirja edastada"));
 }

@@ -75,7 +75,7 @@ void installDocuments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     server.setHandler(Data::DocumentType, [self, book](ServerSession *session, const Data::Request &request) {
         if (!mayEditTemplates(session->user())) {
             self->answer(session, refusal(request, QStringLiteral("Puudub õigus dokumendipõhju muuta")));
@@ -123,7 +123,7 @@ void installDocuments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("data"), QVariant::fromValue(stored));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writes());
     server.setHandler(Data::DocumentBlobType, [self, book](ServerSession *session, const Data::Request &request) {
         const QByteArray file = book->file(request.parameter(QStringLiteral("id")).toInt());
         if (file.isEmpty()) {
@@ -133,7 +133,7 @@ void installDocuments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(file);
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     // The visit document (a PDF) goes among the patient's pictures; every other request of 46,
     // a new picture of any other kind among them, stays the bank's.
     const DevServer::Handler pictures = server.takeOver(Data::ImageType);
@@ -158,7 +158,7 @@ void installDocuments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(image));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction}) | server.accessOf(Data::ImageType));
 }
 
 void addDemoDocuments(DevServer &server)

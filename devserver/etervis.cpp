@@ -244,7 +244,7 @@ void installEtervis(DevServer &server)
         for (int state = 0; state < 4; ++state)
             lists.insert(QString::number(state), texts.at(state) + QLatin1Char('\n'));
         self->answer(session, answerTo(request, Data::StatusSuccess, lists.toQuery()));
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::EtervisListType, [self, book, exchangeDoctor](ServerSession *session, const Data::Request &request) {
         const QDate from = request.parameter(QStringLiteral("dateFrom")).toDate();
@@ -264,7 +264,7 @@ void installEtervis(DevServer &server)
             rows << listed;
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(rows)));
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::EtervisRowType, [self, book, exchangeDoctor](ServerSession *session, const Data::Request &request) {
         const int id = request.parameter(QStringLiteral("id")).toInt();
@@ -276,7 +276,7 @@ void installEtervis(DevServer &server)
             }
         }
         self->answer(session, etervisFailure(request, QStringLiteral("Kannet ei leitud")));
-    });
+    }, DevServer::Access::reads());
 
     // The record of one exchange; an empty map when there is none.
     const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
@@ -307,7 +307,7 @@ void installEtervis(DevServer &server)
         Data::QuickList list;
         list.setValues({{"data", record}});
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(list)));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::QuickListType));
 
     // Confirming a document: it goes to the forwarding list with an exchange record of its own.
     const auto confirm = [self, book](ServerSession *session, const Data::Request &request) {
@@ -336,8 +336,8 @@ void installEtervis(DevServer &server)
         }
         return etervisFailure(request, QStringLiteral("Dokumenti ei leitud"));
     };
-    relay->addAction(14, confirm);
-    relay->addAction(24, confirm);
+    relay->addAction(14, confirm, XteeRelay::Use::Writes);
+    relay->addAction(24, confirm, XteeRelay::Use::Writes);
     const XteeRelay::Answer earlierReferral = relay->action(32);
     relay->addAction(32, [confirm, earlierReferral](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("id")) || request.parameters().contains(QStringLiteral("directiveId"))) {
@@ -346,7 +346,7 @@ void installEtervis(DevServer &server)
             return etervisFailure(request, QStringLiteral("Tundmatu päring"));
         }
         return confirm(session, request);
-    });
+    }, XteeRelay::Use::Writes);
 
     // An incoming document of the exchange log as the browser shows it.
     const XteeRelay::Answer earlierDocument = relay->action(20);
@@ -370,7 +370,7 @@ void installEtervis(DevServer &server)
             return response;
         }
         return etervisFailure(request, QStringLiteral("Dokumenti ei leitud"));
-    });
+    }, XteeRelay::Use::Reads);
 
     relay->addAction(47, [self, book](ServerSession *session, const Data::Request &request) {
         if (!Data::Rights::mayResetEhealthDocument(Data::Rights::writerOf(session->user())))
@@ -383,5 +383,5 @@ void installEtervis(DevServer &server)
             return answerTo(request, Data::StatusSuccess, QStringLiteral("Saadetakse uuesti"));
         }
         return etervisFailure(request, QStringLiteral("Kannet ei leitud"));
-    });
+    }, XteeRelay::Use::Writes);
 }

@@ -179,7 +179,7 @@ void installEtervisResources(DevServer &server)
         stored.setOnlineServiceText(resourceTextsOf(request, "service[text]"));
         book->m_entries.insert(key, entry);
         return answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored));
-    });
+    }, XteeRelay::Use::Writes);
 
     relay->addAction(31, [book](ServerSession *, const Data::Request &request) {
         const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
@@ -205,7 +205,7 @@ void installEtervisResources(DevServer &server)
         entry.resource = changed;
         book->m_entries.insert(at, entry);
         return answerTo(request, Data::StatusSuccess, QVariant::fromValue(changed));
-    });
+    }, XteeRelay::Use::Writes);
 
     const XteeRelay::Answer byService = relay->action(26);
     relay->addAction(26, [book, byService](ServerSession *session, const Data::Request &request) {
@@ -213,7 +213,7 @@ void installEtervisResources(DevServer &server)
             return byService(session, request);
         return answerTo(request, Data::StatusSuccess,
                         QVariant::fromValue(book->resources(request.parameter(QStringLiteral("clinicId")).toUInt())));
-    });
+    }, XteeRelay::Use::Reads);
 
     relay->addAction(27, [book](ServerSession *, const Data::Request &request) {
         const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
@@ -228,7 +228,7 @@ void installEtervisResources(DevServer &server)
         }
         book->m_entries.remove(at);
         return answerTo(request);
-    });
+    }, XteeRelay::Use::Writes);
 
     relay->addAction(28, [self, book](ServerSession *, const Data::Request &request) {
         const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
@@ -238,7 +238,7 @@ void installEtervisResources(DevServer &server)
         if (!book->bind(sent.resourceId(), user.id(), user.firstName(), user.lastName()).isValid())
             return answerTo(request, Data::StatusFailed, QStringLiteral("Ressurssi ei leitud"));
         return answerTo(request);
-    });
+    }, XteeRelay::Use::Writes);
 
     const XteeRelay::Answer demoDoctors = relay->action(29);
     relay->addAction(29, [book, demoDoctors](ServerSession *session, const Data::Request &request) {
@@ -252,7 +252,7 @@ void installEtervisResources(DevServer &server)
         if (demoDoctors)
             return demoDoctors(session, request);
         return answerTo(request, Data::StatusFailed, QStringLiteral("Ressurssi ei leitud"));
-    });
+    }, XteeRelay::Use::Reads);
 
     relay->addAction(30, [book](ServerSession *, const Data::Request &request) {
         const Data::OidId id = request.parameter(QStringLiteral("id")).value<Data::OidId>();
@@ -271,7 +271,7 @@ void installEtervisResources(DevServer &server)
             }
         }
         return answerTo(request, Data::StatusFailed, QStringLiteral("Tervishoiutöötaja ei ole selle kliiniku ressursiga seotud"));
-    });
+    }, XteeRelay::Use::Writes);
 }
 
 void seedDemoEtervisResources(DevServer &server)

@@ -121,7 +121,7 @@ void installExportCodes(DevServer &server)
             self->answer(session, exportAnswer(request, false));
             return;
         }
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
 
     server.setHandler(Data::ImportExportType, [self](ServerSession *session, const Data::Request &request) {
         if (request.parameter(QStringLiteral("dataType")).toString() != QLatin1String("serviceProduct")) {
@@ -135,7 +135,7 @@ void installExportCodes(DevServer &server)
                 products.insert(query.value(0).toString(), QVariantList{query.value(1).toString(), query.value(2).toString()});
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, products));
-    });
+    }, DevServer::Access::reads());
 
     // Every pushed list is the money files' first (a price file's product units and service
     // products are kept there); the mapping's changes are then applied here.

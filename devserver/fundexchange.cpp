@@ -325,6 +325,12 @@ FundExchange *FundExchange::of(DevServer &server)
 
 void installFundExchange(DevServer &server)
 {
+    // Made now, not at a first read: a request that reads writes nothing.
+    BillBook::of(server);
+    // A treatment bill sent to the Fund, and its cancellation, are the Fund's records; the other
+    // services only ask.
+    const DevServer::Access fundSubmissions =
+        DevServer::Access::writesWith(QStringLiteral("list"), {QStringLiteral("rta_bill"), QStringLiteral("rta_tyista")});
     auto exchange = std::make_shared<Exchange>();
     exchange->server = &server;
     exchange->fund = FundExchange::of(server);
@@ -339,7 +345,7 @@ void installFundExchange(DevServer &server)
             return;
         }
         self->answer(session, exchange->answer(list, request));
-    });
+    }, fundSubmissions | server.accessOf(Data::XteeType));
     server.setHandler(Data::MISPType, [self, exchange, signedQueries](ServerSession *session, const Data::Request &request) {
         const QString list = request.parameter(QStringLiteral("list")).toString();
         if (!Services.contains(list)) {
@@ -348,5 +354,5 @@ void installFundExchange(DevServer &server)
             return;
         }
         self->answer(session, exchange->signedAnswer(int(session->id()), list, request));
-    });
+    }, fundSubmissions | server.accessOf(Data::MISPType));
 }

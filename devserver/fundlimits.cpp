@@ -37,5 +37,5 @@ void installFundLimits(DevServer &server)
         }
         self->answer(session, answerTo(request, Data::StatusSuccess,
                                        QVariant::fromValue(demoFundLimits(self->now().date()))));
-    });
+    }, DevServer::Access::reads());
 }

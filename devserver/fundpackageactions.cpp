@@ -206,7 +206,7 @@ void installFundPackageActions(DevServer &server)
                 found << bill;
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::BillListType));
     const DevServer::Handler packageLists = server.takeOver(Data::HKPackageListType);
     server.setHandler(Data::HKPackageListType, [self, packages, packageLists](ServerSession *session, const Data::Request &request) {
         const QVariant packageId = request.parameter(QStringLiteral("packageId"));
@@ -222,7 +222,7 @@ void installFundPackageActions(DevServer &server)
         if (package.id() != 0)
             found << package;
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::HKPackageListType));
     server.setHandler(Data::HKPackageGenerateType, [self, packages, book](ServerSession *session, const Data::Request &request) {
         const quint32 id = request.parameter(QStringLiteral("packId")).toUInt();
         Data::HKPackageList generated;
@@ -244,7 +244,7 @@ void installFundPackageActions(DevServer &server)
             generated << package;
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(generated)));
-    });
+    }, DevServer::Access::reads());
     server.setPushHandler(Data::HKPackageStatusType, [packages](ServerSession *session, const Data::Response &record) {
         const Data::HKPackageStatus status = record.data().value<Data::HKPackageStatus>();
         if (!mayChangePackages(session))

@@ -116,5 +116,5 @@ void installFundPackages(DevServer &server)
             found << package;
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::HKPackageListType));
 }

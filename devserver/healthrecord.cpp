@@ -122,7 +122,7 @@ void installHealthRecord(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(rows));
         return response;
-    });
+    }, XteeRelay::Use::Reads);
     relay->addAction(20, [](ServerSession *, const Data::Request &request) {
         const QString list = request.parameter(QStringLiteral("list")).toString();
         const QByteArray code = request.parameter(QStringLiteral("patientSsCode")).toByteArray();
@@ -149,7 +149,7 @@ void installHealthRecord(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(page);
         return response;
-    });
+    }, XteeRelay::Use::Reads);
     relay->addAction(35, [record, self](ServerSession *, const Data::Request &request) {
         const Data::OidId document = request.parameter(QStringLiteral("documentId")).value<Data::OidId>();
         const Data::OidId person = request.parameter(QStringLiteral("patientId")).value<Data::OidId>();
@@ -204,5 +204,5 @@ void installHealthRecord(DevServer &server)
             return response;
         }
         return healthFailure(request, QStringLiteral("Digisaatekirja ei leitud"));
-    });
+    }, XteeRelay::Use::Writes);
 }

@@ -93,7 +93,7 @@ void installImageBank(DevServer &server)
         Data::Response response = answerTo(request, answer.ok ? Data::StatusSuccess : Data::StatusFailed);
         response.setData(answer.text);
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }
 
 void installImageBankUploads(DevServer &server)
@@ -157,5 +157,5 @@ void installImageBankUploads(DevServer &server)
             return fail(QStringLiteral("Unknown task"));
         }
         self->answer(session, response);
-    });
+    }, DevServer::Access::writes());
 }

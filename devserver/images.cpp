@@ -393,6 +393,26 @@ bool mayDelete(const Data::User &user, const Data::Image &image, const QDateTime
                                          now, visitDays);
 }
 
+// A patient's first list keeps that he was shown the demo pictures (a restart shows them again):
+// the stand-in's own note of what it showed, which every user's list makes.
+DevServer::Access pictureListWrites()
+{
+    return DevServer::Access::writesWhen([](const Data::Request &request) { return !request.parameter(QStringLiteral("fetchLogs")).toBool(); },
+                                         [] { return QList<Data::Request>{Data::Request()}; })
+        .forEveryone();
+}
+
+// The picture dialogs tell a user with no level by name that he may not save pictures.
+Data::Response noLevelPicture(const Data::Request &request)
+{
+    Data::Response response = answerTo(request, Data::StatusFailed);
+    const QString message = QStringLiteral("Piltide salvestamise \u00f5igus puudub");
+    response.setParameter(QStringLiteral("exception"), QStringLiteral("AccessDeniedException"));
+    response.setParameter(QStringLiteral("message"), message);
+    response.setData(message);
+    return response;
+}
+
 } // namespace
 
 void installImages(DevServer &server)
@@ -419,7 +439,7 @@ void installImages(DevServer &server)
         Data::Response response = answerTo(request, Data::StatusSuccess);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, pictureListWrites());
     server.setHandler(Data::ImageType, [self, bank](ServerSession *session, const Data::Request &request) {
         const QVariant id = request.parameter(QStringLiteral("id"));
         const QVariant uuid = request.parameter(QStringLiteral("uuid"));
@@ -452,12 +472,10 @@ void installImages(DevServer &server)
                 self->answer(session, response);
             };
             // A store that cannot be read is the server's failure, which the dialogs show as the
-            // failed upload; a user without rights is told so by name.
+            // failed upload.
             Data::User user;
             if (!WriteChecks::storedWriter(*self, session, nullptr, &user))
                 return fail(QStringLiteral("Exception"), WriteChecks::storeFailure());
-            if (user.level() == 0)
-                return fail(QStringLiteral("AccessDeniedException"), QStringLiteral("Piltide salvestamise \u00f5igus puudub"));
             if (action == Data::DeleteAction) {
                 ImageBank::Entry *entry = bank->find(quint32(image.id()), image.param("uuid"));
                 if (!entry || !mayDelete(user, entry->image, self->now(), bank->visitDays))
@@ -507,14 +525,14 @@ void installImages(DevServer &server)
         if (entry->thumbnail.isEmpty())
             entry->thumbnail = ImageBank::scaledThumbnail(entry->file);
         reply(entry->thumbnail.isEmpty() ? Data::StatusFailed : Data::StatusSuccess, entry->thumbnail, entry);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).refusedAs(noLevelPicture));
 
     server.setHandler(Data::CounterType, [self, bank](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request, Data::StatusSuccess);
         response.setData(QString::number(bank->nextCount(request.parameter(QStringLiteral("type")).toString(),
                                                          request.parameter(QStringLiteral("var")).toString())));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writes());
 
     // The X-ray room's list: one doctor's visits of a date range; other questions of 25 go on.
     const DevServer::Handler earlierVisits = server.takeOver(Data::ClientAppointListType);
@@ -544,5 +562,5 @@ void installImages(DevServer &server)
         Data::Response response = answerTo(request, Data::StatusSuccess);
         response.setData(QVariant::fromValue(visits));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::ClientAppointListType));
 }

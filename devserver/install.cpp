@@ -147,6 +147,26 @@ bool installStandIn(DevServer &server, const StandInOptions &options)
     installSupport(server, options.desk ? options.desk : std::make_shared<SupportDesk>());
     const QStringList faults = server.installFaults();
     for (const QString &fault : faults)
-        qCritical().noquote() << QStringLiteral("the stand-in answers %1 twice").arg(fault);
+        qCritical().noquote() << QStringLiteral("the stand-in cannot start: %1").arg(fault);
     return faults.isEmpty();
+}
+
+bool startStandIn(DevServer &server, const StandInOptions &options, const QString &demoPassword)
+{
+    Store &store = *server.store();
+    // The features' own groups of statements nest in it.
+    if (!store.transaction()) {
+        qCritical().noquote() << QStringLiteral("the stand-in cannot begin its store's transaction");
+        return false;
+    }
+    seedDemoData(store, demoPassword);
+    if (!installStandIn(server, options)) {
+        store.rollback();
+        return false;
+    }
+    if (!store.commit()) {
+        qCritical().noquote() << QStringLiteral("the stand-in cannot keep its demo data");
+        return false;
+    }
+    return true;
 }

@@ -21,5 +21,10 @@ struct StandInOptions
 };
 
 // Installs every request type's handler and the demo data; false when a type got a second
-// handler (logged), which is a fault: the stand-in must not start so.
+// handler or one says not whether it writes (logged), which is a fault: the stand-in must not
+// start so.
 bool installStandIn(DevServer &server, const StandInOptions &options);
+// The program's start on its store: the demo practice's users, patients and visits (when the
+// store is new) and every feature with its demo records, in one transaction. A new store's demo
+// is some fifteen hundred rows; written one commit each, a busy disk took seconds to take them.
+bool startStandIn(DevServer &server, const StandInOptions &options, const QString &demoPassword);

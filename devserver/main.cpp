@@ -1,7 +1,6 @@
 // The stand-in practice server: devserver --port N --data DIR
 
 #include "data/core/registry.h"
-#include "devserver/demodata.h"
 #include "devserver/identity.h"
 #include "devserver/install.h"
 #include "devserver/medicalrecords.h"
@@ -89,7 +88,6 @@ int main(int argc, char **argv)
     Store store(data.filePath(QStringLiteral("devserver.sqlite")));
     if (!store.isOpen())
         return 1;
-    seedDemoData(store, parser.value(QStringLiteral("demo-password")));
 
     DevServer server(&store);
     ServerLimits limits;
@@ -111,7 +109,7 @@ int main(int argc, char **argv)
     options.certsFolder = data.filePath(QStringLiteral("certs"));
     options.cardTerminal = parser.isSet(QStringLiteral("card-terminal"));
     options.desk = desk;
-    if (!installStandIn(server, options))
+    if (!startStandIn(server, options, parser.value(QStringLiteral("demo-password"))))
         return 1;
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));

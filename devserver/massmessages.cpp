@@ -112,7 +112,7 @@ void installMassMessages(DevServer &server)
         response.setParameter(QStringLiteral("smsCount"), messages);
         response.setParameter(QStringLiteral("text"), QVariant::fromValue(texts));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     server.setHandler(Data::MassMessageType, [self, book](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         // Mass messages are the reception's and the management's to send.
@@ -131,10 +131,10 @@ void installMassMessages(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(queued));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction}));
     server.setHandler(Data::MassMessageListType, [self, book](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::MassMessageList(book->sent.values())));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

@@ -31,6 +31,8 @@ struct Viewers
 void installMaterialsWindow(DevServer &server)
 {
     DevServer *self = &server;
+    // Made now, not at a first read: a request that reads writes nothing.
+    SupplierRelay::of(server);
     auto viewers = std::make_shared<Viewers>();
     viewers->bound.attach(server.store(), QStringLiteral("codeCentreBindings"));
 
@@ -55,7 +57,7 @@ void installMaterialsWindow(DevServer &server)
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("users"), QVariant::fromValue(users));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::CitoSyncCodesType, [self, viewers](ServerSession *session, const Data::Request &request) {
         const int clinic = request.parameter(QStringLiteral("ctx[clinic_id]")).toInt();
@@ -75,7 +77,7 @@ void installMaterialsWindow(DevServer &server)
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("assignedMaterials"), assigned);
         self->answer(session, response);
-    });
+    }, DevServer::Access::writes());
 
     const DevServer::Handler earlier = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlier](ServerSession *session, const Data::Request &request) {
@@ -95,5 +97,5 @@ void installMaterialsWindow(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::QuickListType));
 }

@@ -2,6 +2,7 @@
 
 #include "data/records/rights.h"
 #include "devserver/codetables.h"
+#include "devserver/firmsettings.h"
 
 #include "data/core/personalcode.h"
 #include "data/stream/requesttype.h"
@@ -872,11 +873,34 @@ bool medicalRecordsMaySubmit(DevServer &server, const Data::User &user)
                                             WriteChecks::firmSetting(server, "Disable/ReferralSubmissionForResident", false).toBool());
 }
 
+// The service's calls that change what it holds: the submissions and removals, and an
+// e-consultation's pictures; its queries (some of them posted) only read.
+DevServer::Access medicalRecordWrites()
+{
+    return DevServer::Access::writesWhen(
+        [](const Data::Request &request) {
+            const QString method = request.parameter(QStringLiteral("httpMethod")).toString();
+            const QString endpoint = request.parameter(QStringLiteral("endpoint")).toString();
+            return request.parameter(QStringLiteral("eConsultImage")).toBool()
+                || (method != QLatin1String("GET") && !method.isEmpty() && !endpoint.contains(QLatin1String("query")));
+        },
+        [] {
+            Data::Request submission;
+            submission.setParameter(QStringLiteral("httpMethod"), QStringLiteral("POST"));
+            submission.setParameter(QStringLiteral("endpoint"), QStringLiteral("/v1/referral/submission/"));
+            Data::Request picture;
+            picture.setParameter(QStringLiteral("eConsultImage"), true);
+            return QList<Data::Request>{submission, picture};
+        });
+}
+
 } // namespace
 
 void installMedicalRecords(DevServer &server)
 {
     DevServer *self = &server;
+    // Made now, not at a first read: a request that reads writes nothing.
+    SettingBook::of(server);
     MedicalRecords *records = MedicalRecords::of(server);
     server.setHandler(Data::MedicalRecordManagerRequest, [self, records](ServerSession *session, const Data::Request &request) {
         // The user as stored now: a doctor's code typed in the back office after the login names
@@ -915,7 +939,7 @@ void installMedicalRecords(DevServer &server)
         response.setParameter(QStringLiteral("statusCode"), result.status);
         response.setParameter(QStringLiteral("responseBody"), result.body);
         self->answer(session, response);
-    });
+    }, medicalRecordWrites());
 
     const QList<QPair<int, QByteArray>> catalogues{
         {Data::StationarytServicesQuery,
@@ -938,7 +962,7 @@ void installMedicalRecords(DevServer &server)
                 list.append(extra);
             response.setData(QJsonDocument(list).toJson(QJsonDocument::Compact));
             self->answer(session, response);
-        });
+        }, DevServer::Access::reads());
     }
 
     server.setHandler(Data::DicomImageExtraction, [self](ServerSession *session, const Data::Request &request) {
@@ -950,5 +974,5 @@ void installMedicalRecords(DevServer &server)
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("img"), image);
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

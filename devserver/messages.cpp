@@ -117,22 +117,37 @@ bool isMobileNumber(const QString &number)
     return mobile.match(number.trimmed()).hasMatch();
 }
 
-// Moves every waiting message whose delay has passed to delivered.
+// The operator delivers a waiting message once its delay has passed: a message entered at
+// `entered` is delivered at that moment, whether its row says so yet or not.
+bool deliveredBy(const QDateTime &entered, const QDateTime &now)
+{
+    return entered.isValid() && entered.addSecs(DeliverySeconds) <= now;
+}
+
+// Writes down the deliveries due by now, before a change of the queue: a message delivered is
+// called back no more. A list shows them without writing (deliveredBy).
 void deliverDue(DevServer &server)
 {
-    QSqlQuery query(server.store()->database());
-    query.prepare(QStringLiteral("UPDATE messageQueue SET result=404, uTime=? WHERE result=99 AND cTime<=?"));
-    const QDateTime now = server.now();
-    query.addBindValue(now.toString(Qt::ISODateWithMs));
-    query.addBindValue(now.addSecs(-DeliverySeconds).toString(Qt::ISODateWithMs));
-    query.exec();
+    QSqlQuery due(server.store()->database());
+    due.prepare(QStringLiteral("SELECT id, cTime FROM messageQueue WHERE result=99 AND cTime<=?"));
+    due.addBindValue(server.now().addSecs(-DeliverySeconds).toString(Qt::ISODateWithMs));
+    if (!due.exec())
+        return;
+    QSqlQuery deliver(server.store()->database());
+    deliver.prepare(QStringLiteral("UPDATE messageQueue SET result=404, uTime=? WHERE id=? AND result=99"));
+    while (due.next()) {
+        const QDateTime entered = QDateTime::fromString(due.value(1).toString(), Qt::ISODateWithMs);
+        deliver.addBindValue(entered.addSecs(DeliverySeconds).toString(Qt::ISODateWithMs));
+        deliver.addBindValue(due.value(0).toUInt());
+        deliver.exec();
+    }
 }
 
 // The list of request 62: one patient's messages, or (without "patient") the clinic's of a
 // period, narrowed by the user who entered them, the address and the record they are about.
 Data::SMSList queuedMessages(DevServer &server, const Data::Request &request)
 {
-    deliverDue(server);
+    const QDateTime now = server.now();
     Data::SMSList list;
     QStringList conditions;
     QVariantList values;
@@ -187,6 +202,10 @@ Data::SMSList queuedMessages(DevServer &server, const Data::Request &request)
         sms.setCTime(QDateTime::fromString(query.value(10).toString(), Qt::ISODateWithMs));
         sms.setSTime(sms.cTime());
         sms.setUTime(QDateTime::fromString(query.value(11).toString(), Qt::ISODateWithMs));
+        if (sms.result() == 99 && deliveredBy(sms.cTime(), now)) {
+            sms.setResult(404);
+            sms.setUTime(sms.cTime().addSecs(DeliverySeconds));
+        }
         sms.setDataType(query.value(12).toInt());
         sms.setDataId(query.value(13).toUInt());
         files.addBindValue(sms.id());
@@ -275,7 +294,10 @@ void installMessageQueue(DevServer &server)
 {
     DevServer *self = &server;
     createQueueTables(*server.store());
+    // Made now, not at a first read: a request that reads writes nothing.
+    BillBook::of(server);
     server.setHandler(Data::SMSSendType, [self](ServerSession *session, const Data::Request &request) {
+        deliverDue(*self);
         const Data::SMS sms = request.parameter(QStringLiteral("data")).value<Data::SMS>();
         if (sms.result() == 111) {
             cancelQueued(*self, sms);
@@ -293,12 +315,12 @@ void installMessageQueue(DevServer &server)
             return;
         }
         self->answer(session, answerTo(request));
-    });
+    }, DevServer::Access::writes());
     server.setHandler(Data::SMSListType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(queuedMessages(*self, request)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     // An attachment's content by its id, under its stored name.
     server.setHandler(Data::SMSAttachmentDataType, [self](ServerSession *session, const Data::Request &request) {
         QSqlQuery query(self->store()->database());
@@ -312,7 +334,7 @@ void installMessageQueue(DevServer &server)
         response.setParameter(QStringLiteral("fName"), query.value(0).toString());
         response.setData(query.value(1).toByteArray());
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }
 
 // ---- e-invoices ----
@@ -343,6 +365,17 @@ QByteArray einvoiceQuery(const QString &registryCode)
     return QByteArrayLiteral("NOTFOUND");
 }
 
+// An e-invoice sent (any "action" but the operator query 0) goes to the operator.
+DevServer::Access einvoiceSends()
+{
+    return DevServer::Access::writesWhen([](const Data::Request &request) { return request.parameter(QStringLiteral("action")).toInt() != 0; },
+                                         [] {
+                                             Data::Request send;
+                                             send.setParameter(QStringLiteral("action"), 1);
+                                             return QList<Data::Request>{send};
+                                         });
+}
+
 void installEInvoices(DevServer &server)
 {
     DevServer *self = &server;
@@ -368,7 +401,7 @@ void installEInvoices(DevServer &server)
         response.setParameter(QStringLiteral("action"), action);
         response.setData(data);
         self->answer(session, response);
-    });
+    }, einvoiceSends());
 }
 
 } // namespace
@@ -396,7 +429,7 @@ void installMessages(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::QuickListType));
 
     const DevServer::Handler earlierBills = server.takeOver(Data::BillListType);
     server.setHandler(Data::BillListType, [self, earlierBills](ServerSession *session, const Data::Request &request) {
@@ -411,13 +444,13 @@ void installMessages(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::BillListType));
 
     server.setHandler(Data::CellValidationType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(cellValidation(request.parameter(QStringLiteral("number")).toString()));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }
 
 void setMessageQueueFailing(DevServer &server, bool failing)
@@ -449,7 +482,7 @@ void installDirectory(DevServer &server, const QString &certificateFolder)
         }
         response.setData(people.value(search.mid(6)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }
 
 Data::MessageTemplateList demoMessageTemplates()

@@ -99,5 +99,5 @@ void installMobileId(DevServer &server)
     Identities *identities = Identities::of(server);
     server.setHandler(Data::MobileType, [self, state, identities](ServerSession *session, const Data::Request &request) {
         self->answer(session, mobileId(*state, *identities, session, request));
-    });
+    }, DevServer::Access::reads());
 }

@@ -7,6 +7,7 @@
 #include "data/stream/requesttype.h"
 #include "data/records/billfigures.h"
 #include "devserver/bills.h"
+#include "devserver/firmsettings.h"
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
 
@@ -20,6 +21,15 @@ const QStringList ExportScripts = {QStringLiteral("exportBills.php"),    QString
                                    QStringLiteral("exportPayments.php"), QStringLiteral("exportClients.php"),
                                    QStringLiteral("exportVisits.php"),   QStringLiteral("exportAll.php"),
                                    QStringLiteral("hansaraama.php")};
+
+// An export run is kept (the stand-in's record of what the accounting was handed).
+QVariantList exportScriptNames()
+{
+    QVariantList names;
+    for (const QString &script : ExportScripts)
+        names << script;
+    return names;
+}
 
 // A statement's reader sends the keys as the statement names them; the lines are kept, listed
 // and read back into the client's table under lower-case ones.
@@ -105,6 +115,8 @@ void installMoneyFiles(DevServer &server)
     DevServer *self = &server;
     MoneyFiles *files = MoneyFiles::of(server);
     BillBook *book = BillBook::of(server);
+    // Made now, not at a first read: a request that reads writes nothing.
+    SettingBook::of(server);
 
     server.setHandler(Data::BillPayment20022ListType, [self, book](ServerSession *session, const Data::Request &request) {
         const QVariant msgId = request.parameter(QStringLiteral("MsgId"));
@@ -116,7 +128,7 @@ void installMoneyFiles(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(lines));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     // Reviewed lines replace the stored ones of their id; new lines of a statement get ids,
     // and an entry the server holds already (same bank references and account) is not taken twice.
     server.setPushHandler(Data::BillPayment20022ListType, [self, book](ServerSession *session, const Data::Response &record) {
@@ -175,7 +187,7 @@ void installMoneyFiles(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(found));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::BillListType));
 
     const DevServer::Handler scripts = server.takeOver(Data::RunScriptType);
     server.setHandler(Data::RunScriptType, [self, files, scripts](ServerSession *session, const Data::Request &request) {
@@ -204,17 +216,15 @@ void installMoneyFiles(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(output);
         self->answer(session, response);
-    });
+    }, DevServer::Access::writesWith(QStringLiteral("script"), exportScriptNames()) | server.accessOf(Data::RunScriptType));
 
     server.setHandler(Data::ExportOptionsType, [self, files](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         QMutexLocker lock(&files->m_mutex);
         response.setData(QVariant::fromValue(files->exportOptions));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     server.setPushHandler(Data::ImportExportType, [self, files](ServerSession *session, const Data::Response &record) {
-        if (session->user().level() == 0)
-            return;
         QMutexLocker lock(&files->m_mutex);
         StoreBatch batch(self->store());
         files->m_importPushes.insert(files->m_importNumbers.take(), record);

@@ -177,7 +177,9 @@ QByteArray sessionDatabase(const ServerSession *session)
 }
 
 // Each user's reminders, kept in the server's store as one list per user; a user's list starts
-// with a demo reminder the first time it is read.
+// with a demo reminder, kept with the list once he first changes it.
+constexpr qint32 DemoReminderId = 1;
+
 struct ReminderBook
 {
     StoredMap<quint32, Data::ReminderList> byUser;
@@ -203,15 +205,15 @@ Data::ReminderList remindersOf(DevServer &server, ReminderBook &book, quint32 us
 {
     if (book.byUser.contains(userId))
         return book.byUser.value(userId);
+    // Read without a write: the list is read while another workstation writes. The demo's id is
+    // below those the counter hands out, the same at every read until the list is kept.
     Data::Reminder demo;
-    demo.setReminderId(qint32(book.ids.take()));
+    demo.setReminderId(DemoReminderId);
     demo.setReminderDate(server.now().date().addDays(2));
     demo.setReminderTime(QTime(10, 0));
     demo.setReminderText(QStringLiteral("Helistada laborisse"));
     demo.setCTime(server.now().addDays(-1));
-    const Data::ReminderList list{demo};
-    book.byUser.insert(userId, list);
-    return list;
+    return Data::ReminderList{demo};
 }
 
 } // namespace
@@ -225,10 +227,11 @@ void installNotices(DevServer &server)
     std::shared_ptr<NoticeBook> book = bookOf(server);
     server.setValueHandler(qMetaTypeId<Data::Message>(), [self, book](ServerSession *session, const QVariant &value) {
         applyNotice(*self, *book, session, value.value<Data::Message>());
-    });
+    }, DevServer::ValueUse::Writes);
+    // A list sent asks for the user's threads.
     server.setValueHandler(qMetaTypeId<Data::MessageList>(), [book](ServerSession *session, const QVariant &value) {
         answerList(*book, session, value.value<Data::MessageList>());
-    });
+    }, DevServer::ValueUse::Reads);
 
     // The threads about a patient on the asking user's list (113, "id"), for the documents panel.
     server.setHandler(Data::MessageListType, [self, book](ServerSession *session, const Data::Request &request) {
@@ -245,7 +248,7 @@ void installNotices(DevServer &server)
                 threads << book->copyFor(thread, userId);
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(threads)));
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::BroadcastMessageType, [self](ServerSession *session, const Data::Request &request) {
         const Data::User sender = session->user();
@@ -274,7 +277,7 @@ void installNotices(DevServer &server)
                 continue;
             target->send(QVariant::fromValue(relayed));
         }
-    });
+    }, DevServer::Access::writes());
 }
 
 void installReminders(DevServer &server)
@@ -309,7 +312,7 @@ void installReminders(DevServer &server)
             book->byUser.insert(userId, list);
             return;
         }
-    });
+    }, DevServer::Pushers::Everyone); // the list is the user's own
     // The reminders stored here answer in place of the code tables' demo list.
     server.takeOver(Data::ReminderListType);
     server.setHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Request &request) {
@@ -324,7 +327,7 @@ void installReminders(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(shown));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }
 
 void addNotice(DevServer &server, const Data::Message &message)

@@ -157,7 +157,7 @@ void installOnlineBooking(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusFailed));
         else
             self->answer(session, answerTo(request, Data::StatusSuccess, key));
-    });
+    }, DevServer::Access::writes());
 
     // A doctor's reasons in one clinic with their own lengths: listed by "clinicID"/"userID",
     // replaced whole (action 6) by "clinic"/"user" from managers.
@@ -207,7 +207,7 @@ void installOnlineBooking(DevServer &server)
             }
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(list)));
-    });
+    }, DevServer::Access::writesOn({Data::ChangeAction}));
 
     server.setHandler(Data::HPAppReasonType, [self](ServerSession *session, const Data::Request &request) {
         if (!mayManageBooking(session->user())) {
@@ -268,5 +268,5 @@ void installOnlineBooking(DevServer &server)
         }
         const bool ok = storeBookingReason(*self, sent);
         self->answer(session, answerTo(request, ok ? Data::StatusSuccess : Data::StatusFailed, QVariant::fromValue(sent)));
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
 }

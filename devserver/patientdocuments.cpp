@@ -113,7 +113,7 @@ void installPatientDocumentLists(DevServer &server)
                 sheets += docListSheet(sheet, patient, today);
         }
         return xteeEnvelope(QStringLiteral("<tvlid>%1</tvlid>").arg(sheets));
-    });
+    }, XteeRelay::Use::Reads);
     relay->addService(QStringLiteral("retsept_loetelu"), [self](const Data::Request &request) {
         const Data::Patient patient = docListPerson(self, request);
         const QDate from =
@@ -125,7 +125,7 @@ void installPatientDocumentLists(DevServer &server)
                 recipes += docListRecipe(recipe, patient, today, false);
         }
         return xteeEnvelope(QStringLiteral("<retsept>%1</retsept>").arg(recipes));
-    });
+    }, XteeRelay::Use::Reads);
     relay->addService(QStringLiteral("retsept_vaatamine"), [self](const Data::Request &request) {
         const Data::Patient patient = docListPerson(self, request);
         const QByteArray number = request.parameter(QStringLiteral("data")).value<Data::Recipe>().m_recipeNumber;
@@ -134,7 +134,7 @@ void installPatientDocumentLists(DevServer &server)
                 return xteeEnvelope(docListRecipe(recipe, patient, self->now().date(), true));
         }
         return xteeEnvelope(QString());
-    });
+    }, XteeRelay::Use::Reads);
 }
 
 void addDemoPatientDocuments(DevServer &server)

@@ -206,21 +206,15 @@ void installPatients(DevServer &server)
     server.setHandler(
         Data::PatientListType,
         [self](ServerSession *session, const Data::Request &request) { self->answer(session, search(*self->store(), request)); },
-        DevServer::Access::Reads);
+        DevServer::Access::reads());
     server.setHandler(
         Data::PatientDataType,
         [self](ServerSession *session, const Data::Request &request) { self->answer(session, onePatient(*self->store(), request)); },
-        DevServer::Access::Reads);
+        DevServer::Access::reads());
     server.setHandler(Data::PatientType, [self](ServerSession *session, const Data::Request &request) {
         const bool adding = request.action() == Data::AddAction;
         if (!adding && request.action() != Data::ChangeAction) {
             self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));
-            return;
-        }
-        // A user without a level has no patient search, and nothing to add or change a patient with.
-        if (session->user().level() == 0) {
-            qInfo().noquote() << QStringLiteral("patient save of user %1 without a level refused").arg(session->user().id());
-            self->answer(session, refusal(request, QStringLiteral("Puuduvad õigused")));
             return;
         }
         Data::Patient patient = request.parameter(QStringLiteral("data")).value<Data::Patient>();
@@ -265,5 +259,5 @@ void installPatients(DevServer &server)
         push.setParameter(QStringLiteral("id"), uint(stored.id()));
         push.setData(QVariant::fromValue(stored));
         self->pushToOthers(session, push.toVariant());
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction}));
 }

@@ -228,7 +228,7 @@ void installPayments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(listed(*book, request)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction}));
 
     // New cash orders pushed on their own are kept; a change names the record it replaces in
     // "parentId"; a deletion may leave a paid bill short.
@@ -300,12 +300,12 @@ void installPayments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(quick));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::QuickListType));
 
     // Prepayment kinds of their own are not kept by the stand-in: every balance starts empty.
     server.setHandler(Data::PatientPrePayListType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::PatientPrePayList()));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

@@ -67,7 +67,7 @@ void installPlans(DevServer &server)
         response.setParameter(QStringLiteral("id"), int(patientId));
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     server.setHandler(Data::TreatmentType, [self, book](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         const QVariant data = request.parameter(QStringLiteral("data"));
@@ -111,7 +111,7 @@ void installPlans(DevServer &server)
             return accept(plan);
         }
         refuse();
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
 }
 
 void addDemoPlans(DevServer &server)

@@ -320,7 +320,7 @@ void installPrescriptions(DevServer &server)
             return;
         }
         saveRecipe(self, book, session, request);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
     server.setHandler(Data::RecipeListType, [self](ServerSession *session, const Data::Request &request) {
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("recipeId"));
@@ -337,12 +337,12 @@ void installPrescriptions(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::RecipeList(found)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     XteeRelay *relay = XteeRelay::of(server);
-    relay->addService(QStringLiteral("retsept_toimeaine"), interactions);
-    relay->addService(QStringLiteral("retsept_soodustus"), discounts);
-    relay->addService(QStringLiteral("retsept_kinnita"), confirmation);
-    relay->addService(QStringLiteral("retsept_staatus"), status);
-    relay->addService(QStringLiteral("retsept_tyhista"), cancellation);
+    relay->addService(QStringLiteral("retsept_toimeaine"), interactions, XteeRelay::Use::Reads);
+    relay->addService(QStringLiteral("retsept_soodustus"), discounts, XteeRelay::Use::Reads);
+    relay->addService(QStringLiteral("retsept_kinnita"), confirmation, XteeRelay::Use::Writes);
+    relay->addService(QStringLiteral("retsept_staatus"), status, XteeRelay::Use::Reads);
+    relay->addService(QStringLiteral("retsept_tyhista"), cancellation, XteeRelay::Use::Writes);
 }

@@ -207,10 +207,10 @@ void installPriceLists(DevServer &server)
     };
     server.setHandler(Data::PriceListType, [self, answer](ServerSession *session, const Data::Request &request) {
         answer(session, request, QVariant::fromValue(storedList(self)), storedStamp(self));
-    });
+    }, DevServer::Access::reads());
     server.setHandler(Data::PriceListMasterType, [answer](ServerSession *session, const Data::Request &request) {
         answer(session, request, QVariant::fromValue(masters()), codeTablesStamp());
-    });
+    }, DevServer::Access::reads());
 
     server.setPushHandler(Data::PriceListType, [self](ServerSession *session, const Data::Response &record) {
         if (!Data::Rights::mayEditPriceLists(Data::Rights::writerOf(session->user()))) {

@@ -50,8 +50,6 @@ void installProofs(DevServer &server)
     server.setPushHandler(Data::ProofType, [self, book](ServerSession *session, const Data::Response &record) {
         const Data::User user = session->user();
         Data::Proof pushed = record.data().value<Data::Proof>();
-        if (user.level() == 0)
-            return;
         if (pushed.m_proofId == 0) {
             if (pushed.m_action != 0)
                 return;
@@ -91,7 +89,7 @@ void installProofs(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }
 
 void addDemoProofs(DevServer &server)

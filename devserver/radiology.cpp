@@ -340,7 +340,7 @@ void installRadiology(DevServer &server)
         if (!done && refused.isEmpty())
             refused = QStringLiteral("No such device");
         self->answer(session, done ? answerTo(request) : refusal(request, refused));
-    });
+    }, DevServer::Access::writesWith(QStringLiteral("task"), {QStringLiteral("addDevice"), QStringLiteral("modifyDevice"), QStringLiteral("deleteDevice")}));
 
     server.setHandler(Data::PacistahlStudyType, [self, worklist, admitted](ServerSession *session,
                                                                          const Data::Request &request) {
@@ -404,7 +404,7 @@ void installRadiology(DevServer &server)
         if (!file.isEmpty() && !writeWorklistEntry(file, study, patient, worklist->stationAeTitle))
             qWarning("radiology: the worklist entry could not be written");
         self->answer(session, studyAnswer(request, study));
-    });
+    }, DevServer::Access::writes());
 
     // Cancelling and completing: the study must exist and still be open.
     auto finish = [self, worklist, admitted](ServerSession *session, const Data::Request &request, bool complete) {
@@ -435,10 +435,10 @@ void installRadiology(DevServer &server)
     };
     server.setHandler(Data::PacistahlCancelType, [finish](ServerSession *session, const Data::Request &request) {
         finish(session, request, false);
-    });
+    }, DevServer::Access::writes());
     server.setHandler(Data::PacistahlCompleteType, [finish](ServerSession *session, const Data::Request &request) {
         finish(session, request, true);
-    });
+    }, DevServer::Access::writes());
 
     server.setHandler(Data::PacistahlRadiologyCodesType, [self, admitted](ServerSession *session,
                                                                         const Data::Request &request) {
@@ -447,7 +447,7 @@ void installRadiology(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QByteArray("{}"));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     // A patient's studies, newest first.
     server.setHandler(Data::PacistahlWorklistType, [self, admitted](ServerSession *session,
@@ -470,5 +470,5 @@ void installRadiology(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QJsonDocument(list).toJson(QJsonDocument::Compact));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

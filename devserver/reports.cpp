@@ -311,6 +311,9 @@ void installReports(DevServer &server)
 {
     DevServer *self = &server;
     ensureLogTable(*server.store());
+    // Made now, not at a first read: a request that reads writes nothing.
+    BillBook::of(server);
+    SettingBook::of(server);
 
     server.setHandler(Data::RunScriptType, [self](ServerSession *session, const Data::Request &request) {
         const auto refuse = [&](const QString &text) {
@@ -344,7 +347,7 @@ void installReports(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(text);
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     // A report's visit link reads its visit by "appointId"; other lists stay the calendar's.
     const DevServer::Handler visitLists = server.takeOver(Data::AppointListType);
@@ -362,7 +365,7 @@ void installReports(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::AppointListType));
 
     // Rows clients write are kept with who, from where and when; the earlier keeper counts them too.
     const DevServer::Handler earlier = server.takeOver(Data::LogDataClientActionType);
@@ -371,7 +374,7 @@ void installReports(DevServer &server)
             earlier(session, request);
         const Data::LogDataRow row = request.parameter(QStringLiteral("data")).value<Data::LogDataRow>();
         keepLogRow(*self->store(), row, session->user(), session->peerAddress().toString(), self->now());
-    });
+    }, DevServer::Access::writes().forEveryone() | server.accessOf(Data::LogDataClientActionType));
 
     server.setHandler(Data::LogDataRowListType, [self](ServerSession *session, const Data::Request &request) {
         if (!mayReadLog(session->user())) {
@@ -410,7 +413,7 @@ void installReports(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(rows));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::LogDataRowType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request, Data::StatusFailed);
@@ -424,5 +427,5 @@ void installReports(DevServer &server)
             }
         }
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

@@ -87,11 +87,6 @@ QString newHash()
     return hash;
 }
 
-bool sessionMayChange(ServerSession *session)
-{
-    return session->user().level() != 0;
-}
-
 // Whole numbers of a comma-separated filter; anything else is refused.
 bool statusFilter(const QString &text, QList<int> &statuses)
 {
@@ -106,13 +101,13 @@ bool statusFilter(const QString &text, QList<int> &statuses)
 }
 
 // A sent reservation whose hold ran out has expired.
+// An active offer whose time has run out is shown expired; the list only reads, while another
+// workstation writes, so the store keeps it as it was (its holds have run out with it).
 Data::Reserved current(DevServer *server, Data::Reserved reserved)
 {
     if (reserved.status() == Data::Reserved::Active && reserved.firstExpiresEpoch() != 0
-        && reserved.firstExpiresEpoch() < server->now().toSecsSinceEpoch()) {
+        && reserved.firstExpiresEpoch() < server->now().toSecsSinceEpoch())
         reserved.setStatus(Data::Reserved::Expired);
-        storeReservation(server, nullptr, reserved);
-    }
     return reserved;
 }
 
@@ -199,10 +194,6 @@ void installReservations(DevServer &server)
     DevServer *self = &server;
 
     server.setHandler(Data::ReserveType, [self](ServerSession *session, const Data::Request &request) {
-        if (!sessionMayChange(session)) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         Store &store = *self->store();
         Data::Reserved reserved = request.parameter(QStringLiteral("data")).value<Data::Reserved>();
         QSqlQuery query(store.database());
@@ -254,7 +245,7 @@ void installReservations(DevServer &server)
             break;
         }
         self->answer(session, answerTo(request, Data::StatusFailed));
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
 
     // Holds the periods of a new reservation for "timeout" minutes; each held period gets its hash.
     server.setHandler(Data::HPTemporaryAddType, [self](ServerSession *session, const Data::Request &request) {
@@ -262,7 +253,7 @@ void installReservations(DevServer &server)
         const int status = storedReservationStatus(*self->store(), id);
         const QVariantMap periods = request.parameter(QStringLiteral("data")).toMap();
         const int minutes = request.parameter(QStringLiteral("timeout")).toInt();
-        if (!sessionMayChange(session) || request.action() != Data::AddAction
+        if (request.action() != Data::AddAction
             || (status != Data::Reserved::Inactive && status != Data::Reserved::Active) || periods.isEmpty() || minutes <= 0) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
@@ -289,14 +280,14 @@ void installReservations(DevServer &server)
         Data::Response response = answerTo(request, Data::StatusSuccess, held);
         response.setParameter(QStringLiteral("timeout"), minutes);
         self->answer(session, response);
-    });
+    }, DevServer::Access::writes());
 
     // Releases holds: {"": hash} (a single hold), {"0": hash} with "realDelete" (one period
     // taken off its reservation), {"<row>": hash, ...} (all of a reservation).
     // A visit's own hold (the visit dialog's, kept as a visit) is released by the visit details.
     const DevServer::Handler visitHolds = server.takeOver(Data::HPTemporaryRemoveType);
     server.setHandler(Data::HPTemporaryRemoveType, [self, visitHolds](ServerSession *session, const Data::Request &request) {
-        if (!sessionMayChange(session) || request.action() != Data::DeleteAction) {
+        if (request.action() != Data::DeleteAction) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
@@ -346,13 +337,13 @@ void installReservations(DevServer &server)
             storeReservation(self, session, reserved);
         }
         self->answer(session, answerTo(request, Data::StatusSuccess));
-    });
+    }, DevServer::Access::writes() | server.accessOf(Data::HPTemporaryRemoveType));
 
     // Keeps the held periods for "timeout" more minutes; "firstExpires" is when the first goes.
     server.setHandler(Data::HPTemporaryExtendType, [self](ServerSession *session, const Data::Request &request) {
         const int minutes = request.parameter(QStringLiteral("timeout")).toInt();
         const QVariantMap periods = request.parameter(QStringLiteral("data")).toMap();
-        if (!sessionMayChange(session) || request.action() != Data::AddAction || minutes <= 0 || periods.isEmpty()) {
+        if (request.action() != Data::AddAction || minutes <= 0 || periods.isEmpty()) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
@@ -373,7 +364,7 @@ void installReservations(DevServer &server)
         Data::Response response = answerTo(request, Data::StatusSuccess);
         response.setParameter(QStringLiteral("firstExpires"), quint32(expires));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writes());
 
     server.setHandler(Data::ReserveTypeListType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
@@ -402,7 +393,7 @@ void installReservations(DevServer &server)
             }
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(list)));
-    });
+    }, DevServer::Access::reads());
 
     // The offer e-mails of reservations; other messages stay with whoever handled them before. The
     // message goes out from the clinic's own address: the typed sender only answers.
@@ -416,7 +407,7 @@ void installReservations(DevServer &server)
         }
         const QString sendTo = QString::fromUtf8(mail.sendTo()).trimmed();
         const QString replyTo = QString::fromUtf8(mail.from()).trimmed();
-        if (!sessionMayChange(session) || !looksLikeMail(sendTo) || !looksLikeMail(replyTo)) {
+        if (!looksLikeMail(sendTo) || !looksLikeMail(replyTo)) {
             Data::Response refused = answerTo(request, Data::StatusFailed);
             refused.setParameter(QStringLiteral("error"), 13u);
             self->answer(session, refused);
@@ -436,11 +427,11 @@ void installReservations(DevServer &server)
         queued.setType(1);
         queueMessage(*self, session, queued, replyTo, true);
         self->answer(session, answerTo(request, Data::StatusSuccess));
-    });
+    }, DevServer::Access::writes() | server.accessOf(Data::SMSSendType));
 
     server.setHandler(Data::HPAPIHostType, [self](ServerSession *session, const Data::Request &request) {
         self->answer(session, answerTo(request, Data::StatusSuccess, bookingAddress()));
-    });
+    }, DevServer::Access::reads());
 }
 
 Data::AppointList heldVisits(DevServer &server, const QDate &from, const QDate &to)

@@ -474,7 +474,9 @@ void installWorkSchedules(DevServer &server)
         regenerate(store, profile, false);
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(profile)));
         pushWorkRows(self, profile.doctor());
-    });
+    }, DevServer::Access::writesOn({Data::ChangeAction, Data::DeleteAction, Data::AddAction}).refusedAs([](const Data::Request &request) {
+        return refusal(request, QStringLiteral("Töögraafiku profiili muutmine pole lubatud"));
+    }) | server.accessOf(Data::WorkScheduleProfileListType));
 
     const DevServer::Handler noteList = server.takeOver(Data::WorkScheduleTimeSlotsNotesListType);
     server.setHandler(Data::WorkScheduleTimeSlotsNotesListType, [self, noteList](ServerSession *session, const Data::Request &request) {
@@ -485,10 +487,6 @@ void installWorkSchedules(DevServer &server)
             return;
         }
         const Data::User user = session->user();
-        if (user.level() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         Store &store = *self->store();
         const QDateTime now = self->now();
         Data::WorkScheduleTimeSlotNoteList saved;
@@ -542,7 +540,7 @@ void installWorkSchedules(DevServer &server)
             if (client->user().id() != 0)
                 client->send(value);
         }
-    });
+    }, DevServer::Access::writesOn({Data::ChangeAction, Data::AddAction}) | server.accessOf(Data::WorkScheduleTimeSlotsNotesListType));
 
     // Work rows pushed (72): dated rows a user marked in the calendar ("userId"), stored over the
     // same rows, and a doctor's weekly schedule (rows with a weekday code and no date), each stored
@@ -550,8 +548,6 @@ void installWorkSchedules(DevServer &server)
     // every workstation.
     server.setPushHandler(Data::WorkScheduleListType, [self](ServerSession *session, const Data::Response &record) {
         const Data::User sender = session->user();
-        if (sender.level() == 0)
-            return;
         Store &store = *self->store();
         const Data::WorkScheduleItemList items = record.data().value<Data::WorkScheduleItemList>();
         QSet<quint32> doctors;
@@ -627,13 +623,13 @@ void installWorkSchedules(DevServer &server)
         Data::Response response = answerTo(request, Data::StatusSuccess, QVariant::fromValue(storedWorkRows(*self->store(), doctor)));
         response.setParameter(QStringLiteral("userId"), doctor);
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::WorkScheduleListType));
 
     server.setHandler(Data::WorkScheduleSlotsType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request, Data::StatusSuccess, QVariant::fromValue(freePeriods(self, request)));
         response.setParameter(QStringLiteral("minVisitLen"), request.parameter(QStringLiteral("minVisitLen")).toInt());
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     // The free-period search leads to reservations of the periods found.
     installReservations(server);

@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <utility>
 
 // ---- session ----
@@ -266,18 +267,29 @@ void DevServer::sessionClosed(ServerSession *session)
     session->deleteLater();
 }
 
-void DevServer::setHandler(int type, const Handler &handler, Access access)
+void DevServer::setHandler(int type, const Handler &handler, const Access &access)
 {
-    // A feature that takes a reading handler over declares again what its own does.
-    if (access == Access::Reads)
-        m_readingHandlers.insert(type);
-    else
-        m_readingHandlers.remove(type);
     if (m_handlers.contains(type) && !m_handedOver.remove(type)) {
         qWarning() << "request type" << type << "has a handler already";
         m_installFaults << QStringLiteral("request %1").arg(type);
     }
     m_handlers.insert(type, handler);
+    // A feature that takes a handler over says what both write.
+    m_access.insert(type, access);
+}
+
+QStringList DevServer::installFaults() const
+{
+    QStringList faults = m_installFaults;
+    QList<int> unsaid;
+    for (auto it = m_access.cbegin(); it != m_access.cend(); ++it) {
+        if (!it->isSaid())
+            unsaid << it.key();
+    }
+    std::sort(unsaid.begin(), unsaid.end());
+    for (int type : qAsConst(unsaid))
+        faults << QStringLiteral("request %1 says not whether it writes").arg(type);
+    return faults;
 }
 
 DevServer::Handler DevServer::takeOver(int type)
@@ -287,13 +299,14 @@ DevServer::Handler DevServer::takeOver(int type)
     return m_handlers.value(type);
 }
 
-void DevServer::setPushHandler(int type, const PushHandler &handler)
+void DevServer::setPushHandler(int type, const PushHandler &handler, Pushers pushers)
 {
     if (m_pushHandlers.contains(type) && !m_pushesHandedOver.remove(type)) {
         qWarning() << "pushed records of type" << type << "have a handler already";
         m_installFaults << QStringLiteral("push %1").arg(type);
     }
     m_pushHandlers.insert(type, handler);
+    m_pushers.insert(type, pushers);
 }
 
 DevServer::PushHandler DevServer::takeOverPush(int type)
@@ -465,14 +478,28 @@ bool DevServer::process(ServerSession *session, const QVariant &value)
         // A record pushed before login changes nothing: the server knows no one to credit it to.
         if (session->user().id() != 0) {
             if (const PushHandler handler = m_pushHandlers.value(pushed.type())) {
-                if (!inTurn([&] { handler(session, pushed); }, session, nullptr))
+                if (writesNothing(session) && pushersOf(pushed.type()) != Pushers::Everyone) {
+                    qInfo().noquote() << QStringLiteral("record %1 of user %2 without a level refused")
+                                             .arg(Data::requestTypeName(pushed.type()))
+                                             .arg(session->user().id());
+                    if (const PushHandler refused = m_pushRefusals.value(pushed.type()))
+                        inReadTurn([&] { refused(session, pushed); });
+                } else if (!inTurn([&] { handler(session, pushed); }, session, nullptr)) {
                     return false;
+                }
             }
         }
     } else if (session->user().id() != 0) {
         if (const ValueHandler handler = m_valueHandlers.value(value.userType())) {
-            if (!inTurn([&] { handler(session, value); }, session, nullptr))
+            if (m_valueUses.value(value.userType()) == ValueUse::Reads) {
+                inReadTurn([&] { handler(session, value); });
+            } else if (writesNothing(session)) {
+                qInfo().noquote() << QStringLiteral("a %1 of user %2 without a level refused")
+                                         .arg(QLatin1String(value.typeName()))
+                                         .arg(session->user().id());
+            } else if (!inTurn([&] { handler(session, value); }, session, nullptr)) {
                 return false;
+            }
         }
     }
     emit requestHandled(type);
@@ -587,28 +614,58 @@ bool DevServer::handleRequest(ServerSession *session, const Data::Request &reque
         return true;
     }
     // Canned answers, the locks and the server's own answers need no store, and nor does what
-    // is answered before login. A signed-in user's request that a handler answers may write,
-    // whatever its action says, so it takes the store's write lock; a save's answer is remembered.
+    // is answered before login. A save a handler does not answer takes the write lock all the
+    // same, its answer remembered.
     const bool handled = !m_canned.contains(request.type()) && !isLockRequest(request) && m_handlers.contains(request.type());
     if (session->user().id() == 0 || !(handled || isSave(request.action()))) {
-        serveRequest(session, request);
+        serveRequest(session, request, false);
         return true;
     }
-    // A handler that only reads does not queue for the write lock: it reads on while another
-    // connection, or another process, writes.
-    if (handled && !isSave(request.action()) && m_readingHandlers.contains(request.type()) && !m_turn.open) {
-        const bool inTransaction = m_store->beginReadTurn();
-        serveRequest(session, request);
-        if (inTransaction)
-            m_store->endReadTurn();
-        return true;
+    if (handled) {
+        // The handler table says whether the request writes; a handler that does not say is
+        // taken to write.
+        const Access access = m_access.value(request.type());
+        if (access.isSaid() && !access.writes(request)) {
+            // It does not queue for the write lock: it reads on while another connection, or
+            // another process, writes.
+            inReadTurn([&] { serveRequest(session, request, false); });
+            return true;
+        }
+        // The one rule for a user with no level, before any handler runs: he writes nothing but
+        // what is every signed-in user's own.
+        if (writesNothing(session) && !(access.isSaid() && access.forEveryone(request))) {
+            qInfo().noquote() << QStringLiteral("request %1 action %2 of user %3 without a level refused")
+                                     .arg(Data::requestTypeName(request.type()))
+                                     .arg(request.action())
+                                     .arg(session->user().id());
+            answer(session, access.refusalOf(request));
+            return true;
+        }
     }
-    return inTurn([&] { serveRequest(session, request); }, session, &request);
+    return inTurn([&] { serveRequest(session, request, true); }, session, &request);
 }
 
-void DevServer::serveRequest(ServerSession *session, const Data::Request &request)
+void DevServer::inReadTurn(const std::function<void()> &work)
 {
-    if (isSave(request.action()) && session->user().id() != 0) {
+    // A handler that hands its request on to another is inside the first one's transaction.
+    if (m_turn.open) {
+        work();
+        return;
+    }
+    const bool inTransaction = m_store->beginReadTurn();
+    work();
+    if (inTransaction)
+        m_store->endReadTurn();
+}
+
+bool DevServer::writesNothing(const ServerSession *session)
+{
+    return Data::Rights::writesNothing(Data::Rights::writerOf(session->user()));
+}
+
+void DevServer::serveRequest(ServerSession *session, const Data::Request &request, bool writes)
+{
+    if (writes && isSave(request.action()) && session->user().id() != 0) {
         const QByteArray content = saveContent(request);
         const QByteArray remembered = m_store->rememberedAnswer(session->user().id(), request.hash() + content);
         if (!remembered.isEmpty()) {

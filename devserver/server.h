@@ -8,6 +8,7 @@
 #include "data/stream/request.h"
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
+#include "devserver/access.h"
 #include "devserver/store.h"
 
 #include <QDateTime>
@@ -147,24 +148,40 @@ public:
     // The databases offered at login: one key not starting with "global" logs in at once.
     void setDatabases(const QVariantMap &databases) { m_databases = databases; }
 
-    // Installs the one handler of a request type. A second for a type that has one is a fault of
-    // the installation (two features answering one type, the later one silently winning): it is
-    // recorded, and the stand-in that installStandIn builds refuses to start.
-    // Whether a handler writes to the store: one that only reads is served in a read
-    // transaction, never waiting for the write lock.
-    enum class Access { Writes, Reads };
-    void setHandler(int type, const Handler &handler, Access access = Access::Writes);
+    // Installs the one handler of a request type, with what it may write (the handler table).
+    // A second for a type that has one is a fault of the installation (two features answering
+    // one type, the later one silently winning), and so is a handler that does not say what it
+    // writes: both are recorded, and the stand-in that installStandIn builds refuses to start.
+    using Access = HandlerAccess;
+    void setHandler(int type, const Handler &handler, const Access &access = Access());
     // Hands a type's handler to a feature that answers some of its requests and passes the rest
     // on to it: the next setHandler of the type takes its place (null when the type has none).
+    // The feature's access then says what both write (its own `| accessOf(type)`).
     Handler takeOver(int type);
-    void setPushHandler(int type, const PushHandler &handler);
+    Access accessOf(int type) const { return m_access.value(type, Access::reads()); }
+    // The request types that have a handler, for the tests that go through all of them.
+    QList<int> handledTypes() const { return m_handlers.keys(); }
+    // Who may push a kind of record: users with a level (a user with none writes nothing), or
+    // every signed-in user (what it writes is his own).
+    enum class Pushers { WithLevel, Everyone };
+    void setPushHandler(int type, const PushHandler &handler, Pushers pushers = Pushers::WithLevel);
     PushHandler takeOverPush(int type);
-    // The types that got a second handler, as "request N" and "push N".
-    QStringList installFaults() const { return m_installFaults; }
+    // How a record refused to a user with no level is answered; without one it is only logged.
+    void setPushRefusal(int type, const PushHandler &refused) { m_pushRefusals.insert(type, refused); }
+    Pushers pushersOf(int type) const { return m_pushers.value(type, Pushers::WithLevel); }
+    QList<int> pushedTypes() const { return m_pushHandlers.keys(); }
+    // The types that got a second handler or say nothing of what they write, as "request N",
+    // "push N" and "request N says not whether it writes".
+    QStringList installFaults() const;
     // Applies a bare record (no envelope) a signed-in client writes, by its meta-type: the
     // notice threads travel so.
     using ValueHandler = std::function<void(ServerSession *session, const QVariant &value)>;
-    void setValueHandler(int metaType, const ValueHandler &handler) { m_valueHandlers.insert(metaType, handler); }
+    enum class ValueUse { Reads, Writes };
+    void setValueHandler(int metaType, const ValueHandler &handler, ValueUse use)
+    {
+        m_valueHandlers.insert(metaType, handler);
+        m_valueUses.insert(metaType, use);
+    }
     void setLoginMethod(int authType, const LoginMethod &method) { m_loginMethods.insert(authType, method); }
     // Sends an answer to a request (same id, type and action).
     void answer(ServerSession *session, const Data::Response &response);
@@ -228,7 +245,11 @@ private:
     bool process(ServerSession *session, const QVariant &value);
     bool handleRequest(ServerSession *session, const Data::Request &request);
     bool inTurn(const std::function<void()> &work, ServerSession *session, const Data::Request *request);
-    void serveRequest(ServerSession *session, const Data::Request &request);
+    void inReadTurn(const std::function<void()> &work);
+    // A signed-in user with no level ("Piiratud õigused").
+    static bool writesNothing(const ServerSession *session);
+    // `writes`: the request is served in a write transaction, its answer remembered.
+    void serveRequest(ServerSession *session, const Data::Request &request, bool writes);
     void takeInOrder(ServerSession *session, const QVariant &value);
     void retryWaiting();
     void login(ServerSession *session, const Data::Request &request);
@@ -316,12 +337,16 @@ private:
     QSet<int> m_keepNext;
     QList<QPair<QPointer<ServerSession>, Data::Response>> m_kept;
     QHash<int, Handler> m_handlers;
+    // The handler table's other column: what each type's handler may write.
+    QHash<int, Access> m_access;
     QHash<int, PushHandler> m_pushHandlers;
+    QHash<int, Pushers> m_pushers;
+    QHash<int, PushHandler> m_pushRefusals;
     QSet<int> m_handedOver;
-    QSet<int> m_readingHandlers;
     QSet<int> m_pushesHandedOver;
     QStringList m_installFaults;
     QHash<int, ValueHandler> m_valueHandlers;
+    QHash<int, ValueUse> m_valueUses;
     QHash<int, LoginMethod> m_loginMethods;
     QHash<int, QVariant> m_canned;
     LoginScript m_loginScript;

@@ -35,7 +35,7 @@ void installSession(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         self->answer(session, response);
         settings->pushChange(setting, session);
-    });
+    }, DevServer::Access::writes().forEveryone());
 
     // No unconfirmed documents: an answer without data.
     server.setHandler(Data::XteeListType, [self](ServerSession *session, const Data::Request &request) {
@@ -43,7 +43,7 @@ void installSession(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         response.setData(QByteArray());
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::ServerSettingType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
@@ -52,5 +52,5 @@ void installSession(DevServer &server)
         const QString key = request.parameter(QStringLiteral("key")).toString();
         response.setData(key == QLatin1String("JIRA/enabled") ? QStringLiteral("false") : QString());
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

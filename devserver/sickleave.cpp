@@ -148,7 +148,7 @@ void installSickLeave(DevServer &server)
             return;
         }
         saveSickLeave(self, book, session, request);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
     server.setHandler(Data::TVLListType, [self](ServerSession *session, const Data::Request &request) {
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("tvlId"));
@@ -158,7 +158,7 @@ void installSickLeave(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::TVLList(found)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     // The older form's proposed number: the next one of the firm's paper sheets.
     const DevServer::Handler earlier = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlier](ServerSession *session, const Data::Request &request) {
@@ -179,9 +179,9 @@ void installSickLeave(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::QuickListType));
 
     XteeRelay *relay = XteeRelay::of(server);
-    relay->addService(QStringLiteral("tvl_valid"), sickLeaveAnswer);
-    relay->addService(QStringLiteral("tvl"), sickLeaveAnswer);
+    relay->addService(QStringLiteral("tvl_valid"), sickLeaveAnswer, XteeRelay::Use::Reads);
+    relay->addService(QStringLiteral("tvl"), sickLeaveAnswer, XteeRelay::Use::Writes);
 }

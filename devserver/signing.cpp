@@ -283,7 +283,7 @@ void installSigning(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));
             return;
         }
-    });
+    }, DevServer::Access::reads());
     Identities *identities = Identities::of(server);
     server.setHandler(Data::SmartIDType, [self, signing, identities](ServerSession *session,
                                                                      const Data::Request &request) {
@@ -301,7 +301,7 @@ void installSigning(DevServer &server)
             return;
         }
         self->answer(session, smartId(*signing, session, request));
-    });
+    }, DevServer::Access::reads());
 }
 
 QByteArray containerSigner(DevServer &server, const ServerSession *session, const QByteArray &containerData)

@@ -91,5 +91,5 @@ void installSlotHistory(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(rows));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

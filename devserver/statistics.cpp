@@ -195,6 +195,8 @@ bool isXray(const Data::Price &price)
 void installStatistics(DevServer &server)
 {
     DevServer *self = &server;
+    // Made now, not at a first read: a request that reads writes nothing.
+    BillBook::of(server);
     const DevServer::Handler earlier = server.takeOver(Data::RunScriptType);
     server.setHandler(Data::RunScriptType, [self, earlier](ServerSession *session, const Data::Request &request) {
         const QString script = request.parameter(QStringLiteral("script")).toString();
@@ -231,5 +233,5 @@ void installStatistics(DevServer &server)
         else
             return refuse(QStringLiteral("Statistikat \"%1\" ei ole.").arg(script));
         self->answer(session, answerTo(request, Data::StatusSuccess, text));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::RunScriptType));
 }

@@ -120,7 +120,7 @@ void installStebby(DevServer &server)
         }
         if (keyCheck)
             keyCheck(session, request);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::StebbyApiSetup));
 
     server.setHandler(Data::StebbyPurchaseCalculation, [self, service](ServerSession *session, const Data::Request &request) {
         Data::Response answer = answerTo(request, Data::StatusFailed);
@@ -166,7 +166,7 @@ void installStebby(DevServer &server)
                                         {QStringLiteral("totalDifference"), double(asked - purchase.cents) / 100.0},
                                         {QStringLiteral("purchaseReferenceId"), purchase.reference}});
         self->answer(session, answer);
-    });
+    }, DevServer::Access::writes());
 
     server.setHandler(Data::StebbyPurchaseConfirmation, [self, service](ServerSession *session, const Data::Request &request) {
         const int reference = request.parameter(QStringLiteral("purchaseReferenceId")).toInt();
@@ -193,7 +193,7 @@ void installStebby(DevServer &server)
         Data::Response answer = answerTo(request);
         answer.setParameter(QStringLiteral("data"), purchases);
         self->answer(session, answer);
-    });
+    }, DevServer::Access::writes());
 
     // A release gives back a purchase that was only calculated; a confirmed one stays spent.
     server.setHandler(Data::StebbyPurchase, [self, service](ServerSession *session, const Data::Request &request) {
@@ -206,7 +206,7 @@ void installStebby(DevServer &server)
             service->m_purchases.insert(reference, purchase);
         }
         self->answer(session, answerTo(request));
-    });
+    }, DevServer::Access::writes());
 }
 
 void seedDemoStebby(DevServer &server)

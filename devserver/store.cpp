@@ -94,8 +94,15 @@ Store::Turn Store::beginTurn()
 
 bool Store::beginReadTurn()
 {
+    QSqlQuery query(database());
     // DEFERRED takes no lock until the first read, and a read takes none that a writer waits for.
-    return QSqlQuery(database()).exec(QStringLiteral("BEGIN DEFERRED"));
+    if (!query.exec(QStringLiteral("BEGIN DEFERRED")))
+        return false;
+    // A handler said to only read that writes all the same fails every time, logged, not only
+    // while another connection holds the write lock. A store made read-only as a whole stays so.
+    m_readOnlyTurn = query.exec(QStringLiteral("PRAGMA query_only")) && query.next() && query.value(0).toInt() == 0
+        && query.exec(QStringLiteral("PRAGMA query_only = ON"));
+    return true;
 }
 
 void Store::endReadTurn()
@@ -103,6 +110,9 @@ void Store::endReadTurn()
     QSqlQuery query(database());
     if (!query.exec(QStringLiteral("COMMIT")))
         query.exec(QStringLiteral("ROLLBACK"));
+    if (m_readOnlyTurn)
+        query.exec(QStringLiteral("PRAGMA query_only = OFF"));
+    m_readOnlyTurn = false;
 }
 
 bool Store::endTurn(bool keep)

@@ -33,7 +33,8 @@ public:
     Turn beginTurn();
     // A request that only reads sees the store as one moment, without the write lock: another
     // connection's write (or a lock held by another process) does not hold it up, as the store
-    // keeps a write-ahead log. False when no transaction could be begun (it reads without one).
+    // keeps a write-ahead log. Nothing can be written until endReadTurn. False when no
+    // transaction could be begun (it reads without one).
     bool beginReadTurn();
     void endReadTurn();
     // Ends the transaction begun: `keep` false drops what was written. True when what was
@@ -85,6 +86,8 @@ private:
     static QByteArray slowHash(const QByteArray &text, const QByteArray &salt);
     static Data::User readUser(const QByteArray &json);
     QString m_connection;
+    // The read transaction made the store read-only, and ends that with it.
+    bool m_readOnlyTurn = false;
     struct Statement
     {
         QSqlQuery query;

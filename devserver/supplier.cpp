@@ -4,6 +4,7 @@
 #include "data/stream/requesttype.h"
 #include "data/supplier/citorecords.h"
 #include "devserver/codetables.h"
+#include "devserver/firmsettings.h"
 #include "devserver/server.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
@@ -35,6 +36,27 @@ const QList<int> &relayedTypes()
         Data::CitoPeriodProductListType,
     };
     return types;
+}
+
+// What a relayed request changes at the supplier: the basket (its lines and header by 6, 7, 8),
+// the orders made of it and of back orders, a back order, a signed document.
+DevServer::Access supplierWrites(int type)
+{
+    switch (type) {
+    case Data::CitoBasketType:
+    case Data::CitoBasketItemListType:
+    case Data::CitoBasketHeaderType:
+        return DevServer::Access::writesOn({Data::ChangeAction, Data::DeleteAction, Data::AddAction});
+    case Data::CitoBackOrderType:
+        return DevServer::Access::writesOn({Data::DeleteAction, Data::AddAction});
+    case Data::CitoBasketConfirmType:
+    case Data::CitoBasketFromOrderType:
+    case Data::CitoBasketFromBackOrderType:
+    case Data::CitoSignedDocumentType:
+        return DevServer::Access::writes();
+    default:
+        return DevServer::Access::reads();
+    }
 }
 
 // Below the client's own 6500 ms, so that a slow supplier still gets its marker to the client.
@@ -262,9 +284,11 @@ void SupplierRelay::forward(ServerSession *session, const Data::Request &request
 void installSupplier(DevServer &server)
 {
     SupplierRelay *relay = SupplierRelay::of(server);
+    // Made now, not at a first read: a request that reads writes nothing.
+    SettingBook::of(server);
     DevServer *self = &server;
     for (int type : relayedTypes())
-        server.setHandler(type, [relay](ServerSession *session, const Data::Request &request) { relay->relay(session, request); });
+        server.setHandler(type, [relay](ServerSession *session, const Data::Request &request) { relay->relay(session, request); }, supplierWrites(type));
 
     // The order-confirmation e-mails (about no patient); other messages stay with whoever handled
     // them before, or a patient's e-mail would never be answered.
@@ -283,7 +307,7 @@ void installSupplier(DevServer &server)
         }
         if (earlierMail)
             earlierMail(session, request);
-    });
+    }, DevServer::Access::writes() | server.accessOf(Data::SMSSendType));
 
     // A new clinic material (from an order or the materials window) gets its id here.
     const DevServer::Handler earlierMaterial = server.takeOver(Data::MaterialType);
@@ -310,7 +334,7 @@ void installSupplier(DevServer &server)
         response.setData(QVariant::fromValue(material));
         self->answer(session, response);
         self->pushToOthers(session, QVariant::fromValue(Data::MaterialList{material}));
-    });
+    }, DevServer::Access::writesOn({Data::AddAction}) | server.accessOf(Data::MaterialType));
 
     // A changed or removed clinic material: stored (a removed one dropped) and passed to the
     // firm's other workstations, never back to the one that sent it.
@@ -348,5 +372,5 @@ void installSupplier(DevServer &server)
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("content"), content);
         return response;
-    });
+    }, XteeRelay::Use::Reads);
 }

@@ -71,7 +71,7 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
             response.setStatus(Data::StatusFailed);
         }
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::TeamViewerDownloadType, [self, desk](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
@@ -86,7 +86,7 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
             response.setParameter(QStringLiteral("fTime"), desk->toolTime);
         }
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::JiraType, [self, desk](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
@@ -98,7 +98,7 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
             response.setStatus(Data::StatusSuccess);
         }
         self->answer(session, response);
-    });
+    }, DevServer::Access::writes().forEveryone());
 
     server.setHandler(Data::SystemInfoType, [self, watchers](ServerSession *session, const Data::Request &request) {
         if (request.parameter(QStringLiteral("stop")).toBool()) {
@@ -111,7 +111,7 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
         QObject::connect(session, &QObject::destroyed, self, [watchers, session] { watchers->remove(session); });
         for (ServerSession *other : self->sessions())
             session->send(QVariant::fromValue(statusOf(other, "Connected")));
-    });
+    }, DevServer::Access::reads());
 
     const auto sessionCommand = [self, watchers](int type) {
         return [self, watchers, type](ServerSession *session, const Data::Request &request) {
@@ -140,7 +140,7 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
             target->send(QVariant::fromValue(message));
         };
     };
-    server.setHandler(Data::KillConnection, sessionCommand(Data::KillConnection));
-    server.setHandler(Data::CloseConnection, sessionCommand(Data::CloseConnection));
-    server.setHandler(Data::TeamViewerType, sessionCommand(Data::TeamViewerType));
+    server.setHandler(Data::KillConnection, sessionCommand(Data::KillConnection), DevServer::Access::writes());
+    server.setHandler(Data::CloseConnection, sessionCommand(Data::CloseConnection), DevServer::Access::writes());
+    server.setHandler(Data::TeamViewerType, sessionCommand(Data::TeamViewerType), DevServer::Access::writes());
 }

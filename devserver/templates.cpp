@@ -92,7 +92,7 @@ void installMessageTemplates(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::QuickListType));
     // The templates stored here answer in place of the code tables' demo list.
     server.takeOver(Data::MessageTemplateListType);
     server.setHandler(Data::MessageTemplateListType, [self, book](ServerSession *session, const Data::Request &request) {
@@ -101,5 +101,5 @@ void installMessageTemplates(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(Data::MessageTemplateList(book->templates.values())));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }

@@ -173,5 +173,5 @@ void installTimeSlotSchedules(DevServer &server)
         self->answer(session, answerTo(request, Data::StatusSuccess));
         for (quint32 doctor : qAsConst(doctors))
             pushSlotsOf(self, doctor);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction}));
 }

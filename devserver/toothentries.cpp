@@ -179,7 +179,7 @@ void addDemoToothEntries(Store &store, const QDateTime &now)
 // A save's deleted copy and the new entry that keeps its id arrive in that order.
 void applyToothEntryPush(Store &store, const Data::User &user, const Data::ToothVisitList &list)
 {
-    if (user.id() == 0 || user.level() == 0)
+    if (user.id() == 0)
         return;
     const bool manager = Data::Rights::mayChangeOthersToothEntries(Data::Rights::writerOf(user));
     for (const Data::ToothVisit &pushed : list) {
@@ -212,7 +212,7 @@ void installToothEntries(DevServer &server)
             storedToothEntries(*self->store(), request.parameter(QStringLiteral("id")).toUInt());
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     // The same as the visit details apply when they are installed without the entries.
     server.takeOverPush(Data::ToothVisitType);
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
@@ -243,7 +243,7 @@ void installToothEntries(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(found));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     server.setHandler(Data::LogMessageType, [self](ServerSession *session, const Data::Request &request) {
         const QString msg = request.parameter(QStringLiteral("msg")).toString();
         if (session->user().id() != 0 && !msg.isEmpty()) {
@@ -254,10 +254,10 @@ void installToothEntries(DevServer &server)
             query.exec();
         }
         self->answer(session, answerTo(request));
-    });
+    }, DevServer::Access::writes().forEveryone());
     XteeRelay::of(server)->addAction(22, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0)
             return answerTo(request, Data::StatusFailed);
         return cancelEHealthDocument(*self->store(), request);
-    });
+    }, XteeRelay::Use::Writes);
 }

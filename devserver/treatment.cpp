@@ -96,10 +96,6 @@ void installTreatment(DevServer &server)
     server.setHandler(Data::ToothListType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
         if (request.action() == Data::AddAction) {
-            if (session->user().level() == 0) {
-                self->answer(session, answerTo(request, Data::StatusFailed));
-                return;
-            }
             const Data::ToothList list = request.parameter(QStringLiteral("list")).value<Data::ToothList>();
             // A record the chart cannot be read back from (no patient, no appointment, a type
             // that is neither a status, a visit nor a plan, a position off the chart) refuses the
@@ -121,15 +117,13 @@ void installTreatment(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(chartOf(store, request.parameter(QStringLiteral("id")).toUInt())));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writesOn({Data::AddAction}));
     server.setHandler(Data::QuestionType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(questionnaireOf(*self->store(), request)));
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     server.setPushHandler(Data::QuestionType, [self](ServerSession *session, const Data::Response &record) {
-        if (session->user().level() == 0)
-            return;
         const Data::QuestionList list = record.data().value<Data::QuestionList>();
         if (list.patientId() == 0 || list.appointId() == 0)
             return;
@@ -150,7 +144,7 @@ void installTreatment(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(query.exec() && query.next() ? query.value(0).toString() : QString());
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }
 
 void addDemoTreatment(Store &store, const QDate &today)

@@ -349,6 +349,24 @@ bool validAddress(const QString &text)
     return true;
 }
 
+// A user is read with no action; every other action writes users. A change is every signed-in
+// user's too, of his own record and password ("Minu andmed"): the handler keeps him to his own.
+DevServer::Access ownRecordOrUsers()
+{
+    return DevServer::Access::writesOn({Data::ChangeAction}).forEveryone()
+        | DevServer::Access::writesWhen(
+            [](const Data::Request &request) { return request.action() != Data::NoAction; },
+            [] {
+                QList<Data::Request> requests;
+                for (int action : {Data::AddAction, Data::DeleteAction}) {
+                    Data::Request request;
+                    request.setAction(action);
+                    requests << request;
+                }
+                return requests;
+            });
+}
+
 } // namespace
 
 QByteArray registerEntry(Store &store, const QByteArray &personalCode)
@@ -446,7 +464,7 @@ void installUsers(DevServer &server)
         query.addBindValue(rule.ssid());
         query.addBindValue(QJsonDocument(rule.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
         query.exec();
-    });
+    }, DevServer::Access::writes());
 
     server.setHandler(Data::IpAccessListType, [self](ServerSession *session, const Data::Request &request) {
         Data::User writer;
@@ -457,7 +475,7 @@ void installUsers(DevServer &server)
         Data::Response answer = answerTo(request);
         answer.setData(QVariant::fromValue(storedIpRules(*self->store())));
         self->answer(session, answer);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::IpInfoType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response answer = answerTo(request);
@@ -466,7 +484,7 @@ void installUsers(DevServer &server)
         const quint32 v4 = peer.toIPv4Address(&mapped);
         answer.setParameter(QStringLiteral("ipv4"), mapped ? QHostAddress(v4).toString() : peer.toString());
         self->answer(session, answer);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::AssistantType, [self](ServerSession *session, const Data::Request &request) {
         Data::User writer;
@@ -475,7 +493,7 @@ void installUsers(DevServer &server)
         if (!writesUsers(writer))
             return refuseUser(self, session, request, QStringLiteral("no right to write assistants"));
         saveAssistant(self, session, request);
-    });
+    }, DevServer::Access::writes());
 
     server.setHandler(Data::UserType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
@@ -504,7 +522,7 @@ void installUsers(DevServer &server)
         if (!writesUsers(writer))
             return refuseUser(self, session, request, QStringLiteral("no right to write users"));
         saveUser(self, session, request, writer);
-    });
+    }, ownRecordOrUsers());
 
     // A doctor's coming visits, asked before the doctor is deleted; the other questions of 25 (a
     // visit by id, a patient's visits) stay with the handler installed before.
@@ -543,7 +561,7 @@ void installUsers(DevServer &server)
         Data::Response answer = answerTo(request);
         answer.setData(QVariant::fromValue(visits));
         self->answer(session, answer);
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::ClientAppointListType));
 
     // The users of the store answer in place of the code tables' demo list.
     server.takeOver(Data::UserListType);
@@ -554,7 +572,7 @@ void installUsers(DevServer &server)
         Data::Response answer = answerTo(request);
         answer.setData(QVariant::fromValue(list));
         self->answer(session, answer);
-    });
+    }, DevServer::Access::reads());
 
     server.setHandler(Data::AuthFailCountResetType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
@@ -571,5 +589,5 @@ void installUsers(DevServer &server)
         user.setParam(QStringLiteral("authFailCount"), 0);
         store.saveUser(user, QByteArray());
         pushUser(self, user);
-    });
+    }, DevServer::Access::writes());
 }

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <openssl/bio.h>
@@ -161,6 +162,9 @@ struct XteeRelay::Private
     DevServer &server;
     QHash<int, Answer> actions;
     QHash<QString, Content> services;
+    // The actions and services that write, with what a user with no level is told.
+    QHash<int, QString> writingActions;
+    QSet<QString> writingServices;
     QByteArray personKey;
     QHash<int, QByteArray> challenges; // by session: the challenge of its last first pass
     struct MobileSigning
@@ -308,9 +312,11 @@ XteeRelay *XteeRelay::of(DevServer &server)
     return new XteeRelay(server);
 }
 
-void XteeRelay::addAction(int action, const Answer &answer)
+void XteeRelay::addAction(int action, const Answer &answer, Use use, const QString &refusal)
 {
     d->actions.insert(action, answer);
+    if (use == Use::Writes && (!d->writingActions.contains(action) || !refusal.isEmpty()))
+        d->writingActions.insert(action, refusal);
 }
 
 XteeRelay::Answer XteeRelay::action(int action) const
@@ -318,9 +324,48 @@ XteeRelay::Answer XteeRelay::action(int action) const
     return d->actions.value(action);
 }
 
-void XteeRelay::addService(const QString &list, const Content &content)
+void XteeRelay::addService(const QString &list, const Content &content, Use use)
 {
     d->services.insert(list, content);
+    if (use == Use::Writes)
+        d->writingServices.insert(list);
+}
+
+HandlerAccess XteeRelay::access(bool byAction) const
+{
+    // Read at each request: features add their actions after request 94 is registered.
+    Private *p = d;
+    const auto action = [p, byAction](const Data::Request &request) {
+        const QVariant value = request.parameter(QStringLiteral("action"));
+        return byAction && value.isValid() && p->actions.contains(value.toInt()) ? value.toInt() : -1;
+    };
+    return HandlerAccess::writesWhen(
+               [p, action](const Data::Request &request) {
+                   const int asked = action(request);
+                   if (asked >= 0)
+                       return p->writingActions.contains(asked);
+                   return p->writingServices.contains(request.parameter(QStringLiteral("list")).toString());
+               },
+               [p, byAction] {
+                   QList<Data::Request> requests;
+                   if (byAction) {
+                       for (auto it = p->writingActions.cbegin(); it != p->writingActions.cend(); ++it) {
+                           Data::Request request;
+                           request.setParameter(QStringLiteral("action"), it.key());
+                           requests << request;
+                       }
+                   }
+                   for (const QString &list : qAsConst(p->writingServices)) {
+                       Data::Request request;
+                       request.setParameter(QStringLiteral("list"), list);
+                       requests << request;
+                   }
+                   return requests;
+               })
+        .refusedAs([p, action](const Data::Request &request) {
+            const QString text = p->writingActions.value(action(request));
+            return answerTo(request, Data::StatusFailed, text.isEmpty() ? QStringLiteral("Puuduvad õigused") : text);
+        });
 }
 
 bool XteeRelay::setPersonKey(const QByteArray &pem)
@@ -362,14 +407,14 @@ void installXtee(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(injured));
         return response;
-    });
+    }, XteeRelay::Use::Reads);
     // The dental benefit rate, unsigned.
     relay->addAction(33, [d](ServerSession *, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("content"), d->benefit(request, QStringLiteral("HKj22kRavi")));
         response.setParameter(QStringLiteral("list"), QStringLiteral("HKj22kRavi"));
         return response;
-    });
+    }, XteeRelay::Use::Reads);
     // The e-booking resources of a service, and the doctors of a resource.
     relay->addAction(26, [](ServerSession *, const Data::Request &request) {
         const QVariantList services = request.parameter(QStringLiteral("services")).toList();
@@ -387,7 +432,7 @@ void installXtee(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(resources));
         return response;
-    });
+    }, XteeRelay::Use::Reads);
     relay->addAction(29, [](ServerSession *, const Data::Request &request) {
         const Data::OidId id = request.parameter(QStringLiteral("id")).value<Data::OidId>();
         if (id.isEmpty())
@@ -399,12 +444,12 @@ void installXtee(DevServer &server)
             practitioner(QStringLiteral("D102"), QString(), QStringLiteral("Õunapuu")),
         }));
         return response;
-    });
+    }, XteeRelay::Use::Reads);
 
     const XteeRelay::Content benefitRavi = [d](const Data::Request &r) { return d->benefit(r, QStringLiteral("HKj22kRavi")); };
     const XteeRelay::Content benefitProt = [d](const Data::Request &r) { return d->benefit(r, QStringLiteral("HKj22kProt")); };
-    relay->addService(QStringLiteral("HKj22kRavi"), benefitRavi);
-    relay->addService(QStringLiteral("HKj22kProt"), benefitProt);
+    relay->addService(QStringLiteral("HKj22kRavi"), benefitRavi, XteeRelay::Use::Reads);
+    relay->addService(QStringLiteral("HKj22kProt"), benefitProt, XteeRelay::Use::Reads);
     const auto listed = [](const char *element) {
         return [element](const Data::Request &request) {
             const QJsonObject asked = QJsonObject::fromVariantMap(request.parameter(QStringLiteral("data")).toMap());
@@ -415,9 +460,9 @@ void installXtee(DevServer &server)
                 .toUtf8();
         };
     };
-    relay->addService(QStringLiteral("rta_leping"), listed("leping"));
-    relay->addService(QStringLiteral("rta_koondarve"), listed("koondarved"));
-    relay->addService(QStringLiteral("HKorder"), listed("tellimus"));
+    relay->addService(QStringLiteral("rta_leping"), listed("leping"), XteeRelay::Use::Reads);
+    relay->addService(QStringLiteral("rta_koondarve"), listed("koondarved"), XteeRelay::Use::Reads);
+    relay->addService(QStringLiteral("HKorder"), listed("tellimus"), XteeRelay::Use::Reads);
 
     // Mobile-ID is asked before login too (the dispatcher lets the type through); its signing steps
     // are a signed-in user's only.
@@ -429,10 +474,10 @@ void installXtee(DevServer &server)
     };
     server.setHandler(Data::XteeType, [self, d](ServerSession *session, const Data::Request &request) {
         self->answer(session, d->unsigned94(session, request));
-    });
+    }, relay->access(true));
     server.setHandler(Data::MISPType, [self, d](ServerSession *session, const Data::Request &request) {
         self->answer(session, d->signed90(session, request));
-    });
+    }, relay->access(false));
     const DevServer::Handler login = server.takeOver(Data::MobileType);
     server.setHandler(Data::MobileType, [self, d, relay, login, signedIn](ServerSession *session,
                                                                          const Data::Request &request) {
@@ -446,7 +491,7 @@ void installXtee(DevServer &server)
         }
         if (signedIn(session, request))
             self->answer(session, d->mobileSign(session, request, *relay));
-    });
+    }, DevServer::Access::reads() | server.accessOf(Data::MobileType));
 
     // The visit-fee cap: a figure, none, a negative one, none given, a text.
     server.setHandler(Data::VisitFeeQuery, [self](ServerSession *session, const Data::Request &request) {
@@ -463,7 +508,7 @@ void installXtee(DevServer &server)
                 response.setParameter(QStringLiteral("maxFee"), QStringLiteral("puudub"));
         }
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
     // The benefit answers the Fund gave for a person.
     server.setHandler(Data::HKProteesListType, [self, d](ServerSession *session, const Data::Request &request) {
         const QMap<QString, QString> kept = d->benefits.value(request.parameter(QStringLiteral("ssid")).toByteArray());
@@ -473,7 +518,7 @@ void installXtee(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(query.toString(QUrl::FullyEncoded).toUtf8());
         self->answer(session, response);
-    });
+    }, DevServer::Access::reads());
 }
 
 QByteArray signDigest(const QByteArray &keyPem, const QByteArray &digest)

@@ -9,6 +9,7 @@
 
 #include "data/stream/request.h"
 #include "data/stream/response.h"
+#include "devserver/access.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,9 +32,18 @@ public:
     // The server's own, made on first use.
     static XteeRelay *of(DevServer &server);
 
-    void addAction(int action, const Answer &answer);
+    // Whether an action or service may change what the stand-in keeps or the national registers
+    // it plays hold (a submission, a cancellation), or only reads. An action taken over by
+    // another feature that hands the rest on writes when either does.
+    enum class Use { Reads, Writes };
+    // `refusal`: what a user with no level is told of a write, in the answer's data as the
+    // action's other failures are ("Puuduvad õigused" when empty).
+    void addAction(int action, const Answer &answer, Use use, const QString &refusal = QString());
     Answer action(int action) const;
-    void addService(const QString &list, const Content &content);
+    void addService(const QString &list, const Content &content, Use use);
+    // What request 94 (by "action", then by "list") and request 90 (by "list") write, for their
+    // handler table's entries.
+    HandlerAccess access(bool byAction) const;
     // The key (PEM) with which the stand-in's Mobile-ID signs for the demo person.
     bool setPersonKey(const QByteArray &pem);
 

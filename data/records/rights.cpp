@@ -78,9 +78,14 @@ bool billingLocked(const Writer &writer, const QDate &date, const BillSettings &
     return monthDiff == 1 && today.day() >= settings.lockBillingAt;
 }
 
+bool writesNothing(const Writer &writer)
+{
+    return writer.level == 0;
+}
+
 bool mayChangePayments(const Writer &writer, const BillSettings &settings)
 {
-    return !(settings.denyPaymentChg && !(writer.level & Manager));
+    return !writesNothing(writer) && !(settings.denyPaymentChg && !(writer.level & Manager));
 }
 
 bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteToday, const QDate &today)

@@ -39,6 +39,11 @@ struct Writer
 };
 Writer writerOf(const User &user);
 
+// A user with no level ("Piiratud õigused", made so by the administrator) writes nothing: no
+// record of the practice, by any window or path, but what is each signed-in user's own (his
+// record and password, his own settings). Every other rule of writing starts from this one.
+bool writesNothing(const Writer &writer);
+
 // The firm-wide settings of the bill rules, with their defaults.
 struct BillSettings
 {
@@ -53,7 +58,8 @@ enum BillMode { OpenBill = 0, ChangeBill = 1, DeleteBill = 2 };
 
 // The billing period holding the date is closed for the writer.
 bool billingLocked(const Writer &writer, const QDate &date, const BillSettings &settings, const QDate &today);
-// The writer may add, change or delete payments.
+// The writer may add, change or delete payments: not a user with no level, and not a user
+// without the manager's right while the firm keeps payments to managers.
 bool mayChangePayments(const Writer &writer, const BillSettings &settings);
 // A payment made on `paid` may be deleted by the writer: a receptionist without manager or
 // billing rights deletes only today's payments while the firm says so ("Bills/regDeleteToday").

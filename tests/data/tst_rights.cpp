@@ -1,5 +1,5 @@
 // The shared write rules where their cases are many: who may write users of the guarded levels,
-// who may write the firm's clinics, who may delete an earlier day's payment, which IP rule
+// who may write the firm's clinics, who may change payments and delete an earlier day's payment, which IP rule
 // decides a login, who may change or submit a referral, who may delete an image, which bill
 // counts as paid and that a paid patient bill is deleted by nobody.
 
@@ -175,6 +175,30 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(QStringList, supermanagers);
         QTEST(Data::Rights::mayWriteFirmSetting(Data::Rights::writerOf(userOf(level)), key, locked, supermanagers), "allowed");
+    }
+
+    // Payments are changed by every level but none, and by managers only while the firm keeps
+    // them to managers.
+    void changePayments_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("denyPaymentChg");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("no level") << 0x0 << false << false;
+        QTest::newRow("no level, payments the managers'") << 0x0 << true << false;
+        QTest::newRow("receptionist") << 0x1 << false << true;
+        QTest::newRow("receptionist, payments the managers'") << 0x1 << true << false;
+        QTest::newRow("billing clerk") << 0x8 << false << true;
+        QTest::newRow("manager, payments the managers'") << 0x4 << true << true;
+    }
+
+    void changePayments()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, denyPaymentChg);
+        Data::Rights::BillSettings settings;
+        settings.denyPaymentChg = denyPaymentChg;
+        QTEST(Data::Rights::mayChangePayments(Data::Rights::writerOf(userOf(level)), settings), "allowed");
     }
 
     void deletePayment_data()

@@ -335,7 +335,7 @@ private slots:
         f.link->server->run([](DevServer &server, Store &) {
             XteeRelay::of(server)->addAction(36, [](ServerSession *, const Data::Request &request) {
                 return answerTo(request, Data::StatusFailed, QStringLiteral("Teenus ei vasta"));
-            });
+            }, XteeRelay::Use::Writes);
         });
         const Data::DirectiveAnswer stored = f.store(answerOf(answerParams()));
         DirectiveAnswerDialog dialog;

@@ -309,7 +309,7 @@ private slots:
         f.link->server->run([](DevServer &server, Store &) {
             XteeRelay::of(server)->addAction(26, [](ServerSession *, const Data::Request &request) {
                 return answerTo(request, Data::StatusFailed, QStringLiteral("Register ei vasta"));
-            });
+            }, XteeRelay::Use::Reads);
         });
         DirectiveDigiWidget form;
         QVERIFY(selectText(child<QComboBox>(form, "specialityComboBox"), QStringLiteral("Hambaarst")));

@@ -278,7 +278,7 @@ private slots:
                 if (!oid.isEmpty())
                     refused.setParameter(QStringLiteral("error"), QVariant::fromValue(Data::OidId(oid, code)));
                 return refused;
-            });
+            }, XteeRelay::Use::Writes);
         });
         EtervisResourceSettingsDialog dialog;
         auto *view = resourceChild<QTreeView>(&dialog, "treeView");

@@ -900,10 +900,6 @@ private slots:
         dialog.show();
         fillDigital(dialog);
         const QString anamnesis = field<QTextEdit>(dialog, "anamnesisEdit")->toPlainText();
-        if (withReason) {
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("^stored records: cannot register \"settings\" .*readonly database")));
-        }
         dialog.on_btnEtervis_clicked();
         QTRY_COMPARE(f.texts(), QStringList{text});
         QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Digisaatekirja salvestamine"));

@@ -1038,7 +1038,7 @@ private slots:
                 Data::Response answer = answerTo(request);
                 answer.setParameter(QStringLiteral("_docIds"), QStringLiteral("1,,2"));
                 return answer;
-            });
+            }, XteeRelay::Use::Writes);
         });
         Entry entry;
         entry.tooth = 21;
