@@ -915,7 +915,7 @@ void installBills(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(stored));
         self->answer(session, response);
-    });
+    }, DevServer::Access::writesOn({Data::ChangeAction}));
     server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
         self->answer(session, pushes->paymentList(request));
     }, DevServer::Access::reads());
