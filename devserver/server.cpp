@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QUuid>
+#include <QtEndian>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -116,7 +117,6 @@ constexpr quint32 DecodedOnWorkerBytes = 1024 * 1024;
 void ServerSession::holdFrames()
 {
     m_held = true;
-    m_stall.stop(); // the wait is the stand-in's, not the peer's
 }
 
 void ServerSession::releaseFrames()
@@ -124,33 +124,52 @@ void ServerSession::releaseFrames()
     if (!m_held)
         return;
     m_held = false;
+    // What came behind the login, in order, as its user (or nobody); another login among it may
+    // hold the rest again.
+    while (!m_held && !m_behindLogin.isEmpty()) {
+        const QPair<QVariant, quint32> kept = m_behindLogin.takeFirst();
+        m_behindLoginBytes -= kept.second;
+        m_server->handle(this, kept.first);
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
     read(); // what arrived meanwhile
+}
+
+bool ServerSession::behindLoginFull() const
+{
+    // A few frames' worth: what a client sends behind its login is its waiting work and its
+    // keep-alives, which are read on so that the link stays alive while a login waits.
+    constexpr int MostFrames = 64;
+    return m_behindLogin.size() >= MostFrames || m_behindLoginBytes >= m_server->limits().readAhead;
 }
 
 void ServerSession::read()
 {
     noteHeld();
-    // The frames after one being decoded, or after a login being checked, wait for it, so that
-    // they are handled in order; meanwhile the socket's bounded buffer fills and the peer waits.
-    if (m_decoding || m_held)
+    // The frames after one being decoded wait for it, so that they are handled in order;
+    // meanwhile the socket's bounded buffer fills and the peer waits. Behind a login being
+    // checked (or held back by the throttle) they are read on and kept, the keep-alive answered.
+    if (m_decoding || (m_held && behindLoginFull()))
         return;
     QByteArray payload;
     while (!m_decoder.failed()) {
         // A session may sign in (and lift its limits) in the middle of what was read.
         if (m_decoder.next(payload)) {
             const quint32 imageLimit = m_serializer.imageLimit();
-            if (payload.size() > 4 && Data::Stream::statedUncompressedSize(payload.constData()) > DecodedOnWorkerBytes) {
+            const quint32 statedSize = payload.size() > 4 ? Data::Stream::statedUncompressedSize(payload.constData()) : 0;
+            if (statedSize > DecodedOnWorkerBytes) {
                 m_decoding = true;
                 m_stall.stop(); // the wait is the stand-in's, not the peer's
                 auto *watcher = new QFutureWatcher<DecodedFrame>(this);
-                connect(watcher, &QFutureWatcher<DecodedFrame>::finished, this, [this, watcher] {
+                connect(watcher, &QFutureWatcher<DecodedFrame>::finished, this, [this, watcher, statedSize] {
                     watcher->deleteLater();
                     m_decoding = false;
                     const DecodedFrame decoded = watcher->result();
                     noteCharged(decoded.charged);
                     // The worker's heap keeps the pages of a large image and its variants unless told.
                     malloc_trim(0);
-                    if (take(decoded.value, decoded.refused))
+                    if (take(decoded.value, decoded.refused, statedSize))
                         read(); // what arrived meanwhile
                 });
                 watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit));
@@ -158,9 +177,20 @@ void ServerSession::read()
             }
             const DecodedFrame decoded = decodeFrame(payload, imageLimit);
             noteCharged(decoded.charged);
-            if (!take(decoded.value, decoded.refused) || m_held)
+            if (!take(decoded.value, decoded.refused, statedSize) || (m_held && behindLoginFull()))
                 return;
             continue;
+        }
+        // Behind a login being checked, a frame the limits before it would refuse (a large save
+        // of a client signing in again) is read once the login is decided, as its user's.
+        if (m_held && m_decoder.frameLength() == 0 && m_decoder.buffered() == 0) {
+            const QByteArray head = m_socket->peek(8);
+            if (head.size() < 8)
+                break;
+            const quint32 length = qFromLittleEndian<quint32>(head.constData());
+            if (length > m_decoder.frameLimit()
+                || (length >= 4 && Data::Stream::statedUncompressedSize(head.constData() + 4) > m_decoder.imageLimit()))
+                return;
         }
         // Only what the frame being received still needs is taken from the socket: what follows
         // it stays there, in a buffer of bounded size, while the frame is read.
@@ -186,14 +216,23 @@ void ServerSession::read()
         m_stall.stop();
 }
 
-bool ServerSession::take(const QVariant &value, bool refused)
+bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes)
 {
     if (refused) {
         closeSilent("a frame broke the reader's bounds");
         return false;
     }
-    if (value.type() == QVariant::UserType)
-        m_server->handle(this, value);
+    if (value.type() != QVariant::UserType)
+        return true;
+    // Behind a login being checked, what the client sent waits to be handled as its user; only
+    // the keep-alive is answered at once, so that the client does not count the link lost.
+    const bool ping = value.userType() == Data::RequestMetaTypeId && value.value<Data::Request>().type() == Data::PingType;
+    if (m_held && !ping) {
+        m_behindLogin.append({value, imageBytes});
+        m_behindLoginBytes += imageBytes;
+        return true;
+    }
+    m_server->handle(this, value);
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 

@@ -56,7 +56,9 @@ public:
     int id() const { return m_id; }
     QHostAddress peerAddress() const { return m_socket->peerAddress(); }
     // A login being checked holds the connection's later frames back: they were sent after it and
-    // are read once it is decided, as its user (or nobody) and under the limits that follow from it.
+    // are handled once it is decided, as its user (or nobody). They are read meanwhile under the
+    // limits before it (a few frames' worth, the rest waiting in the socket), and a keep-alive
+    // among them is answered, so that a login the throttle holds back keeps its link.
     void holdFrames();
     void releaseFrames();
     // A large frame of this connection is being expanded and read on a worker.
@@ -75,8 +77,10 @@ private:
     void sendNextPart();
     void applyLimits();
     void closeSilent(const char *why);
-    // Hands a decoded frame on; false when the session closed meanwhile.
-    bool take(const QVariant &value, bool refused);
+    // Hands a decoded frame on (or keeps it behind a login being checked); false when the
+    // session closed meanwhile.
+    bool take(const QVariant &value, bool refused, quint32 imageBytes);
+    bool behindLoginFull() const;
     void noteHeld();
     void noteCharged(qint64 charged);
 
@@ -86,8 +90,10 @@ private:
     Data::Stream::QtSerializer m_serializer;
     // A large frame is being expanded and read on a worker; the next waits for it.
     bool m_decoding = false;
-    // A login of this connection is being checked; the next frame waits for it.
+    // A login of this connection is being checked; the frames after it wait for it, read.
     bool m_held = false;
+    QList<QPair<QVariant, quint32>> m_behindLogin; // with their images' sizes
+    qint64 m_behindLoginBytes = 0;
     qint64 m_mostHeld = 0;
     Data::User m_user;
     QVariantMap m_loginParameters;

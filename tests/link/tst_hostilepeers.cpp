@@ -1115,15 +1115,17 @@ private slots:
         qint64 charged = 0;
         link.server->run([&charged](DevServer &server, Store &) { charged = server.largestFrameCharge(); });
         const qint64 budget = 2 * limit - imageSize;
-        qInfo("image %lld kB, charged %lld kB of %lld kB, the peak raised by %lld kB", imageSize >> 10, charged >> 10,
-              budget >> 10, raised >> 10);
+        qInfo("image %lld kB (%lld kB on the wire), charged %lld kB of %lld kB, the peak raised by %lld kB", imageSize >> 10,
+              qint64(frame.size()) >> 10, charged >> 10, budget >> 10, raised >> 10);
         QVERIFY2(charged <= budget, qPrintable(QString::number(charged)));
         if (arrives)
             QVERIFY2(charged >= imageSize * 9 / 10, qPrintable(QString::number(charged)));
         else
             QVERIFY2(charged > budget - 64 * 1024, qPrintable(QString::number(charged))); // refused at its budget
-        // The frame itself is held by both ends in this process, in their TLS buffers too.
-        QVERIFY2(raised <= 2 * limit + 3 * frame.size() + 16 * 1024 * 1024,
+        // A coarse check of the whole process: the frame itself is held several times over by both
+        // ends in it (the test's copy, the peer's buffers, plain and encrypted, the stand-in's socket,
+        // its decoder as the frame grows, the payload taken from it).
+        QVERIFY2(raised <= 2 * limit + 8 * frame.size() + 16 * 1024 * 1024,
                  qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
     }
 
@@ -1534,13 +1536,17 @@ private slots:
         QCOMPARE(held.parameter(QStringLiteral("retryAfter")).toInt(), 2);
         QVERIFY(held.parameter(QStringLiteral("delayed")).toBool());
         QVERIFY(guesser.answerTo(guess).parameter(QStringLiteral("delayed")).toBool());
-        // Nothing more comes while the failure clock stands: a keep-alive behind the login waits too.
+        // While the failure clock stands the login waits, and so does what the desk sent behind
+        // it, to be answered as its user's; its keep-alive is answered, so its link stays.
+        const Data::Request settings(Data::SettingListType);
+        desk.send(settings);
         const Data::Request ping(Data::PingType);
         desk.send(ping);
+        QCOMPARE(desk.answerTo(ping).status(), int(Data::StatusSuccess));
         int checks = 0;
         link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
         QCOMPARE(checks, free);
-        QVERIFY(!desk.answered(ping));
+        QVERIFY(!desk.answered(settings));
         now->fetchAndAddOrdered(1500);
         link.server->run([](DevServer &server, Store &) { server.retryDelayedLoginsNow(); });
         QVERIFY(LinkFixture::waitFor([&] {
@@ -1553,7 +1559,7 @@ private slots:
                                         [&](const Data::Response &answer) { return answer.hash() == right.hash(); });
         QCOMPARE(final->status(), int(Data::StatusSuccess));
         QCOMPARE(final->data().value<Data::User>().id(), 7u);
-        QCOMPARE(desk.answerTo(ping).status(), int(Data::StatusSuccess));
+        QCOMPARE(desk.answerTo(settings).status(), int(Data::StatusSuccess));
         // The guess was checked in its turn, and found wrong.
         QVERIFY(LinkFixture::waitFor([&] {
             guesser.answered(guess);
