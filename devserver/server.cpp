@@ -181,15 +181,17 @@ void ServerSession::read()
                 return;
             continue;
         }
-        // Behind a login being checked, a frame the limits before it would refuse (a large save
-        // of a client signing in again) is read once the login is decided, as its user's.
+        // Behind a login being checked only small frames are read on (a keep-alive is a few
+        // dozen bytes): a larger one, which the limits before the login might refuse (a save of a
+        // client signing in again), is read once the login is decided, as its user's.
         if (m_held && m_decoder.frameLength() == 0 && m_decoder.buffered() == 0) {
+            constexpr quint32 SmallImageBytes = 64 * 1024;
             const QByteArray head = m_socket->peek(8);
             if (head.size() < 8)
                 break;
             const quint32 length = qFromLittleEndian<quint32>(head.constData());
-            if (length > m_decoder.frameLimit()
-                || (length >= 4 && Data::Stream::statedUncompressedSize(head.constData() + 4) > m_decoder.imageLimit()))
+            if (length > SmallImageBytes
+                || (length >= 4 && Data::Stream::statedUncompressedSize(head.constData() + 4) > SmallImageBytes))
                 return;
         }
         // Only what the frame being received still needs is taken from the socket: what follows

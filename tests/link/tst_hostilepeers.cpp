@@ -1547,6 +1547,14 @@ private slots:
         link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
         QCOMPARE(checks, free);
         QVERIFY(!desk.answered(settings));
+        // A larger frame behind it (80,000 ints: a small image, too many elements for the limits
+        // before a login) waits unread for the login's decision, and is then read as mari's.
+        QVariantList many;
+        for (int i = 0; i < 80000; ++i)
+            many << i;
+        desk.sendBytes(Data::Stream::encodeFrame(desk.serializer.serialize(Data::Response(241, many).toVariant())));
+        const Data::Request last(Data::SettingListType);
+        desk.send(last);
         now->fetchAndAddOrdered(1500);
         link.server->run([](DevServer &server, Store &) { server.retryDelayedLoginsNow(); });
         QVERIFY(LinkFixture::waitFor([&] {
@@ -1560,6 +1568,7 @@ private slots:
         QCOMPARE(final->status(), int(Data::StatusSuccess));
         QCOMPARE(final->data().value<Data::User>().id(), 7u);
         QCOMPARE(desk.answerTo(settings).status(), int(Data::StatusSuccess));
+        QCOMPARE(desk.answerTo(last).status(), int(Data::StatusSuccess));
         // The guess was checked in its turn, and found wrong.
         QVERIFY(LinkFixture::waitFor([&] {
             guesser.answered(guess);
