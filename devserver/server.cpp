@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QUuid>
+#include <QtEndian>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -56,6 +57,30 @@ void ServerSession::applyLimits()
     const bool signedIn = m_user.id() != 0;
     m_decoder.setLimits(signedIn ? limits.frame : limits.preLoginFrame, signedIn ? limits.image : limits.preLoginImage);
     m_serializer.setImageLimit(m_decoder.imageLimit());
+    // Frames are taken from the socket as they arrive, so this bounds only what piles up while a
+    // frame is read or a login checked; the plain socket below holds as much again, encrypted.
+    m_socket->setReadBufferSize(qMax<qint64>(16 * 1024, qMin<qint64>(m_decoder.frameLimit(), limits.readAhead)));
+}
+
+qint64 ServerSession::heldBytes() const
+{
+    return m_socket->bytesAvailable() + m_decoder.buffered();
+}
+
+bool ServerSession::readingPaused() const
+{
+    // The last record that filled the buffer may have overshot it by a TLS record or less.
+    return m_socket->readBufferSize() > 0 && m_socket->bytesAvailable() >= m_socket->readBufferSize() - 16 * 1024;
+}
+
+void ServerSession::noteHeld()
+{
+    m_mostHeld = qMax(m_mostHeld, heldBytes());
+}
+
+void ServerSession::noteCharged(qint64 charged)
+{
+    m_server->m_largestCharge = qMax(m_server->m_largestCharge, charged);
 }
 
 void ServerSession::closeSilent(const char *why)
@@ -69,17 +94,19 @@ struct DecodedFrame
 {
     QVariant value;
     bool refused = false;
+    qint64 charged = 0;
 };
 
-DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit, qint64 variantLimit)
+DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit)
 {
     Data::Stream::QtSerializer serializer;
     serializer.setImageLimit(imageLimit);
-    serializer.setVariantLimit(variantLimit);
+    serializer.setPeakLimit(2 * qint64(imageLimit));
     Data::Stream::resetRefusal();
     DecodedFrame decoded;
     decoded.value = serializer.deserialize(payload);
     decoded.refused = Data::Stream::refused();
+    decoded.charged = serializer.charged();
     return decoded;
 }
 
@@ -91,7 +118,6 @@ constexpr quint32 DecodedOnWorkerBytes = 1024 * 1024;
 void ServerSession::holdFrames()
 {
     m_held = true;
-    m_stall.stop(); // the wait is the stand-in's, not the peer's
 }
 
 void ServerSession::releaseFrames()
@@ -99,39 +125,89 @@ void ServerSession::releaseFrames()
     if (!m_held)
         return;
     m_held = false;
+    // What came behind the login, in order, as its user (or nobody); another login among it may
+    // hold the rest again.
+    while (!m_held && !m_behindLogin.isEmpty()) {
+        const QPair<QVariant, quint32> kept = m_behindLogin.takeFirst();
+        m_behindLoginBytes -= kept.second;
+        m_server->handle(this, kept.first);
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
     read(); // what arrived meanwhile
+}
+
+bool ServerSession::behindLoginFull() const
+{
+    // A few frames' worth: what a client sends behind its login is its waiting work and its
+    // keep-alives, which are read on so that the link stays alive while a login waits.
+    constexpr int MostFrames = 64;
+    return m_behindLogin.size() >= MostFrames || m_behindLoginBytes >= m_server->limits().readAhead;
 }
 
 void ServerSession::read()
 {
-    // The frames after one being decoded, or after a login being checked, wait for it, so that
-    // they are handled in order.
-    if (m_decoding || m_held)
+    noteHeld();
+    // The frames after one being decoded wait for it, so that they are handled in order;
+    // meanwhile the socket's bounded buffer fills and the peer waits. Behind a login being
+    // checked (or held back by the throttle) they are read on and kept, the keep-alive answered.
+    if (m_decoding || (m_held && behindLoginFull()))
         return;
-    m_decoder.feed(m_socket->readAll());
     QByteArray payload;
-    // A session may sign in (and lift its limits) in the middle of what was read.
-    while (!m_decoder.failed() && m_decoder.next(payload)) {
-        const quint32 imageLimit = m_serializer.imageLimit();
-        if (payload.size() > 4 && Data::Stream::statedUncompressedSize(payload.constData()) > DecodedOnWorkerBytes) {
-            m_decoding = true;
-            m_stall.stop(); // the wait is the stand-in's, not the peer's
-            auto *watcher = new QFutureWatcher<DecodedFrame>(this);
-            connect(watcher, &QFutureWatcher<DecodedFrame>::finished, this, [this, watcher] {
-                watcher->deleteLater();
-                m_decoding = false;
-                const DecodedFrame decoded = watcher->result();
-                // The worker's heap keeps the pages of a large image and its variants unless told.
-                malloc_trim(0);
-                if (take(decoded.value, decoded.refused))
-                    read(); // what arrived meanwhile
-            });
-            watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit, qint64(m_server->limits().frameVariants)));
-            return;
+    while (!m_decoder.failed()) {
+        // A session may sign in (and lift its limits) in the middle of what was read.
+        if (m_decoder.next(payload)) {
+            const quint32 imageLimit = m_serializer.imageLimit();
+            const quint32 statedSize = payload.size() > 4 ? Data::Stream::statedUncompressedSize(payload.constData()) : 0;
+            if (statedSize > DecodedOnWorkerBytes) {
+                m_decoding = true;
+                m_stall.stop(); // the wait is the stand-in's, not the peer's
+                auto *watcher = new QFutureWatcher<DecodedFrame>(this);
+                connect(watcher, &QFutureWatcher<DecodedFrame>::finished, this, [this, watcher, statedSize] {
+                    watcher->deleteLater();
+                    m_decoding = false;
+                    const DecodedFrame decoded = watcher->result();
+                    noteCharged(decoded.charged);
+                    // The worker's heap keeps the pages of a large image and its variants unless told.
+                    malloc_trim(0);
+                    if (take(decoded.value, decoded.refused, statedSize))
+                        read(); // what arrived meanwhile
+                });
+                watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit));
+                return;
+            }
+            const DecodedFrame decoded = decodeFrame(payload, imageLimit);
+            noteCharged(decoded.charged);
+            if (!take(decoded.value, decoded.refused, statedSize) || (m_held && behindLoginFull()))
+                return;
+            continue;
         }
-        const DecodedFrame decoded = decodeFrame(payload, imageLimit, qint64(m_server->limits().frameVariants));
-        if (!take(decoded.value, decoded.refused) || m_held)
-            return;
+        // Behind a login being checked only small frames are read on (a keep-alive is a few
+        // dozen bytes): a larger one, which the limits before the login might refuse (a save of a
+        // client signing in again), is read once the login is decided, as its user's.
+        if (m_held && m_decoder.frameLength() == 0 && m_decoder.buffered() == 0) {
+            constexpr quint32 SmallImageBytes = 64 * 1024;
+            const QByteArray head = m_socket->peek(8);
+            if (head.size() < 8)
+                break;
+            const quint32 length = qFromLittleEndian<quint32>(head.constData());
+            if (length > SmallImageBytes
+                || (length >= 4 && Data::Stream::statedUncompressedSize(head.constData() + 4) > SmallImageBytes))
+                return;
+        }
+        // Only what the frame being received still needs is taken from the socket: what follows
+        // it stays there, in a buffer of bounded size, while the frame is read.
+        const qint64 needed = m_decoder.frameLength() != 0 ? qint64(m_decoder.frameLength()) - m_decoder.buffered()
+                                                            : 4 - m_decoder.buffered();
+        const qint64 available = m_socket->bytesAvailable();
+        if (available <= 0)
+            break;
+        // Never more than the socket holds: Qt sizes the array read into by what is asked.
+        const QByteArray bytes = m_socket->read(qMin(qMax<qint64>(1, needed), available));
+        if (bytes.isEmpty())
+            break;
+        m_decoder.feed(bytes);
+        noteHeld();
     }
     if (m_decoder.failed()) {
         closeSilent("a frame above the limits");
@@ -143,14 +219,23 @@ void ServerSession::read()
         m_stall.stop();
 }
 
-bool ServerSession::take(const QVariant &value, bool refused)
+bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes)
 {
     if (refused) {
         closeSilent("a frame broke the reader's bounds");
         return false;
     }
-    if (value.type() == QVariant::UserType)
-        m_server->handle(this, value);
+    if (value.type() != QVariant::UserType)
+        return true;
+    // Behind a login being checked, what the client sent waits to be handled as its user; only
+    // the keep-alive is answered at once, so that the client does not count the link lost.
+    const bool ping = value.userType() == Data::RequestMetaTypeId && value.value<Data::Request>().type() == Data::PingType;
+    if (m_held && !ping) {
+        m_behindLogin.append({value, imageBytes});
+        m_behindLoginBytes += imageBytes;
+        return true;
+    }
+    m_server->handle(this, value);
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
@@ -212,6 +297,9 @@ DevServer::DevServer(Store *store, QObject *parent) : QTcpServer(parent), m_stor
     m_failureSweep.setInterval(10000);
     connect(&m_failureSweep, &QTimer::timeout, this, &DevServer::sweepFailures);
     m_failureSweep.start();
+    m_delayedRetry.setSingleShot(true);
+    m_delayedRetry.setTimerType(Qt::PreciseTimer); // a coarse timer may fire a little early
+    connect(&m_delayedRetry, &QTimer::timeout, this, &DevServer::retryDelayedLogins);
     m_storeRetry.setSingleShot(true);
     m_storeRetry.setInterval(100);
     connect(&m_storeRetry, &QTimer::timeout, this, &DevServer::retryWaiting);
@@ -254,9 +342,11 @@ void DevServer::sessionClosed(ServerSession *session)
     m_loginQueues.remove(session);
     // What a connection's frames cost goes back to the system with it, not only to the heap.
     QTimer::singleShot(0, this, [] { malloc_trim(0); });
-    for (int i = m_waitingChecks.size() - 1; i >= 0; --i) {
-        if (m_waitingChecks.at(i).session == session)
-            m_waitingChecks.removeAt(i);
+    for (QList<WaitingCheck> *waiting : {&m_waitingChecks, &m_delayedLogins}) {
+        for (int i = waiting->size() - 1; i >= 0; --i) {
+            if (waiting->at(i).session == session)
+                waiting->removeAt(i);
+        }
     }
     m_waiting.remove(session);
     for (auto it = m_locks.begin(); it != m_locks.end(); ++it) {
@@ -795,9 +885,19 @@ void DevServer::checkPassword(ServerSession *session, const Data::Request &reque
     const QByteArray nameKey = nameFailureKey(name);
     const QByteArray addressKey = addressFailureKey(session->peerAddress());
     // A throttled name or address is not checked at all until its delay has passed, the right
-    // password included: the delay bounds the guesses, not only their answers.
-    if (throttled(nameKey, addressKey)) {
-        refuseThrottled(session, request, nameKey, addressKey);
+    // password included: the delay bounds the guesses, not only their answers. A name guessed too
+    // often is refused, saying for how long; a login from an address that guessed too often (a
+    // clinic's desks share one) waits, told so, and is checked once the address's delay is over,
+    // so that a colleague's right password is taken whatever names were guessed beside it.
+    const qint64 now = m_failureClock();
+    const qint64 nameBlocked = m_failures.value(nameKey).blockedUntil - now;
+    if (nameBlocked > 0) {
+        refuseThrottled(session, request, nameBlocked);
+        return;
+    }
+    const qint64 addressBlocked = m_failures.value(addressKey).blockedUntil - now;
+    if (addressBlocked > 0) {
+        delayLogin(session, request, nameKey, addressKey, addressBlocked);
         return;
     }
     // Guesses of one name sent over many connections at once are checked one after another, so
@@ -845,24 +945,62 @@ void DevServer::checkPassword(ServerSession *session, const Data::Request &reque
     watcher->setFuture(QtConcurrent::run(&Store::verify, credentials, password));
 }
 
-void DevServer::refuseThrottled(ServerSession *session, const Data::Request &request, const QByteArray &nameKey,
-                                const QByteArray &addressKey)
+// A login the throttle refuses or holds back is told so, with the seconds left: the login
+// window shows them. The cause is the one the client knows for too many failed logins.
+static Data::Response throttledAnswer(const Data::Request &request, qint64 remainingMs, bool delayed)
 {
+    Data::Response response(request);
+    response.setParameters({});
+    response.setStatus(Data::StatusFailed);
+    response.setParameter(QStringLiteral("cause"), QStringLiteral("authFailLimitExceeded"));
+    response.setParameter(QStringLiteral("retryAfter"), int((remainingMs + 999) / 1000));
+    if (delayed)
+        response.setParameter(QStringLiteral("delayed"), true);
+    return response;
+}
+
+void DevServer::refuseThrottled(ServerSession *session, const Data::Request &request, qint64 remainingMs)
+{
+    // Answered at once: nothing was checked, so asking again before the delay is over gains
+    // nothing, and the user learns how long to wait instead of waiting to learn it.
+    answer(session, throttledAnswer(request, remainingMs, false));
     session->releaseFrames();
-    // The refusal waits as long as the throttle lasts, so that a guesser gains nothing by asking
-    // again at once; the connection's next login waits behind it.
-    Data::Response refused(request);
-    refused.setParameters({});
-    refused.setStatus(Data::StatusFailed);
-    refused.setParameter(QStringLiteral("cause"), QStringLiteral("Vale kasutajanimi või parool"));
-    QPointer<ServerSession> guard(session);
-    // A coarse timer may fire a little early; the delay is a floor.
-    QTimer::singleShot(qMax(1, failureDelay(nameKey, addressKey)), Qt::PreciseTimer, this, [this, guard, refused] {
-        if (!guard)
-            return;
-        answer(guard, refused);
-        loginDone(guard);
-    });
+    loginDone(session);
+}
+
+void DevServer::delayLogin(ServerSession *session, const Data::Request &request, const QByteArray &nameKey,
+                           const QByteArray &addressKey, qint64 remainingMs)
+{
+    // What the client sent behind its login waits with it, as it does for a check.
+    session->holdFrames();
+    answer(session, throttledAnswer(request, remainingMs, true));
+    m_delayedLogins.append({session, request, nameKey, addressKey});
+    if (!m_delayedRetry.isActive() || m_delayedRetry.remainingTime() > remainingMs)
+        m_delayedRetry.start(int(qBound<qint64>(1, remainingMs, m_limits.maxFailureDelayMs)));
+}
+
+void DevServer::retryDelayedLogins()
+{
+    const qint64 now = m_failureClock();
+    qint64 next = -1;
+    const QList<WaitingCheck> delayed = std::exchange(m_delayedLogins, {});
+    for (const WaitingCheck &login : delayed) {
+        if (!login.session)
+            continue;
+        const qint64 left = m_failures.value(login.addressKey).blockedUntil - now;
+        if (left > 0) {
+            m_delayedLogins.append(login);
+            next = next < 0 ? left : qMin(next, left);
+            continue;
+        }
+        // Checked in the order they came; one may throttle the address again for the rest, who
+        // are then told their new wait.
+        checkPassword(login.session, login.request);
+    }
+    // The failure clock need not be the timer's (a test moves it on): looked at again after the
+    // time it said, and again until it has passed.
+    if (next > 0 && !m_delayedRetry.isActive())
+        m_delayedRetry.start(int(qBound<qint64>(1, next, m_limits.maxFailureDelayMs)));
 }
 
 void DevServer::startWaitingChecks()
@@ -906,15 +1044,16 @@ void DevServer::answerPasswordLogin(ServerSession *session, const Data::Request 
         }
         return;
     }
-    // Guessing is slowed per user name and per address, whichever has failed more: past its
-    // free failures the name (or address) is checked again only once the delay has passed.
-    const int delayMs = failureDelay(nameKey, addressKey);
-    if (delayMs > 0) {
-        const qint64 until = m_failureClock() + delayMs;
-        for (const QByteArray &key : {nameKey, addressKey}) {
-            if (m_failures.contains(key))
-                m_failures[key].blockedUntil = qMax(m_failures[key].blockedUntil, until);
-        }
+    // Guessing is slowed per user name and per address, each by its own failures: past its free
+    // failures the name (or address) is checked again only once its delay has passed. A name is
+    // never blocked for its address's failures: its user's right password is delayed, not refused.
+    const qint64 now = m_failureClock();
+    const QPair<QByteArray, int> keys[] = {{nameKey, m_limits.failuresBeforeDelay},
+                                           {addressKey, m_limits.addressFailuresBeforeDelay}};
+    for (const auto &key : keys) {
+        const int delayMs = failureDelay(key.first, key.second);
+        if (delayMs > 0 && m_failures.contains(key.first))
+            m_failures[key.first].blockedUntil = qMax(m_failures[key.first].blockedUntil, now + delayMs);
     }
     if (session) {
         finishLogin(session, request, Data::User(), QStringLiteral("Vale kasutajanimi või parool"));
@@ -943,12 +1082,6 @@ void DevServer::uncountFailure(const QByteArray &nameKey, const QByteArray &addr
     }
 }
 
-bool DevServer::throttled(const QByteArray &nameKey, const QByteArray &addressKey) const
-{
-    const qint64 now = m_failureClock();
-    return m_failures.value(nameKey).blockedUntil > now || m_failures.value(addressKey).blockedUntil > now;
-}
-
 void DevServer::sweepFailures()
 {
     // Keys whose failures have aged out and whose delay has passed are dropped, so that guessed
@@ -963,12 +1096,11 @@ void DevServer::sweepFailures()
     m_failures.squeeze();
 }
 
-// The delay that the failures counted now call for: none until the free ones are used up, then
-// the base delay, doubled for each failure beyond.
-int DevServer::failureDelay(const QByteArray &nameKey, const QByteArray &addressKey) const
+// The delay that the failures counted now of a name or an address call for: none until its free
+// ones are used up, then the base delay, doubled for each failure beyond.
+int DevServer::failureDelay(const QByteArray &key, int freeFailures) const
 {
-    const int over = qMax(m_failures.value(nameKey).times.size() - m_limits.failuresBeforeDelay,
-                          m_failures.value(addressKey).times.size() - m_limits.addressFailuresBeforeDelay) + 1;
+    const int over = m_failures.value(key).times.size() - freeFailures + 1;
     if (over <= 0)
         return 0;
     const qint64 delay = qint64(m_limits.failureDelayMs) << qMin(over - 1, 20);

@@ -57,11 +57,19 @@ public:
     int id() const { return m_id; }
     QHostAddress peerAddress() const { return m_socket->peerAddress(); }
     // A login being checked holds the connection's later frames back: they were sent after it and
-    // are read once it is decided, as its user (or nobody) and under the limits that follow from it.
+    // are handled once it is decided, as its user (or nobody). They are read meanwhile under the
+    // limits before it (a few frames' worth, the rest waiting in the socket), and a keep-alive
+    // among them is answered, so that a login the throttle holds back keeps its link.
     void holdFrames();
     void releaseFrames();
     // A large frame of this connection is being expanded and read on a worker.
     bool isReadingOnWorker() const { return m_decoding; }
+    // Bytes of this connection read from its socket and not yet handed on, and the most it has
+    // held so (the frame being received and what its socket holds beyond it).
+    qint64 heldBytes() const;
+    qint64 mostHeldBytes() const { return m_mostHeld; }
+    // Whether its socket has stopped reading, its buffer full while a frame waits.
+    bool readingPaused() const;
 
 private slots:
     void read();
@@ -70,8 +78,12 @@ private:
     void sendNextPart();
     void applyLimits();
     void closeSilent(const char *why);
-    // Hands a decoded frame on; false when the session closed meanwhile.
-    bool take(const QVariant &value, bool refused);
+    // Hands a decoded frame on (or keeps it behind a login being checked); false when the
+    // session closed meanwhile.
+    bool take(const QVariant &value, bool refused, quint32 imageBytes);
+    bool behindLoginFull() const;
+    void noteHeld();
+    void noteCharged(qint64 charged);
 
     DevServer *m_server;
     QSslSocket *m_socket;
@@ -79,8 +91,11 @@ private:
     Data::Stream::QtSerializer m_serializer;
     // A large frame is being expanded and read on a worker; the next waits for it.
     bool m_decoding = false;
-    // A login of this connection is being checked; the next frame waits for it.
+    // A login of this connection is being checked; the frames after it wait for it, read.
     bool m_held = false;
+    QList<QPair<QVariant, quint32>> m_behindLogin; // with their images' sizes
+    qint64 m_behindLoginBytes = 0;
+    qint64 m_mostHeld = 0;
     Data::User m_user;
     QVariantMap m_loginParameters;
     int m_id;
@@ -106,15 +121,19 @@ struct ServerLimits
     int failuresBeforeDelay = 5;          // failed logins per user name in a minute ...
     int addressFailuresBeforeDelay = 20;  // ... or per address (a clinic's users share one) ...
     int failureDelayMs = 1000;            // ... after which no login of it is checked for this, doubled
-    int maxFailureDelayMs = 30000;        // per further failure, and a refusal meanwhile waits as long
+    int maxFailureDelayMs = 30000;        // per further failure: a login of the name is refused meanwhile,
+                                          // one from the address waits; both are told how long
     // Password checks running at once for one address; more wait their turn. A clinic's
     // workstations share an address and rarely sign in within the same tenth of a second, and
     // every test signs in from 127.0.0.1: those wait a few checks' time, never a refusal.
     int addressChecksInFlight = 8;
-    // Variants in one frame: each is a heap node of some forty bytes whatever its image (an int
-    // takes nine), so a 64 MB image of small ones cost five times its size. Half a million keep a
-    // frame's variants within a third of its image limit; no record list a client sends nears it.
-    int frameVariants = 512 * 1024;
+    // A frame is read within twice its connection's image limit, its image and every element
+    // made from it together (Data::Stream::QtSerializer::setPeakLimit): a 64 MB image of
+    // small elements (maps of two-letter keys, ints, empty lists) would take five to ten times
+    // its size. And while a frame is read, its connection's socket holds about this much of what
+    // follows (the frame limit before login, when that is less; decrypted and encrypted, each a
+    // read past its size at most): the peer's further bytes wait in its own buffers.
+    qint64 readAhead = 1024 * 1024;
     // A request that finds the store locked by another connection is tried again until this has
     // passed, then refused; below the 30 s a client waits for a save's answer.
     int storeBusyMs = 20000;
@@ -226,8 +245,15 @@ public:
     QDateTime now() const { return m_clock(); }
     // The milliseconds that failed logins are counted and throttled by (a test moves them on).
     void setFailureClock(const std::function<qint64()> &clock) { m_failureClock = clock; }
+    // Looks at the logins the throttle holds back at once, not when its timer says: a test that
+    // moved the failure clock on need not wait as long on the real one.
+    void retryDelayedLoginsNow() { retryDelayedLogins(); }
     // Password checks run since the start: a guess refused as throttled costs none.
     int passwordChecks() const { return m_passwordChecks; }
+    // The most the elements of one frame read since the reset were charged, in bytes (besides
+    // their image): a refused frame's charge stops at what its budget took.
+    qint64 largestFrameCharge() const { return m_largestCharge; }
+    void resetFrameCharges() { m_largestCharge = 0; }
 
     // ---- used by sessions ----
     void handle(ServerSession *session, const QVariant &value);
@@ -257,15 +283,16 @@ private:
     void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user,
                              const QByteArray &nameKey, const QByteArray &addressKey, qint64 counted);
     void checkPassword(ServerSession *session, const Data::Request &request);
-    void refuseThrottled(ServerSession *session, const Data::Request &request, const QByteArray &nameKey,
-                         const QByteArray &addressKey);
+    void refuseThrottled(ServerSession *session, const Data::Request &request, qint64 remainingMs);
+    void delayLogin(ServerSession *session, const Data::Request &request, const QByteArray &nameKey,
+                    const QByteArray &addressKey, qint64 remainingMs);
+    void retryDelayedLogins();
     void startWaitingChecks();
     void loginDone(ServerSession *session);
-    int failureDelay(const QByteArray &nameKey, const QByteArray &addressKey) const;
+    int failureDelay(const QByteArray &key, int freeFailures) const;
     // Returns the time it was counted at, by which a check that succeeds takes it back.
     qint64 countFailure(const QByteArray &nameKey, const QByteArray &addressKey);
     void uncountFailure(const QByteArray &nameKey, const QByteArray &addressKey, qint64 counted);
-    bool throttled(const QByteArray &nameKey, const QByteArray &addressKey) const;
     void sweepFailures();
     void handleLock(ServerSession *session, const Data::Request &request);
     void writeFrame(ServerSession *session, const QByteArray &frame);
@@ -291,6 +318,7 @@ private:
     QTimer m_failureSweep;
     std::function<qint64()> m_failureClock;
     int m_passwordChecks = 0;
+    qint64 m_largestCharge = 0;
     // A connection's password logins are checked one at a time; the rest wait here, a few.
     struct LoginQueue
     {
@@ -308,6 +336,9 @@ private:
         QByteArray addressKey;
     };
     QList<WaitingCheck> m_waitingChecks;
+    // Logins from an address whose delay runs, told so, checked in turn once it has passed.
+    QList<WaitingCheck> m_delayedLogins;
+    QTimer m_delayedRetry;
     QSet<QByteArray> m_namesChecked;
     QHash<QByteArray, int> m_addressChecks;
     // The content of each save being handled, by user and request id, for its remembered answer.

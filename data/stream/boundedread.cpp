@@ -3,6 +3,7 @@
 
 #include <QByteArrayList>
 #include <QIODevice>
+#include <QtEndian>
 
 namespace Data::Stream {
 
@@ -10,7 +11,8 @@ namespace {
 
 thread_local int t_depth = 0;
 thread_local bool t_refused = false;
-thread_local qint64 t_variantsLeft = -1;
+thread_local qint64 t_budget = -1;
+thread_local qint64 t_charged = 0;
 
 struct DepthGuard
 {
@@ -69,22 +71,25 @@ bool plainBuiltIn(int type)
 }
 
 // A picture travels as a PNG that Qt decodes at the size its header states: the stated size is
-// checked first, so that a few hostile bytes cannot make the reader allocate gigabytes.
-bool pictureWithinLimit(QIODevice *device)
+// checked first, so that a few hostile bytes cannot make the reader allocate gigabytes. The
+// bytes its pixels take, or -1 when it is no picture or too large.
+qint64 pictureBytes(QIODevice *device)
 {
     const QByteArray head = device->peek(4 + 8 + 8 + 8);
     if (head.size() >= 4 && head.left(4) == QByteArray(4, '\0'))
-        return true; // a null picture
+        return 0; // a null picture
     if (head.size() < 28)
-        return false;
+        return -1;
     static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
     if (head.mid(4, 8) != signature || head.mid(16, 4) != "IHDR")
-        return false;
+        return -1;
     auto bigEndian = [&head](int at) {
         return (quint32(quint8(head.at(at))) << 24) | (quint32(quint8(head.at(at + 1))) << 16)
             | (quint32(quint8(head.at(at + 2))) << 8) | quint32(quint8(head.at(at + 3)));
     };
-    return pictureSizeWithinLimit(bigEndian(20), bigEndian(24));
+    const qint64 width = bigEndian(20);
+    const qint64 height = bigEndian(24);
+    return pictureSizeWithinLimit(width, height) ? width * height * 4 : -1;
 }
 
 } // namespace
@@ -128,9 +133,48 @@ void readContainer(QDataStream &stream, QVariant &value, int type, bool null)
 
 } // namespace
 
-void setVariantBudget(qint64 variants)
+void setReadBudget(qint64 bytes)
 {
-    t_variantsLeft = variants;
+    t_budget = bytes;
+    t_charged = 0;
+}
+
+qint64 readCharged()
+{
+    return t_charged;
+}
+
+bool charge(QDataStream *stream, qint64 bytes)
+{
+    if (t_budget >= 0 && bytes > t_budget - t_charged) {
+        refuse(stream);
+        return false;
+    }
+    t_charged += bytes;
+    return true;
+}
+
+ImageDevice::ImageDevice(const QByteArray &image) : m_image(image)
+{
+    // Unbuffered: each read of the stream is a read here, as Qt's readers make them.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 ImageDevice::readData(char *data, qint64 maxSize)
+{
+    const qint64 at = pos();
+    const qint64 bytes = qMin(maxSize, qint64(m_image.size()) - at);
+    if (bytes <= 0)
+        return bytes == 0 ? 0 : -1;
+    // Qt's string and byte-array readers read at most two megabytes at a time into the block
+    // they grow; the block's header is charged with the first.
+    constexpr qint64 Step = 1024 * 1024;
+    const bool block = m_length > 0 && (bytes == m_length || (m_length > bytes && (bytes == Step || bytes == 2 * Step)));
+    if (!charge(nullptr, bytes + (block ? ArrayHeaderBytes : 0)))
+        return -1;
+    memcpy(data, m_image.constData() + at, size_t(bytes));
+    m_length = bytes == 4 ? qint64(qFromBigEndian<quint32>(data)) : -1;
+    return bytes;
 }
 
 void resetRefusal()
@@ -176,12 +220,10 @@ void readVariant(QDataStream &stream, QVariant &value)
     value = QVariant();
     QIODevice *device = stream.device();
     // Plain types are handed back to Qt from the start of the variant, so the device must seek.
-    if (t_depth >= MaxVariantDepth || !device || device->isSequential() || t_variantsLeft == 0) {
+    if (t_depth >= MaxVariantDepth || !device || device->isSequential()) {
         refuse(&stream);
         return;
     }
-    if (t_variantsLeft > 0)
-        --t_variantsLeft;
     const DepthGuard guard;
     const qint64 start = device->pos();
     quint32 storedType = 0;
@@ -219,12 +261,20 @@ void readVariant(QDataStream &stream, QVariant &value)
     default:
         break;
     }
-    if (typeId == QMetaType::QImage && !pictureWithinLimit(device)) {
-        refuse(&stream);
-        return;
+    if (typeId == QMetaType::QImage) {
+        const qint64 pixels = pictureBytes(device);
+        if (pixels < 0) {
+            refuse(&stream);
+            return;
+        }
+        if (!charge(&stream, pixels))
+            return;
     }
     // Data types read through the readers they were registered with (which read bounded, too).
     if (typeId >= QMetaType::User || plainBuiltIn(typeId) || typeId == QMetaType::QImage) {
+        // A record is kept in a block of its own, its fields mostly in a shared one.
+        if (typeId >= QMetaType::User && !charge(&stream, qint64(QMetaType::sizeOf(typeId)) + RecordBlockBytes))
+            return;
         if (!device->seek(start)) {
             corrupt(stream);
             return;

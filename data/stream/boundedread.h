@@ -12,6 +12,7 @@
 
 #include <QDataStream>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -54,10 +55,53 @@ constexpr quint32 leastStreamBytes()
 // in the link (pictures, fonts, regions of the GUI module) mark the stream corrupt.
 void readVariant(QDataStream &stream, QVariant &value);
 
-// How many variants the reads that follow on this thread may make (-1: as many as the bytes
-// hold). Each is a heap node of some forty bytes whatever its image, so an image of small
-// variants costs the reader several times its size; beyond the budget the stream is corrupt.
-void setVariantBudget(qint64 variants);
+// The memory, in bytes, that the elements made by the reads that follow on this thread may take
+// (-1: as much as the bytes hold). A map entry, a list's slot, a variant, a string each cost a
+// heap node whatever their image (a two-letter key takes eight bytes of the image and some
+// seventy of the heap), so an image of small elements cost the reader many times its size.
+// Every element is charged what it takes (the containers here, the strings and byte arrays
+// that Qt's readers and the records' own operators read through an ImageDevice); a charge
+// beyond the budget refuses the stream.
+void setReadBudget(qint64 bytes);
+// What the reads on this thread were charged since the budget was last set.
+qint64 readCharged();
+// Charges `bytes` against the budget; false, with the stream refused, when they do not fit.
+bool charge(QDataStream *stream, qint64 bytes);
+
+// What the allocator adds to every block it hands out, rounded up: its header and alignment.
+constexpr qint64 HeapBlockBytes = 16;
+// A string's or byte array's block beyond its characters: Qt's array header and the terminator.
+constexpr qint64 ArrayHeaderBytes = 24 + 2 + HeapBlockBytes;
+// A record's blocks beyond the bytes its reads charge: the shared block most records keep their
+// fields in holds fields its image left out (a patient's address and contacts, a bill's sums).
+// Measured on records of default values, read in lists: the heap gave a patient 150 bytes more
+// than its reads charged, a visit (a patient inside, charged as a record too) 215, a bill (its
+// nested records too) 350; records nested in a record are charged this again.
+constexpr qint64 RecordBlockBytes = 320;
+// A container's own data block, once it holds an element.
+constexpr qint64 ContainerBlockBytes = 32 + HeapBlockBytes;
+
+// An image being read: every read of it is charged against this thread's budget as what it
+// makes. Qt reads a string or byte array as its 4-byte length, then its characters into a block
+// of that size (in steps of a megabyte or two); such a read is charged its block's header too,
+// and every other read its bytes, which a record keeps in its own fields. A read the budget
+// cannot take fails, and the stream with it.
+class ImageDevice : public QIODevice
+{
+public:
+    explicit ImageDevice(const QByteArray &image);
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_image.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_image;
+    // The value of the last read if it was four bytes (a length, perhaps), else -1.
+    qint64 m_length = -1;
+};
 
 // Whether a bound (a count above the bytes left, nesting too deep, a payload expanding past
 // the size it states) refused something on this thread since resetRefusal(): the peer sent
@@ -80,14 +124,44 @@ void read(QDataStream &stream, QHash<K, V> &hash);
 template <class T>
 void read(QDataStream &stream, QSet<T> &set);
 
+namespace Detail {
+template <class T>
+struct IsQList : std::false_type {};
+template <class T>
+struct IsQList<QList<T>> : std::true_type {};
+template <>
+struct IsQList<QStringList> : std::true_type {};
+} // namespace Detail
+
+// What one element of a list costs beyond what its own reads charge: its slot, twice over for
+// the room a growing list keeps, and for a QList of elements too large for a slot, the block
+// each is kept in.
+template <class List>
+constexpr qint64 listElementBytes()
+{
+    using Element = typename List::value_type;
+    if constexpr (Detail::IsQList<List>::value) {
+        constexpr bool ownBlock = QTypeInfo<Element>::isLarge || QTypeInfo<Element>::isStatic;
+        return 2 * qint64(sizeof(void *)) + (ownBlock ? qint64(sizeof(Element)) + HeapBlockBytes : 0);
+    } else {
+        return 2 * qint64(sizeof(Element));
+    }
+}
+
 template <class List>
 void readList(QDataStream &stream, List &list)
 {
     list.clear();
     using Element = typename List::value_type;
     const quint32 count = readCount(stream, leastStreamBytes<Element>());
+    if (count > 0 && !charge(&stream, ContainerBlockBytes))
+        return;
     list.reserve(reservable(count, sizeof(Element)));
     for (quint32 i = 0; i < count; ++i) {
+        if (!charge(&stream, listElementBytes<List>())) {
+            list.clear();
+            return;
+        }
         typename List::value_type element;
         read(stream, element);
         if (stream.status() != QDataStream::Ok) {
@@ -98,13 +172,39 @@ void readList(QDataStream &stream, List &list)
     }
 }
 
+namespace Detail {
+template <class T>
+struct IsQMap : std::false_type {};
+template <class K, class V>
+struct IsQMap<QMap<K, V>> : std::true_type {};
+} // namespace Detail
+
+// What one entry of a map costs beyond what its key's and value's reads charge: its node (a
+// tree node of three links and a colour, or a hash node with its link and hash and a bucket's
+// share, twice over for a growing table).
+template <class Map>
+constexpr qint64 mapEntryBytes()
+{
+    constexpr qint64 fields = qint64(sizeof(typename Map::key_type) + sizeof(typename Map::mapped_type));
+    if constexpr (Detail::IsQMap<Map>::value)
+        return 4 * qint64(sizeof(void *)) + fields + HeapBlockBytes;
+    else
+        return 2 * qint64(sizeof(void *)) + fields + HeapBlockBytes + 2 * qint64(sizeof(void *));
+}
+
 template <class Map>
 void readMap(QDataStream &stream, Map &map)
 {
     map.clear();
     const quint32 count = readCount(stream, leastStreamBytes<typename Map::key_type>()
                                                 + leastStreamBytes<typename Map::mapped_type>());
+    if (count > 0 && !charge(&stream, ContainerBlockBytes))
+        return;
     for (quint32 i = 0; i < count; ++i) {
+        if (!charge(&stream, mapEntryBytes<Map>())) {
+            map.clear();
+            return;
+        }
         typename Map::key_type key;
         typename Map::mapped_type value;
         read(stream, key);
@@ -122,7 +222,13 @@ void readSet(QDataStream &stream, QSet<T> &set)
 {
     set.clear();
     const quint32 count = readCount(stream, leastStreamBytes<T>());
+    if (count > 0 && !charge(&stream, ContainerBlockBytes))
+        return;
     for (quint32 i = 0; i < count; ++i) {
+        if (!charge(&stream, mapEntryBytes<QHash<T, QHashDummyValue>>())) {
+            set.clear();
+            return;
+        }
         T element;
         read(stream, element);
         if (stream.status() != QDataStream::Ok) {
@@ -161,7 +267,11 @@ void read(QDataStream &stream, T &value)
         readList(stream, static_cast<QList<typename T::value_type> &>(value));
     else if constexpr (Detail::DerivedMap<T>::value)
         readMap(stream, value);
-    else
+    else if constexpr (std::is_base_of<ToJson, T>::value) {
+        // A record's fields are charged as they are read; the blocks they are kept in, here.
+        if (charge(&stream, RecordBlockBytes))
+            stream >> value;
+    } else
         stream >> value;
 }
 

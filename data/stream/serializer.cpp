@@ -76,15 +76,18 @@ QByteArray QtSerializer::serialize(const QVariant &value)
 
 QVariant QtSerializer::deserialize(const QByteArray &payload)
 {
+    m_charged = 0;
     const QByteArray bytes = expand(payload, m_imageLimit);
     if (bytes.isEmpty())
         return QVariant();
-    QDataStream stream(bytes);
+    ImageDevice device(bytes);
+    QDataStream stream(&device);
     stream.setVersion(m_version);
     QVariant value;
-    setVariantBudget(m_variantLimit);
+    setReadBudget(m_peakLimit < 0 ? -1 : qMax<qint64>(0, m_peakLimit - bytes.size()));
     readVariant(stream, value);
-    setVariantBudget(-1);
+    m_charged = readCharged();
+    setReadBudget(-1);
     if (stream.status() != QDataStream::Ok)
         return QVariant();
     return value;

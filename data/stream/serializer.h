@@ -30,8 +30,15 @@ public:
 
     // The largest uncompressed image accepted; MaxFrameSize unless a peer is trusted less.
     void setImageLimit(quint32 bytes) { m_imageLimit = bytes; }
-    // The variants one image may hold; -1 (the default): as many as its bytes hold.
-    void setVariantLimit(qint64 variants) { m_variantLimit = variants; }
+    // The memory one image and the elements read from it may take together (the image is held
+    // while they are made): what is left of it after the image is the budget of the elements
+    // (boundedread.h), and an image whose elements need more is refused. -1 (the default): as
+    // much as its bytes hold.
+    void setPeakLimit(qint64 bytes) { m_peakLimit = bytes; }
+    qint64 peakLimit() const { return m_peakLimit; }
+    // What the elements of the last image read were charged, in bytes: beside the image, what
+    // reading it took at its peak (within peakLimit() less the image when it was limited).
+    qint64 charged() const { return m_charged; }
     quint32 imageLimit() const { return m_imageLimit; }
 
     // The uncompressed image of a variant (what serialize() compresses).
@@ -40,7 +47,8 @@ public:
 private:
     int m_version;
     quint32 m_imageLimit;
-    qint64 m_variantLimit = -1;
+    qint64 m_peakLimit = -1;
+    qint64 m_charged = 0;
 };
 
 // Expands a qCompress payload (4-byte big-endian stated size, then a zlib stream) without

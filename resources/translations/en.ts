@@ -72,6 +72,14 @@
         <translation>Lithuania</translation>
     </message>
     <message>
+        <source>Liiga palju vigaseid sisenemisi. Proovige uuesti %1 sekundi pärast.</source>
+        <translation>Too many failed logins. Please try again in %1 seconds.</translation>
+    </message>
+    <message>
+        <source>Sellelt aadressilt on tehtud liiga palju vigaseid sisenemisi. Teie sisselogimist kontrollitakse %1 sekundi pärast, palun oodake.</source>
+        <translation>Too many failed logins from this address. Your login will be checked in %1 seconds, please wait.</translation>
+    </message>
+    <message>
         <source>Liiga palju vigaseid sisenemisi</source>
         <translation>Too many failed logins</translation>
     </message>

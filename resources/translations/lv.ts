@@ -72,6 +72,14 @@
         <translation>Lietuva</translation>
     </message>
     <message>
+        <source>Liiga palju vigaseid sisenemisi. Proovige uuesti %1 sekundi pärast.</source>
+        <translation>Pārāk daudz neveiksmīgu pieteikšanos. Lūdzu, mēģiniet vēlreiz pēc %1 sekundēm.</translation>
+    </message>
+    <message>
+        <source>Sellelt aadressilt on tehtud liiga palju vigaseid sisenemisi. Teie sisselogimist kontrollitakse %1 sekundi pärast, palun oodake.</source>
+        <translation>No šīs adreses ir pārāk daudz neveiksmīgu pieteikšanos. Jūsu pieteikšanās tiks pārbaudīta pēc %1 sekundēm, lūdzu, uzgaidiet.</translation>
+    </message>
+    <message>
         <source>Liiga palju vigaseid sisenemisi</source>
         <translation>Pārāk daudz neveiksmīgu pieteikšanos</translation>
     </message>

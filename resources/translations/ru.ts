@@ -72,6 +72,14 @@
         <translation>Литва</translation>
     </message>
     <message>
+        <source>Liiga palju vigaseid sisenemisi. Proovige uuesti %1 sekundi pärast.</source>
+        <translation>Слишком много неудачных попыток входа. Повторите попытку через %1 сек.</translation>
+    </message>
+    <message>
+        <source>Sellelt aadressilt on tehtud liiga palju vigaseid sisenemisi. Teie sisselogimist kontrollitakse %1 sekundi pärast, palun oodake.</source>
+        <translation>С этого адреса слишком много неудачных попыток входа. Ваш вход будет проверен через %1 сек., пожалуйста, подождите.</translation>
+    </message>
+    <message>
         <source>Liiga palju vigaseid sisenemisi</source>
         <translation>Слишком много неудачных попыток входа</translation>
     </message>

@@ -96,6 +96,8 @@ private slots:
     void connectionKeepsAReadyPage();
     void refusals_data();
     void refusals();
+    void throttled_data();
+    void throttled();
     void cardStates_data();
     void cardStates();
     void blockedPin();
@@ -379,6 +381,42 @@ void TestLogin::refusals()
     QCOMPARE(login->statusText(), text);
     field<QLineEdit>(login, "userPasswordInput")->clear();
     QVERIFY(!loginButton(login)->isEnabled());
+}
+
+void TestLogin::throttled_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("delayed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("refused") << 12 << false << "Liiga palju vigaseid sisenemisi. Proovige uuesti 12 sekundi pärast.";
+    QTest::newRow("held back")
+        << 3 << true
+        << "Sellelt aadressilt on tehtud liiga palju vigaseid sisenemisi. Teie sisselogimist kontrollitakse 3 sekundi "
+           "pärast, palun oodake.";
+}
+
+// The throttle's answer says how long to wait: a refused login may be tried again (the button
+// comes back), one held back is still under way (the button stays pressed).
+void TestLogin::throttled()
+{
+    QFETCH(int, seconds);
+    QFETCH(bool, delayed);
+    QFETCH(QString, text);
+    AppRun run({});
+    detachLink(run);
+    Login *login = run->login();
+    login->showSocketState(Socket::Connected);
+    pages(login)->setCurrentIndex(Login::PasswordPage);
+    field<QLineEdit>(login, "userUserNameInput")->setText(QStringLiteral("mari"));
+    field<QLineEdit>(login, "userPasswordInput")->setText(QStringLiteral("p"));
+    loginButton(login)->click();
+    QVERIFY(!loginButton(login)->isEnabled());
+
+    login->loginThrottled(seconds, delayed);
+    QCOMPARE(login->statusText(), text);
+    QCOMPARE(field<QLabel>(login, "userInfo")->text(), text);
+    QCOMPARE(loginButton(login)->isEnabled(), !delayed);
+    QVERIFY(run.notifier.boxes.isEmpty());
 }
 
 void TestLogin::cardStates_data()

@@ -21,6 +21,7 @@
 #include "devserver/demodata.h"
 #include "devserver/store.h"
 
+#include <QAtomicInteger>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +83,7 @@ private slots:
     void pushedCompanyReachesTheBillEditorsList();
     void managerActionBringsBackTheOpenWindow();
     void wrongPasswordIsRefused();
+    void throttledLoginSaysHowLongItWaits();
     void titleNamesTheRedirectedHost();
 };
 
@@ -191,6 +193,41 @@ void TestSessionLogin::wrongPasswordIsRefused()
     QTRY_VERIFY_WITH_TIMEOUT(run->login()->statusText().contains(QStringLiteral("Vale kasutajanimi või parool")), 15000);
     QVERIFY(!run->socket()->isAuthorized());
     QVERIFY(!run->sessionWindow() || !run->sessionWindow()->isVisible());
+}
+
+// The window shows what the stand-in's throttle said: a login from an address that guessed
+// too often waits, with its seconds, the button staying pressed and the link alive (the stand-in
+// answers its keep-alives meanwhile); once its turn has come it signs in.
+void TestSessionLogin::throttledLoginSaysHowLongItWaits()
+{
+    DemoRun demo;
+    AppRun &run = *demo;
+    QVERIFY(run->isInitialized());
+    auto now = std::make_shared<QAtomicInteger<qint64>>(1000000);
+    demo.server->run([now](DevServer &server, Store &) {
+        server.setFailureClock([now] { return now->loadAcquire(); });
+        ServerLimits limits = server.limits();
+        limits.addressFailuresBeforeDelay = 1;
+        limits.failureDelayMs = 4000;
+        server.setLimits(limits);
+    });
+    typeLogin(run->login(), QStringLiteral("keegi"), QStringLiteral("vale"));
+    QTRY_VERIFY_WITH_TIMEOUT(run->login()->statusText().contains(QStringLiteral("Vale kasutajanimi või parool")), 15000);
+    typeLogin(run->login(), QStringLiteral("mari"), DemoPassword);
+    const QString waiting = QStringLiteral("Sellelt aadressilt on tehtud liiga palju vigaseid sisenemisi. Teie "
+                                           "sisselogimist kontrollitakse 4 sekundi pärast, palun oodake.");
+    QTRY_COMPARE_WITH_TIMEOUT(run->login()->statusText(), waiting, 15000);
+    QVERIFY(!namedChild<QPushButton>(run->login(), "login")->isEnabled());
+    QVERIFY(!run->socket()->isAuthorized());
+    // The link asks for signs of life while it waits, and gets them: it stays connected.
+    const int pings = demo.server->requests(Data::PingType).size();
+    QTRY_VERIFY_WITH_TIMEOUT(demo.server->requests(Data::PingType).size() >= pings + 2, 15000);
+    QCOMPARE(run->socket()->linkState(), int(Socket::Connected));
+    QCOMPARE(run->login()->statusText(), waiting);
+    now->fetchAndAddOrdered(4000);
+    demo.server->run([](DevServer &server, Store &) { server.retryDelayedLoginsNow(); });
+    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    QCOMPARE(run->user().userName(), QStringLiteral("mari"));
 }
 
 void TestSessionLogin::titleNamesTheRedirectedHost()

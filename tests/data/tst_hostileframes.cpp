@@ -36,6 +36,11 @@ qint64 threadCpuMs()
 }
 std::atomic<bool> s_watching{false};
 std::atomic<size_t> s_largest{0};
+// What the allocator holds for this thread beyond what it held when its watch began, and the
+// most it held so: blocks counted at their usable size, as the heap gives them.
+thread_local bool t_counting = false;
+thread_local qint64 t_live = 0;
+thread_local qint64 t_mostLive = 0;
 
 void noteAllocation(size_t bytes)
 {
@@ -45,27 +50,55 @@ void noteAllocation(size_t bytes)
     while (bytes > largest && !s_largest.compare_exchange_weak(largest, bytes)) {
     }
 }
+
+void noteLive(qint64 change)
+{
+    if (!t_counting)
+        return;
+    t_live += change;
+    t_mostLive = qMax(t_mostLive, t_live);
+}
 } // namespace
 
 #ifndef ZUVELO_SANITIZED
+#include <malloc.h>
 extern "C" {
 void *__libc_malloc(size_t);
 void *__libc_realloc(void *, size_t);
 void *__libc_calloc(size_t, size_t);
+void __libc_free(void *);
 void *malloc(size_t bytes)
 {
     noteAllocation(bytes);
-    return __libc_malloc(bytes);
+    void *block = __libc_malloc(bytes);
+    if (block)
+        noteLive(qint64(malloc_usable_size(block)));
+    return block;
 }
 void *realloc(void *memory, size_t bytes)
 {
     noteAllocation(bytes);
-    return __libc_realloc(memory, bytes);
+    const qint64 before = memory ? qint64(malloc_usable_size(memory)) : 0;
+    void *block = __libc_realloc(memory, bytes);
+    if (block)
+        noteLive(qint64(malloc_usable_size(block)) - before);
+    else if (bytes == 0)
+        noteLive(-before);
+    return block;
 }
 void *calloc(size_t count, size_t size)
 {
     noteAllocation(count * size);
-    return __libc_calloc(count, size);
+    void *block = __libc_calloc(count, size);
+    if (block)
+        noteLive(qint64(malloc_usable_size(block)));
+    return block;
+}
+void free(void *memory)
+{
+    if (memory)
+        noteLive(-qint64(malloc_usable_size(memory)));
+    __libc_free(memory);
 }
 }
 #endif
@@ -112,6 +145,48 @@ Decoded decode(const QByteArray &payload, quint32 imageLimit = MaxFrameSize)
     decoded.refused = refused();
     decoded.largest = s_largest;
     return decoded;
+}
+
+// The most the heap held for reading a payload beyond what it held before (the image expanded
+// and every element made from it), what the reader charged for the elements, and the value.
+struct Peak
+{
+    QVariant value;
+    bool refused = false;
+    qint64 heap = 0;
+    qint64 charged = 0;
+};
+
+Peak readWithin(const QByteArray &payload, quint32 imageLimit)
+{
+    QtSerializer serializer;
+    serializer.setImageLimit(imageLimit);
+    serializer.setPeakLimit(2 * qint64(imageLimit));
+    resetRefusal();
+    Peak peak;
+    t_live = 0;
+    t_mostLive = 0;
+    t_counting = true;
+    peak.value = serializer.deserialize(payload);
+    peak.refused = refused();
+    peak.value = QVariant(); // its elements counted; let go while the count goes on
+    t_counting = false;
+    peak.heap = t_mostLive;
+    peak.charged = serializer.charged();
+    return peak;
+}
+
+// An image of `count` entries of a string map (the patient search's filters), each key two
+// letters of its own and each value empty: twelve bytes of the image, five nodes of the heap.
+QByteArray distinctKeysImage(const char *type, quint32 count)
+{
+    Image image;
+    image.user(type).count(count);
+    for (quint32 i = 0; i < count; ++i) {
+        const QChar key[2] = {QChar(ushort(0x100 + i / 0xF000)), QChar(ushort(0x1000 + i % 0xF000))};
+        image.text(QString(key, 2)).text(QLatin1String(""));
+    }
+    return image.bytes;
 }
 
 // How far the address space reserved grows (VmPeak over VmSize before) while the image is
@@ -242,6 +317,96 @@ private slots:
         const qint64 imageKb = image.size() / 1024;
         qInfo("%lld kB reserved for an image of %lld kB", growth, imageKb);
         QVERIFY2(growth <= 9 * imageKb, qPrintable(QStringLiteral("%1 kB reserved for an image of %2 kB").arg(growth).arg(imageKb)));
+    }
+
+    // Images of small elements at the image limit, and real ones near it: what reading one
+    // takes at its peak (the image and every element made from it, as the heap counts them) stays
+    // within twice the image limit, whatever the elements are; the reader's charges cover what
+    // the heap gave. Before, only variants were counted: 16 MiB of distinct two-letter keys made
+    // nearly ten times that in map nodes and strings.
+    void elementsStayWithinTwiceTheImageLimit_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<bool>("arrives");
+        constexpr quint32 Limit = 16 * 1024 * 1024;
+        QTest::newRow("filters of distinct two-letter keys")
+            << distinctKeysImage("Data::PatientFilters", (Limit - 64) / 12) << false;
+        {
+            Image map;
+            map.variant(QMetaType::QVariantMap).count((Limit - 64) / 17);
+            for (quint32 i = 0; i < (Limit - 64) / 17; ++i) {
+                const QChar key[2] = {QChar(ushort(0x100 + i / 0xF000)), QChar(ushort(0x1000 + i % 0xF000))};
+                map.text(QString(key, 2)).variant(QMetaType::Int).count(i);
+            }
+            QTest::newRow("variant map of distinct keys") << map.bytes << false;
+        }
+        {
+            // Lists of one list holding one empty list.
+            Image lists;
+            const quint32 count = (Limit - 64) / 18;
+            lists.variant(QMetaType::QVariantList).count(count);
+            for (quint32 i = 0; i < count; ++i)
+                lists.variant(QMetaType::QVariantList).count(1).variant(QMetaType::QVariantList).count(0);
+            QTest::newRow("nested lists") << lists.bytes << false;
+        }
+        {
+            Image bytes;
+            const quint32 count = (Limit - 64) / 5;
+            bytes.variant(QMetaType::QByteArrayList).count(count);
+            for (quint32 i = 0; i < count; ++i)
+                bytes.out << QByteArray(1, char('a' + i % 26));
+            QTest::newRow("one-byte arrays") << bytes.bytes << false;
+        }
+        {
+            // Patients whose names are a letter each: a record's own strings count too.
+            PatientList patients;
+            Patient patient;
+            patient.setFirstName(QStringLiteral("M"));
+            patient.setLastName(QStringLiteral("T"));
+            patient.setPatientCode("4");
+            const int each = QtSerializer().image(QVariant::fromValue(PatientList{patient, patient})).size()
+                - QtSerializer().image(QVariant::fromValue(PatientList{patient})).size();
+            for (int i = 0; i < (int(Limit) - 1024) / each; ++i)
+                patients.append(patient);
+            QTest::newRow("patients of one-letter names") << QtSerializer().image(QVariant::fromValue(patients)) << false;
+        }
+        {
+            // A few long texts, as a document or a picture's description is: about their image.
+            Image texts;
+            texts.variant(QMetaType::QStringList).count(8);
+            for (int i = 0; i < 8; ++i)
+                texts.text(QString(int(Limit / 18), QLatin1Char('a' + i)));
+            QTest::newRow("long texts") << texts.bytes << true;
+        }
+        {
+            // Short texts, a list of visits' comments say, in a quarter of the image limit.
+            Image texts;
+            const quint32 count = (Limit / 4) / 34;
+            texts.variant(QMetaType::QStringList).count(count);
+            for (quint32 i = 0; i < count; ++i)
+                texts.text(QStringLiteral("kontroll %1").arg(i % 1000, 6));
+            QTest::newRow("short texts") << texts.bytes << true;
+        }
+    }
+
+    void elementsStayWithinTwiceTheImageLimit()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator is not counted here");
+#endif
+        QFETCH(QByteArray, image);
+        QFETCH(bool, arrives);
+        constexpr quint32 Limit = 16 * 1024 * 1024;
+        QVERIFY(image.size() < int(Limit));
+        const QByteArray payload = qCompress(image, 1);
+        image = QByteArray(); // not counted, but not kept either
+        const Peak peak = readWithin(payload, Limit);
+        qInfo("heap peak %lld kB, charged %lld kB", peak.heap / 1024, peak.charged / 1024);
+        QCOMPARE(peak.refused, !arrives);
+        QVERIFY2(peak.heap <= 2 * qint64(Limit), qPrintable(QStringLiteral("%1 kB").arg(peak.heap / 1024)));
+        // What the charges left out (the reader's own stack of blocks, the last element begun) is small.
+        QVERIFY2(peak.heap <= Limit + peak.charged + 256 * 1024,
+                 qPrintable(QStringLiteral("heap %1 kB, charged %2 kB").arg(peak.heap / 1024).arg(peak.charged / 1024)));
     }
 
     // Depth is bounded, not forbidden: records nest a few levels and still arrive.

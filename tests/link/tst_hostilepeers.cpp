@@ -11,13 +11,16 @@
 
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
+#include "data/records/setting.h"
 #include "data/stream/frame.h"
 #include "data/stream/request.h"
 #include "data/stream/response.h"
+#include "data/stream/boundedread.h"
 #include "data/stream/serializer.h"
 #include "devserver/patients.h"
 
 #include <QAtomicInt>
+#include <QtEndian>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -233,6 +236,78 @@ int patientCount(DevServerThread &server)
         count = query.value(0).toInt();
     });
     return count;
+}
+
+// A key of its own for each i: two characters, as a search's filters carry them.
+void putKey(char *at, quint32 i)
+{
+    qToBigEndian<quint32>(4, at);
+    qToBigEndian<quint16>(quint16(0x100 + i / 0xF000), at + 4);
+    qToBigEndian<quint16>(quint16(0x1000 + i % 0xF000), at + 6);
+}
+
+// The image of `request` with the bytes of a placeholder in it replaced: millions of elements
+// written by hand, as a peer sends them, where building them as Qt values would take longer than
+// the test.
+QByteArray splicedImage(const Data::Request &request, const QByteArray &placeholder, const QByteArray &elements)
+{
+    QByteArray image = Data::Stream::QtSerializer().image(request.toVariant());
+    const int at = image.indexOf(placeholder);
+    if (at < 0 || image.indexOf(placeholder, at + 1) >= 0)
+        return QByteArray();
+    return image.replace(at, placeholder.size(), elements);
+}
+
+const QString Placeholder = QString(QChar(0xFFF0)) + QChar(0xFFF1);
+
+// A patient search whose filters hold `count` distinct two-letter keys with empty values.
+QByteArray distinctFiltersImage(quint32 count)
+{
+    Data::Request search(Data::PatientListType);
+    search.setParameter(QStringLiteral("filters"), QVariant::fromValue(Data::PatientFilters({{Placeholder, QLatin1String("")}})));
+    QByteArray entries(int(4 + count * 12), Qt::Uninitialized);
+    qToBigEndian<quint32>(count, entries.data());
+    for (quint32 i = 0; i < count; ++i) {
+        char *entry = entries.data() + 4 + i * 12;
+        putKey(entry, i);
+        qToBigEndian<quint32>(0, entry + 8);
+    }
+    return splicedImage(search, QByteArray::fromHex("0000000100000004fff0fff100000000"), entries);
+}
+
+// A request whose parameter is a list of `count` lists, each holding one empty list.
+QByteArray nestedListsImage(quint32 count)
+{
+    Data::Request request(Data::PatientListType);
+    request.setParameter(QStringLiteral("lists"), QVariantList{Placeholder});
+    const QByteArray one = QByteArray::fromHex("0000000900" "00000001" "0000000900" "00000000");
+    QByteArray elements(int(4 + count * quint32(one.size())), Qt::Uninitialized);
+    qToBigEndian<quint32>(count, elements.data());
+    for (quint32 i = 0; i < count; ++i)
+        memcpy(elements.data() + 4 + i * quint32(one.size()), one.constData(), size_t(one.size()));
+    return splicedImage(request, QByteArray::fromHex("00000001" "0000000a00" "00000004fff0fff1"), elements);
+}
+
+// A pushed record of a kind nobody keeps, carrying eight long texts: a few large strings, as a
+// document's are. (A request would do, but its answer carries its parameters back.)
+QByteArray longTextsImage(int characters)
+{
+    QStringList texts;
+    for (int i = 0; i < 8; ++i)
+        texts << QString(characters, QLatin1Char('a' + i));
+    Data::Response record(241);
+    record.setData(texts);
+    return Data::Stream::QtSerializer().image(record.toVariant());
+}
+
+// The signed-in session of a user, on the stand-in's thread.
+ServerSession *sessionOf(DevServer &server, quint32 userId)
+{
+    for (ServerSession *session : server.sessions()) {
+        if (session->user().id() == userId)
+            return session;
+    }
+    return nullptr;
 }
 
 // The stand-in program in a child process whose address space is capped, as `ulimit -v` does.
@@ -993,6 +1068,205 @@ private slots:
         QVERIFY(signIn(later, QStringLiteral("mari"), QStringLiteral("salajane")));
     }
 
+    // At the limits after login (a 64 MiB image), frames of small elements are read within twice
+    // the image: the reader's budget is what twice the image limit leaves beside the image, and
+    // its own accounting refuses at it, before more is made. Before, only variants counted: a
+    // search whose filters held 5.6 million two-letter keys raised the stand-in by 606 MB, and was
+    // answered. A few long texts of the same image arrive, charged about their size.
+    void standInReadsWithinTwiceTheImage_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<bool>("arrives");
+        const quint32 limit = ServerLimits().image;
+        QTest::newRow("filters of distinct two-letter keys") << distinctFiltersImage((limit - 1024) / 12) << false;
+        QTest::newRow("nested lists") << nestedListsImage((limit - 1024) / 18) << false;
+        QTest::newRow("long texts") << longTextsImage(int(limit / 17)) << true;
+    }
+
+    void standInReadsWithinTwiceTheImage()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        QFETCH(QByteArray, image);
+        QFETCH(bool, arrives);
+        const qint64 limit = ServerLimits().image;
+        QVERIFY(image.size() > limit * 7 / 8 && image.size() < limit);
+        const qint64 imageSize = image.size();
+        const QByteArray frame = Data::Stream::encodeFrame(qCompress(image, 1));
+        image = QByteArray();
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        QVERIFY(resetPeakResident());
+        peer.sendBytes(frame);
+        const Data::Request ping(Data::PingType);
+        peer.send(ping);
+        if (arrives)
+            QCOMPARE(peer.answerTo(ping, 60000).status(), int(Data::StatusSuccess));
+        else
+            QVERIFY(peer.closedWithin(60000));
+        const qint64 raised = peakResidentBytes() - before;
+        qint64 charged = 0;
+        link.server->run([&charged](DevServer &server, Store &) { charged = server.largestFrameCharge(); });
+        const qint64 budget = 2 * limit - imageSize;
+        qInfo("image %lld kB (%lld kB on the wire), charged %lld kB of %lld kB, the peak raised by %lld kB", imageSize >> 10,
+              qint64(frame.size()) >> 10, charged >> 10, budget >> 10, raised >> 10);
+        QVERIFY2(charged <= budget, qPrintable(QString::number(charged)));
+        if (arrives)
+            QVERIFY2(charged >= imageSize * 9 / 10, qPrintable(QString::number(charged)));
+        else
+            QVERIFY2(charged > budget - 64 * 1024, qPrintable(QString::number(charged))); // refused at its budget
+        // A coarse check of the whole process: the frame itself is held several times over by both
+        // ends in it (the test's copy, the peer's buffers, plain and encrypted, the stand-in's socket,
+        // its decoder as the frame grows, the payload taken from it).
+        QVERIFY2(raised <= 2 * limit + 8 * frame.size() + 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
+    }
+
+    // While a large frame waits to be read, its connection's socket takes no more of what follows
+    // than its bounded buffer: the junk sent behind the frame waits in the peer's own buffers, and
+    // is never read, since the frame is refused and the connection closed. Before, the socket read
+    // on while the frame was decoded: 960 MiB of junk behind a 64 MiB frame took the stand-in to
+    // 2.5 GB.
+    void junkBehindALargeFrameIsNotHeld()
+    {
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        changeLimits(link, [](ServerLimits &limits) {
+            limits.frame = 8 * 1024 * 1024;
+            limits.image = 16 * 1024 * 1024;
+        });
+        qint64 readAhead = 0;
+        link.server->run([&readAhead](DevServer &server, Store &) { readAhead = server.limits().readAhead; });
+        RawPeer heavy(link.server->port());
+        QVERIFY(heavy.ready());
+        QVERIFY(signIn(heavy, QStringLiteral("mari"), QStringLiteral("salajane")));
+        const QByteArray large = Data::Stream::encodeFrame(qCompress(distinctFiltersImage((16 * 1024 * 1024 - 1024) / 12), 1));
+        QVERIFY(large.size() < 8 * 1024 * 1024);
+        // Frames of a megabyte whose payloads expand to nothing.
+        QByteArray junk;
+        const QByteArray junkFrame = Data::Stream::encodeFrame(QByteArray::fromHex("00000010") + QByteArray(1024 * 1024, 'j'));
+        for (int i = 0; i < 48; ++i)
+            junk += junkFrame;
+
+        // The large frame waits for a worker as long as the test likes.
+        PoolGate gate;
+        QVERIFY(gate.closed());
+        heavy.sendBytes(large + junk);
+        junk = QByteArray();
+        qint64 held = 0;
+        qint64 mostHeld = 0;
+        bool paused = false;
+        qint64 unsent = 0;
+        QVERIFY(LinkFixture::waitFor([&] {
+            link.server->run([&](DevServer &server, Store &) {
+                if (ServerSession *session = sessionOf(server, 7)) {
+                    held = session->heldBytes();
+                    mostHeld = session->mostHeldBytes();
+                    paused = session->isReadingOnWorker() && session->readingPaused();
+                }
+            });
+            unsent = heavy.socket.bytesToWrite() + heavy.socket.encryptedBytesToWrite();
+            return paused || held > 3 * readAhead;
+        }, 60000));
+        qInfo("held %lld kB (at most %lld kB), %lld kB not yet sent", held >> 10, mostHeld >> 10, unsent >> 10);
+        // The socket decrypts at once what its encrypted buffer held (as large again, and each
+        // may take one read past its size): its own buffer holds at most a few times its size.
+        QVERIFY2(held <= 3 * readAhead, qPrintable(QString::number(held)));
+        // The large frame was held while it came; beyond it, that buffer.
+        QVERIFY2(mostHeld <= large.size() + 3 * readAhead, qPrintable(QString::number(mostHeld)));
+        QVERIFY2(unsent > 24 * 1024 * 1024, qPrintable(QString::number(unsent)));
+        gate.open();
+        QVERIFY(heavy.closedWithin(60000));
+    }
+
+    // An answer whose elements would take more than twice the client's image limit is refused
+    // once its budget is spent: a 250 MiB image of nine-byte ints (7 MB on the wire at most)
+    // raises the client by less than twice its image, and the link connects afresh. Without a
+    // budget the client read every int: 1.36 GB for a 509 KB frame.
+    void clientRefusesAnAnswerBeyondItsBudget()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        LinkFixture link;
+        QVERIFY(link.connect(1));
+        constexpr quint32 Count = 250 * 1024 * 1024 / 9 - 1;
+        const qint64 image = qint64(Count) * 9 + 9;
+        const QByteArray frame = smallVariantsFrame(Count);
+        QVERIFY2(frame.size() < 7 * 1024 * 1024, qPrintable(QString::number(frame.size())));
+        const int logsBefore = link.server->requests(Data::LogMessageType).size();
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        QVERIFY(resetPeakResident());
+        link.server->run([&frame](DevServer &server, Store &) { server.pushRaw(frame); });
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::LogMessageType).size() > logsBefore; }, 60000));
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; }));
+        const qint64 raised = peakResidentBytes() - before;
+        qInfo("the client's peak raised by %lld MB for an image of %lld MB", raised >> 20, image >> 20);
+        QVERIFY2(raised <= 2 * image, qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
+    }
+
+    // The client's budget is sized well above the largest answers a clinic's data gives: each
+    // of these is read whole, charged less than half of what the budget leaves it.
+    void clientBudgetTakesTheLargestRealAnswers_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        {
+            // The action log's longest list.
+            Data::LogDataRowList rows;
+            const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+            for (int r = 0; r < 100000; ++r) {
+                Data::LogDataRow row(quint32(r % 977 + 1), r % 3 ? QStringLiteral("Visiit") : QStringLiteral("Arve"),
+                                     quint32(r % 5000), quint32(r % 2 ? 14 : 6), QByteArray("muudetud"));
+                row.setLogged(quint32(r + 1), 2, QStringLiteral("Mari Maasikas"), QStringLiteral("10.0.0.%1").arg(r % 250),
+                              start.addSecs(r * 60), QStringLiteral("Patsient %1").arg(r % 977));
+                rows << row;
+            }
+            QTest::newRow("100,000 log rows") << QVariant::fromValue(rows);
+        }
+        {
+            // A year of a busy clinic's visits (ten doctors, 24 a day, 250 days), each with its patient.
+            Data::AppointList visits;
+            for (int v = 0; v < 60000; ++v) {
+                Data::Patient patient;
+                patient.setCommonId(quint32(v % 9000 + 1));
+                patient.setFirstName(QStringLiteral("Eesnimi%1").arg(v % 300));
+                patient.setLastName(QStringLiteral("Perekonnanimi%1").arg(v % 900));
+                patient.setPatientCode("48001010005");
+                patient.setCell(QByteArray("+3725") + QByteArray::number(1000000 + v % 9000));
+                Data::Appoint visit(quint32(v + 1), QDate(2026, 1, 1).addDays(v / 240), patient, quint16(v % 10 + 1));
+                visit.setAppStart(QTime(8, 0).addSecs(60 * 20 * (v % 24)));
+                visit.setAppLength(2);
+                visit.setAppComment(QStringLiteral("Kontroll ja hambakivi eemaldamine, %1").arg(v % 50));
+                visits << visit;
+            }
+            QTest::newRow("a year of visits") << QVariant::fromValue(visits);
+        }
+        QTest::newRow("a picture of 8 MB") << QVariant(QByteArray(8 * 1024 * 1024, 'p'));
+    }
+
+    void clientBudgetTakesTheLargestRealAnswers()
+    {
+        QFETCH(QVariant, answer);
+        Data::Stream::QtSerializer serializer;
+        serializer.setPeakLimit(Socket::AnswerPeakBytes);
+        const QByteArray image = serializer.image(answer);
+        const QByteArray payload = serializer.serialize(answer);
+        Data::Stream::resetRefusal();
+        QVERIFY(serializer.deserialize(payload).isValid());
+        QVERIFY(!Data::Stream::refused());
+        qInfo("image %lld kB, charged %lld kB", qint64(image.size()) >> 10, serializer.charged() >> 10);
+        QVERIFY(serializer.charged() < (Socket::AnswerPeakBytes - image.size()) / 2);
+    }
+
     // Failed logins with huge names keep nothing once their connection is gone: the failures
     // are kept by a digest of the name, and the refusals hold no request.
     void hugeNamesAreNotKept()
@@ -1164,34 +1438,189 @@ private slots:
                                                             .arg(unknown.at(4))));
     }
 
-    // The sixth failure in a minute waits.
-    void sixthFailureIsSlowed()
+    // The sixth failure in a minute meets the throttle: it is not checked, and it is told so at
+    // once, with the seconds left of the delay, instead of waiting them out to learn nothing.
+    void sixthFailureIsThrottled()
     {
         LinkFixture link;
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        const qint64 delayMs = 4000; // well above the spread of the password checks under a sanitizer
+        const qint64 delayMs = 4000;
         changeLimits(link, [&](ServerLimits &limits) { limits.failureDelayMs = int(delayMs); });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        QList<qint64> elapsed;
-        for (int i = 0; i < 6; ++i) {
-            const QPair<int, qint64> refused = timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale"));
-            QCOMPARE(refused.first, int(Data::StatusFailed));
-            elapsed << refused.second / 1000;
-        }
-        // Every refusal costs the password check, which a loaded or instrumented build makes
-        // slow: measured from the quickest refusal, the sixth waits the delay and the first five
-        // do not.
-        const auto firstFive = std::minmax_element(elapsed.begin(), elapsed.begin() + 5);
-        const QString times = QStringLiteral("sixth %1 ms, first five %2 to %3 ms")
-                                  .arg(elapsed.at(5)).arg(*firstFive.first).arg(*firstFive.second);
-        QVERIFY2(elapsed.at(5) >= delayMs && elapsed.at(5) >= *firstFive.first + delayMs / 2, qPrintable(times));
-        QVERIFY2(*firstFive.second < *firstFive.first + delayMs / 2, qPrintable(times));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale")).first, int(Data::StatusFailed));
+        const Data::Request sixth = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        peer.send(sixth);
+        const Data::Response refused = peer.answerTo(sixth);
+        QCOMPARE(refused.status(), int(Data::StatusFailed));
+        QCOMPARE(refused.parameter(QStringLiteral("cause")).toString(), QStringLiteral("authFailLimitExceeded"));
+        // Told the delay, less what has passed of it (the test's own steps take some of it).
+        const int seconds = refused.parameter(QStringLiteral("retryAfter")).toInt();
+        QVERIFY2(seconds >= 1 && seconds <= 4, qPrintable(QString::number(seconds)));
+        int checks = 0;
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, 5);
         // The right password of another user is not held up by it.
         link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
         RawPeer other(link.server->port());
         QVERIFY(other.ready());
         QCOMPARE(timedLogin(other, QStringLiteral("kati"), QStringLiteral("parool")).first, int(Data::StatusSuccess));
+    }
+
+    // A name guessed too often is refused, saying how long it must wait: the seconds left of its
+    // delay by the failure clock, rounded up (2.5 s left is 3, 1.5 s is 2), never the delay a
+    // further failure would call for; once they have passed, its right password is taken.
+    void throttledNameIsToldItsWait()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto now = std::make_shared<QAtomicInteger<qint64>>(1000000);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setFailureClock([now] { return now->loadAcquire(); });
+        });
+        changeLimits(link, [](ServerLimits &limits) { limits.failureDelayMs = 2500; });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale")).first, int(Data::StatusFailed));
+        auto attempt = [&peer] {
+            const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+            peer.send(login);
+            return peer.answerTo(login);
+        };
+        for (const QPair<int, int> &step : {qMakePair(0, 3), qMakePair(1000, 2), qMakePair(0, 2)}) {
+            now->fetchAndAddOrdered(step.first);
+            const Data::Response refused = attempt();
+            QCOMPARE(refused.status(), int(Data::StatusFailed));
+            QCOMPARE(refused.parameter(QStringLiteral("cause")).toString(), QStringLiteral("authFailLimitExceeded"));
+            QCOMPARE(refused.parameter(QStringLiteral("retryAfter")).toInt(), step.second);
+            QVERIFY(!refused.parameter(QStringLiteral("delayed")).toBool());
+        }
+        int checks = 0;
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, 5);
+        now->fetchAndAddOrdered(1500);
+        QCOMPARE(attempt().status(), int(Data::StatusSuccess));
+    }
+
+    // Made-up names from one address throttle the address, not the names of its other users: a
+    // colleague's right password from it is held back, told so at once with the seconds left, and
+    // taken once the address's delay has passed. Before, it was answered "Vale kasutajanimi või
+    // parool" after the delay, and a login after 45 failures waited past 20 s for any answer.
+    void throttledAddressDelaysAnotherUsersRightPassword()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto now = std::make_shared<QAtomicInteger<qint64>>(1000000);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setFailureClock([now] { return now->loadAcquire(); });
+        });
+        changeLimits(link, [](ServerLimits &limits) { limits.failureDelayMs = 1500; });
+        int free = 0;
+        link.server->run([&free](DevServer &server, Store &) { free = server.limits().addressFailuresBeforeDelay; });
+        RawPeer guesser(link.server->port());
+        QVERIFY(guesser.ready());
+        for (int i = 0; i < free; ++i)
+            QCOMPARE(timedLogin(guesser, QStringLiteral("nimi%1").arg(i), QStringLiteral("vale")).first, int(Data::StatusFailed));
+        // The address has used its free failures: the next logins from it wait, whoever they are.
+        RawPeer desk(link.server->port());
+        QVERIFY(desk.ready());
+        const Data::Request right = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        desk.send(right);
+        const Data::Request guess = loginRequest(QStringLiteral("nimi%1").arg(free), QStringLiteral("vale"));
+        guesser.send(guess);
+        const Data::Response held = desk.answerTo(right);
+        QCOMPARE(held.status(), int(Data::StatusFailed));
+        QCOMPARE(held.parameter(QStringLiteral("cause")).toString(), QStringLiteral("authFailLimitExceeded"));
+        QCOMPARE(held.parameter(QStringLiteral("retryAfter")).toInt(), 2);
+        QVERIFY(held.parameter(QStringLiteral("delayed")).toBool());
+        QVERIFY(guesser.answerTo(guess).parameter(QStringLiteral("delayed")).toBool());
+        // While the failure clock stands the login waits, and so does what the desk sent behind
+        // it, to be answered as its user's; its keep-alive is answered, so its link stays.
+        const Data::Request settings(Data::SettingListType);
+        desk.send(settings);
+        const Data::Request ping(Data::PingType);
+        desk.send(ping);
+        QCOMPARE(desk.answerTo(ping).status(), int(Data::StatusSuccess));
+        int checks = 0;
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, free);
+        QVERIFY(!desk.answered(settings));
+        // A larger frame behind it (80,000 ints: a small image, too many elements for the limits
+        // before a login) waits unread for the login's decision, and is then read as mari's.
+        QVariantList many;
+        for (int i = 0; i < 80000; ++i)
+            many << i;
+        desk.sendBytes(Data::Stream::encodeFrame(desk.serializer.serialize(Data::Response(241, many).toVariant())));
+        const Data::Request last(Data::SettingListType);
+        desk.send(last);
+        now->fetchAndAddOrdered(1500);
+        link.server->run([](DevServer &server, Store &) { server.retryDelayedLoginsNow(); });
+        QVERIFY(LinkFixture::waitFor([&] {
+            desk.answered(right); // reads what came
+            return std::count_if(desk.answers.cbegin(), desk.answers.cend(), [&](const Data::Response &answer) {
+                       return answer.hash() == right.hash();
+                   }) == 2;
+        }));
+        const auto final = std::find_if(desk.answers.crbegin(), desk.answers.crend(),
+                                        [&](const Data::Response &answer) { return answer.hash() == right.hash(); });
+        QCOMPARE(final->status(), int(Data::StatusSuccess));
+        QCOMPARE(final->data().value<Data::User>().id(), 7u);
+        QCOMPARE(desk.answerTo(settings).status(), int(Data::StatusSuccess));
+        QCOMPARE(desk.answerTo(last).status(), int(Data::StatusSuccess));
+        // The guess was checked in its turn, and found wrong.
+        QVERIFY(LinkFixture::waitFor([&] {
+            guesser.answered(guess);
+            return std::count_if(guesser.answers.cbegin(), guesser.answers.cend(), [&](const Data::Response &answer) {
+                       return answer.hash() == guess.hash()
+                           && answer.parameter(QStringLiteral("cause")).toString() == QStringLiteral("Vale kasutajanimi või parool");
+                   }) == 1;
+        }));
+
+        // A slip of mari's own at another desk, checked once the address's delay has passed, fails
+        // and lengthens the address's delay, not her name's: her next right password waits again.
+        // The answer that follows those that said the login waits: each time the failure clock is
+        // moved on by the seconds it said (the check that lengthened the address's delay may
+        // have ended before or after the other one running beside it).
+        auto finalAnswer = [&](RawPeer &peer, const Data::Request &login) {
+            Data::Response found;
+            int waits = 0;
+            LinkFixture::waitFor([&] {
+                peer.answered(login);
+                int told = 0;
+                for (const Data::Response &answer : qAsConst(peer.answers)) {
+                    if (answer.hash() != login.hash())
+                        continue;
+                    if (!answer.parameter(QStringLiteral("delayed")).toBool()) {
+                        found = answer;
+                        return true;
+                    }
+                    if (++told > waits) {
+                        ++waits;
+                        now->fetchAndAddOrdered(answer.parameter(QStringLiteral("retryAfter")).toInt() * 1000);
+                        link.server->run([](DevServer &server, Store &) { server.retryDelayedLoginsNow(); });
+                    }
+                }
+                return false;
+            });
+            return found;
+        };
+        RawPeer second(link.server->port());
+        QVERIFY(second.ready());
+        const Data::Request slip = loginRequest(QStringLiteral("mari"), QStringLiteral("vale"));
+        second.send(slip);
+        QCOMPARE(finalAnswer(second, slip).parameter(QStringLiteral("cause")).toString(),
+                 QStringLiteral("Vale kasutajanimi või parool"));
+        RawPeer third(link.server->port());
+        QVERIFY(third.ready());
+        const Data::Request again = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        third.send(again);
+        const Data::Response waiting = third.answerTo(again);
+        QCOMPARE(waiting.parameter(QStringLiteral("cause")).toString(), QStringLiteral("authFailLimitExceeded"));
+        // The address's 22nd failure: the delay doubled three times over.
+        QCOMPARE(waiting.parameter(QStringLiteral("retryAfter")).toInt(), 6);
+        QCOMPARE(finalAnswer(third, again).status(), int(Data::StatusSuccess));
     }
 
     // Logins checked at once leave the server free to answer others: another client's ping is

@@ -6,7 +6,10 @@
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
 
+#include <QAtomicInteger>
 #include <QRegularExpression>
+
+#include <memory>
 #include "tests/support/signallog.h"
 
 class TestLogin : public QObject
@@ -127,6 +130,54 @@ private slots:
         QVERIFY(denied.wait());
         QCOMPARE(denied.at(0).at(0).toString(), QStringLiteral("Vale kasutajanimi või parool"));
         QVERIFY(!link.socket->isAuthorized());
+    }
+
+    // The throttle's answers reach the login window as what they are: a name guessed too often is
+    // refused for the seconds its delay has left (2.5 s: 3), a login from an address that guessed
+    // too often waits that long and is then taken; neither is "wrong password", neither signs in
+    // or out by itself.
+    void throttledLoginsAreToldTheirWait()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto now = std::make_shared<QAtomicInteger<qint64>>(1000000);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setFailureClock([now] { return now->loadAcquire(); });
+            ServerLimits limits = server.limits();
+            limits.failuresBeforeDelay = 1;
+            limits.addressFailuresBeforeDelay = 2;
+            limits.failureDelayMs = 2500;
+            server.setLimits(limits);
+        });
+        QVERIFY(link.connect());
+        SignalLog authorized(link.socket.get(), &Socket::authorized);
+        SignalLog denied(link.socket.get(), &Socket::accessDenied);
+        SignalLog throttled(link.socket.get(), &Socket::loginThrottled);
+        link.socket->loginWithPassword(QStringLiteral("mari"), "vale");
+        QVERIFY(denied.wait());
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(throttled.wait());
+        QCOMPARE(throttled.at(0).at(0).toInt(), 3);
+        QCOMPARE(throttled.at(0).at(1).toBool(), false);
+
+        // A second failure a second later, of a made-up name, uses up the address's free ones.
+        now->fetchAndAddOrdered(1000);
+        link.socket->loginWithPassword(QStringLiteral("keegi"), "vale");
+        QVERIFY(denied.wait());
+        now->fetchAndAddOrdered(1500); // mari's own delay is over, the address's has a second left
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(throttled.wait());
+        QCOMPARE(throttled.at(1).at(1).toBool(), true);
+        QCOMPARE(throttled.at(1).at(0).toInt(), 1);
+        QCOMPARE(denied.count(), 2);
+        QCOMPARE(authorized.count(), 0);
+        QVERIFY(!link.socket->isAuthorized());
+        now->fetchAndAddOrdered(1000);
+        link.server->run([](DevServer &server, Store &) { server.retryDelayedLoginsNow(); });
+        QVERIFY(authorized.wait());
+        QCOMPARE(authorized.at(0).at(0).toBool(), true);
+        QCOMPARE(denied.count(), 2);
+        QCOMPARE(throttled.count(), 2);
     }
 
     void clinicCodeBeforeTheUserName_data()

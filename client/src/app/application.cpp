@@ -377,6 +377,7 @@ bool Application::initialize()
     connect(d->socket, &Socket::selectDatabase, d->login, &Login::showDatabases);
     connect(d->socket, &Socket::Autologinblocked, d->login, &Login::Autologinblocked);
     connect(d->socket, &Socket::accessDenied, d->login, &Login::accessDenied);
+    connect(d->socket, &Socket::loginThrottled, d->login, &Login::loginThrottled);
     connect(d->socket, &Socket::idCardPinRequired, this, &Application::askIdCardPin);
 
     d->login->show();

@@ -503,6 +503,15 @@ QString Login::accessDeniedText(const QString &cause)
     return tr("Puugub ligipääs: %1").arg(cause);
 }
 
+QString Login::throttledText(int seconds, bool delayed)
+{
+    if (delayed)
+        return tr("Sellelt aadressilt on tehtud liiga palju vigaseid sisenemisi. Teie sisselogimist kontrollitakse "
+                  "%1 sekundi pärast, palun oodake.")
+            .arg(seconds);
+    return tr("Liiga palju vigaseid sisenemisi. Proovige uuesti %1 sekundi pärast.").arg(seconds);
+}
+
 void Login::setInfoText(const QString &text, bool error)
 {
     const QString sheet = error ? QStringLiteral("QLabel { color : red; }") : QStringLiteral("QLabel { color : black; }");
@@ -758,6 +767,16 @@ void Login::accessDenied(const QString &cause)
                           tr("Sellele andmebaasile on seadistatud interneti aadressi põhine ligipääs.\nTeie arvuti ei "
                              "kuulu lubatud aadresside nimekirja"));
     // The user may try again at once with what is filled in.
+    enableLogin();
+}
+
+void Login::loginThrottled(int seconds, bool delayed)
+{
+    m_statusLabel->setText(throttledText(seconds, delayed));
+    // A login held back is still under way: its answer follows by itself.
+    if (delayed)
+        return;
+    forgetPin();
     enableLogin();
 }
 

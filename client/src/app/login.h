@@ -44,6 +44,8 @@ public:
     void showWaitText(const QString &text);
 
     static QString accessDeniedText(const QString &cause);
+    // What the login window says of a login the server's throttle refused or holds back.
+    static QString throttledText(int seconds, bool delayed);
     // Language code of a language box text, and the text of a code.
     static QString languageCode(const QString &itemText);
     static QString languageItemText(const QString &code);
@@ -76,6 +78,8 @@ public slots:
     void showDatabases(const QVariantMap &list);
     void Autologinblocked();
     void accessDenied(const QString &cause);
+    // Too many failed logins: this one is refused for `seconds`, or (`delayed`) checked after them.
+    void loginThrottled(int seconds, bool delayed);
     // The link's status line (ID-card signing outcome) and the cache's refresh errors.
     void showStatus(const QString &text, bool error);
     // The code tables did not load: the user may log in again.

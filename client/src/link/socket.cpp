@@ -45,6 +45,16 @@ struct Socket::DeliveryOrder
     QHash<QPair<const QObject *, QByteArray>, QList<Asked>> asked;
 };
 
+// Twice the largest image a frame may have (512 MiB), as the stand-in reads its clients' frames
+// within twice theirs: an answer of 250 MiB of ints (a 509 KB frame) is refused once its elements
+// have taken what its image leaves, not after 1.36 GB. The largest answers a clinic's data gives
+// are charged far less (clientBudgetTakesTheLargestRealAnswers in tests/link measures them): the
+// action log's 100,000 rows (a 13 MB image) 75 MB, a year's visits of a busy clinic (ten doctors,
+// 24 a day, 250 days: 60,000, each with its patient; a 16 MB image) 86 MB; a report of 100,000
+// rows is one text and a picture one byte array, charged about their images (8 MB for a large
+// panoramic X-ray). Five times the largest of them still fits.
+const qint64 Socket::AnswerPeakBytes = 2 * qint64(Data::Stream::MaxFrameSize);
+
 namespace {
 
 Socket *s_instance = nullptr;
@@ -305,7 +315,9 @@ void Socket::connectToZuvelo()
 {
     if (m_stopped)
         return;
-    m_serializer = std::make_unique<Data::Stream::QtSerializer>(QDataStream::Qt_4_3);
+    auto serializer = std::make_unique<Data::Stream::QtSerializer>(QDataStream::Qt_4_3);
+    serializer->setPeakLimit(Socket::AnswerPeakBytes);
+    m_serializer = std::move(serializer);
     m_decoder->reset();
     if (m_retries == 2) {
         setState(Disconnected);
@@ -1124,7 +1136,14 @@ void Socket::handleLoginAnswer(const Data::Response &response)
             qWarning() << "login answer to no login sent ignored";
             return;
         }
-        m_loginHash.clear();
+        // A login the server holds back is answered again once it has been checked.
+        if (!(response.status() == Data::StatusFailed && response.parameter(QStringLiteral("delayed")).toBool()))
+            m_loginHash.clear();
+    }
+    const int retryAfter = response.parameter(QStringLiteral("retryAfter")).toInt();
+    if (response.status() == Data::StatusFailed && retryAfter > 0) {
+        emit loginThrottled(retryAfter, response.parameter(QStringLiteral("delayed")).toBool());
+        return;
     }
     if (response.status() == Data::StatusRedirect) {
         const QString host = response.parameter(QStringLiteral("host")).toString();

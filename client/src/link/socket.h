@@ -38,6 +38,9 @@ class Socket : public QSslSocket
 
 public:
     enum LinkState { Connecting = 0, Connected = 1, Disconnected = 2 };
+    // What reading one answer may take at its peak, its image and every element made from it
+    // (Data::Stream::QtSerializer::setPeakLimit): the reasons are beside its definition.
+    static const qint64 AnswerPeakBytes;
 
     explicit Socket(LinkHost *host, QObject *parent = nullptr);
     ~Socket() override;
@@ -135,6 +138,9 @@ signals:
     void authorized(bool authorized);
     void selectDatabase(const QVariantMap &databases);
     void accessDenied(const QString &cause);
+    // The server's throttle of failed logins answered the login: refused for `seconds` more, or
+    // (`delayed`) held back that long, after which the server checks it and answers again.
+    void loginThrottled(int seconds, bool delayed);
     void Autologinblocked();
     // A reconnection needs a new ID-card signature and the PIN is not kept: ask the user again.
     void idCardPinRequired();
