@@ -125,7 +125,7 @@ struct ExtrasSetup
     explicit ExtrasSetup(bool withKey = true)
     {
         ModelFixture::billEditorTables();
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
         link.server->run([withKey](DevServer &server, Store &store) {
             server.setClock([] { return extrasNow; });
             installBills(server);

@@ -478,7 +478,7 @@ void scheduleDoctors(Model &model)
         user.setId(std::get<0>(row));
         user.setFirstName(std::get<1>(row));
         user.setLastName(std::get<2>(row));
-        user.setLevel(0x2);
+        user.setLevel(Data::User::DoctorLevel);
         user.setClinics({std::get<3>(row)});
         users << user;
     }

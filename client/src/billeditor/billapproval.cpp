@@ -215,7 +215,7 @@ void BillDialog::on_billChange_clicked()
     const bool regBillRows = BillSettings::flag("Bills/regBillRows");
     const bool changePayDate = BillSettings::flag("Bills/changePayDate");
     const qint32 level = Socket::user().level();
-    if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != Data::BillPaid && level == 1) {
+    if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != Data::BillPaid && level == Data::User::ReceptionLevel) {
         if (regBillRows) {
             for (QTreeView *view : findChildren<QTreeView *>())
                 view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -262,7 +262,7 @@ void BillDialog::on_billChange_clicked()
     ui.payDate_2->setReadOnly(!changePayDate);
     m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
     const bool fundBill = m_bill.payor() == Data::Bill::HealthInsuranceFundPayor;
-    if (fundBill && (level & 0x4)) {
+    if (fundBill && (level & Data::User::ManagerLevel)) {
         ui.dateBegin->setReadOnly(false);
         ui.dateEnd->setReadOnly(false);
     }

@@ -796,9 +796,9 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
 
     const qint32 level = Socket::user().level();
-    onPage(FundPage, [this, stored, level] { ui.btnHKAdmin->setVisible(stored && (level & (0x40 | 0x4 | 0x2))); });
-    onPage(PatientPage, [this, stored, level] { ui.btnCashAdmin->setVisible(stored && (level & (0x40 | 0x4))); });
-    onPage(GoodsPage, [this, stored, level] { ui.btnGoodsAdmin->setVisible(stored && (level & (0x40 | 0x4))); });
+    onPage(FundPage, [this, stored, level] { ui.btnHKAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::DoctorLevel))); });
+    onPage(PatientPage, [this, stored, level] { ui.btnCashAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
+    onPage(GoodsPage, [this, stored, level] { ui.btnGoodsAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
 
     if (m_bill.referredTo().isEmpty())
         m_bill.setReferredTo("14");
@@ -1030,7 +1030,7 @@ bool BillDialog::applyNewBillDefaults()
 
     if (m_bill.doctor().id() == 0) {
         const qint32 level = Socket::user().level();
-        if (((level & 0x40) || !(level & 0x2)) && m_appoint.appDoc() != 0 && m_bill.type() != 2)
+        if (((level & Data::User::AdministratorLevel) || !(level & Data::User::DoctorLevel)) && m_appoint.appDoc() != 0 && m_bill.type() != 2)
             m_bill.setDoctor(Model::doctor(m_appoint.appDoc(), true));
         else
             m_bill.setDoctor(Socket::user());
@@ -1103,7 +1103,7 @@ void BillDialog::showStoredHeader()
         ui.labelChanges_3->setText(changes);
         putDate(ui.payDate_2, payDate);
     });
-    if (Socket::user().level() & 0x40)
+    if (Socket::user().level() & Data::User::AdministratorLevel)
         setWindowTitle(QStringLiteral("%1 - ID: %2").arg(windowTitle()).arg(m_bill.billId()));
 }
 
@@ -1818,7 +1818,7 @@ void BillDialog::setUpFundRules()
         if (ui.billDelete->isEnabled() && sent)
             ui.billDelete->setText(tr("Tühista\narve"));
     }
-    const bool manager = Socket::user().level() & 0x4;
+    const bool manager = Socket::user().level() & Data::User::ManagerLevel;
     const bool onlyManager = BillSettings::flag("Bills/sendHkOnlyManager");
     if (onlyManager && !manager) {
         ui.billApproveAndSend->setEnabled(false);
@@ -2116,7 +2116,7 @@ void BillDialog::setupDoctorSelection()
     choice->setModelColumn(1);
     const quint16 visitOrBill = m_appoint.appDoc() != 0 ? m_appoint.appDoc() : quint16(m_bill.doctor().id());
     const Data::User user = Socket::user();
-    const uint wanted = kind == GoodsPage && !(user.level() & 0x80) ? uint(user.id()) : uint(visitOrBill);
+    const uint wanted = kind == GoodsPage && !(user.level() & Data::User::ServiceLevel) ? uint(user.id()) : uint(visitOrBill);
     QAbstractItemModel *model = choice->model();
     int found = -1;
     for (int row = 0; row < model->rowCount() && found < 0; ++row) {

@@ -10,6 +10,7 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
+#include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/clinic.h"
 #include "data/records/healthfund.h"

@@ -466,7 +466,7 @@ bool BillDialog::fundChecksPass()
     const qint8 age = qint8(m_appoint.appPat().age());
     const bool detainee = isDetaineeClinic(m_appoint.appClinicId());
     const bool specialties = BillSettings::flag("Specialtys/enabled");
-    const bool privileged = Socket::user().level() & 0x40;
+    const bool privileged = Socket::user().level() & Data::User::AdministratorLevel;
     const Data::BillRowList rows = fundRows()->rows();
     const QList<QByteArray> typesOfRules = {"4", "10", "11", "3", "34", "35"};
 

@@ -187,7 +187,7 @@ void Calendar::pasteApp()
     const QDateTime now = Socket::dateTime();
     const QDateTime at(appoint.appDate(), appoint.appStart());
     // A billed visit moved by a manager into the past keeps its bill's status.
-    const bool keepBilled = oldStatus >= 3 && (Socket::user().level() & 4) && firmSwitch("Bills/changeCal") && at <= now && move;
+    const bool keepBilled = oldStatus >= 3 && (Socket::user().level() & Data::User::ManagerLevel) && firmSwitch("Bills/changeCal") && at <= now && move;
     if (!keepBilled)
         appoint.setAppStatusId(at <= now ? 2 : 1);
     appoint.setParameter(QStringLiteral("waitingSince"), QString());

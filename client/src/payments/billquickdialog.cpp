@@ -173,7 +173,7 @@ BillQuickDialog::BillQuickDialog(QWidget *parent)
     connect(ui->deleteRow, &QToolButton::clicked, ui->billView, &BillsRowView::deleteRow);
     connect(ui->billView, &QTreeView::pressed, this, &BillQuickDialog::pressed);
 
-    if (user.level() & 0x1)
+    if (user.level() & Data::User::ReceptionLevel)
         ui->cashType->setChecked(true);
     ui->btnPay->hide();
     const int interval = BillPay::firm("Calendar/interval", 15).toInt();
