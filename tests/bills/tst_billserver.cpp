@@ -178,7 +178,7 @@ private slots:
         const Data::Contract deleted = s.contracts(QStringLiteral("contractId"), QString::number(stored.contractId())).value(0);
         QCOMPARE(deleted.deletedBy(), quint16(9));
         QVERIFY(deleted.deletedDateTime().isValid());
-        QVERIFY(s.saveContract(Data::ChangeAction, stored).status() != 4);
+        QVERIFY(s.saveContract(Data::ChangeAction, stored).status() != Data::StatusSuccess);
     }
 
     void contractsWrittenOnlyWithARight()
@@ -188,10 +188,10 @@ private slots:
         Data::Contract contract;
         contract.setPatientId(7);
         contract.setAmount(100);
-        QVERIFY(s.saveContract(Data::AddAction, contract).status() != 4);
+        QVERIFY(s.saveContract(Data::AddAction, contract).status() != Data::StatusSuccess);
         const Data::Contract demo = s.contracts(QStringLiteral("id"), 1u).value(0);
         QVERIFY(demo.contractId() != 0);
-        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != 4);
+        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != Data::StatusSuccess);
         QCOMPARE(s.contracts(QStringLiteral("id"), 1u).size(), 1);
     }
 
@@ -202,10 +202,10 @@ private slots:
         s.link.server->run([](DevServer &server, Store &) { installContracts(server); });
         const Data::Contract demo = s.contracts(QStringLiteral("id"), 1u).value(0);
         QVERIFY(demo.contractId() != 0);
-        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != 4);
+        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != Data::StatusSuccess);
         Data::Contract cancelled = demo;
         cancelled.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
-        QVERIFY(s.saveContract(Data::ChangeAction, cancelled).status() != 4);
+        QVERIFY(s.saveContract(Data::ChangeAction, cancelled).status() != Data::StatusSuccess);
         Data::BillPart linked = demo.pList().at(1);
         linked.setBillId(88);
         s.push(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{linked}));

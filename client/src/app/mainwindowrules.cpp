@@ -2,6 +2,7 @@
 
 #include "client/src/schedules/timeslots.h"
 #include "data/records/rights.h"
+#include "data/stream/response.h"
 
 #include <QRegularExpression>
 
@@ -65,7 +66,7 @@ QHash<QString, bool> sessionVisibility(const Data::User &user, const SettingLook
 
 bool supportEnabled(int status, const QVariant &data)
 {
-    return status == 4 && data.toString() == QLatin1String("true");
+    return status == Data::StatusSuccess && data.toString() == QLatin1String("true");
 }
 
 QString windowTitle(const QString &userName, const QString &company, const QString &version, bool withServer,

@@ -266,7 +266,7 @@ void BillAdminDialog::on_pushButtonSalvestaHetkeseis_clicked()
     request.setParameter(QStringLiteral("clinicId"), clinic);
     request.setParameter(QStringLiteral("balance"), QVariant(balance));
     Socket *socket = Socket::instance();
-    const bool failed = !socket || socket->call(this, request, 5000).status() == 3;
+    const bool failed = !socket || socket->call(this, request, 5000).status() == Data::StatusFailed;
     if (failed)
         Notifier::warning(this, title, tr("VIGA! Jooksva saldo salvestamine ebaõnnestus"));
     else

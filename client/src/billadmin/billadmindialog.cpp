@@ -309,7 +309,7 @@ void BillAdminDialog::userDataReceived(const Data::Response &response)
         user = data.value<Data::User>();
     m_userRecordRead = true;
     // Fails closed: without a readable record the user sees the Fund's bills only.
-    if (response.status() != 4)
+    if (response.status() != Data::StatusSuccess)
         return;
     const QVariant viewOnly = user.param(QStringLiteral("viewOnlyTkBills"));
     if (viewOnly.isValid() && QVariant(viewOnly.toString()).toBool()) {

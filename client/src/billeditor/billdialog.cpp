@@ -1014,7 +1014,7 @@ bool BillDialog::applyNewBillDefaults()
         request.setParameter(QStringLiteral("id"), quint32(visitPatient.id()));
         Socket *link = Socket::instance();
         const Data::Response answer = link ? link->call(this, request, patientWaitMs()) : Data::Response();
-        if (!link || answer.status() == 3) {
+        if (!link || answer.status() == Data::StatusFailed) {
             Notifier::warning(this, tr("Arve koostamine"),
                               tr("Patsiendi andmete laadimisel tekkis viga!\nPalun sulgege arve ja koostage uuesti."));
             return false;

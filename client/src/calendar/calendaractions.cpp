@@ -446,7 +446,7 @@ void Calendar::warnPatientDebt(uint patientId)
     request.setParameter(QStringLiteral("debtAmount"), QVariant());
     const Data::Response answer = Socket::instance()->wait(request, 3000);
     const QMap<QByteArray, QVariant> values = answer.data().value<Data::QuickList>().values();
-    if (answer.status() == 3 || !values.contains("debtAmount"))
+    if (answer.status() == Data::StatusFailed || !values.contains("debtAmount"))
         return;
     const double debt = values.value("debtAmount").toDouble();
     if (debt > 0.0)
@@ -514,7 +514,7 @@ bool Calendar::activate(Data::Appoint &appoint)
                 request.setParameter(QStringLiteral("lastVisit"), QVariant());
                 const Data::Response answer = Socket::instance()->wait(request, 3000);
                 const QMap<QByteArray, QVariant> values = answer.data().value<Data::QuickList>().values();
-                if (answer.status() != 3 && values.contains("lastVisitStatus") && values.value("lastVisitStatus").toInt() == 7)
+                if (answer.status() != Data::StatusFailed && values.contains("lastVisitStatus") && values.value("lastVisitStatus").toInt() == 7)
                     rows.append(row(missed));
             }
             if (!hk.isEmpty())

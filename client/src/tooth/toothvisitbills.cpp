@@ -245,7 +245,7 @@ void VisitBilling::startBillCheck(bool askAlways)
         Data::Request request(Data::PatientDataType, QString());
         request.setParameter(QStringLiteral("id"), uint(m_appoint.patientId()));
         const Data::Response answer = link->wait(request, 5000);
-        if (answer.status() != 3)
+        if (answer.status() != Data::StatusFailed)
             f.euInsured = answer.data().value<Data::Patient>().hasEuInsurance();
     }
     const Choice choice = choose(f);
