@@ -380,7 +380,7 @@ private slots:
         QVERIFY(before != status);
         if (asBill) {
             bill.setStatus(Data::BillStatus(billId, status));
-            bill.setAction(2);
+            bill.setAction(Data::BillChangeAction);
             s.push(Data::BillType, QVariant::fromValue(bill));
         } else {
             s.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, status)));
@@ -502,11 +502,11 @@ private slots:
         Data::StringMap parameters = b.parameters();
         parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
         b.setParameters(parameters);
-        b.setAction(2);
+        b.setAction(Data::BillChangeAction);
         s.push(Data::BillType, QVariant::fromValue(b));
         QCOMPARE(s.bill(b.billId()).toJsonBytes(), before);
         const int bills = s.list({{QStringLiteral("id"), quint32(b.patientId())}}).size();
-        b.setAction(1);
+        b.setAction(Data::BillNewAction);
         s.push(Data::BillType, QVariant::fromValue(b));
         QCOMPARE(s.list({{QStringLiteral("id"), quint32(b.patientId())}}).size(), bills);
     }
@@ -519,7 +519,7 @@ private slots:
         Data::StringMap parameters = b.parameters();
         parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
         b.setParameters(parameters);
-        b.setAction(2);
+        b.setAction(Data::BillChangeAction);
         // The pusher's own word on who changed or made the bill is not taken.
         const Data::Bill before = s.bill(b.billId());
         b.setChangedBy(1);

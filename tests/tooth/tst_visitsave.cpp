@@ -823,13 +823,13 @@ private slots:
         bill.setStatus(Data::BillStatus(880, 1));
         bill.setBillPrefix("A-");
         bill.setBillNo("12");
-        bill.setAction(2);
+        bill.setAction(Data::BillChangeAction);
         card->billing()->showEditedBill(name, bill);
         for (ToothVisitWidget *block : card->visitWidgets())
             QCOMPARE(block->form()->billsWidget->findChild<QPushButton *>(name)->text(), QStringLiteral("müügi(avatud) #A-12"));
 
         const int lists = l.link.server->requests(Data::BillListType).size();
-        bill.setAction(3);
+        bill.setAction(Data::BillDeletedAction);
         card->billing()->showEditedBill(name, bill);
         QTRY_VERIFY(card->findChildren<QPushButton *>(name).isEmpty());
         QVERIFY(LinkFixture::waitFor([&] { return l.link.server->requests(Data::BillListType).size() > lists; }));

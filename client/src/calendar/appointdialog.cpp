@@ -995,7 +995,7 @@ bool changeBillPatient(uint oldPatientId, uint newPatientId, int billId, QString
     if (bills.size() == 1 && uint(bills.first().patient().id()) == oldPatientId) {
         Data::Bill bill = bills.first();
         bill.setPatient(Model::instance()->patientListModel()->patient(newPatientId, 2));
-        bill.setAction(5);
+        bill.setAction(Data::BillMovedAction);
         moved = bill.patient().id() == newPatientId
             && link->write(Data::Response(Data::BillType, QVariant::fromValue(bill), QString()).toVariant());
     }

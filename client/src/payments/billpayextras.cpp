@@ -466,7 +466,7 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     const bool paid = left == 0 && BillPay::firm("Bills/zeroPaid", false).toBool();
     if (paid)
         sales.setStatus(Data::BillStatus(sales.billId(), Data::BillPaid));
-    sales.setAction(2);
+    sales.setAction(Data::BillChangeAction);
     if (!storeBill(sales))
         return;
     getBillList(false);

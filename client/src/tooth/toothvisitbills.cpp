@@ -739,7 +739,7 @@ QString VisitBilling::buttonText(const Data::Bill &bill)
 
 void VisitBilling::updateCalendarFromBill(const Data::Bill &bill)
 {
-    if (m_appoint.appId() == 0 || bill.action() == 3)
+    if (m_appoint.appId() == 0 || bill.action() == Data::BillDeletedAction)
         return;
     switch (bill.status().status()) {
     case Data::BillOpen:
