@@ -196,7 +196,7 @@ struct FundSetup
                          double sum = 100)
     {
         Data::Bill bill;
-        bill.setType(0);
+        bill.setType(Data::Bill::FundBill);
         bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
         bill.setSerialNo("H");
         bill.setAppType("2");

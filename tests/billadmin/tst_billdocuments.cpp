@@ -172,7 +172,7 @@ TypedBill typeBill(const Data::BillRowList &rows, const QString &discount, quint
     visit.setAppClinicId(2);
     visit.setAppDate(DocumentsNow.date());
     Data::Bill bill;
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill.setPayor(Data::Bill::PatientPayor);
     if (credited != 0) {
         Data::StringMap parameters = bill.parameters();

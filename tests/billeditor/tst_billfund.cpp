@@ -177,7 +177,7 @@ struct Setup
                              const QByteArray &type = "33")
     {
         Data::Bill bill;
-        bill.setType(0);
+        bill.setType(Data::Bill::FundBill);
         bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
         bill.setSerialNo("H1");
         bill.setAppType(type);
@@ -515,7 +515,7 @@ private slots:
         patient.setFetchType(Data::Patient::FetchType(2));
         visit.setAppPat(patient);
         Data::Bill fresh;
-        fresh.setType(0);
+        fresh.setType(Data::Bill::FundBill);
         fresh.setPayor(Data::Bill::HealthInsuranceFundPayor);
         auto editor = std::make_unique<BillDialog>(visit, fresh, true, false);
         editor->show();
@@ -929,7 +929,7 @@ private slots:
         patient.setFetchType(Data::Patient::FetchType(2));
         Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted, {{"vat", "9"}});
         bill.setPayor(Data::Bill::PatientPayor);
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setPatient(patient);
         bill.setBillClosed(QDate());
         bill.setBillPatientPaid(100);

@@ -239,7 +239,7 @@ private slots:
         QFETCH(bool, offered);
         QFETCH(bool, allowed);
         Data::Bill bill(31);
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setPayor(Data::Bill::PatientPayor);
         bill.setStatus(Data::BillStatus(31, status));
         bill.setBillSum(credit ? -40 : 40);

@@ -112,7 +112,7 @@ struct PaySetup
         Data::Bill bill;
         bill.setBillId(id);
         bill.setPayor(Data::Bill::Payors(1));
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(id, 2));
         bill.setPatient(payer());
         bill.setBillNo(QByteArray::number(id));

@@ -196,7 +196,7 @@ struct ExtrasSetup
         Data::Bill bill;
         bill.setBillId(id);
         bill.setPayor(Data::Bill::Payors(1));
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(id, 2));
         bill.setPatient(extrasPayer());
         bill.setBillNo(QByteArray::number(id));

@@ -198,7 +198,7 @@ struct GiftSetup
         Data::BillList found;
         link.server->run([&](DevServer &server, Store &) {
             for (const Data::Bill &bill : BillBook::of(server)->bills()) {
-                if (bill.type() == 2)
+                if (bill.type() == Data::Bill::GoodsBill)
                     found << bill;
             }
         });

@@ -370,7 +370,7 @@ Data::Bill salesBill()
 {
     Data::Bill bill;
     bill.setPayor(Data::Bill::Payors(1));
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill.setBillPrefix("A");
     bill.setBillNo("1001");
     bill.setBillStarted(QDate(2025, 3, 1));

@@ -220,7 +220,7 @@ void BillDialog::on_billChange_clicked()
             for (QTreeView *view : findChildren<QTreeView *>())
                 view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         }
-        const bool goods = m_bill.type() == 2;
+        const bool goods = m_bill.type() == Data::Bill::GoodsBill;
         QWidget *payorBox = goods ? ui.boxPayor_2 : ui.boxPayor;
         for (QWidget *child : payorBox->findChildren<QWidget *>())
             child->setEnabled(true);
@@ -468,7 +468,7 @@ void BillDialog::createSalesBill()
     sales.setBillId(0);
     sales.setAction(Data::BillNewAction);
     sales.setPayor(Data::Bill::PatientPayor);
-    sales.setType(1);
+    sales.setType(Data::Bill::SalesBill);
     sales.setSerialNo(QByteArray());
     sales.setBillNo(QByteArray());
     sales.setStatus(Data::BillStatus());

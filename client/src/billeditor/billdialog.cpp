@@ -444,7 +444,7 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     // A patient or goods bill, or one of a firm without the Fund, opens on a page of its kind
     // whatever page showed: going back to the first page only to leave it costs each page's
     // layout twice.
-    const bool choosesPage = bill.payor() != Data::Bill::HealthInsuranceFundPayor || bill.type() == 2
+    const bool choosesPage = bill.payor() != Data::Bill::HealthInsuranceFundPayor || bill.type() == Data::Bill::GoodsBill
                              || !BillSettings::flag("Company/HK", true);
     restoreForm(*m_builtForm, choosesPage);
     m_appoint = appoint;
@@ -1030,7 +1030,7 @@ bool BillDialog::applyNewBillDefaults()
 
     if (m_bill.doctor().id() == 0) {
         const qint32 level = Socket::user().level();
-        if (((level & Data::User::AdministratorLevel) || !(level & Data::User::DoctorLevel)) && m_appoint.appDoc() != 0 && m_bill.type() != 2)
+        if (((level & Data::User::AdministratorLevel) || !(level & Data::User::DoctorLevel)) && m_appoint.appDoc() != 0 && m_bill.type() != Data::Bill::GoodsBill)
             m_bill.setDoctor(Model::doctor(m_appoint.appDoc(), true));
         else
             m_bill.setDoctor(Socket::user());
@@ -1110,7 +1110,7 @@ void BillDialog::showStoredHeader()
 void BillDialog::showStoredComment()
 {
     QLabel *totals[3] = {ui.labelTotalHK, ui.labelTotalCash, ui.labelTotalGoods};
-    const int kind = qBound(0, int(m_bill.type()), 2);
+    const int kind = qBound(int(Data::Bill::FundBill), int(m_bill.type()), int(Data::Bill::GoodsBill));
     const QDate closed = m_bill.billClosed();
     if (billParameter(QStringLiteral("cur")) != QLatin1String("EUR")
         && (m_bill.status().status() != Data::BillApproved || (closed.isValid() && closed < BillSettings::firstEuroDay())))
@@ -1480,7 +1480,7 @@ void BillDialog::fillDiscountReasons()
         setBillParameter(QStringLiteral("dCode"), QStringLiteral("muu"));
     const bool storedCode = read && m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("dCode"));
     const QString code = billParameter(QStringLiteral("dCode"));
-    const bool patientBill = m_bill.type() == 1;
+    const bool patientBill = m_bill.type() == Data::Bill::SalesBill;
     const auto fill = [this, read, reasons, storedCode, code](QComboBox *box, QWidget *text, bool own) {
         box->hide();
         if (!read)
@@ -2225,8 +2225,8 @@ void BillDialog::loadPatient()
     onPage(PatientPage, [this, offered] { ui.boxPayor->setVisible(offered); });
     onPage(GoodsPage, [this, company, comp, global] { ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global); });
     if (offered && Model::instance()) {
-        const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == 1;
-        const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == 2;
+        const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::SalesBill;
+        const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::GoodsBill;
         const auto fill = [company, comp](QComboBox *box, QRadioButton *firm, bool storedOfType) {
             if (!Model::instance())
                 return;

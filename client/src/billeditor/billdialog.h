@@ -277,7 +277,7 @@ private slots:
 
 private:
     // ---- pages ----
-    enum Page { FundPage = 0, PatientPage = 1, GoodsPage = 2 };
+    enum Page { FundPage = Data::Bill::FundBill, PatientPage = Data::Bill::SalesBill, GoodsPage = Data::Bill::GoodsBill };
     bool isBuilt(Page page) const { return m_built[page]; }
     void showCommentPresets(int page, bool read, const QStringList &presets);
     void showInjuredStatus(const Data::Injured &injured, bool insured, bool pensioner, const Data::Patient &visitPatient);

@@ -810,7 +810,7 @@ void Calendar::quickBill()
         return;
     visit.setAppPat(refreshed(visit.appPat()));
     Data::Bill bill;
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill = hooks.billEditor(this, visit, bill, true, Data::BillRowList());
     if (bill.billId() != 0 && Socket::instance()) {
         Data::Request request(Data::BillListType, QString());

@@ -382,7 +382,7 @@ void BillPayDialog::on_addContract_clicked()
 void BillPayDialog::on_buttonAddBill_clicked()
 {
     Data::Bill bill;
-    bill.setType(2);
+    bill.setType(Data::Bill::GoodsBill);
     auto *editor = new BillDialog(m_appoint, bill, true, false, this);
     // An editor that could not open the bill has told the user why.
     if (editor->isConstructed()) {

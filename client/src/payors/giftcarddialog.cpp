@@ -438,7 +438,7 @@ Data::Bill GiftCardDialog::saleBill(const Data::Clinic &clinic) const
     Data::Bill bill;
     bill.setAction(Data::BillNewAction);
     bill.setPayor(Data::Bill::Payors(1));
-    bill.setType(2);
+    bill.setType(Data::Bill::GoodsBill);
     bill.setStatus(Data::BillStatus(0, Data::BillApproved));
     bill.setPatient(ui->selectBillPatient->patient());
     bill.setAppType("0");
