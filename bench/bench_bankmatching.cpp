@@ -57,7 +57,7 @@ int main(int argc, char **argv)
 
     CacheDatabase cache;
     LinkFixture link;
-    link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+    link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
     link.server->run([](DevServer &server, Store &) {
         installBills(server);
         server.delay(Data::BillListType, 20);

@@ -50,7 +50,7 @@ Data::Bill bill()
 {
     Data::Bill bill;
     bill.setBillId(501);
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill.setPayor(Data::Bill::PatientPayor);
     bill.setStatus(Data::BillStatus(501, 2));
     bill.setBillNo("24001");
@@ -171,7 +171,7 @@ int main(int argc, char **argv)
     patient.setFetchType(Data::Patient::FetchType(2));
     Data::Appoint visit(0, QDate(2024, 3, 1), patient);
     Data::Bill fresh;
-    fresh.setType(1);
+    fresh.setType(Data::Bill::SalesBill);
     BillDialog typing(visit, fresh, true, false);
     for (Data::BillRow row : stored.rows()) {
         Data::StringMap parameters = row.parameters();

@@ -152,7 +152,7 @@ int main(int argc, char **argv)
     host.settings.insert(QStringLiteral("Server/caFile"), DevServerThread::caFile());
     Data::User user;
     user.setId(1);
-    user.setLevel(0x02);
+    user.setLevel(Data::User::DoctorLevel);
     host.currentUser = user;
     const char *tags[][3] = {{"#E57373", "", "V"}, {"#FFB74D", "check_16x16.png", ""}, {"#64B5F6", "", "L"}};
     for (int i = 0; i < 3; ++i) {

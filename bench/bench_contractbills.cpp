@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     Data::registerTypes();
     const QDateTime now(QDate(2027, 1, 10), QTime(10, 0));
     ReportsFixture fixture;
-    const bool signedIn = fixture.signIn(QStringLiteral("mari"), 0x04, [now](DevServer &server, Store &store) {
+    const bool signedIn = fixture.signIn(QStringLiteral("mari"), Data::User::ManagerLevel, [now](DevServer &server, Store &store) {
         server.setClock([now] { return now; });
         installPatients(server);
         seedDemoPatients(store);
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     Data::User doctor;
     doctor.setId(2);
     doctor.setLastName(QStringLiteral("Arst"));
-    doctor.setLevel(0x2);
+    doctor.setLevel(Data::User::DoctorLevel);
     doctor.setClinics({2});
     fixture.model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor}))));
     for (const char *table : {"appTypes", "appProfiles", "billDiscounts", "billComments", "billEndReason", "referredTypes", "visitTypes"})

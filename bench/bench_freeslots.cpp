@@ -94,9 +94,9 @@ int main(int argc, char **argv)
     LinkFixture link;
     // The server's clock on the morning the search starts from: every period found is offered.
     link.host.serverTime = QDateTime(From, QTime(8, 0));
-    link.addUser(9, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
+    link.addUser(9, QStringLiteral("kati"), QStringLiteral("zuvelo"), Data::User::ReceptionLevel);
     for (int doctor = 1; doctor <= Doctors; ++doctor)
-        link.addUser(quint32(100 + doctor), QStringLiteral("arst%1").arg(doctor), QStringLiteral("zuvelo"), 0x02);
+        link.addUser(quint32(100 + doctor), QStringLiteral("arst%1").arg(doctor), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
     const bool growth = Bench::growthAsked(argc, argv);
     link.server->run([growth](DevServer &server, Store &store) {
         installAppointments(server);

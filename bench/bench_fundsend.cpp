@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     const int answerMs = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
     CacheDatabase cache;
     LinkFixture link;
-    link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+    link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
     const int count = 500;
     QList<quint32> ids;
     link.server->run([&](DevServer &server, Store &) {
@@ -190,7 +190,7 @@ int main(int argc, char **argv)
         link.host.serverValues.insert("Xtee/useXtee", true);
         link.host.serverValues.insert("Xtee/oid", QStringLiteral("1.3.6.1.4.1"));
         link.host.currentUser.setId(9);
-        link.host.currentUser.setLevel(0x4);
+        link.host.currentUser.setLevel(Data::User::ManagerLevel);
     }
     if (!link.connect()) {
         std::fprintf(stderr, "no connection to the stand-in server\n");

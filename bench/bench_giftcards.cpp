@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     CacheDatabase cache;
     LinkFixture link;
-    link.addUser(9, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
+    link.addUser(9, QStringLiteral("kati"), QStringLiteral("zuvelo"), Data::User::ReceptionLevel);
     link.server->run([](DevServer &server, Store &) {
         installBills(server);
         installPayments(server);

@@ -83,7 +83,7 @@ Data::User user(qint32 id, const char *first, const char *last)
     u.setId(id);
     u.setFirstName(QString::fromUtf8(first));
     u.setLastName(QString::fromUtf8(last));
-    u.setLevel(0x02);
+    u.setLevel(Data::User::DoctorLevel);
     return u;
 }
 

@@ -42,7 +42,7 @@ public:
 Data::Response answer(int type, const QVariant &data)
 {
     Data::Response response(type, data);
-    response.setStatus(4);
+    response.setStatus(Data::StatusSuccess);
     response.setTimestamp(QDateTime(QDate(2026, 1, 5), QTime(8, 30), Qt::UTC));
     return response;
 }

@@ -474,8 +474,8 @@ struct BillPushes
         qint64 number = 0;
         for (auto it = book->m_bills->cbegin(); it != book->m_bills->cend(); ++it) {
             const Data::Bill &other = it.value();
-            const bool sameRun = bill.type() == 0 ? other.type() == 0 && other.serialNo() == bill.serialNo()
-                                                  : other.type() != 0 && other.billPrefix() == bill.billPrefix();
+            const bool sameRun = bill.type() == Data::Bill::FundBill ? other.type() == Data::Bill::FundBill && other.serialNo() == bill.serialNo()
+                                                  : other.type() != Data::Bill::FundBill && other.billPrefix() == bill.billPrefix();
             if (sameRun)
                 number = qMax(number, other.billNo().toLongLong());
         }
@@ -572,7 +572,7 @@ struct BillPushes
         }
         if (locked(session, bill.billClosed()))
             return refusal(request, QStringLiteral("Arveldusperiood on suletud"));
-        if (bill.type() == 2) {
+        if (bill.type() == Data::Bill::GoodsBill) {
             if (book->directoFails) {
                 Data::Response refused = refusal(request, QStringLiteral("Directo"));
                 refused.setParameter(QStringLiteral("directoSaveFailed"), true);

@@ -29,29 +29,29 @@ void seedDemoData(Store &store, const QString &password)
     seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
     if (!store.isEmpty())
         return;
-    store.addUser(staff(1, "admin", QStringLiteral("Anne"), QStringLiteral("Administraator"), 0x40 | 0x04 | 0x08), password);
-    Data::User mari = staff(2, "mari", QStringLiteral("Mari"), QStringLiteral("Maasikas"), 0x02);
+    store.addUser(staff(1, "admin", QStringLiteral("Anne"), QStringLiteral("Administraator"), Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::BillsLevel), password);
+    Data::User mari = staff(2, "mari", QStringLiteral("Mari"), QStringLiteral("Maasikas"), Data::User::DoctorLevel);
     mari.setSsid("48001010005"); // the person of the stand-in's Mobile-ID and Smart-ID (certs/person.crt)
     // The profiles her visits are recorded under on the treatment card.
     mari.setParam(QStringLiteral("profile"), QStringLiteral("A66,A36"));
     // A doctor's code, without which no prescription, referral or order can be written in her name.
     mari.setLicense("D54321");
     store.addUser(mari, password);
-    store.addUser(staff(3, "kati", QStringLiteral("Kati"), QStringLiteral("Karu"), 0x01), password);
-    store.addUser(staff(4, "jaan", QStringLiteral("Jaan"), QStringLiteral("Tamm"), 0x04 | 0x08), password);
+    store.addUser(staff(3, "kati", QStringLiteral("Kati"), QStringLiteral("Karu"), Data::User::ReceptionLevel), password);
+    store.addUser(staff(4, "jaan", QStringLiteral("Jaan"), QStringLiteral("Tamm"), Data::User::ManagerLevel | Data::User::BillsLevel), password);
     // Two more doctors, with the profiles and specialities that choose a new visit's profile.
-    Data::User tiina = staff(5, "tiina", QStringLiteral("Tiina"), QStringLiteral("Lõhmus"), 0x02);
+    Data::User tiina = staff(5, "tiina", QStringLiteral("Tiina"), QStringLiteral("Lõhmus"), Data::User::DoctorLevel);
     tiina.setParam(QStringLiteral("speciality"), QStringLiteral("E450"));
     tiina.setParam(QStringLiteral("profile"), QStringLiteral("A66,A68"));
     store.addUser(tiina, password);
-    Data::User rein = staff(6, "rein", QStringLiteral("Rein"), QStringLiteral("Kuusk"), 0x02);
+    Data::User rein = staff(6, "rein", QStringLiteral("Rein"), QStringLiteral("Kuusk"), Data::User::DoctorLevel);
     rein.setParam(QStringLiteral("speciality"), QStringLiteral("E440"));
     rein.setParam(QStringLiteral("profile"), QStringLiteral("A36,A66"));
     store.addUser(rein, password);
     // The service level, a reception user with bills, and a doctor who left (deleted, restorable).
-    store.addUser(staff(7, "hooldus", QStringLiteral("Hugo"), QStringLiteral("Hooldaja"), 0x80 | 0x40 | 0x04), password);
-    store.addUser(staff(8, "liis", QStringLiteral("Liis"), QStringLiteral("Lepp"), 0x01 | 0x08), password);
-    Data::User peeter = staff(9, "peeter", QStringLiteral("Peeter"), QStringLiteral("Pärn"), 0x02);
+    store.addUser(staff(7, "hooldus", QStringLiteral("Hugo"), QStringLiteral("Hooldaja"), Data::User::ServiceLevel | Data::User::AdministratorLevel | Data::User::ManagerLevel), password);
+    store.addUser(staff(8, "liis", QStringLiteral("Liis"), QStringLiteral("Lepp"), Data::User::ReceptionLevel | Data::User::BillsLevel), password);
+    Data::User peeter = staff(9, "peeter", QStringLiteral("Peeter"), QStringLiteral("Pärn"), Data::User::DoctorLevel);
     peeter.setSsid("37605030299");
     peeter.setLicense("D12345");
     peeter.setParam(QStringLiteral("deleted"), 1);

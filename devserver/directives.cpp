@@ -43,7 +43,7 @@ Data::Directive replaceDirective(DevServer &server, const Data::User &user, cons
     return result;
 }
 
-// Changes come only from the author or a manager (0x4, 0x40); a referral already sent to
+// Changes come only from the author or a manager or administrator; a referral already sent to
 // E-tervis is the national system's and stays as it was sent.
 bool mayChangeDirective(const Data::User &user, const Data::Directive &stored)
 {

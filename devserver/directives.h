@@ -4,7 +4,7 @@
 // "directiveId" or a patient's by "id", to a signed-in user; pushed 58 stores a new paper
 // referral or changes or cancels (action 2) a stored one; request 58 stores a digital one (8
 // new, 6 change) and answers it; 94 action 32 with "directiveId" forwards a stored digital
-// referral ("xtee" "2"). Changes only from the author or 0x4/0x40, never of a
+// referral ("xtee" "2"). Changes only from the author or a manager or administrator, never of a
 // forwarded referral. Tests add referrals with `addDirective`. Install after the X-tee relay.
 
 #include "data/records/directive.h"

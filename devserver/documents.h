@@ -4,7 +4,7 @@
 // the manager's editor (108: a new one gets its id; a "Ravijuhis (PDF)" keeps its file, replaced
 // by "blob" when "blobUpdated"), a template's file (123 by "id"), and a visit document filed as a
 // PDF among the patient's pictures (46 action 8; the other 46 requests stay the picture bank's).
-// Saving templates needs a manager (0x4) or level 0x40.
+// Saving templates needs a manager or an administrator.
 
 #include "data/records/image.h"
 #include "devserver/storedrecords.h"

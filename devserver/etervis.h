@@ -5,7 +5,7 @@
 // forwarded, forwarded, failed), listed as four CSV texts (128), the log of single exchanges
 // (137, one with its content 136), an exchange's record (60 "xteeRec") and the X-tee actions
 // on them (94: 14, 24 and 32 confirm, 20 gives an incoming document as HTML, 47 resets an
-// exchange and sends it again). A level-2 user sees only his own documents; only 0x4 resets.
+// exchange and sends it again). A level-2 user sees only his own documents; only a manager resets.
 // What clients confirm or reset is kept in the server's store; the demo log goes into a new
 // store once.
 

@@ -23,7 +23,7 @@ void ensureExportCodeTables(DevServer &server)
 
 bool mayMapCodes(const Data::User &user)
 {
-    return user.id() != 0 && user.hasLevel(QString(), 0x04 | 0x40);
+    return user.id() != 0 && user.hasLevel(QString(), Data::User::ManagerLevel | Data::User::AdministratorLevel);
 }
 
 // Who else holds this code of the kind (empty: nobody).

@@ -296,7 +296,7 @@ void seedDemoFundPackageContents(DevServer &server)
             left -= cents;
             const QDate closed = package.dateFrom().addDays(3 + 7 * i);
             Data::Bill bill(++nextId);
-            bill.setType(0);
+            bill.setType(Data::Bill::FundBill);
             bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
             bill.setStatus(Data::BillStatus(nextId, status == 2 ? Data::BillApproved : Data::BillSentToFund));
             bill.setSerialNo("TK");

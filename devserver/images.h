@@ -5,7 +5,7 @@
 // document) and the files and thumbnails of request 46, found by "id" or "uuid" (both echoed);
 // a picture without a stored thumbnail gets one scaled from its file. Request 46 also stores
 // (8), changes (6) and deletes (7) pictures: a picture forwarded to the image bank ("PP") needs a
-// valid personal code and doctor codes, and a delete is refused unless the user has 0x4 or 0x40
+// valid personal code and doctor codes, and a delete is refused unless the user is a manager or administrator
 // or saved the picture within `visitDays` days of the server's clock; never a Romexis picture.
 // Forwarded pictures make the image-bank log (47 with "fetchLogs"); 120 counts the microscope's
 // accession numbers per day; 25 with "xrayDoctorId" lists a doctor's visits of a date range.
@@ -59,7 +59,7 @@ public:
     // The next value of a counter ("type", "var"), from 1.
     int nextCount(const QString &type, const QString &var);
 
-    // Days within which users without 0x4/0x40 may delete the pictures they saved.
+    // Days within which users neither managers nor administrators may delete the pictures they saved.
     int visitDays = 2;
     // Tests: the next save fails with this exception name (and its message).
     QString failNextSave;

@@ -264,7 +264,7 @@ void installNotices(DevServer &server)
         if (!privileged)
             database = sessionDatabase(session);
         const QString text = message.message().trimmed();
-        if (text.isEmpty() || (message.targetLevel() & 0x7) == 0)
+        if (text.isEmpty() || (message.targetLevel() & (Data::User::ReceptionLevel | Data::User::DoctorLevel | Data::User::ManagerLevel)) == 0)
             return;
         Data::ServerMessage relayed;
         relayed.setType(14);

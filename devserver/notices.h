@@ -11,7 +11,7 @@
 //
 // A broadcast (164) goes to the signed-in users whose level shares a bit with its target groups,
 // as a server message of type 14; the sender's name and database come from the session unless
-// the sender has 0x80.
+// the sender has the service level.
 //
 // Reminders (65): a pushed Data::Reminder adds (0), changes (1) or deletes (2) one of the
 // user's own reminders; request 65 answers the user's reminders of the last three months

@@ -75,7 +75,7 @@ bool storeBookingReason(DevServer &server, const Data::HPAppReason &reason)
 
 bool mayManageBooking(const Data::User &user)
 {
-    return user.id() != 0 && user.hasLevel(QString(), 0x04 | 0x40);
+    return user.id() != 0 && user.hasLevel(QString(), Data::User::ManagerLevel | Data::User::AdministratorLevel);
 }
 
 // The key operations by action; the parameter must name the same operation.

@@ -14,5 +14,5 @@ Data::PriceList demoPriceList();
 Data::PriceList storedPriceList(DevServer &server);
 
 // Takes over the refresh's answers for the price list (31) and its masters (32) and applies
-// pushed price lists (31) from users of level 0x4 or 0x40.
+// pushed price lists (31) from managers and administrators.
 void installPriceLists(DevServer &server);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Attendance certificates: pushed certificates (73: a new one gets its id, a change or a
-// cancellation only from the certificate's doctor or creator, or a user of level 0x4 or 0x40)
+// cancellation only from the certificate's doctor or creator, or a manager or administrator)
 // and the list by certificate, by patient or by the patient's visit (74).
 
 #include "data/records/proof.h"

@@ -2,7 +2,7 @@
 
 // The national radiology worklist as the practice server relays it, and the firm's radiology
 // devices by room (request 233: "getDevices", "addDevice", "modifyDevice", "deleteDevice"; the
-// changes only from users with 0x40). A new order (227) gets its accession number, the order's
+// changes only from administrators). A new order (227) gets its accession number, the order's
 // prefix and a running number, and the state "Scheduled"; 228 cancels, 229 completes with the
 // result description, 231 is accepted, 226 lists a patient's studies. Per scheduled study a
 // DICOM worklist file is kept in `worklistFolder` (when set) for a modality worklist server to

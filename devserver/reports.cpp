@@ -251,8 +251,8 @@ Data::LogDataRow readLogRow(const QSqlQuery &query, bool withContent)
 
 bool mayReadLog(const Data::User &user)
 {
-    // "Action/ViewLog" is not set in the demo firm: managers and doctors (0x4, 0x2) and administrators.
-    return user.id() != 0 && user.hasLevel(QString(), 6);
+    // "Action/ViewLog" is not set in the demo firm: managers, doctors and administrators.
+    return user.id() != 0 && user.hasLevel(QString(), Data::User::DoctorLevel | Data::User::ManagerLevel);
 }
 
 } // namespace

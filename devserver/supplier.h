@@ -5,7 +5,7 @@
 // (https, verified against the stand-in's CA) under the clinic's supplier account, and the
 // supplier's record comes back as the answer's data. The server checks first what the client's
 // context parameters claim: a "ctx[clinic_id]" must be a clinic of the firm, a "ctx[username]"
-// (a username being set up) needs the administrator's right 0x40. A supplier that fails or
+// (a username being set up) needs the administrator's bit. A supplier that fails or
 // cannot be reached sets "_info[upstream_error]". A signed medicine order (166) goes on only from
 // a licensed doctor who signed its container in this login. Also: the order-confirmation
 // e-mails the client writes (63), the doctors' licences in the national register (94 action 21)

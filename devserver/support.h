@@ -2,8 +2,8 @@
 
 // The stand-in server's support functions: the released program (request 26), the
 // remote-support tool (140), support messages (205), and the connected-clients feed (23) with
-// its session commands (105 cut, 121 close, 125 remote support), which need the user level
-// bit 0x80.
+// its session commands (105 cut, 121 close, 125 remote support), which need the
+// service level.
 
 #include <QByteArray>
 #include <QDateTime>

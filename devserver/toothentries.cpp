@@ -175,7 +175,7 @@ void addDemoToothEntries(Store &store, const QDateTime &now)
 }
 
 // The card's save: new entries (id 0) get ids, deleted copies mark their rows deleted, and a
-// change or deletion of a stored entry comes only from its author or a manager (0x4, 0x40).
+// change or deletion of a stored entry comes only from its author or a manager or administrator.
 // A save's deleted copy and the new entry that keeps its id arrive in that order.
 void applyToothEntryPush(Store &store, const Data::User &user, const Data::ToothVisitList &list)
 {

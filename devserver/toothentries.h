@@ -2,9 +2,9 @@
 
 // The treatment entries of the patients' cards: the card's save pushed as 17 (new entries get
 // ids, deleted copies mark their rows deleted, changes and deletions only from the author or a
-// user of level 0x4 or 0x40), the patient's entries by request 17 ("id"), the managers'
+// manager or administrator), the patient's entries by request 17 ("id"), the managers'
 // changes pushed as 138 (applied only from the
-// entry's author or a user of level 0x4 or 0x40), the e-health cancellation of an entry's
+// entry's author or a manager or administrator), the e-health cancellation of an entry's
 // document (94 action 22), the implant search over stored implant numbers (11) and the
 // client's log lines (89).
 

@@ -5,8 +5,8 @@
 // signed-in client), the list with deleted users (14, never a password digest) and the reset of
 // the failed-login counter (175), and the assistants and technicians (96). Who may write which
 // user is the shared rule's (Data::Rights::mayWriteUser): managers and administrators write users,
-// a user of level 64 or of the service level only a writer of that level, and only the service
-// level grants or removes 64 or 128.
+// an administrator or a user of the service level only a writer of that level, and only the service
+// level grants or removes the administrator bit or the service level.
 
 #include "data/records/ipaccess.h"
 #include "data/records/setting.h"

@@ -35,6 +35,14 @@ public:
         PatientPayor = 1,
     };
 
+    // What the bill is (`type`), as the server stores it: the Fund's treatment bill, the patient's
+    // treatment and sales bill, or a bill of goods. The bill editor opens the page of that kind.
+    enum Types : qint32 {
+        FundBill = 0,
+        SalesBill = 1,
+        GoodsBill = 2,
+    };
+
     Bill();
     explicit Bill(unsigned int billId);
     Bill(const Bill &other);

@@ -28,7 +28,7 @@ bool isContractBill(const Bill &bill)
 // A doctor alone may delete his bill only within the firm's grace period after its closing.
 bool pastGracePeriod(const Writer &writer, const Bill &bill, const BillSettings &settings, const QDate &today)
 {
-    if (writer.level != Doctor || !settings.billDelete)
+    if (writer.level != User::DoctorLevel || !settings.billDelete)
         return false;
     const QDate closed = bill.billClosed();
     const qint64 days = closed.isValid() ? closed.daysTo(today) : 0;
@@ -51,7 +51,7 @@ int rank(qint32 level)
 {
     if (isServiceLevel(level))
         return 2;
-    return (level & Administrator) ? 1 : 0;
+    return (level & User::AdministratorLevel) ? 1 : 0;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ Writer writerOf(const User &user)
 
 bool billingLocked(const Writer &writer, const QDate &date, const BillSettings &settings, const QDate &today)
 {
-    if (writer.level & (Manager | BillingClerk))
+    if (writer.level & (User::ManagerLevel | User::BillsLevel))
         return false;
     if (date.isNull() || settings.lockBillingAt == 0)
         return false;
@@ -85,12 +85,12 @@ bool writesNothing(const Writer &writer)
 
 bool mayChangePayments(const Writer &writer, const BillSettings &settings)
 {
-    return !writesNothing(writer) && !(settings.denyPaymentChg && !(writer.level & Manager));
+    return !writesNothing(writer) && !(settings.denyPaymentChg && !(writer.level & User::ManagerLevel));
 }
 
 bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteToday, const QDate &today)
 {
-    const bool receptionistOnly = (writer.level & Receptionist) && !(writer.level & (Manager | BillingClerk));
+    const bool receptionistOnly = (writer.level & User::ReceptionLevel) && !(writer.level & (User::ManagerLevel | User::BillsLevel));
     return !receptionistOnly || !regDeleteToday || paid == today;
 }
 
@@ -120,21 +120,21 @@ bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSet
     if (status == Data::BillPaid || billCountsAsPaid(bill))
         return false;
     const qint32 bits = writer.level;
-    if (bill.exported() && !(bits & Manager))
+    if (bill.exported() && !(bits & User::ManagerLevel))
         return false;
-    if (mode == ChangeBill && (bits & Receptionist))
+    if (mode == ChangeBill && (bits & User::ReceptionLevel))
         return true;
-    if (!(bits & Manager) && writer.id != quint32(bill.doctor().id()))
+    if (!(bits & User::ManagerLevel) && writer.id != quint32(bill.doctor().id()))
         return false;
     if (mode == ChangeBill)
         return true;
-    if (bits & Manager)
+    if (bits & User::ManagerLevel)
         return true;
     if (pastGracePeriod(writer, bill, settings, today))
         return false;
     if (isContractBill(bill))
         return false;
-    return bits != Receptionist;
+    return bits != User::ReceptionLevel;
 }
 
 bool billHoldsMoney(const Bill &bill)
@@ -148,13 +148,13 @@ bool mayOfferDeletion(const Writer &writer, const Bill &bill, const BillSettings
     if (billCountsAsPaid(bill))
         return false;
     const qint32 bits = writer.level;
-    if (bits & Administrator)
+    if (bits & User::AdministratorLevel)
         return true;
     if (isContractBill(bill))
         return false;
-    if (bits & (BillingClerk | Manager))
+    if (bits & (User::BillsLevel | User::ManagerLevel))
         return true;
-    if (!(bits & Doctor))
+    if (!(bits & User::DoctorLevel))
         return false;
     // The grace period counts for every doctor here, not only a doctor alone.
     if (!settings.billDelete)
@@ -175,22 +175,22 @@ bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const 
 
 bool exportedBeyondWriter(const Writer &writer, const Bill &bill)
 {
-    return bill.exported() && !(writer.level & Manager);
+    return bill.exported() && !(writer.level & User::ManagerLevel);
 }
 
 bool mayWriteOffFundBill(const Writer &writer)
 {
-    return writer.level & (Doctor | Manager | BillingClerk);
+    return writer.level & (User::DoctorLevel | User::ManagerLevel | User::BillsLevel);
 }
 
 bool mayCreditFundBill(const Writer &writer)
 {
-    return writer.level & (Doctor | Manager | BillingClerk);
+    return writer.level & (User::DoctorLevel | User::ManagerLevel | User::BillsLevel);
 }
 
 bool mayMarkPaidUncovered(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool covered, bool paid,
@@ -227,13 +227,13 @@ bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool co
     // Back from paid, or from approved with its payments covering it: "maksmata" with its
     // payments kept is the managers'.
     if (now == Data::BillPaid || billCountsAsPaid(stored))
-        return bits & Manager;
+        return bits & User::ManagerLevel;
     // A written-off Fund bill goes back among the unsent by the managers' and billing clerks' hand.
     if (now == Data::BillWrittenOff)
-        return fund && (bits & (Manager | BillingClerk));
+        return fund && (bits & (User::ManagerLevel | User::BillsLevel));
     // A sent one by the marking or the crediting notice.
     if (now == Data::BillSentToFund)
-        return fund && ((bits & Manager) || mayCreditFundBill(writer));
+        return fund && ((bits & User::ManagerLevel) || mayCreditFundBill(writer));
     return mayEditBill(writer, stored, ChangeBill, settings, today);
 }
 
@@ -274,19 +274,19 @@ bool mayStoreBillChange(const Writer &writer, const Bill &stored, const Bill &ch
     if (stored.status().status() == Data::BillPaid || billCountsAsPaid(stored)) {
         // A paid bill keeps its rows and sums but for the managers; the marks other windows set
         // (a credit note's link) may change.
-        return onlyMarksDiffer(stored, changed) || (writer.level & (Manager | Administrator));
+        return onlyMarksDiffer(stored, changed) || (writer.level & (User::ManagerLevel | User::AdministratorLevel));
     }
     return mayEditBill(writer, stored, ChangeBill, settings, today);
 }
 
 bool isServiceLevel(qint32 level)
 {
-    return level >= ServiceBit;
+    return level >= User::ServiceLevel;
 }
 
 bool mayWriteUsers(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool mayWriteUser(const Writer &writer, const User &stored, const User &sent)
@@ -297,7 +297,7 @@ bool mayWriteUser(const Writer &writer, const User &stored, const User &sent)
     if (rank(writer.level) < needed)
         return false;
     // Granting and removing alike.
-    const qint32 guarded = Administrator | ~qint32(0xFF) | ServiceBit;
+    const qint32 guarded = User::AdministratorLevel | ~qint32(0xFF) | User::ServiceLevel;
     if ((stored.level() & guarded) != (sent.level() & guarded) && !isServiceLevel(writer.level))
         return false;
     return true;
@@ -310,9 +310,9 @@ qint32 savedLevel(qint32 storedLevel, qint32 pageLevel)
 
 bool mayWriteClinics(const Writer &writer, bool clinicsLocked, const QStringList &supermanagers)
 {
-    if (writer.level & Administrator)
+    if (writer.level & User::AdministratorLevel)
         return true;
-    if (!(writer.level & Manager) || clinicsLocked)
+    if (!(writer.level & User::ManagerLevel) || clinicsLocked)
         return false;
     return supermanagers.isEmpty() || supermanagers.contains(QString::number(writer.id));
 }
@@ -321,28 +321,28 @@ bool mayWriteFirmSetting(const Writer &writer, const QByteArray &key, bool clini
 {
     if (key == "Clinics/locked" || key == "Supermanagers/userList")
         return mayWriteClinics(writer, clinicsLocked, supermanagers);
-    return (writer.level & (Manager | Administrator | ServiceBit)) != 0;
+    return (writer.level & (User::ManagerLevel | User::AdministratorLevel | User::ServiceLevel)) != 0;
 }
 
 bool mayWriteWorkProfile(const Writer &writer, quint32 doctorId)
 {
-    if (writer.level & (Manager | Administrator))
+    if (writer.level & (User::ManagerLevel | User::AdministratorLevel))
         return true;
     return writer.level != 0 && doctorId != 0 && writer.id == doctorId;
 }
 
 bool mayViewSensitiveDocuments(const Writer &writer, bool receptionistsMay)
 {
-    if (writer.level & Doctor)
+    if (writer.level & User::DoctorLevel)
         return true;
-    if (!(writer.level & Receptionist))
+    if (!(writer.level & User::ReceptionLevel))
         return false;
     return receptionistsMay;
 }
 
 bool mayWritePrescriptions(const Writer &writer, bool stored)
 {
-    return writer.level & (stored ? (Doctor | Manager | Administrator) : Doctor);
+    return writer.level & (stored ? (User::DoctorLevel | User::ManagerLevel | User::AdministratorLevel) : User::DoctorLevel);
 }
 
 bool mayWriteReferrals(const Writer &writer, bool receptionistsMay)
@@ -352,7 +352,7 @@ bool mayWriteReferrals(const Writer &writer, bool receptionistsMay)
 
 bool mayWriteSickLeave(const Writer &writer, bool stored)
 {
-    return writer.level & (stored ? (Doctor | Manager | Administrator) : Doctor);
+    return writer.level & (stored ? (User::DoctorLevel | User::ManagerLevel | User::AdministratorLevel) : User::DoctorLevel);
 }
 
 namespace {
@@ -396,68 +396,68 @@ bool mayLogInFrom(const IpAccessList &rules, const QByteArray &ssid, int method,
 bool mayImportBankLines(const User &user, const QString &viewImportExport)
 {
     QStringList parts = viewImportExport.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return user.hasLevel(parts.join(QLatin1Char(',')), Manager);
+    return user.hasLevel(parts.join(QLatin1Char(',')), User::ManagerLevel);
 }
 
 bool mayGiveAnyVisitStatus(const Writer &writer)
 {
-    return writer.level & Administrator;
+    return writer.level & User::AdministratorLevel;
 }
 
 bool mayDeleteContract(const Writer &writer)
 {
-    return writer.level & Manager;
+    return writer.level & User::ManagerLevel;
 }
 
 bool mayLinkInstalmentBill(const Writer &writer)
 {
-    return writer.level & Manager;
+    return writer.level & User::ManagerLevel;
 }
 
 bool mayChangeReferral(const Writer &writer, quint32 createdBy, bool sentNationally)
 {
     if (writer.id == 0 || writer.level == 0 || sentNationally)
         return false;
-    return createdBy == writer.id || createdBy == 0 || (writer.level & (Manager | Administrator));
+    return createdBy == writer.id || createdBy == 0 || (writer.level & (User::ManagerLevel | User::AdministratorLevel));
 }
 
 bool maySubmitReferrals(const Writer &writer, bool resident, bool residentsDisabled)
 {
-    if (!(writer.level & Doctor))
+    if (!(writer.level & User::DoctorLevel))
         return false;
     return !resident || !residentsDisabled;
 }
 
 bool mayEditDocumentTemplates(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool mayChangeProof(const Writer &writer, quint32 doctorId, quint32 createdBy)
 {
-    if (writer.level & (Manager | Administrator))
+    if (writer.level & (User::ManagerLevel | User::AdministratorLevel))
         return true;
     return writer.id != 0 && (writer.id == doctorId || writer.id == createdBy);
 }
 
 bool mayResetEhealthDocument(const Writer &writer)
 {
-    return writer.level & Manager;
+    return writer.level & User::ManagerLevel;
 }
 
 bool seesOnlyOwnEhealthDocuments(const Writer &writer)
 {
-    return writer.level == Doctor;
+    return writer.level == User::DoctorLevel;
 }
 
 bool mayReadFundLimits(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool mayChangeFundPackages(const Writer &writer)
 {
-    return writer.level & (Manager | BillingClerk);
+    return writer.level & (User::ManagerLevel | User::BillsLevel);
 }
 
 bool mayDeleteImage(const Writer &writer, quint32 author, const QDateTime &saved, bool external,
@@ -465,79 +465,79 @@ bool mayDeleteImage(const Writer &writer, quint32 author, const QDateTime &saved
 {
     if (external)
         return false;
-    if (writer.level & (Administrator | Manager))
+    if (writer.level & (User::AdministratorLevel | User::ManagerLevel))
         return true;
     return author == writer.id && saved.isValid() && now.addDays(-visitDays) < saved;
 }
 
 bool maySendMassMessages(const Writer &writer)
 {
-    return writer.level & (Receptionist | Manager);
+    return writer.level & (User::ReceptionLevel | User::ManagerLevel);
 }
 
 bool mayChangeMessageTemplates(const Writer &writer)
 {
-    return writer.level & (Receptionist | Manager);
+    return writer.level & (User::ReceptionLevel | User::ManagerLevel);
 }
 
 bool mayBroadcastAsAnyone(const Writer &writer)
 {
-    return writer.level & ServiceBit;
+    return writer.level & User::ServiceLevel;
 }
 
 bool mayCommandSessions(const Writer &writer)
 {
-    return writer.level & ServiceBit;
+    return writer.level & User::ServiceLevel;
 }
 
 bool receivesBroadcast(const Writer &writer, qint32 targetLevel)
 {
-    return writer.id != 0 && (writer.level & targetLevel & (Receptionist | Doctor | Manager));
+    return writer.id != 0 && (writer.level & targetLevel & (User::ReceptionLevel | User::DoctorLevel | User::ManagerLevel));
 }
 
 bool mayRunStatistics(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool mayChangeOthersToothEntries(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool isDoctor(const Writer &writer)
 {
-    return writer.level & Doctor;
+    return writer.level & User::DoctorLevel;
 }
 
 bool mayOrderRadiology(const Writer &writer)
 {
-    return writer.id != 0 && (writer.level & Doctor);
+    return writer.id != 0 && (writer.level & User::DoctorLevel);
 }
 
 bool mayGrantOrderingRights(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool mayEditPriceLists(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool mayEditTimeSlotSchedules(const Writer &writer)
 {
-    return writer.level & (Manager | Administrator);
+    return writer.level & (User::ManagerLevel | User::AdministratorLevel);
 }
 
 bool mayManageImagingDevices(const Writer &writer)
 {
-    return writer.level & Administrator;
+    return writer.level & User::AdministratorLevel;
 }
 
 bool mayViewSupplierAccounts(const Writer &writer)
 {
-    return writer.level & Administrator;
+    return writer.level & User::AdministratorLevel;
 }
 
 } // namespace Rights

@@ -21,16 +21,6 @@ class User;
 
 namespace Rights {
 
-// The bits of a user's level the rules read.
-enum LevelBit : qint32 {
-    Receptionist = 0x1,
-    Doctor = 0x2,
-    Manager = 0x4,
-    BillingClerk = 0x8,
-    Administrator = 0x40,
-    ServiceBit = 0x80,
-};
-
 // Whoever asks: the level and the user id.
 struct Writer
 {
@@ -107,7 +97,7 @@ bool isServiceLevel(qint32 level);
 // The writer may open the users' page and write users at all.
 bool mayWriteUsers(const Writer &writer);
 // Whether the writer may store sent over stored (stored with id 0 for a new user, sent equal to
-// stored for a deletion or restoring). A user whose level has 0x40 or the service level is written
+// stored for a deletion or restoring). A user whose level has the administrator bit or the service level is written
 // only by a writer of at least that level, in any field; granting or removing the administrator bit
 // or the service level is the service level's.
 bool mayWriteUser(const Writer &writer, const User &stored, const User &sent);

@@ -189,7 +189,7 @@ QList<QByteArray> User::profiles() const
 bool User::isSpecialist() const
 {
     const QByteArray code = speciality();
-    return (level() & 0x2) && (code == "E300" || code == "N320");
+    return (level() & DoctorLevel) && (code == "E300" || code == "N320");
 }
 
 QStringList User::managedClinics() const
@@ -216,7 +216,7 @@ QString User::displayName(bool lastNameFirst) const
 
 bool User::hasLevel(const QString &levels, int defaultMask) const
 {
-    if (d->level & AllLevels)
+    if (d->level & ServiceLevel)
         return true;
     if (levels.isEmpty())
         return (d->level & defaultMask) != 0;

@@ -22,14 +22,16 @@ class UserData;
 class User : public ToJson
 {
 public:
-    // Bits of level.
-    enum LevelBit {
+    // The bits of level, as the server stores them: every window, rule and handler names them
+    // from here. A level of ServiceLevel or more is the maker's service level, which passes every
+    // level test; a level of 0 is a user with restricted rights.
+    enum LevelBit : qint32 {
         ReceptionLevel = 0x01,
         DoctorLevel = 0x02,
         ManagerLevel = 0x04,
         BillsLevel = 0x08,
         AdministratorLevel = 0x40,
-        AllLevels = 0x80,
+        ServiceLevel = 0x80,
     };
 
     User();
@@ -84,7 +86,7 @@ public:
     void setResidentDoctor(quint32 user);
     // Empty parts kept.
     QList<QByteArray> profiles() const;
-    // A doctor (level 0x2) whose speciality is one the Fund bills with diagnosis severities.
+    // A doctor (DoctorLevel) whose speciality is one the Fund bills with diagnosis severities.
     bool isSpecialist() const;
     // The managed clinic ids, empty parts kept.
     QStringList managedClinics() const;

@@ -165,7 +165,7 @@ private slots:
         m_model->countryModel()->refresh();
         connect(m_socket.get(), &Socket::receivedUser, m_model->doctorListModel(), &DoctorListModel::update);
         QVERIFY(login(*m_socket, QStringLiteral("admin")));
-        m_host.setUser(0x44);
+        m_host.setUser(Data::User::ManagerLevel | Data::User::AdministratorLevel);
         Questions::setAsk([this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
             m_asked << title + QLatin1Char('|') + text;

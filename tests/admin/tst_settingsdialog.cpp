@@ -83,10 +83,10 @@ private slots:
         m_host.stored.clear();
         // No register look-ups here: those go to the stand-in in the round trips.
         m_host.stored.insert({0, "Company/HK"}, false);
-        m_host.setUser(0x40 | 0x04);
+        m_host.setUser(Data::User::AdministratorLevel | Data::User::ManagerLevel);
         m_asked.clear();
         m_model->doctorListModel()->setUsers(
-            {demoUser(1, "admin", "Anne", "Administraator", 0x44), demoUser(2, "mari", "Mari", "Maasikas", 2, "48001010005", "D12345"),
+            {demoUser(1, "admin", "Anne", "Administraator", Data::User::ManagerLevel | Data::User::AdministratorLevel), demoUser(2, "mari", "Mari", "Maasikas", Data::User::DoctorLevel, "48001010005", "D12345"),
              demoUser(3, "kati", "Kati", "Karu", 1, "47001010008")});
     }
 
@@ -153,8 +153,8 @@ private slots:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("writable");
-        QTest::newRow("manager") << 0x04 << false;
-        QTest::newRow("administrator") << 0x44 << true;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << false;
+        QTest::newRow("administrator") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << true;
     }
 
     void clinicLockShutsForAManager()
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(button->isHidden());
 
         // Without the manager bit the switch does not show it.
-        m_host.setUser(0x40);
+        m_host.setUser(Data::User::AdministratorLevel);
         m_socket->setValue("Modules/ipAccess", Data::FirmLevel, true);
         QVERIFY(button->isHidden());
     }
@@ -245,11 +245,11 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("rights");
         QTest::addColumn<int>("saved");
-        QTest::newRow("reception and doctor") << 1 << 3 << "privilege2" << "" << 2;
-        QTest::newRow("bills alone") << 2 << 8 << "privilege0" << "8" << 0;
+        QTest::newRow("reception and doctor") << 1 << qint32(Data::User::ReceptionLevel | Data::User::DoctorLevel) << "privilege2" << "" << 2;
+        QTest::newRow("bills alone") << 2 << qint32(Data::User::BillsLevel) << "privilege0" << "8" << 0;
         QTest::newRow("restricted") << 2 << 0 << "privilege0" << "" << 0;
-        QTest::newRow("manager and admin keep the group") << 2 << 68 << "privilege2" << "4,64" << 70;
-        QTest::newRow("reception, bills") << 2 << 9 << "privilege1" << "8" << 9;
+        QTest::newRow("manager and admin keep the group") << 2 << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << "privilege2" << "4,64" << 70;
+        QTest::newRow("reception, bills") << 2 << qint32(Data::User::ReceptionLevel | Data::User::BillsLevel) << "privilege1" << "8" << 9;
     }
 
     void levelsShownAndSaved()
@@ -268,7 +268,7 @@ private slots:
         for (QCheckBox *box : {users->privilege4, users->privilege8, users->privilege64})
             QCOMPARE(box->isChecked(), checked.contains(box->objectName().mid(9)));
         QCOMPARE(users->levelFromButtons(), saved);
-        if (level == 0 || level == 8) {
+        if (level == 0 || level == Data::User::BillsLevel) {
             QVERIFY(!users->privilege4->isEnabled());
             QVERIFY(!users->privilege8->isEnabled());
             QVERIFY(!users->privilege64->isEnabled());
@@ -282,7 +282,7 @@ private slots:
         users->addUser();
         // Below the service level the right cannot be clicked at all.
         QVERIFY(!users->privilege64->isEnabled());
-        m_host.setUser(0x80 | 0x40 | 0x04);
+        m_host.setUser(Data::User::ServiceLevel | Data::User::AdministratorLevel | Data::User::ManagerLevel);
         users->showLevel(2 | 8);
         QVERIFY(users->privilege64->isEnabled());
         users->privilege64->click();
@@ -525,7 +525,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(int, order);
         DoctorListModel *source = m_model->doctorListModel();
-        source->setUsers({demoUser(1, "a", "anne", "Tamm", 0x44, "49001010000", "D2"),
+        source->setUsers({demoUser(1, "a", "anne", "Tamm", Data::User::ManagerLevel | Data::User::AdministratorLevel, "49001010000", "D2"),
                           demoUser(2, "b", "Anne", "tamm", 2, QByteArray(), "D10"),
                           demoUser(3, "c", "Ülle", "Saar", 12, "38001010000"),
                           demoUser(4, "d", "Mart", "saar", 2, "48001010000", "D1"),
@@ -551,7 +551,7 @@ private slots:
         // The same ids with other names and values: what was read of the first list is not used.
         source->setUsers({demoUser(1, "a", "Peeter", "Kask", 1, "38001010000", "D9"),
                           demoUser(2, "b", "Liis", "Pärn", 4, "49001010000", "D8"),
-                          demoUser(3, "c", "Aadu", "Ilves", 0x44, QByteArray(), "D7"),
+                          demoUser(3, "c", "Aadu", "Ilves", Data::User::ManagerLevel | Data::User::AdministratorLevel, QByteArray(), "D7"),
                           demoUser(4, "d", "Uno", "Rebane", 2, "47001010000"),
                           demoUser(5, "e", "Kati", "Mägi", 8, "37001010000", "D5")});
         QCOMPARE(ids(users->view->model()), ids(&plain));

@@ -147,7 +147,7 @@ private slots:
         QVERIFY(login(*m_other, QStringLiteral("jaan")));
         QVERIFY(login(*m_reception, QStringLiteral("kati")));
         QVERIFY(login(*m_socket, QStringLiteral("admin")));
-        QVERIFY(LinkFixture::waitFor([] { return Socket::user().level() == 0x4c; }));
+        QVERIFY(LinkFixture::waitFor([] { return Socket::user().level() == (Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel); }));
         Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
             m_question = text;
@@ -225,9 +225,9 @@ private slots:
         m_users->firstName->setText(QStringLiteral("Uno"));
         m_users->lastName->setText(QStringLiteral("Uusk"));
         QCOMPARE(m_users->matchNameSsidByTAM(), QStringLiteral("Isikukood ei kattu nimega."));
-        m_host.setUser(0xc4, Socket::user().id());
+        m_host.setUser(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel, Socket::user().id());
         QCOMPARE(m_users->matchNameSsidByTAM(), QStringLiteral("Isikukood ei kattu nimega. TAM Päringu vastus: UUS, UNO"));
-        m_host.setUser(0x4c, Socket::user().id());
+        m_host.setUser(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel, Socket::user().id());
         m_users->lastName->setText(QStringLiteral("Uus"));
         QCOMPARE(m_users->matchNameSsidByTAM(), QString());
         m_users->cancel();
@@ -362,7 +362,7 @@ private slots:
         QVERIFY(m_users->isEditing());
         QCOMPARE(m_users->occupation->text(), QStringLiteral("juhataja"));
         const quint32 id = m_model->doctorListModel()->userByName(QStringLiteral("uno")).id();
-        QCOMPARE(stored(id).level() & 64, 0);
+        QCOMPARE(stored(id).level() & Data::User::AdministratorLevel, 0);
         m_users->cancel();
 
         // A reception user may not read another user's record or write users at all.
@@ -371,7 +371,7 @@ private slots:
         read.setParameter(QStringLiteral("userId"), 2u);
         QCOMPARE(reception->send(read, 5000).waitForResult(6000, Data::Response()).status(), int(Data::StatusFailed));
         Data::User self = stored(3);
-        self.setLevel(0x44);
+        self.setLevel(Data::User::ManagerLevel | Data::User::AdministratorLevel);
         Data::Request raise(Data::UserType, Data::ChangeAction, QVariant());
         raise.setParameter(QStringLiteral("data"), QVariant::fromValue(self));
         QCOMPARE(reception->send(raise, 5000).waitForResult(6000, Data::Response()).status(), int(Data::StatusFailed));

@@ -35,7 +35,7 @@ struct CertificatesFixture : PatientsFixture
         tiina.setId(5);
         tiina.setFirstName(QStringLiteral("Tiina"));
         tiina.setLastName(QStringLiteral("Lõhmus"));
-        tiina.setLevel(0x2);
+        tiina.setLevel(Data::User::DoctorLevel);
         tiina.setLicense("D05555");
         Data::User mari = link->host.user();
         mari.setLicense("D02222");

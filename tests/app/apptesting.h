@@ -244,7 +244,7 @@ inline Data::User testDoctor()
     Data::User user;
     user.setId(7);
     user.setUserName(QStringLiteral("mari"));
-    user.setLevel(0x02);
+    user.setLevel(Data::User::DoctorLevel);
     return user;
 }
 

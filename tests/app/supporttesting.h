@@ -72,7 +72,7 @@ struct SupportLink : LinkFixture
         server->run([shared](DevServer &server, Store &) { installSupport(server, shared); });
     }
 
-    bool signIn(qint32 level = 0x02, const QByteArray &email = QByteArray(), quint32 id = 7,
+    bool signIn(qint32 level = Data::User::DoctorLevel, const QByteArray &email = QByteArray(), quint32 id = 7,
                 const QString &name = QStringLiteral("mari"))
     {
         server->run([=](DevServer &, Store &store) {

@@ -511,7 +511,7 @@ void TestCardEntryTools::cardClosedDuringTheBillOfferOpensNoEditor()
         Data::Bill bill;
         bill.setBillId(billId);
         bill.setPayor(Data::Bill::Payors(1));
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(billId, 1));
         bill.setSerialNo("AR");
         bill.setBillNo("9801");

@@ -105,7 +105,7 @@ void TestCloseQuestions::closing()
         dialog = new RecipeDialog(m_visit, Data::Recipe(), main);
     } else {
         Data::Bill bill;
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setPayor(Data::Bill::PatientPayor);
         dialog = new BillDialog(m_visit, bill, true, false, main);
     }

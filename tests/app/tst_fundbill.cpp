@@ -75,7 +75,7 @@ void TestFundBill::fundBillSentAndPrinted()
     visit.setAppType(2);
 
     Data::Bill fresh;
-    fresh.setType(0);
+    fresh.setType(Data::Bill::FundBill);
     fresh.setPayor(Data::Bill::HealthInsuranceFundPayor);
     auto *editor = new BillDialog(visit, fresh, true, true, run->sessionWindow());
     editor->setAttribute(Qt::WA_DeleteOnClose);

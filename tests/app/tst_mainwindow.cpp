@@ -75,7 +75,7 @@ public:
     QList<QPair<QByteArray, int>> stored;
 };
 
-Data::User person(quint32 id, const QString &first, const QString &last, qint32 level = 0x2)
+Data::User person(quint32 id, const QString &first, const QString &last, qint32 level = Data::User::DoctorLevel)
 {
     Data::User user;
     user.setId(id);
@@ -308,40 +308,40 @@ void TestMainWindow::sessionVisibility_data()
     const QVariant yes(true), no(false), untouched;
     auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
     row("level 0 leaves the manager alone") << 0 << "" << false << "actionManager" << untouched;
-    row("0x1 no manager") << 0x1 << "" << false << "actionManager" << no;
-    row("0x4 manager") << 0x4 << "" << false << "actionManager" << yes;
-    row("0x80 alone no manager") << 0x80 << "" << false << "actionManager" << no;
-    row("0x40 system info") << 0x40 << "" << false << "actionSysteminfo" << yes;
-    row("0x80 system info") << 0x80 << "" << false << "actionSysteminfo" << yes;
-    row("0x2 not in users") << 0x2 << "SysInfo/users=12,,3" << false << "actionSysteminfo" << no;
-    row("0x2 user 7 in 12,,7") << 0x2 << "SysInfo/users=12,,7" << false << "actionSysteminfo" << yes;
-    row("0x2 materials without row") << 0x2 << "" << false << "actionMaterials" << no;
-    row("0x2 materials with row") << 0x2 << "" << true << "actionMaterials" << yes;
-    row("0x4 materials") << 0x4 << "" << false << "actionMaterials" << yes;
-    row("0x1 quick bill off") << 0x1 << "" << false << "actionBillQuick" << no;
-    row("0x1 quick bill by setting") << 0x1 << "Bills/showQuick=true" << false << "actionBillQuick" << yes;
-    row("0x2 quick bill") << 0x2 << "" << false << "actionBillQuick" << yes;
-    row("0x40 company settings") << 0x40 << "Clinics/locked=true" << false << "actionCompanySettings" << yes;
-    row("0x4 company settings") << 0x4 << "" << false << "actionCompanySettings" << yes;
-    row("0x4 locked") << 0x4 << "Clinics/locked=true" << false << "actionCompanySettings" << no;
-    row("0x4 not a supermanager") << 0x4 << "Supermanagers/userList=3,4" << false << "actionCompanySettings" << no;
-    row("0x4 a supermanager") << 0x4 << "Supermanagers/userList=3,7" << false << "actionCompanySettings" << yes;
-    row("0x80 no company settings") << 0x80 << "" << false << "actionCompanySettings" << no;
-    row("import needs the module") << 0x4 << "" << false << "actionImportExport" << no;
-    row("import by default mask 4") << 0x4 << "Modules/importExport=true" << false << "actionImportExport" << yes;
-    row("import not for 0x2") << 0x2 << "Modules/importExport=true" << false << "actionImportExport" << no;
-    row("import by mask 2") << 0x2 << "Modules/importExport=true;Action/ViewImportExport=2" << false << "actionImportExport" << yes;
-    row("e-health 0x2") << 0x2 << "" << false << "actionEtervis" << yes;
-    row("e-health 0x1") << 0x1 << "" << false << "actionEtervis" << no;
-    row("log 8 for 0x8") << 0x8 << "Action/ViewLog=8" << false << "actionLogData" << yes;
-    row("log 8 not for 0x2") << 0x2 << "Action/ViewLog=8" << false << "actionLogData" << no;
-    row("log 8 for 0x80") << 0x80 << "Action/ViewLog=8" << false << "actionLogData" << yes;
-    row("log empty parts are no list") << 0x2 << "Action/ViewLog=,," << false << "actionLogData" << yes;
-    row("implant mask 1") << 0x1 << "" << false << "actionSearchImp" << yes;
-    row("implant not for 0x2") << 0x2 << "" << false << "actionSearchImp" << no;
-    row("slot search off") << 0x2 << "" << false << "actionWorkScheduleSlotSearch" << no;
+    row("0x1 no manager") << qint32(Data::User::ReceptionLevel) << "" << false << "actionManager" << no;
+    row("0x4 manager") << qint32(Data::User::ManagerLevel) << "" << false << "actionManager" << yes;
+    row("0x80 alone no manager") << qint32(Data::User::ServiceLevel) << "" << false << "actionManager" << no;
+    row("0x40 system info") << qint32(Data::User::AdministratorLevel) << "" << false << "actionSysteminfo" << yes;
+    row("0x80 system info") << qint32(Data::User::ServiceLevel) << "" << false << "actionSysteminfo" << yes;
+    row("0x2 not in users") << qint32(Data::User::DoctorLevel) << "SysInfo/users=12,,3" << false << "actionSysteminfo" << no;
+    row("0x2 user 7 in 12,,7") << qint32(Data::User::DoctorLevel) << "SysInfo/users=12,,7" << false << "actionSysteminfo" << yes;
+    row("0x2 materials without row") << qint32(Data::User::DoctorLevel) << "" << false << "actionMaterials" << no;
+    row("0x2 materials with row") << qint32(Data::User::DoctorLevel) << "" << true << "actionMaterials" << yes;
+    row("0x4 materials") << qint32(Data::User::ManagerLevel) << "" << false << "actionMaterials" << yes;
+    row("0x1 quick bill off") << qint32(Data::User::ReceptionLevel) << "" << false << "actionBillQuick" << no;
+    row("0x1 quick bill by setting") << qint32(Data::User::ReceptionLevel) << "Bills/showQuick=true" << false << "actionBillQuick" << yes;
+    row("0x2 quick bill") << qint32(Data::User::DoctorLevel) << "" << false << "actionBillQuick" << yes;
+    row("0x40 company settings") << qint32(Data::User::AdministratorLevel) << "Clinics/locked=true" << false << "actionCompanySettings" << yes;
+    row("0x4 company settings") << qint32(Data::User::ManagerLevel) << "" << false << "actionCompanySettings" << yes;
+    row("0x4 locked") << qint32(Data::User::ManagerLevel) << "Clinics/locked=true" << false << "actionCompanySettings" << no;
+    row("0x4 not a supermanager") << qint32(Data::User::ManagerLevel) << "Supermanagers/userList=3,4" << false << "actionCompanySettings" << no;
+    row("0x4 a supermanager") << qint32(Data::User::ManagerLevel) << "Supermanagers/userList=3,7" << false << "actionCompanySettings" << yes;
+    row("0x80 no company settings") << qint32(Data::User::ServiceLevel) << "" << false << "actionCompanySettings" << no;
+    row("import needs the module") << qint32(Data::User::ManagerLevel) << "" << false << "actionImportExport" << no;
+    row("import by default mask 4") << qint32(Data::User::ManagerLevel) << "Modules/importExport=true" << false << "actionImportExport" << yes;
+    row("import not for 0x2") << qint32(Data::User::DoctorLevel) << "Modules/importExport=true" << false << "actionImportExport" << no;
+    row("import by mask 2") << qint32(Data::User::DoctorLevel) << "Modules/importExport=true;Action/ViewImportExport=2" << false << "actionImportExport" << yes;
+    row("e-health 0x2") << qint32(Data::User::DoctorLevel) << "" << false << "actionEtervis" << yes;
+    row("e-health 0x1") << qint32(Data::User::ReceptionLevel) << "" << false << "actionEtervis" << no;
+    row("log 8 for 0x8") << qint32(Data::User::BillsLevel) << "Action/ViewLog=8" << false << "actionLogData" << yes;
+    row("log 8 not for 0x2") << qint32(Data::User::DoctorLevel) << "Action/ViewLog=8" << false << "actionLogData" << no;
+    row("log 8 for 0x80") << qint32(Data::User::ServiceLevel) << "Action/ViewLog=8" << false << "actionLogData" << yes;
+    row("log empty parts are no list") << qint32(Data::User::DoctorLevel) << "Action/ViewLog=,," << false << "actionLogData" << yes;
+    row("implant mask 1") << qint32(Data::User::ReceptionLevel) << "" << false << "actionSearchImp" << yes;
+    row("implant not for 0x2") << qint32(Data::User::DoctorLevel) << "" << false << "actionSearchImp" << no;
+    row("slot search off") << qint32(Data::User::DoctorLevel) << "" << false << "actionWorkScheduleSlotSearch" << no;
     row("slot search off at level 0") << 0 << "" << false << "actionWorkScheduleSlotSearch" << no;
-    row("slot search on") << 0x2 << "WorkSchedule/v2enabled=true" << false << "actionWorkScheduleSlotSearch" << untouched;
+    row("slot search on") << qint32(Data::User::DoctorLevel) << "WorkSchedule/v2enabled=true" << false << "actionWorkScheduleSlotSearch" << untouched;
 }
 
 void TestMainWindow::sessionVisibility()
@@ -394,7 +394,7 @@ void TestMainWindow::constructionVisibility()
     m_host->values.insert("Specialtys/multi", true);
     m_host->values.insert("Calendar/mergeIcons", true);
     m_host->values.insert("Calendar/iconBig", true);
-    m_host->currentUser.setLevel(0x4);
+    m_host->currentUser.setLevel(Data::User::ManagerLevel);
     MainWindow window;
     QVERIFY(!window.form()->actionGoods->isVisible());
     QVERIFY(window.form()->actionToggleSpecialty->isVisible());
@@ -425,7 +425,7 @@ void TestMainWindow::levelZeroKeepsOnlyTheLayoutReset()
     // No clinics: the question comes for users without 0x80, once at the load and once at the clinic take-over.
     QVERIFY(answerer.titles.contains(QStringLiteral("Viga andmete laadimisel serverist")));
 
-    m_host->currentUser.setLevel(0x80);
+    m_host->currentUser.setLevel(Data::User::ServiceLevel);
     MainWindow admin;
     WindowBoxAnswerer none(QStringLiteral("Cancel"));
     admin.loadSession();
@@ -706,7 +706,7 @@ void TestMainWindow::doctorsTree()
 
 void TestMainWindow::goodsSearchFollowsItsSetting()
 {
-    m_host->currentUser.setLevel(0x80);
+    m_host->currentUser.setLevel(Data::User::ServiceLevel);
     for (const bool on : {true, false}) {
         m_host->values.insert("Bills/goodsSearch", on);
         MainWindow window;
@@ -727,7 +727,7 @@ void TestMainWindow::goodsSearchFollowsItsSetting()
 // height; the row's button opens the poller's own window.
 void TestMainWindow::xrayPollerPanelIsAColumn()
 {
-    m_host->currentUser.setLevel(0x80);
+    m_host->currentUser.setLevel(Data::User::ServiceLevel);
     m_host->values.insert("Image/kodakPoller", true);
     Settings().setValue(QStringLiteral("Kodak/Poller"), true);
     MainWindow window;
@@ -772,7 +772,7 @@ void TestMainWindow::collapsedGroupsAreRestored()
     seedGroups();
     m_host->values.insert("Calendar/useGroupTags", true);
     m_host->values.insert("Calendar/collapsedGroups", QStringLiteral("9"));
-    m_host->currentUser.setLevel(0x80);
+    m_host->currentUser.setLevel(Data::User::ServiceLevel);
     MainWindow window;
     window.loadSession();
     QCOMPARE(window.collapsedGroups(), QStringList{QStringLiteral("9")});
@@ -795,7 +795,7 @@ void TestMainWindow::calendarDoctors()
 {
     seedGroups();
     m_host->values.insert("Calendar/useGroupTags", true);
-    m_host->currentUser.setLevel(0x1);
+    m_host->currentUser.setLevel(Data::User::ReceptionLevel);
     MainWindow window;
     Calendar *calendar = window.form()->calendar;
     QTreeView *tree = window.form()->groupDoctorsTreeView;
@@ -837,7 +837,7 @@ void TestMainWindow::aliasAndHideDoctors()
 {
     Data::UserList doctors = threeDoctors();
     doctors[1].setAliasDoctor(2); // Karu works under Maasikas
-    m_host->currentUser.setLevel(0x1);
+    m_host->currentUser.setLevel(Data::User::ReceptionLevel);
     m_host->currentClinic.setId(2);
     MainWindow window;
     window.form()->hideDoctors->setChecked(true);
@@ -990,7 +990,7 @@ void TestMainWindow::treeClicks()
 
 void TestMainWindow::pushedUsersKeepSelection()
 {
-    m_host->currentUser.setLevel(0x1);
+    m_host->currentUser.setLevel(Data::User::ReceptionLevel);
     MainWindow window;
     window.setDoctorList(threeDoctors());
     DoctorsTreeModel *model = window.doctorsTreeModel();
@@ -1394,7 +1394,7 @@ void TestMainWindow::panelToggles()
     QVERIFY(!notifications->isVisible());
 
     m_host->values.insert("WorkSchedule/v2enabled", true);
-    m_host->currentUser.setLevel(0x80);
+    m_host->currentUser.setLevel(Data::User::ServiceLevel);
     window.loadSession();
     QVERIFY(window.workScheduleV2());
     window.statusBarAction(notify);
@@ -1461,7 +1461,7 @@ void TestMainWindow::trayMessages()
 // corner, never over the week's day headings, at 1366 x 768 as at 1600 x 1000.
 void TestMainWindow::trayNoticeLeavesTheCalendarHeadings()
 {
-    m_host->currentUser.setLevel(0x80);
+    m_host->currentUser.setLevel(Data::User::ServiceLevel);
     MainWindow window;
     window.loadSession();
     for (const QSize &size : {QSize(1366, 768), QSize(1600, 1000)}) {
@@ -1491,13 +1491,13 @@ void TestMainWindow::trayRoute_data()
     QTest::addColumn<int>("appId");
     QTest::addColumn<int>("patientId");
     QTest::addColumn<int>("route");
-    QTest::newRow("update") << "update" << 0x2 << 5 << 9 << int(MainWindow::TrayNothing);
-    QTest::newRow("no visit") << "appoint" << 0x2 << 0 << 9 << int(MainWindow::TrayRaiseOnly);
-    QTest::newRow("doctor card") << "appoint" << 0x2 << 5 << 9 << int(MainWindow::TrayTreatmentCard);
-    QTest::newRow("doctor, no patient") << "appoint" << 0x2 << 5 << 0 << int(MainWindow::TrayRaiseOnly);
-    QTest::newRow("receptionist") << "appoint" << 0x1 << 5 << 9 << int(MainWindow::TrayRaiseOnly);
-    QTest::newRow("bill") << "bill" << 0x1 << 5 << 9 << int(MainWindow::TrayPayment);
-    QTest::newRow("empty") << "" << 0x2 << 5 << 9 << int(MainWindow::TrayRaiseOnly);
+    QTest::newRow("update") << "update" << qint32(Data::User::DoctorLevel) << 5 << 9 << int(MainWindow::TrayNothing);
+    QTest::newRow("no visit") << "appoint" << qint32(Data::User::DoctorLevel) << 0 << 9 << int(MainWindow::TrayRaiseOnly);
+    QTest::newRow("doctor card") << "appoint" << qint32(Data::User::DoctorLevel) << 5 << 9 << int(MainWindow::TrayTreatmentCard);
+    QTest::newRow("doctor, no patient") << "appoint" << qint32(Data::User::DoctorLevel) << 5 << 0 << int(MainWindow::TrayRaiseOnly);
+    QTest::newRow("receptionist") << "appoint" << qint32(Data::User::ReceptionLevel) << 5 << 9 << int(MainWindow::TrayRaiseOnly);
+    QTest::newRow("bill") << "bill" << qint32(Data::User::ReceptionLevel) << 5 << 9 << int(MainWindow::TrayPayment);
+    QTest::newRow("empty") << "" << qint32(Data::User::DoctorLevel) << 5 << 9 << int(MainWindow::TrayRaiseOnly);
 }
 
 void TestMainWindow::trayRoute()
@@ -1538,7 +1538,7 @@ void TestMainWindow::userAgreement()
         QVERIFY(checkUserAgreement(user)); // the same text again
         m_host->values.insert("Settings/uaMessage", QStringLiteral("Tingimused 2"));
         QVERIFY(!checkUserAgreement(user)); // one character changed
-        user.setLevel(0x80);
+        user.setLevel(Data::User::ServiceLevel);
         QVERIFY(checkUserAgreement(user));
         QCOMPARE(answerer.titles.size(), 1);
     }
@@ -1566,7 +1566,7 @@ void TestMainWindow::closingStoresThePanels()
 {
     seedGroups();
     m_host->values.insert("Calendar/useGroupTags", true);
-    m_host->currentUser.setLevel(0x1);
+    m_host->currentUser.setLevel(Data::User::ReceptionLevel);
     MainWindow window;
     window.setDoctorList(threeDoctors());
     window.show();

@@ -262,7 +262,7 @@ void TestMainWindowSession::eHealthQuestionAtClosing()
             specialist.setFirstName(QStringLiteral("Tiiu"));
             specialist.setLastName(QStringLiteral("Talu"));
             // A managing doctor: the firm-wide switch below is hers to set.
-            specialist.setLevel(0x02 | 0x04);
+            specialist.setLevel(Data::User::DoctorLevel | Data::User::ManagerLevel);
             specialist.setParam(QStringLiteral("speciality"), QByteArray("E430"));
             store.addUser(specialist, QStringLiteral("zuvelo"));
             // Three lines under "0": unconfirmed documents.

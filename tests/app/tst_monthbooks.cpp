@@ -76,7 +76,7 @@ Data::Patient monthPatient(const char *first, const char *last, const QByteArray
 Data::Bill monthBill(quint32 id, const Data::Patient &patient, double sum, const QDate &day, quint16 clinic)
 {
     Data::Bill bill(id);
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill.setPayor(Data::Bill::PatientPayor);
     bill.setStatus(Data::BillStatus(id, 2));
     bill.setBillPrefix("M");

@@ -131,7 +131,7 @@ Data::Bill TestPrintToPdf::putBill(const QByteArray &number)
     Data::Bill bill;
     bill.setBillId(id);
     bill.setPayor(Data::Bill::Payors(1));
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill.setStatus(Data::BillStatus(id, 2));
     bill.setPatient(m_visit.appPat());
     bill.setBillNo(number);

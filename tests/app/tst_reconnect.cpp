@@ -81,7 +81,7 @@ void TestReconnect::sessionSurvivesAReconnect()
         second.setUserName(QStringLiteral("liis"));
         second.setFirstName(QStringLiteral("Liis"));
         second.setLastName(QStringLiteral("Lepp"));
-        second.setLevel(0x02);
+        second.setLevel(Data::User::DoctorLevel);
         store.addUser(second, QStringLiteral("zuvelo"));
         installPatients(server);
     });

@@ -70,7 +70,7 @@ private slots:
         QFETCH(QString, comment);
         QFETCH(QString, text);
         SupportLink link;
-        QVERIFY(link.signIn(0x02, email));
+        QVERIFY(link.signIn(Data::User::DoctorLevel, email));
         QWidget window;
         JIRA panel(&window);
         panel.header->setText(QStringLiteral("Pealkiri"));
@@ -86,7 +86,7 @@ private slots:
     void sentWithTheScreenshot()
     {
         SupportLink link;
-        QVERIFY(link.signIn(0x02, "mari@kliinik.ee"));
+        QVERIFY(link.signIn(Data::User::DoctorLevel, "mari@kliinik.ee"));
         QWidget window;
         window.resize(800, 600);
         window.show();

@@ -80,7 +80,7 @@ private slots:
     void supportStaffSeeEverySessionAndStopTheFeedOnce()
     {
         SupportLink link;
-        QVERIFY(link.signIn(0x82));
+        QVERIFY(link.signIn(Data::User::DoctorLevel | Data::User::ServiceLevel));
         auto *widget = new SystemInfoWidget;
         QVERIFY(!widget->filterColumn()->isHidden());
         QVERIFY(!widget->countLabel()->isHidden());
@@ -121,7 +121,7 @@ private slots:
         link.server->run([](DevServer &server, Store &) {
             server.setDatabases({{QStringLiteral("demo"), QStringLiteral("Demo kliinik")}});
         });
-        QVERIFY(link.signIn(0x02));
+        QVERIFY(link.signIn(Data::User::DoctorLevel));
         SystemInfoWidget widget;
         QVERIFY(widget.filterColumn()->isHidden());
         QVERIFY(widget.filterText()->isHidden());
@@ -142,7 +142,7 @@ private slots:
     void deleteKeyAsksOnceAndCutsEachSession()
     {
         SupportLink link;
-        QVERIFY(link.signIn(0x82));
+        QVERIFY(link.signIn(Data::User::DoctorLevel | Data::User::ServiceLevel));
         SystemInfoWidget widget;
         QVERIFY(LinkFixture::waitFor([&] { return widget.model()->rowCount() == 1; }));
         widget.model()->updateStatus(session("p", QStringLiteral("10.0.0.5"), 501));
@@ -177,7 +177,7 @@ private slots:
     void remoteSupportWantsOneRow()
     {
         SupportLink link;
-        QVERIFY(link.signIn(0x82));
+        QVERIFY(link.signIn(Data::User::DoctorLevel | Data::User::ServiceLevel));
         SystemInfoWidget widget;
         QVERIFY(LinkFixture::waitFor([&] { return widget.model()->rowCount() == 1; }));
         widget.model()->updateStatus(session("p", QStringLiteral("10.0.0.5"), 501));
@@ -205,7 +205,7 @@ private slots:
     void theServerRefusesSessionCommandsWithoutTheRight()
     {
         SupportLink link;
-        QVERIFY(link.signIn(0x02));
+        QVERIFY(link.signIn(Data::User::DoctorLevel));
         SystemInfoWidget widget;
         QVERIFY(LinkFixture::waitFor([&] { return widget.model()->rowCount() == 1; }));
         BoxAnswerer boxes;

@@ -108,7 +108,7 @@ void TestUserAgreement::refusedTermsEndTheProgram()
     user.setId(2);
     user.setFirstName(QStringLiteral("Mari"));
     user.setLastName(QStringLiteral("Maasikas"));
-    user.setLevel(0x2);
+    user.setLevel(Data::User::DoctorLevel);
     run->setUser(user);
     run->updateSettings(agreementSettings({Data::Setting(Data::FirmLevel, "Settings/uaMessage", terms)}));
     run->login()->setAuthMethod(method);

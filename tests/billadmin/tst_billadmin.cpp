@@ -1554,8 +1554,8 @@ private slots:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<QDate>("earliest");
-        QTest::newRow("receptionist") << 1 << adminNow.date().addDays(-14);
-        QTest::newRow("receptionist and manager") << 5 << QDate(1752, 9, 14);
+        QTest::newRow("receptionist") << qint32(Data::User::ReceptionLevel) << adminNow.date().addDays(-14);
+        QTest::newRow("receptionist and manager") << qint32(Data::User::ReceptionLevel | Data::User::ManagerLevel) << QDate(1752, 9, 14);
     }
 
     void cashPeriodLimit()
@@ -1605,10 +1605,10 @@ private slots:
         QTest::addColumn<bool>("fund");
         QTest::addColumn<bool>("sales");
         QTest::addColumn<bool>("doctorLocked");
-        QTest::newRow("receptionist") << 1 << QString() << false << true << false;
-        QTest::newRow("doctor") << 2 << QString() << true << true << true;
-        QTest::newRow("doctor and manager") << 6 << QString() << true << true << false;
-        QTest::newRow("fund bills only") << 4 << QStringLiteral("true") << true << false << false;
+        QTest::newRow("receptionist") << qint32(Data::User::ReceptionLevel) << QString() << false << true << false;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << QString() << true << true << true;
+        QTest::newRow("doctor and manager") << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << QString() << true << true << false;
+        QTest::newRow("fund bills only") << qint32(Data::User::ManagerLevel) << QStringLiteral("true") << true << false << false;
     }
 
     void visibility()
@@ -1622,7 +1622,7 @@ private slots:
         BillAdminDialog &window = *setup.window;
         window.show();
         QCOMPARE(window.buttonHK->isVisibleTo(&window), fund);
-        QCOMPARE(window.buttonHKPacks->isVisibleTo(&window), fund && (level & (4 | 8)) != 0);
+        QCOMPARE(window.buttonHKPacks->isVisibleTo(&window), fund && (level & (Data::User::ManagerLevel | Data::User::BillsLevel)) != 0);
         QTRY_VERIFY(window.userRecordRead());
         QCOMPARE(window.buttonCash->isVisibleTo(&window), sales);
         QCOMPARE(window.buttonMoney->isVisibleTo(&window), sales);

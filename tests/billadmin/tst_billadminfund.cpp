@@ -125,7 +125,7 @@ struct FundSetup
     bool answerYes = true;
     QStringList questions;
 
-    explicit FundSetup(qint32 level = 0x4)
+    explicit FundSetup(qint32 level = Data::User::ManagerLevel)
     {
         link.addUser(FundUserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([](DevServer &server, Store &) {
@@ -196,7 +196,7 @@ struct FundSetup
                          double sum = 100)
     {
         Data::Bill bill;
-        bill.setType(0);
+        bill.setType(Data::Bill::FundBill);
         bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
         bill.setSerialNo("H");
         bill.setAppType("2");
@@ -444,7 +444,7 @@ private slots:
     // December bill of a locked period is left out with the lock text; "ssid" "false".
     void choiceOfBills()
     {
-        FundSetup s(0x2);
+        FundSetup s(Data::User::DoctorLevel);
         s.setFirm("Bills/lockBillingAt", 5);
         const Data::Bill normal = s.storeBill(FundExchange::Accepted);
         const Data::Bill type31 = s.storeBill(FundExchange::Accepted);
@@ -1145,7 +1145,7 @@ private slots:
     // the window says the change did not arrive.
     void packageChangesNeedTheRight()
     {
-        FundSetup s(0x2);
+        FundSetup s(Data::User::DoctorLevel);
         Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
             return QMessageBox::Yes;
         });

@@ -102,8 +102,8 @@ struct DocumentWorld
 
     DocumentWorld()
     {
-        link.addUser(ClerkId, QStringLiteral("kassa"), QStringLiteral("zuvelo"), 0x4 | 0x8);
-        link.addUser(DoctorId, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x2);
+        link.addUser(ClerkId, QStringLiteral("kassa"), QStringLiteral("zuvelo"), Data::User::ManagerLevel | Data::User::BillsLevel);
+        link.addUser(DoctorId, QStringLiteral("arst"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         // The bills' patient: the demo's first, as the stand-in keeps her.
         link.server->run([this](DevServer &server, Store &store) {
             server.setClock([] { return DocumentsNow; });
@@ -124,7 +124,7 @@ struct DocumentWorld
         {
             QMutexLocker lock(&link.host.mutex);
             link.host.currentUser.setId(ClerkId);
-            link.host.currentUser.setLevel(0x4 | 0x8);
+            link.host.currentUser.setLevel(Data::User::ManagerLevel | Data::User::BillsLevel);
             link.host.currentClinic = documentClinics().at(1);
             link.host.serverValues.insert("Modules/meritXML", true);
         }
@@ -141,8 +141,8 @@ struct DocumentWorld
             one.setClinics({2});
             return one;
         };
-        const Data::UserList users{user(DoctorId, QStringLiteral("Tiina Arst"), 0x2, "D1234"),
-                                   user(ClerkId, QStringLiteral("Kati Kassa"), 0x4 | 0x8, QByteArray())};
+        const Data::UserList users{user(DoctorId, QStringLiteral("Tiina Arst"), Data::User::DoctorLevel, "D1234"),
+                                   user(ClerkId, QStringLiteral("Kati Kassa"), Data::User::ManagerLevel | Data::User::BillsLevel, QByteArray())};
         model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(users)));
         BillDialog::setPatientWaitTimeout(5000);
     }
@@ -172,7 +172,7 @@ TypedBill typeBill(const Data::BillRowList &rows, const QString &discount, quint
     visit.setAppClinicId(2);
     visit.setAppDate(DocumentsNow.date());
     Data::Bill bill;
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill.setPayor(Data::Bill::PatientPayor);
     if (credited != 0) {
         Data::StringMap parameters = bill.parameters();

@@ -44,7 +44,7 @@ struct ExportSetup
 
     ExportSetup()
     {
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
         link.server->run([](DevServer &server, Store &) {
             server.setClock([] { return exportNow; });
             installBills(server);

@@ -25,7 +25,7 @@ Data::Bill fundBill()
 {
     Data::Bill bill(22);
     bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
-    bill.setType(0);
+    bill.setType(Data::Bill::FundBill);
     bill.setStatus(Data::BillStatus(22, Data::BillApproved));
     bill.setSerialNo("H1");
     bill.setBillPrefix("A");
@@ -37,7 +37,7 @@ Data::Bill salesBill()
 {
     Data::Bill bill(21);
     bill.setPayor(Data::Bill::PatientPayor);
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill.setStatus(Data::BillStatus(21, Data::BillApproved));
     bill.setBillPrefix("K");
     bill.setBillNo("21");

@@ -113,7 +113,7 @@ Data::Bill storedBill(quint32 id, int type, Data::Bill::Payors payor)
     bill.setChangedTime(QDateTime(QDate(2024, 3, 2), QTime(11, 30)));
     Data::User doctor;
     doctor.setId(VisitDoctor);
-    doctor.setLevel(0x2);
+    doctor.setLevel(Data::User::DoctorLevel);
     doctor.setFirstName(QStringLiteral("Tiina"));
     doctor.setLastName(QStringLiteral("Arst"));
     doctor.setLicense("D1234");
@@ -283,9 +283,9 @@ struct Shared
 
     Shared()
     {
-        link.addUser(UserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x4);
+        link.addUser(UserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
         // The visits' doctor: the stand-in stores bills only of doctors it knows.
-        link.addUser(VisitDoctor, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x2);
+        link.addUser(VisitDoctor, QStringLiteral("arst"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
             seedDemoPatients(store);
@@ -311,7 +311,7 @@ struct EditorSetup
     Model *model;
     RecordingNotifier &notifier;
 
-    explicit EditorSetup(qint32 level = 0x2) : link(shared->link), model(shared->model.get()), notifier(shared->notifier)
+    explicit EditorSetup(qint32 level = Data::User::DoctorLevel) : link(shared->link), model(shared->model.get()), notifier(shared->notifier)
     {
         notifier.boxes.clear();
         {
@@ -332,7 +332,7 @@ struct EditorSetup
         doctor.setId(VisitDoctor);
         doctor.setFirstName(QStringLiteral("Tiina"));
         doctor.setLastName(QStringLiteral("Arst"));
-        doctor.setLevel(0x2);
+        doctor.setLevel(Data::User::DoctorLevel);
         doctor.setLicense("D1234");
         doctor.setClinics({2});
         Data::User me;
@@ -594,7 +594,7 @@ private slots:
 
     void storedFundBillIsReadOnly()
     {
-        EditorSetup s(0x2);
+        EditorSetup s(Data::User::DoctorLevel);
         const Data::Bill bill = storedBill(5, 0, Data::Bill::HealthInsuranceFundPayor);
         // Until the printouts exist the buttons cannot be pressed.
         QVERIFY(!s.open(Data::Appoint(), bill, false)->form().billPrint->isEnabled());
@@ -635,11 +635,11 @@ private slots:
         QTest::addColumn<quint32>("patientId");
         QTest::addColumn<bool>("newRules");
         QTest::addColumn<qint32>("level");
-        QTest::newRow("Fund bill, older rules") << 0 << 1u << false << 0x2;
-        QTest::newRow("Fund bill, newer rules") << 0 << 33u << true << 0x4;
-        QTest::newRow("patient bill of a child with guardians") << 1 << 33u << false << 0x40;
-        QTest::newRow("patient bill with a contract") << 1 << 1u << true << 0x2;
-        QTest::newRow("goods bill") << 2 << 33u << false << 0x4;
+        QTest::newRow("Fund bill, older rules") << 0 << 1u << false << qint32(Data::User::DoctorLevel);
+        QTest::newRow("Fund bill, newer rules") << 0 << 33u << true << qint32(Data::User::ManagerLevel);
+        QTest::newRow("patient bill of a child with guardians") << 1 << 33u << false << qint32(Data::User::AdministratorLevel);
+        QTest::newRow("patient bill with a contract") << 1 << 1u << true << qint32(Data::User::DoctorLevel);
+        QTest::newRow("goods bill") << 2 << 33u << false << qint32(Data::User::ManagerLevel);
     }
 
     void pagesBuiltLateShowTheOpening()
@@ -698,7 +698,7 @@ private slots:
     void insuredAnswerWhileOpening()
     {
         QFETCH(bool, duringOpening);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.installPrintouts();
         Data::Bill bill = storedBill(70 + quint32(duringOpening), 0, Data::Bill::HealthInsuranceFundPayor);
         // A patient the patient list has not met yet, so that the opening asks the stand-in.
@@ -733,10 +733,10 @@ private slots:
         QTest::addColumn<qint32>("level");
         QTest::addColumn<bool>("fundAdmin");
         QTest::addColumn<bool>("cashAdmin");
-        QTest::newRow("registrar") << 0x1 << false << false;
-        QTest::newRow("doctor") << 0x2 << true << false;
-        QTest::newRow("manager") << 0x4 << true << true;
-        QTest::newRow("above") << 0x40 << true << true;
+        QTest::newRow("registrar") << qint32(Data::User::ReceptionLevel) << false << false;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << true << false;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << true << true;
+        QTest::newRow("above") << qint32(Data::User::AdministratorLevel) << true << true;
     }
 
     void rightsOfAStoredBill()
@@ -753,7 +753,7 @@ private slots:
         // The corrections menu is the editor's own.
         QVERIFY(editor->form().btnCashAdmin->isEnabled());
         const QString title = QStringLiteral("Raviteenuste arve");
-        QCOMPARE(editor->windowTitle(), level & 0x40 ? QStringLiteral("%1 - ID: 123").arg(title) : title);
+        QCOMPARE(editor->windowTitle(), level & Data::User::AdministratorLevel ? QStringLiteral("%1 - ID: 123").arg(title) : title);
         // A patient bill: approve-and-send is the Fund's.
         QVERIFY(editor->form().billApproveAndSend->isHidden());
         QVERIFY(editor->form().billEmail->isEnabled());
@@ -810,7 +810,7 @@ private slots:
 
     void deletedAndLockedBillsCannotChange()
     {
-        EditorSetup s(0x2);
+        EditorSetup s(Data::User::DoctorLevel);
         Data::Bill deleted = storedBill(8, 1, Data::Bill::PatientPayor);
         deleted.setDeletedBy(quint16(VisitDoctor));
         deleted.setDeletedTime(QDateTime(QDate(2024, 3, 3), QTime(9, 15)));
@@ -946,10 +946,10 @@ private slots:
         QTest::addColumn<qint32>("level");
         QTest::addColumn<int>("type");
         QTest::addColumn<quint32>("doctor");
-        QTest::newRow("doctor, own bill") << 0x2 << 1 << UserId;
-        QTest::newRow("receptionist") << 0x1 << 1 << quint32(VisitDoctor);
-        QTest::newRow("widest rights") << 0x42 << 0 << quint32(VisitDoctor);
-        QTest::newRow("goods bill") << 0x1 << 2 << UserId;
+        QTest::newRow("doctor, own bill") << qint32(Data::User::DoctorLevel) << 1 << UserId;
+        QTest::newRow("receptionist") << qint32(Data::User::ReceptionLevel) << 1 << quint32(VisitDoctor);
+        QTest::newRow("widest rights") << qint32(Data::User::DoctorLevel | Data::User::AdministratorLevel) << 0 << quint32(VisitDoctor);
+        QTest::newRow("goods bill") << qint32(Data::User::ReceptionLevel) << 2 << UserId;
     }
 
     void doctorOfANewBill()
@@ -1144,7 +1144,7 @@ private slots:
 
     void sentFundBill()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.installPrintouts();
         Data::Bill bill = with(with(storedBill(30, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
         bill = with(bill, "RTASource", "MK");
@@ -1181,7 +1181,7 @@ private slots:
         QFETCH(bool, noApprove);
         QFETCH(bool, sendEnabled);
         QFETCH(bool, approveShown);
-        EditorSetup s(0x1);
+        EditorSetup s(Data::User::ReceptionLevel);
         s.installPrintouts();
         s.setFirm("Bills/sendHkOnlyManager", onlyManager);
         s.setFirm("Bills/disableSaveAndApproveHK", noApprove);
@@ -1226,7 +1226,7 @@ private slots:
         Data::Bill plain = newBill(0, Data::Bill::HealthInsuranceFundPayor);
         Data::User specialist;
         specialist.setId(VisitDoctor);
-        specialist.setLevel(0x2);
+        specialist.setLevel(Data::User::DoctorLevel);
         specialist.setParam(QStringLiteral("speciality"), QByteArray("E300"));
         Data::Bill special = plain;
         special.setDoctor(specialist);
@@ -1506,7 +1506,7 @@ private slots:
 
     void reopenedEditorStoresWhatAFreshOneStores()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         const auto approve = [&](BillDialog &editor) {
             addRows(editor.patientRows(), {cashRow("1001", 10, 2)});
             editor.on_billApprove_clicked();
@@ -1586,7 +1586,7 @@ private slots:
         QFETCH(int, payor);
         QFETCH(bool, newRules);
         QFETCH(bool, handedOut);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/discountText", true);
         const Data::Bill bill = newBill(kind, Data::Bill::Payors(payor));
         auto fresh = s.open(visit(patientAged(40)), bill, false, newRules);
@@ -1640,7 +1640,7 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(QString, status);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         const auto answer = [](const QString &given) {
             Data::Injured injured;
             injured.setStatus(given);
@@ -1668,7 +1668,7 @@ private slots:
     // another patient, never reach the new bill.
     void reopenedEditorDropsTheAnswersOfTheBillBefore()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.link.server->run([](DevServer &server, Store &) { server.delay(Data::PatientGuardianType, 400); });
         Data::Patient child;
         child.setCommonId(33);
@@ -1691,7 +1691,7 @@ private slots:
     // The visit fee is asked for once the editor shows, never by one working hidden.
     void visitFeeAskedOnlyOnceShown()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         const auto asked = [&] { return s.link.server->requests(Data::VisitFeeQuery).size(); };
         const int before = asked();
         auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
@@ -1734,7 +1734,7 @@ private slots:
 
     void doctorSelection()
     {
-        EditorSetup s(0x1);
+        EditorSetup s(Data::User::ReceptionLevel);
         auto goods = s.open(visit(patientAged(40)), newBill(2, Data::Bill::PatientPayor));
         goods->setupDoctorSelection();
         QVERIFY(!goods->form().groupDoctorNew_3->isHidden());
@@ -2537,53 +2537,53 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         const QStringList k02{QStringLiteral("K02.1")};
-        QTest::newRow("no type") << QString() << "A66" << k02 << QString() << 40 << 0x2 << QByteArray("52400") << QByteArray() << 0
+        QTest::newRow("no type") << QString() << "A66" << k02 << QString() << 40 << qint32(Data::User::DoctorLevel) << QByteArray("52400") << QByteArray() << 0
                                  << false << "Raviteenuse tüüp on valimata." << "type";
-        QTest::newRow("no diagnosis") << "2" << "A66" << QStringList() << QString() << 40 << 0x2 << QByteArray("52400")
+        QTest::newRow("no diagnosis") << "2" << "A66" << QStringList() << QString() << 40 << qint32(Data::User::DoctorLevel) << QByteArray("52400")
                                       << QByteArray() << 0 << false
                                       << "Tervisekassa arvele on vajalik märkida vähemalt üks diagnoos." << "diag1";
-        QTest::newRow("ambulatory") << "1" << "A66" << k02 << QString() << 40 << 0x2 << QByteArray("52400") << QByteArray() << 0
+        QTest::newRow("ambulatory") << "1" << "A66" << k02 << QString() << 40 << qint32(Data::User::DoctorLevel) << QByteArray("52400") << QByteArray() << 0
                                     << false << "Tervisekassa arvel ei tohi raviteenuse tüüp olla \"1 - Ambulatoorne\"." << "type";
         QTest::newRow("first diagnosis") << "33" << "A66" << QStringList{QString(), QStringLiteral("K02.1")} << QString() << 40
-                                         << 0x2 << QByteArray("52400") << QByteArray() << 0 << false
+                                         << qint32(Data::User::DoctorLevel) << QByteArray("52400") << QByteArray() << 0 << false
                                          << "Diagnoos number 1 on märkimata." << QString();
-        QTest::newRow("custom") << "33" << "A66" << QStringList{QStringLiteral("CUSTOM")} << QString() << 40 << 0x2
+        QTest::newRow("custom") << "33" << "A66" << QStringList{QStringLiteral("CUSTOM")} << QString() << 40 << qint32(Data::User::DoctorLevel)
                                 << QByteArray("1") << QByteArray() << 0 << false << "Kontrollige diagnoose." << QString();
-        QTest::newRow("comma") << "33" << "A66" << QStringList{QStringLiteral("K02,1")} << QString() << 40 << 0x2
+        QTest::newRow("comma") << "33" << "A66" << QStringList{QStringLiteral("K02,1")} << QString() << 40 << qint32(Data::User::DoctorLevel)
                                << QByteArray("1") << QByteArray() << 0 << false << "Kontrollige diagnoose - koma?." << QString();
-        QTest::newRow("unknown code") << "33" << "A66" << QStringList{QStringLiteral("K99.9")} << QString() << 40 << 0x2
+        QTest::newRow("unknown code") << "33" << "A66" << QStringList{QStringLiteral("K99.9")} << QString() << 40 << qint32(Data::User::DoctorLevel)
                                       << QByteArray("1") << QByteArray() << 0 << false << "Kontrollige diagnoose." << QString();
-        QTest::newRow("adult formula") << "33" << "A66" << k02 << QString() << 40 << 0x2 << QByteArray("52405") << QByteArray()
+        QTest::newRow("adult formula") << "33" << "A66" << k02 << QString() << 40 << qint32(Data::User::DoctorLevel) << QByteArray("52405") << QByteArray()
                                        << 0 << false
                                        << "Teenuse koodi \"52405\" kasutamisel peab olema märgitud hambavalem!" << QString();
-        QTest::newRow("range and list") << "33" << "A66" << k02 << QString() << 40 << 0x2 << QByteArray("52405")
+        QTest::newRow("range and list") << "33" << "A66" << k02 << QString() << 40 << qint32(Data::User::DoctorLevel) << QByteArray("52405")
                                         << QByteArray("11-13,21") << 0 << false
                                         << "Teenuse kood \"52405\"\nHambavalem peab olema kas vahemik või üksikhammas!" << QString();
-        QTest::newRow("privileged adult") << "33" << "A66" << k02 << QString() << 40 << 0x42 << QByteArray("52405") << QByteArray()
+        QTest::newRow("privileged adult") << "33" << "A66" << k02 << QString() << 40 << qint32(Data::User::DoctorLevel | Data::User::AdministratorLevel) << QByteArray("52405") << QByteArray()
                                           << 0 << false << QString() << QString();
-        QTest::newRow("external cause") << "33" << "A66" << k02 << "K02.1" << 40 << 0x2 << QByteArray("1") << QByteArray() << 0
+        QTest::newRow("external cause") << "33" << "A66" << k02 << "K02.1" << 40 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray() << 0
                                         << false << "Välispõhjusel on lubatud märkida diagnoosid V01-Y98 ning Z00-Z99.!" << QString();
-        QTest::newRow("external cause lower case") << "33" << "A66" << k02 << "w20" << 40 << 0x2 << QByteArray("1") << QByteArray()
+        QTest::newRow("external cause lower case") << "33" << "A66" << k02 << "w20" << 40 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray()
                                                    << 0 << false << QString() << QString();
         QTest::newRow("prophylaxis needs Z10.8") << "13" << "A68" << QStringList{QStringLiteral("Z10.81")} << QString() << 10
-                                                 << 0x2 << QByteArray("1") << QByteArray() << 0 << false
+                                                 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray() << 0 << false
                                                  << "Ravitüüp 13 korral on lubatud kasutada ainult põhidiagnoosi koodi Z10.8!"
                                                  << QString();
         QTest::newRow("prophylaxis Z10.8 third") << "13" << "A68"
                                                  << QStringList{QStringLiteral("K02.1"), QString(), QStringLiteral("Z10.8")}
-                                                 << QString() << 10 << 0x2 << QByteArray("1") << QByteArray() << 0 << false
+                                                 << QString() << 10 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray() << 0 << false
                                                  << QString() << QString();
-        QTest::newRow("age 21 child type") << "4" << "A68" << k02 << QString() << 21 << 0x2 << QByteArray("1") << QByteArray() << 0
+        QTest::newRow("age 21 child type") << "4" << "A68" << k02 << QString() << 21 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray() << 0
                                            << false << "Kui isiku vanus on suurem kui 19, siis ravitüüp 4,10,11,12 lubamatud!"
                                            << QString();
-        QTest::newRow("age 20 child type") << "4" << "A68" << k02 << QString() << 20 << 0x2 << QByteArray("1") << QByteArray() << 0
+        QTest::newRow("age 20 child type") << "4" << "A68" << k02 << QString() << 20 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray() << 0
                                            << false << QString() << QString();
-        QTest::newRow("first row date") << "2" << "A68" << k02 << QString() << 40 << 0x2 << QByteArray("1") << QByteArray() << 1
+        QTest::newRow("first row date") << "2" << "A68" << k02 << QString() << 40 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray() << 1
                                         << false << "Raviarve alguse kuupäev peab võrduma esimese osutatud teenuse kuupäevaga."
                                         << QString();
-        QTest::newRow("no dates for V99") << "2" << "V99" << k02 << QString() << 40 << 0x2 << QByteArray("1") << QByteArray() << 1
+        QTest::newRow("no dates for V99") << "2" << "V99" << k02 << QString() << 40 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray() << 1
                                           << false << QString() << QString();
-        QTest::newRow("later row, allowed") << "3" << "A68" << k02 << QString() << 40 << 0x2 << QByteArray("1") << QByteArray()
+        QTest::newRow("later row, allowed") << "3" << "A68" << k02 << QString() << 40 << qint32(Data::User::DoctorLevel) << QByteArray("1") << QByteArray()
                                             << 2 << true
                                             << "Teenuse osutamise kuupäev peab jääma arve alustamise ja arve lõpetamise kuupäeva vahele."
                                             << QString();
@@ -2657,7 +2657,7 @@ private slots:
 
     void newBillsAreStoredWithNumbers()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/prefix4", true);
         const Data::Patient patient = patientAged(40);
         auto editor = s.open(visit(patient), newBill(1, Data::Bill::PatientPayor), false);
@@ -2703,7 +2703,7 @@ private slots:
     {
         QFETCH(QByteArray, code);
         QFETCH(QString, message);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         auto editor = s.open(visit(patientAged(40)), newBill(2, Data::Bill::PatientPayor), true);
         addRows(editor->goodsRows(), {cashRow(code, 3.2, 5)});
         editor->form().billSave->click();
@@ -2715,7 +2715,7 @@ private slots:
 
     void refusedBillIsSentAgainOnce()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.link.server->run([](DevServer &server, Store &) { BillBook::of(server)->directoFails = true; });
         const Data::Patient patient = patientAged(33);
         auto editor = s.open(visit(patient), newBill(2, Data::Bill::PatientPayor), true);
@@ -2734,7 +2734,7 @@ private slots:
 
     void lateAnswerIsNotSentAgain()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         BillDialog::setSaveTimeout(300);
         s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillType); });
         auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true);
@@ -2753,7 +2753,7 @@ private slots:
 
     void lockedPeriodSendsNothing()
     {
-        EditorSetup s(0x2);
+        EditorSetup s(Data::User::DoctorLevel);
         s.setFirm("Bills/lockBillingAt", 1);
         Data::Bill bill = storedBill(3, 1, Data::Bill::PatientPayor);
         bill.setBillClosed(QDate::currentDate().addYears(-1));
@@ -2770,7 +2770,7 @@ private slots:
 
     void closeCashApprovesThePatientBill()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/closeCash", true);
         ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
         rhkCodes({QStringLiteral("K02.1")});
@@ -2816,7 +2816,7 @@ private slots:
         QFETCH(int, age);
         QFETCH(bool, urgent);
         QFETCH(QByteArray, type);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
         rhkCodes({QStringLiteral("K02.1")});
         auto editor = s.open(visit(patientAged(age)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
@@ -2858,7 +2858,7 @@ private slots:
     {
         QFETCH(double, price);
         QFETCH(QString, box);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
         rhkCodes({QStringLiteral("K02.1")});
         auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
@@ -2898,7 +2898,7 @@ private slots:
     {
         QFETCH(bool, regions);
         QFETCH(QString, stored);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Data::Clinic mobile(2, QStringLiteral("Hambabuss"), "L-2", 0);
         mobile.setParameter(QStringLiteral("MobileClinic"), true);
         s.model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList({mobile}))));
@@ -2942,7 +2942,7 @@ private slots:
 
     void fundIssuerOfTheVisitType()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Clinics/locked", true);
         Data::Clinic visitClinic(2, QStringLiteral("Kesklinna kliinik"), "L-2", 0);
         visitClinic.setRegNo("10000002");
@@ -2989,7 +2989,7 @@ private slots:
     {
         QFETCH(bool, zeroPaid);
         QFETCH(int, status);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/zeroPaid", zeroPaid);
         auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true);
         addRows(editor->patientRows(), {cashRow("1001", 10, 1, "100%")});
@@ -3029,7 +3029,7 @@ private slots:
 
     void billClosedIn2010IsInKroons()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Data::Bill bill;
         // A demo bill no other test changes, opened as not yet approved.
         s.link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(11); });
@@ -3048,7 +3048,7 @@ private slots:
 
     void parentHearsOfTheBillsAndAKeptEditorReopens()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         BillEditorOwner owner;
         const Data::Patient patient = patientAged(40);
         auto *editor = new BillDialog(visit(patient), newBill(1, Data::Bill::PatientPayor), true, false, &owner);
@@ -3074,7 +3074,7 @@ private slots:
 
     void approvalRefusedByTheDates()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Data::Bill bill = storedBill(3, 1, Data::Bill::PatientPayor);
         bill.setBillStarted(QDate::currentDate().addDays(2));
         bill.setBillClosed(QDate());
@@ -3090,7 +3090,7 @@ private slots:
 
     void storedFundBillDateQuestionsDefaultToNo()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Data::Bill bill = storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor);
         bill.setBillClosed(QDate(2024, 3, 5));
         Answers answers(QMessageBox::No);
@@ -3109,7 +3109,7 @@ private slots:
 
     void creditBillIsApprovedAsPaid()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/appDateAsCloseDate", true);
         Data::Appoint appoint = visit(patientAged(40));
         appoint.setAppDate(QDate::currentDate().addDays(-3));
@@ -3124,7 +3124,7 @@ private slots:
 
     void approveAndPayOpensThePaymentWindowOnce()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/appDateAsCloseDate", true);
         int opened = 0;
         BillHooks hooks;
@@ -3162,9 +3162,9 @@ private slots:
         QTest::addColumn<qint32>("level");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("limited");
-        QTest::newRow("registrar") << 0x1 << 2 << true;
-        QTest::newRow("registrar, paid") << 0x1 << 5 << false;
-        QTest::newRow("registrar and doctor") << 0x3 << 2 << false;
+        QTest::newRow("registrar") << qint32(Data::User::ReceptionLevel) << 2 << true;
+        QTest::newRow("registrar, paid") << qint32(Data::User::ReceptionLevel) << 5 << false;
+        QTest::newRow("registrar and doctor") << qint32(Data::User::ReceptionLevel | Data::User::DoctorLevel) << 2 << false;
     }
 
     void registrarChangesOnlyThePayerAndDiscount()
@@ -3185,7 +3185,7 @@ private slots:
 
     void writeOffAndDeletion()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         // A stored Fund bill is written off with its reason.
         Data::Bill fund;
         s.link.server->run([&](DevServer &server, Store &) { fund = BillBook::of(server)->bill(1); });
@@ -3233,7 +3233,7 @@ private slots:
     // editor was open) is not reported as done: the user is told and the editor stays.
     void deletionTheServerRefusedIsShown()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         // A patient bill of its own: the stand-in is shared by the tests.
         Data::Bill cash;
         s.link.server->run([&](DevServer &server, Store &) {
@@ -3277,7 +3277,7 @@ private slots:
     // payments and its contract are named before any question, and the bill keeps its payment.
     void deletionOfABillHoldingMoneyIsRefused()
     {
-        EditorSetup s(0x4 | 0x8);
+        EditorSetup s(Data::User::ManagerLevel | Data::User::BillsLevel);
         ModelFixture::codeTable(QStringLiteral("payTypes"), 1, {{"0", "Sularaha"}, {"2", "Pangakaart"}});
         Data::Bill held;
         s.link.server->run([&](DevServer &server, Store &) {
@@ -3352,7 +3352,7 @@ private slots:
         QFETCH(bool, refuseLookup);
         QFETCH(bool, refuseChange);
         QFETCH(QString, box);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Data::Bill parent = with(with(storedBill(901, 1, Data::Bill::PatientPayor), "creditId", "902"), "creditAmnt", "10.00");
         parent.setStatus(Data::BillStatus(901, 5));
         parent.setBillClosed(QDate::currentDate());
@@ -3402,7 +3402,7 @@ private slots:
 
     void sentFundBillWithoutFundIdCannotBeCancelled()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Data::Bill bill = with(with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
         auto editor = s.open(Data::Appoint(), bill, false);
         editor->on_billDelete_clicked();
@@ -3412,7 +3412,7 @@ private slots:
 
     void cancellationAtTheFundNamesItsReason()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Xtee/useXtee", true);
         s.setFirm("Xtee/oid", QStringLiteral("1.3.6.1.4.1"));
         ModelFixture::codeTable(QStringLiteral("RTA"), 4, {{"1", "billdiscard", "01", "Topeltarve", "ALL"},
@@ -3504,7 +3504,7 @@ private slots:
     {
         QFETCH(QByteArray, profile);
         QFETCH(QString, hk);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Data::Bill fund = with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "xtee", "1");
         fund.setAppProfile(profile);
         fund.setBillSum(123.456);
@@ -3571,7 +3571,7 @@ private slots:
         QFETCH(QString, way);
         QFETCH(QString, change);
         QFETCH(bool, asks);
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Answers answers(QMessageBox::No);
         const bool stored = change.startsWith(QLatin1String("stored"));
         Data::Bill bill = newBill(1, Data::Bill::PatientPayor);
@@ -3646,7 +3646,7 @@ private slots:
     // nothing unsaved: its X closes it without a question.
     void storedBillLeftOpenAsksNothing()
     {
-        EditorSetup s(0x4);
+        EditorSetup s(Data::User::ManagerLevel);
         Answers answers(QMessageBox::No);
         auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
         editor->show();

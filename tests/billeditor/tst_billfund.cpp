@@ -111,7 +111,7 @@ struct FundShared
     FundShared()
     {
         ModelFixture::billEditorTables();
-        link.addUser(FundUserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x4);
+        link.addUser(FundUserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
         link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
             seedDemoPatients(store);
@@ -145,7 +145,7 @@ struct Setup
     LinkFixture &link = fundShared->link;
     RecordingNotifier &notifier = fundShared->notifier;
 
-    explicit Setup(qint32 level = 0x4, bool xtee = true)
+    explicit Setup(qint32 level = Data::User::ManagerLevel, bool xtee = true)
     {
         notifier.boxes.clear();
         fundShared->prompts.clear();
@@ -177,7 +177,7 @@ struct Setup
                              const QByteArray &type = "33")
     {
         Data::Bill bill;
-        bill.setType(0);
+        bill.setType(Data::Bill::FundBill);
         bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
         bill.setSerialNo("H1");
         bill.setAppType(type);
@@ -429,7 +429,7 @@ private slots:
 
     void benefitBillSignedWithTheCard()
     {
-        Setup s(0x4, false);
+        Setup s(Data::User::ManagerLevel, false);
         const Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted, {}, "31");
         auto editor = s.open(bill);
 
@@ -474,7 +474,7 @@ private slots:
 
     void aBlobThatIsNoDigestIsNotSigned()
     {
-        Setup s(0x4, false);
+        Setup s(Data::User::ManagerLevel, false);
         const Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted);
         auto editor = s.open(bill);
         DevServer::Handler before;
@@ -515,7 +515,7 @@ private slots:
         patient.setFetchType(Data::Patient::FetchType(2));
         visit.setAppPat(patient);
         Data::Bill fresh;
-        fresh.setType(0);
+        fresh.setType(Data::Bill::FundBill);
         fresh.setPayor(Data::Bill::HealthInsuranceFundPayor);
         auto editor = std::make_unique<BillDialog>(visit, fresh, true, false);
         editor->show();
@@ -816,12 +816,12 @@ private slots:
         QTest::addColumn<QString>("newRTA");
         QTest::addColumn<QString>("xtee");
         QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("doctor, Fund bill of type 31") << 0x2 << 0 << QByteArray("31") << "true" << "" << QList<int>{6, 11};
-        QTest::newRow("doctor, sent new-rules bill") << 0x2 << 0 << QByteArray("2") << "true" << "1" << QList<int>{6, 12, 13};
-        QTest::newRow("doctor, \"True\" is not the new rules") << 0x2 << 0 << QByteArray("2") << "True" << "1" << QList<int>{6, 13};
-        QTest::newRow("manager, patient bill") << 0x4 << 1 << QByteArray("2") << "" << "" << QList<int>{0, 10, 1, 2, 3, 5, 6, 7, 8, 15};
-        QTest::newRow("accountant, patient bill") << 0x8 << 1 << QByteArray("2") << "" << "" << QList<int>{6, 8, 15};
-        QTest::newRow("above, Fund bill") << 0x40 << 0 << QByteArray("2") << "" << "" << QList<int>{0, 10, 1, 2, 3, 5, 6, 9};
+        QTest::newRow("doctor, Fund bill of type 31") << qint32(Data::User::DoctorLevel) << 0 << QByteArray("31") << "true" << "" << QList<int>{6, 11};
+        QTest::newRow("doctor, sent new-rules bill") << qint32(Data::User::DoctorLevel) << 0 << QByteArray("2") << "true" << "1" << QList<int>{6, 12, 13};
+        QTest::newRow("doctor, \"True\" is not the new rules") << qint32(Data::User::DoctorLevel) << 0 << QByteArray("2") << "True" << "1" << QList<int>{6, 13};
+        QTest::newRow("manager, patient bill") << qint32(Data::User::ManagerLevel) << 1 << QByteArray("2") << "" << "" << QList<int>{0, 10, 1, 2, 3, 5, 6, 7, 8, 15};
+        QTest::newRow("accountant, patient bill") << qint32(Data::User::BillsLevel) << 1 << QByteArray("2") << "" << "" << QList<int>{6, 8, 15};
+        QTest::newRow("above, Fund bill") << qint32(Data::User::AdministratorLevel) << 0 << QByteArray("2") << "" << "" << QList<int>{0, 10, 1, 2, 3, 5, 6, 9};
     }
 
     void correctionEntries()
@@ -856,7 +856,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        Setup s(0x4);
+        Setup s(Data::User::ManagerLevel);
         Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted, {{"comp", "5"}});
         bill.setPayor(Data::Bill::PatientPayor);
         s.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
@@ -883,7 +883,7 @@ private slots:
 
     void newNumberAndReferenceNumber()
     {
-        Setup s(0x40 | 0x4);
+        Setup s(Data::User::AdministratorLevel | Data::User::ManagerLevel);
         s.setFirm("Bills/refNo", true);
         s.setFirm("Bills/refNoBill", true);
         Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted);
@@ -921,7 +921,7 @@ private slots:
 
     void contractMakesTheBillPaid()
     {
-        Setup s(0x4);
+        Setup s(Data::User::ManagerLevel);
         Data::Patient patient;
         patient.setCommonId(1);
         patient.setFirstName(QStringLiteral("Grete"));
@@ -929,7 +929,7 @@ private slots:
         patient.setFetchType(Data::Patient::FetchType(2));
         Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted, {{"vat", "9"}});
         bill.setPayor(Data::Bill::PatientPayor);
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setPatient(patient);
         bill.setBillClosed(QDate());
         bill.setBillPatientPaid(100);
@@ -960,7 +960,7 @@ private slots:
 
     void clinicOfAFundBillUnderTheClinicRule()
     {
-        Setup s(0x40);
+        Setup s(Data::User::AdministratorLevel);
         Data::Clinic company(1, QStringLiteral("Demo Hambaravi OÜ"), "L-1", 0);
         company.setRegNo("10000001");
         Data::Clinic clinic(2, QStringLiteral("Kesklinna kliinik"), "L-2", 0);
@@ -991,18 +991,18 @@ private slots:
     void doctorAndDates()
     {
         // The widest level with the registrar's right to change patient bills, bound by the lock.
-        Setup s(0x40 | 0x1);
+        Setup s(Data::User::AdministratorLevel | Data::User::ReceptionLevel);
         Data::User resident;
         resident.setId(31);
         resident.setFirstName(QStringLiteral("Rein"));
         resident.setLastName(QStringLiteral("Resident"));
-        resident.setLevel(0x2);
+        resident.setLevel(Data::User::DoctorLevel);
         resident.setLicense("D3100");
         Data::User doctor;
         doctor.setId(30);
         doctor.setFirstName(QStringLiteral("Tiina"));
         doctor.setLastName(QStringLiteral("Arst"));
-        doctor.setLevel(0x2);
+        doctor.setLevel(Data::User::DoctorLevel);
         doctor.setLicense("D3000");
         doctor.setResidentDoctor(31);
         fundShared->model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor, resident}))));
@@ -1055,7 +1055,7 @@ private slots:
 
     void patientChangeMovesTheStoredBill()
     {
-        Setup s(0x4);
+        Setup s(Data::User::ManagerLevel);
         QList<QList<uint>> moves;
         BillHooks hooks;
         // The calendar's move: the stored bill gets the new patient.
@@ -1094,7 +1094,7 @@ private slots:
     void refusedCorrectionsPushNothing()
     {
         // Not a manager or clerk: a date of an earlier year is in a closed period.
-        Setup s(0x40);
+        Setup s(Data::User::AdministratorLevel);
         s.setFirm("Bills/lockBillingAt", 5);
         Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted);
         bill.setBillStarted(QDate::currentDate().addYears(-1));
@@ -1121,7 +1121,7 @@ private slots:
 
     void billEmail()
     {
-        Setup s(0x4);
+        Setup s(Data::User::ManagerLevel);
         QList<BillMail> mails;
         BillHooks hooks;
         hooks.billPdf = [](const Data::Bill &) { return QByteArray("%PDF-1.4 arve"); };

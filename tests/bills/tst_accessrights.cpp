@@ -46,7 +46,7 @@ private slots:
     void init()
     {
         host.firmSettings.clear();
-        host.setUserLevel(2);
+        host.setUserLevel(Data::User::DoctorLevel);
         today = QDate(2024, 3, 9);
     }
 
@@ -57,24 +57,24 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("locked");
-        QTest::newRow("day 10, 9 March, February open") << 10 << QDate(2024, 3, 9) << QDate(2024, 2, 20) << 2 << false;
-        QTest::newRow("day 10, 9 March, January closed") << 10 << QDate(2024, 3, 9) << QDate(2024, 1, 31) << 2 << true;
-        QTest::newRow("day 10, 10 March, February closed") << 10 << QDate(2024, 3, 10) << QDate(2024, 2, 1) << 2 << true;
-        QTest::newRow("day 10, 10 March, March open") << 10 << QDate(2024, 3, 10) << QDate(2024, 3, 1) << 2 << false;
-        QTest::newRow("day 10, 3 January, December closed") << 10 << QDate(2024, 1, 3) << QDate(2023, 12, 31) << 2 << true;
-        QTest::newRow("day 10, 3 January, last year's March closed") << 10 << QDate(2024, 1, 3) << QDate(2023, 3, 1) << 2 << true;
-        QTest::newRow("day 15, 14 March") << 15 << QDate(2024, 3, 14) << QDate(2024, 2, 28) << 2 << false;
-        QTest::newRow("day 15, 15 March") << 15 << QDate(2024, 3, 15) << QDate(2024, 2, 28) << 2 << true;
-        QTest::newRow("day 15, 1 March, 31 January") << 15 << QDate(2024, 3, 1) << QDate(2024, 1, 31) << 2 << true;
-        QTest::newRow("day 31, 30 April, March open") << 31 << QDate(2024, 4, 30) << QDate(2024, 3, 5) << 2 << false;
-        QTest::newRow("day 31, 1 May, March closed") << 31 << QDate(2024, 5, 1) << QDate(2024, 3, 5) << 2 << true;
-        QTest::newRow("day 1, 1 January, 31 December") << 1 << QDate(2024, 1, 1) << QDate(2023, 12, 31) << 2 << true;
-        QTest::newRow("next year's date open") << 10 << QDate(2024, 12, 15) << QDate(2025, 1, 10) << 2 << false;
-        QTest::newRow("day 0 never locks") << 0 << QDate(2024, 3, 9) << QDate(2020, 1, 1) << 2 << false;
-        QTest::newRow("null date never locked") << 10 << QDate(2024, 3, 9) << QDate() << 2 << false;
-        QTest::newRow("manager never locked") << 10 << QDate(2024, 3, 9) << QDate(2020, 1, 1) << 4 << false;
-        QTest::newRow("billing clerk never locked") << 10 << QDate(2024, 3, 9) << QDate(2020, 1, 1) << 8 << false;
-        QTest::newRow("doctor and receptionist locked") << 10 << QDate(2024, 3, 9) << QDate(2020, 1, 1) << 3 << true;
+        QTest::newRow("day 10, 9 March, February open") << 10 << QDate(2024, 3, 9) << QDate(2024, 2, 20) << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("day 10, 9 March, January closed") << 10 << QDate(2024, 3, 9) << QDate(2024, 1, 31) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("day 10, 10 March, February closed") << 10 << QDate(2024, 3, 10) << QDate(2024, 2, 1) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("day 10, 10 March, March open") << 10 << QDate(2024, 3, 10) << QDate(2024, 3, 1) << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("day 10, 3 January, December closed") << 10 << QDate(2024, 1, 3) << QDate(2023, 12, 31) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("day 10, 3 January, last year's March closed") << 10 << QDate(2024, 1, 3) << QDate(2023, 3, 1) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("day 15, 14 March") << 15 << QDate(2024, 3, 14) << QDate(2024, 2, 28) << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("day 15, 15 March") << 15 << QDate(2024, 3, 15) << QDate(2024, 2, 28) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("day 15, 1 March, 31 January") << 15 << QDate(2024, 3, 1) << QDate(2024, 1, 31) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("day 31, 30 April, March open") << 31 << QDate(2024, 4, 30) << QDate(2024, 3, 5) << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("day 31, 1 May, March closed") << 31 << QDate(2024, 5, 1) << QDate(2024, 3, 5) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("day 1, 1 January, 31 December") << 1 << QDate(2024, 1, 1) << QDate(2023, 12, 31) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("next year's date open") << 10 << QDate(2024, 12, 15) << QDate(2025, 1, 10) << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("day 0 never locks") << 0 << QDate(2024, 3, 9) << QDate(2020, 1, 1) << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("null date never locked") << 10 << QDate(2024, 3, 9) << QDate() << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("manager never locked") << 10 << QDate(2024, 3, 9) << QDate(2020, 1, 1) << qint32(Data::User::ManagerLevel) << false;
+        QTest::newRow("billing clerk never locked") << 10 << QDate(2024, 3, 9) << QDate(2020, 1, 1) << qint32(Data::User::BillsLevel) << false;
+        QTest::newRow("doctor and receptionist locked") << 10 << QDate(2024, 3, 9) << QDate(2020, 1, 1) << qint32(Data::User::ReceptionLevel | Data::User::DoctorLevel) << true;
     }
     void billingLock()
     {
@@ -94,10 +94,10 @@ private slots:
         QTest::addColumn<bool>("deny");
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("not denied, receptionist") << false << 1 << true;
-        QTest::newRow("denied, receptionist") << true << 1 << false;
-        QTest::newRow("denied, doctor and clerk") << true << 10 << false;
-        QTest::newRow("denied, manager") << true << 4 << true;
+        QTest::newRow("not denied, receptionist") << false << qint32(Data::User::ReceptionLevel) << true;
+        QTest::newRow("denied, receptionist") << true << qint32(Data::User::ReceptionLevel) << false;
+        QTest::newRow("denied, doctor and clerk") << true << qint32(Data::User::DoctorLevel | Data::User::BillsLevel) << false;
+        QTest::newRow("denied, manager") << true << qint32(Data::User::ManagerLevel) << true;
     }
     void changePayment()
     {
@@ -120,17 +120,17 @@ private slots:
         const QVariant directive = QVariant::fromValue(Data::Directive());
         const QVariant recipe = QVariant::fromValue(Data::Recipe());
         const QVariant proof = QVariant::fromValue(Data::Proof());
-        QTest::newRow("doctor, referral") << 2 << false << false << directive << 0 << true;
-        QTest::newRow("manager alone, referral") << 4 << true << true << directive << 0 << false;
-        QTest::newRow("clerk alone, prescription") << 8 << true << true << recipe << 0 << false;
-        QTest::newRow("receptionist, no setting") << 1 << false << false << recipe << 0 << false;
-        QTest::newRow("receptionist, allowReg") << 1 << true << false << recipe << 0 << true;
-        QTest::newRow("receptionist, showReg") << 1 << false << true << directive << 0 << true;
-        QTest::newRow("receptionist and manager, no setting") << 5 << false << false << directive << 0 << false;
-        QTest::newRow("certificate opened by anybody") << 8 << false << false << proof << 0 << true;
-        QTest::newRow("certificate never changed") << 4 << false << false << proof << 1 << false;
-        QTest::newRow("certificate never deleted") << 4 << false << false << proof << 2 << false;
-        QTest::newRow("referral never changed") << 2 << false << false << directive << 1 << false;
+        QTest::newRow("doctor, referral") << qint32(Data::User::DoctorLevel) << false << false << directive << 0 << true;
+        QTest::newRow("manager alone, referral") << qint32(Data::User::ManagerLevel) << true << true << directive << 0 << false;
+        QTest::newRow("clerk alone, prescription") << qint32(Data::User::BillsLevel) << true << true << recipe << 0 << false;
+        QTest::newRow("receptionist, no setting") << qint32(Data::User::ReceptionLevel) << false << false << recipe << 0 << false;
+        QTest::newRow("receptionist, allowReg") << qint32(Data::User::ReceptionLevel) << true << false << recipe << 0 << true;
+        QTest::newRow("receptionist, showReg") << qint32(Data::User::ReceptionLevel) << false << true << directive << 0 << true;
+        QTest::newRow("receptionist and manager, no setting") << qint32(Data::User::ReceptionLevel | Data::User::ManagerLevel) << false << false << directive << 0 << false;
+        QTest::newRow("certificate opened by anybody") << qint32(Data::User::BillsLevel) << false << false << proof << 0 << true;
+        QTest::newRow("certificate never changed") << qint32(Data::User::ManagerLevel) << false << false << proof << 1 << false;
+        QTest::newRow("certificate never deleted") << qint32(Data::User::ManagerLevel) << false << false << proof << 2 << false;
+        QTest::newRow("referral never changed") << qint32(Data::User::DoctorLevel) << false << false << directive << 1 << false;
     }
     void sensitiveDocuments()
     {
@@ -176,35 +176,35 @@ private slots:
                                {QStringLiteral("Bills/billDeleteGracePeriod"), days}};
         };
         const Data::Bill sent = bill(0, 7);
-        QTest::newRow("view anything") << bill(1, 5, 99) << 1 << 0 << graceOff << true;
-        QTest::newRow("sent Fund bill not changed") << with(sent, "newRTA", "true") << 4 << 1 << graceOff << false;
-        QTest::newRow("sent Fund bill not deleted") << sent << 4 << 2 << graceOff << false;
-        QTest::newRow("sent Fund bill, newRTA true, deleted") << with(sent, "newRTA", "true") << 1 << 2 << graceOff << true;
-        QTest::newRow("sent Fund bill, newRTA True, not deleted") << with(sent, "newRTA", "True") << 4 << 2 << graceOff << false;
-        QTest::newRow("paid Fund bill changed by anybody") << bill(0, 5, 99) << 1 << 1 << graceOff << true;
-        QTest::newRow("exported Fund bill deleted by anybody") << exported(bill(0, 2, 99)) << 1 << 2 << graceOff << true;
-        QTest::newRow("paid patient bill, manager change") << bill(1, 5) << 4 << 1 << graceOff << false;
-        QTest::newRow("paid patient bill, manager delete") << bill(1, 5) << 4 << 2 << graceOff << false;
-        QTest::newRow("exported, doctor") << exported(bill(1, 2)) << 2 << 1 << graceOff << false;
-        QTest::newRow("exported, manager") << exported(bill(1, 2)) << 4 << 2 << graceOff << true;
-        QTest::newRow("receptionist changes another's bill") << bill(1, 2, 99) << 1 << 1 << graceOff << true;
-        QTest::newRow("receptionist deletes none") << bill(1, 2, 7) << 1 << 2 << graceOff << false;
-        QTest::newRow("doctor changes another's bill") << bill(1, 2, 99) << 2 << 1 << graceOff << false;
-        QTest::newRow("doctor changes own bill") << bill(1, 2) << 2 << 1 << graceOff << true;
-        QTest::newRow("doctor deletes own bill") << bill(1, 2) << 2 << 2 << graceOff << true;
-        QTest::newRow("manager deletes another's bill") << bill(1, 3, 99) << 4 << 2 << graceOff << true;
-        QTest::newRow("grace 0, open bill") << bill(1, 2) << 2 << 2 << grace(0) << false;
-        QTest::newRow("grace 0, still changed") << bill(1, 2) << 2 << 1 << grace(0) << true;
-        QTest::newRow("grace 1, open bill") << bill(1, 2) << 2 << 2 << grace(1) << true;
-        QTest::newRow("grace 1, closed today") << closed(bill(1, 2), day) << 2 << 2 << grace(1) << true;
-        QTest::newRow("grace 1, closed yesterday") << closed(bill(1, 2), day.addDays(-1)) << 2 << 2 << grace(1) << false;
-        QTest::newRow("grace 2, closed yesterday") << closed(bill(1, 2), day.addDays(-1)) << 2 << 2 << grace(2) << true;
-        QTest::newRow("grace 2, closed two days ago") << closed(bill(1, 2), day.addDays(-2)) << 2 << 2 << grace(2) << false;
-        QTest::newRow("doctor and receptionist not held by grace") << closed(bill(1, 2), day.addDays(-30)) << 3 << 2 << grace(0) << true;
-        QTest::newRow("manualAdd with contractId, doctor") << with(with(bill(1, 2), "manualAdd", "true"), "contractId", "") << 2 << 2 << graceOff << false;
-        QTest::newRow("manualAdd with contractId, manager") << with(with(bill(1, 2), "manualAdd", "true"), "contractId", "3") << 4 << 2 << graceOff << true;
-        QTest::newRow("manualAdd without contractId") << with(bill(1, 2), "manualAdd", "true") << 2 << 2 << graceOff << true;
-        QTest::newRow("manualAdd True with contractId") << with(with(bill(1, 2), "manualAdd", "True"), "contractId", "3") << 2 << 2 << graceOff << true;
+        QTest::newRow("view anything") << bill(1, 5, 99) << qint32(Data::User::ReceptionLevel) << 0 << graceOff << true;
+        QTest::newRow("sent Fund bill not changed") << with(sent, "newRTA", "true") << qint32(Data::User::ManagerLevel) << 1 << graceOff << false;
+        QTest::newRow("sent Fund bill not deleted") << sent << qint32(Data::User::ManagerLevel) << 2 << graceOff << false;
+        QTest::newRow("sent Fund bill, newRTA true, deleted") << with(sent, "newRTA", "true") << qint32(Data::User::ReceptionLevel) << 2 << graceOff << true;
+        QTest::newRow("sent Fund bill, newRTA True, not deleted") << with(sent, "newRTA", "True") << qint32(Data::User::ManagerLevel) << 2 << graceOff << false;
+        QTest::newRow("paid Fund bill changed by anybody") << bill(0, 5, 99) << qint32(Data::User::ReceptionLevel) << 1 << graceOff << true;
+        QTest::newRow("exported Fund bill deleted by anybody") << exported(bill(0, 2, 99)) << qint32(Data::User::ReceptionLevel) << 2 << graceOff << true;
+        QTest::newRow("paid patient bill, manager change") << bill(1, 5) << qint32(Data::User::ManagerLevel) << 1 << graceOff << false;
+        QTest::newRow("paid patient bill, manager delete") << bill(1, 5) << qint32(Data::User::ManagerLevel) << 2 << graceOff << false;
+        QTest::newRow("exported, doctor") << exported(bill(1, 2)) << qint32(Data::User::DoctorLevel) << 1 << graceOff << false;
+        QTest::newRow("exported, manager") << exported(bill(1, 2)) << qint32(Data::User::ManagerLevel) << 2 << graceOff << true;
+        QTest::newRow("receptionist changes another's bill") << bill(1, 2, 99) << qint32(Data::User::ReceptionLevel) << 1 << graceOff << true;
+        QTest::newRow("receptionist deletes none") << bill(1, 2, 7) << qint32(Data::User::ReceptionLevel) << 2 << graceOff << false;
+        QTest::newRow("doctor changes another's bill") << bill(1, 2, 99) << qint32(Data::User::DoctorLevel) << 1 << graceOff << false;
+        QTest::newRow("doctor changes own bill") << bill(1, 2) << qint32(Data::User::DoctorLevel) << 1 << graceOff << true;
+        QTest::newRow("doctor deletes own bill") << bill(1, 2) << qint32(Data::User::DoctorLevel) << 2 << graceOff << true;
+        QTest::newRow("manager deletes another's bill") << bill(1, 3, 99) << qint32(Data::User::ManagerLevel) << 2 << graceOff << true;
+        QTest::newRow("grace 0, open bill") << bill(1, 2) << qint32(Data::User::DoctorLevel) << 2 << grace(0) << false;
+        QTest::newRow("grace 0, still changed") << bill(1, 2) << qint32(Data::User::DoctorLevel) << 1 << grace(0) << true;
+        QTest::newRow("grace 1, open bill") << bill(1, 2) << qint32(Data::User::DoctorLevel) << 2 << grace(1) << true;
+        QTest::newRow("grace 1, closed today") << closed(bill(1, 2), day) << qint32(Data::User::DoctorLevel) << 2 << grace(1) << true;
+        QTest::newRow("grace 1, closed yesterday") << closed(bill(1, 2), day.addDays(-1)) << qint32(Data::User::DoctorLevel) << 2 << grace(1) << false;
+        QTest::newRow("grace 2, closed yesterday") << closed(bill(1, 2), day.addDays(-1)) << qint32(Data::User::DoctorLevel) << 2 << grace(2) << true;
+        QTest::newRow("grace 2, closed two days ago") << closed(bill(1, 2), day.addDays(-2)) << qint32(Data::User::DoctorLevel) << 2 << grace(2) << false;
+        QTest::newRow("doctor and receptionist not held by grace") << closed(bill(1, 2), day.addDays(-30)) << qint32(Data::User::ReceptionLevel | Data::User::DoctorLevel) << 2 << grace(0) << true;
+        QTest::newRow("manualAdd with contractId, doctor") << with(with(bill(1, 2), "manualAdd", "true"), "contractId", "") << qint32(Data::User::DoctorLevel) << 2 << graceOff << false;
+        QTest::newRow("manualAdd with contractId, manager") << with(with(bill(1, 2), "manualAdd", "true"), "contractId", "3") << qint32(Data::User::ManagerLevel) << 2 << graceOff << true;
+        QTest::newRow("manualAdd without contractId") << with(bill(1, 2), "manualAdd", "true") << qint32(Data::User::DoctorLevel) << 2 << graceOff << true;
+        QTest::newRow("manualAdd True with contractId") << with(with(bill(1, 2), "manualAdd", "True"), "contractId", "3") << qint32(Data::User::DoctorLevel) << 2 << graceOff << true;
     }
     void billRule()
     {

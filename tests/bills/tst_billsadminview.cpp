@@ -356,7 +356,7 @@ private slots:
 
     void columns()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         BillsAdminView &view = s.list(1, 10);
         QVERIFY(view.isColumnHidden(0));
         for (int column : {3, 12, 13, 15, 16, 20, 24})
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(view.columnWidth(29), 120);
         QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
-        s.setLevel(0x04 | 0x80);
+        s.setLevel(Data::User::ManagerLevel | Data::User::ServiceLevel);
         s.setFirm("Bills/hideTerm", true);
         BillsAdminView &ids = s.list(1, 10);
         QVERIFY(!ids.isColumnHidden(0));
@@ -381,26 +381,26 @@ private slots:
         QTest::addColumn<int>("filter");
         QTest::addColumn<uint>("bill");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("clerk, all patient bills") << 0x08 << 1 << 10 << uint(PatientPrinted) << QStringList{Delete, Comment};
+        QTest::newRow("clerk, all patient bills") << qint32(Data::User::BillsLevel) << 1 << 10 << uint(PatientPrinted) << QStringList{Delete, Comment};
         QTest::newRow("receptionist, unpaid with a payment")
-            << 0x01 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, Payments};
+            << qint32(Data::User::ReceptionLevel) << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, Payments};
         // Offered with the payment: the deletion then names it and refuses.
         QTest::newRow("manager, unpaid with a payment")
-            << 0x04 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Delete, Payments, Comment};
+            << qint32(Data::User::ManagerLevel) << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Delete, Payments, Comment};
         QTest::newRow("lifted limits, unpaid")
-            << 0x40 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Delete, Payments};
-        QTest::newRow("manager, paid") << 0x04 << 1 << 5 << uint(PatientPaid) << QStringList{Credit, UnpaidKeep, Payments, Comment};
-        QTest::newRow("doctor, paid") << 0x02 << 1 << 5 << uint(PatientPaid) << QStringList{Credit, Payments};
-        QTest::newRow("doctor, overdue with a payment") << 0x02 << 1 << 6 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, Delete};
-        QTest::newRow("doctor, unconfirmed") << 0x02 << 1 << 1 << uint(PatientUnconfirmed) << QStringList{Delete};
-        QTest::newRow("receptionist, Fund") << 0x01 << 0 << 2 << uint(FundOpen) << QStringList{};
-        QTest::newRow("doctor, Fund not sent") << 0x02 << 0 << 2 << uint(FundOpen) << QStringList{WriteOff, StartMerge};
+            << qint32(Data::User::AdministratorLevel) << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Delete, Payments};
+        QTest::newRow("manager, paid") << qint32(Data::User::ManagerLevel) << 1 << 5 << uint(PatientPaid) << QStringList{Credit, UnpaidKeep, Payments, Comment};
+        QTest::newRow("doctor, paid") << qint32(Data::User::DoctorLevel) << 1 << 5 << uint(PatientPaid) << QStringList{Credit, Payments};
+        QTest::newRow("doctor, overdue with a payment") << qint32(Data::User::DoctorLevel) << 1 << 6 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, Delete};
+        QTest::newRow("doctor, unconfirmed") << qint32(Data::User::DoctorLevel) << 1 << 1 << uint(PatientUnconfirmed) << QStringList{Delete};
+        QTest::newRow("receptionist, Fund") << qint32(Data::User::ReceptionLevel) << 0 << 2 << uint(FundOpen) << QStringList{};
+        QTest::newRow("doctor, Fund not sent") << qint32(Data::User::DoctorLevel) << 0 << 2 << uint(FundOpen) << QStringList{WriteOff, StartMerge};
         QTest::newRow("manager, Fund not sent")
-            << 0x04 << 0 << 2 << uint(FundOpen) << QStringList{WriteOff, StartMerge, Sent, Comment};
-        QTest::newRow("manager, Fund sent") << 0x04 << 0 << 7 << uint(FundSent) << QStringList{Notice, NotSent, Comment};
-        QTest::newRow("doctor, Fund sent") << 0x02 << 0 << 7 << uint(FundSent) << QStringList{Notice};
-        QTest::newRow("clerk, Fund written off") << 0x08 << 0 << 4 << uint(FundWrittenOff) << QStringList{Comment, BackToNotSent};
-        QTest::newRow("manager, all Fund bills") << 0x04 << 0 << 10 << uint(FundSent) << QStringList{Comment};
+            << qint32(Data::User::ManagerLevel) << 0 << 2 << uint(FundOpen) << QStringList{WriteOff, StartMerge, Sent, Comment};
+        QTest::newRow("manager, Fund sent") << qint32(Data::User::ManagerLevel) << 0 << 7 << uint(FundSent) << QStringList{Notice, NotSent, Comment};
+        QTest::newRow("doctor, Fund sent") << qint32(Data::User::DoctorLevel) << 0 << 7 << uint(FundSent) << QStringList{Notice};
+        QTest::newRow("clerk, Fund written off") << qint32(Data::User::BillsLevel) << 0 << 4 << uint(FundWrittenOff) << QStringList{Comment, BackToNotSent};
+        QTest::newRow("manager, all Fund bills") << qint32(Data::User::ManagerLevel) << 0 << 10 << uint(FundSent) << QStringList{Comment};
     }
     void menu()
     {
@@ -418,7 +418,7 @@ private slots:
 
     void mergeEntryNamesTheSource()
     {
-        AdminSetup s(0x02);
+        AdminSetup s(Data::User::DoctorLevel);
         BillsAdminView &view = s.list(0, 1, FundUnconfirmed);
         view.setMergeSource(FundOpen, QStringLiteral("1002"));
         QCOMPARE(s.menuTexts(), (QStringList{WriteOff, StartMerge, QStringLiteral("Liida arvega nr 1002")}));
@@ -438,20 +438,20 @@ private slots:
         const QString none;
         const QString cent = QStringLiteral("Arvel on laekumisi, seda ei saa kustutada!\n0.01 EUR, 08.03.2024, Sularaha\n"
                                             "Palun kustutage enne arve laekumised.");
-        QTest::newRow("doctor, grace 2, closed yesterday") << 0x02 << true << 1 << 0.0 << false << true << none;
-        QTest::newRow("doctor, grace 2, closed two days ago") << 0x02 << true << 2 << 0.0 << false << false << none;
-        QTest::newRow("doctor, no deletion rule") << 0x02 << false << 30 << 0.0 << false << true << none;
-        QTest::newRow("doctor, with a payment") << 0x02 << false << 1 << 0.01 << false << true << cent;
-        QTest::newRow("manager, a cent paid") << 0x04 << false << 1 << 0.01 << false << true << cent;
-        QTest::newRow("clerk, a cent paid") << 0x08 << false << 1 << 0.01 << false << true << cent;
-        QTest::newRow("manager and clerk, a cent paid") << 0x0C << false << 1 << 0.01 << false << true << cent;
-        QTest::newRow("lifted limits, a cent paid") << 0x40 << false << 1 << 0.01 << false << true << cent;
-        QTest::newRow("receptionist") << 0x01 << false << 1 << 0.0 << false << false << none;
-        QTest::newRow("manager, contract bill") << 0x04 << false << 1 << 0.0 << true << false << none;
-        QTest::newRow("clerk, contract bill") << 0x08 << false << 1 << 0.0 << true << false << none;
-        QTest::newRow("lifted limits, contract bill") << 0x40 << false << 1 << 0.0 << true << true << none;
+        QTest::newRow("doctor, grace 2, closed yesterday") << qint32(Data::User::DoctorLevel) << true << 1 << 0.0 << false << true << none;
+        QTest::newRow("doctor, grace 2, closed two days ago") << qint32(Data::User::DoctorLevel) << true << 2 << 0.0 << false << false << none;
+        QTest::newRow("doctor, no deletion rule") << qint32(Data::User::DoctorLevel) << false << 30 << 0.0 << false << true << none;
+        QTest::newRow("doctor, with a payment") << qint32(Data::User::DoctorLevel) << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("manager, a cent paid") << qint32(Data::User::ManagerLevel) << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("clerk, a cent paid") << qint32(Data::User::BillsLevel) << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("manager and clerk, a cent paid") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("lifted limits, a cent paid") << qint32(Data::User::AdministratorLevel) << false << 1 << 0.01 << false << true << cent;
+        QTest::newRow("receptionist") << qint32(Data::User::ReceptionLevel) << false << 1 << 0.0 << false << false << none;
+        QTest::newRow("manager, contract bill") << qint32(Data::User::ManagerLevel) << false << 1 << 0.0 << true << false << none;
+        QTest::newRow("clerk, contract bill") << qint32(Data::User::BillsLevel) << false << 1 << 0.0 << true << false << none;
+        QTest::newRow("lifted limits, contract bill") << qint32(Data::User::AdministratorLevel) << false << 1 << 0.0 << true << true << none;
         QTest::newRow("lifted limits, part paid contract bill")
-            << 0x40 << false << 1 << 50.00 << true << true
+            << qint32(Data::User::AdministratorLevel) << false << 1 << 50.00 << true << true
             << QStringLiteral("Arvel on laekumisi, seda ei saa kustutada!\n50.00 EUR, 08.03.2024, Sularaha\n"
                               "Arve on seotud maksegraafiku lepinguga nr 4.\nPalun kustutage enne arve laekumised.");
     }
@@ -508,7 +508,7 @@ private slots:
     void entriesOfOtherFeatures()
     {
         // A second unpaid bill, listed first.
-        AdminSetup s(0x04, [](BillBook &book) {
+        AdminSetup s(Data::User::ManagerLevel, [](BillBook &book) {
             Data::Bill other = book.bill(PatientOpen);
             other.setBillId(40);
             other.setBillNo("1040");
@@ -571,7 +571,7 @@ private slots:
 
     void fundActionsGetTheirBill()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         BillsAdminView &view = s.list(0, 7, FundSent);
         QList<QPair<int, quint32>> calls;
         for (auto entry : {BillsAdminView::CreditNotice, BillsAdminView::MarkNotSent}) {
@@ -591,7 +591,7 @@ private slots:
 
     void noPatientMenuWhileTheBillIsHeld()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillListType); });
         s.list(1, 2, PatientOpen);
         bool shown = true;
@@ -604,7 +604,7 @@ private slots:
 
     void clickOpensTheBill()
     {
-        AdminSetup s(0x02);
+        AdminSetup s(Data::User::DoctorLevel);
         BillsAdminView &view = s.list(1, 10);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -624,7 +624,7 @@ private slots:
     // the status is sent.
     void paidByTransfer()
     {
-        AdminSetup s(0x02);
+        AdminSetup s(Data::User::DoctorLevel);
         s.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
         BillsAdminView &view = s.list(1, 2, PatientOpen);
         QCOMPARE(s.bills->index(s.rowOf(PatientOpen), BillsAdminModel::Sum).data().toString(), QStringLiteral("100.00"));
@@ -663,10 +663,10 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<int>("refreshes");
         QTest::newRow("doctor refused")
-            << 0x02 << 2 << QStringList{QStringLiteral("Server ei salvestanud muudatust: Arve staatust 2 ei saa muuta staatuseks 5")}
+            << qint32(Data::User::DoctorLevel) << 2 << QStringList{QStringLiteral("Server ei salvestanud muudatust: Arve staatust 2 ei saa muuta staatuseks 5")}
             << 0;
-        QTest::newRow("manager") << 0x04 << 5 << QStringList{} << 1;
-        QTest::newRow("lifted limits") << 0x40 << 5 << QStringList{} << 1;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << 5 << QStringList{} << 1;
+        QTest::newRow("lifted limits") << qint32(Data::User::AdministratorLevel) << 5 << QStringList{} << 1;
     }
     void paidWithoutPayments()
     {
@@ -691,7 +691,7 @@ private slots:
 
     void unpaidAgainKeepsPayments()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         BillsAdminView &view = s.list(1, 5, PatientPaid);
         QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
         InputAnswers answers({QString(), QStringLiteral("")});
@@ -710,13 +710,13 @@ private slots:
     // A second workstation reads what the first one changed; an empty comment removes the key.
     void commentSeenByAnotherClient()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         FakeHost otherHost;
         otherHost.settings = s.link.host.settings;
         Socket other(&otherHost);
         other.start();
         QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
-        s.link.addUser(10, QStringLiteral("teine"), QStringLiteral("zuvelo"), 0x02);
+        s.link.addUser(10, QStringLiteral("teine"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         other.loginWithPassword(QStringLiteral("teine"), "zuvelo");
         QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
         auto seenByOther = [&other] {
@@ -752,7 +752,7 @@ private slots:
 
     void movedBackAmongNotSent()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         BillsAdminView &view = s.list(0, 4, FundWrittenOff);
         QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
         view.moveToApproved();
@@ -766,7 +766,7 @@ private slots:
     // A change in a closed billing period is refused by the server: the user is told.
     void refusedInAClosedPeriod()
     {
-        AdminSetup s(0x02, [](BillBook &book) { book.lockBillingAt = 5; });
+        AdminSetup s(Data::User::DoctorLevel, [](BillBook &book) { book.lockBillingAt = 5; });
         BillsAdminView &view = s.list(1, 2, PatientOpen);
         QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
         QVERIFY(s.stored(PatientOpen).billClosed() < QDate(2024, 3, 1));
@@ -794,7 +794,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(bool, received);
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         BillActions::install();
         const bool comment = kind == QLatin1String("comment");
         const int type = comment ? Data::BillType : Data::BillStatusType;
@@ -853,7 +853,7 @@ private slots:
     // The registered actions: marks, merges, credit notes, the crediting notice and deletions.
     void fundMarks()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         BillActions::install();
         BillsAdminView &view = s.list(0, 2, FundOpen);
         QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
@@ -876,7 +876,7 @@ private slots:
         answers.reset();
 
         // A closed period: the warning after the reason, and nothing sent.
-        s.setLevel(0x02);
+        s.setLevel(Data::User::DoctorLevel);
         s.setFirm("Bills/lockBillingAt", 5);
         BillsAdminView &locked = s.list(0, 7, FundSent);
         InputAnswers reason({QStringLiteral("x")});
@@ -896,7 +896,7 @@ private slots:
             r.setVisitDate(date);
             return r;
         };
-        AdminSetup s(0x04, [&row](BillBook &book) {
+        AdminSetup s(Data::User::ManagerLevel, [&row](BillBook &book) {
             Data::Bill source = book.bill(FundOpen);
             source.setRows({row("s3", QDate(2024, 5, 3)), row("s10", QDate(2024, 5, 10))});
             source.setBillStarted(QDate(2024, 5, 1));
@@ -982,7 +982,7 @@ private slots:
 
     void creditNote()
     {
-        AdminSetup s(0x04, [](BillBook &book) {
+        AdminSetup s(Data::User::ManagerLevel, [](BillBook &book) {
             Data::Bill bill = book.bill(PatientPrinted);
             bill.setBillPrefix("A");
             bill.setBillDiscount("12.50");
@@ -1035,7 +1035,7 @@ private slots:
 
     void creditNotice()
     {
-        AdminSetup s(0x04, [](BillBook &book) {
+        AdminSetup s(Data::User::ManagerLevel, [](BillBook &book) {
             Data::Bill bill = book.bill(FundSent);
             bill.setBillSum(12345.67);
             Data::BillRowList rows = bill.rows();
@@ -1089,7 +1089,7 @@ private slots:
 
     void deletions()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         BillActions::install();
         // A credited bill goes only after its note.
         s.list(1, 10, PatientPaid);
@@ -1117,7 +1117,7 @@ private slots:
 
     void paymentsListAndMenu()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         const quint32 order = s.paymentWhere([](const Data::BillPayment &p) { return p.billType() == 4; });
         BillPaymentView &view = s.payments(QStringLiteral("id"), quint32(s.stored(15).patientId()), order);
         QCOMPARE(s.paymentModel->rowCount(), 4);
@@ -1127,7 +1127,7 @@ private slots:
         QCOMPARE(view.menuEntries().size(), 3);
         QCOMPARE(view.menuEntries().at(2).first, QStringLiteral("&Seo arvega"));
         s.setFirm("Bills/denyPaymentChg", true);
-        s.setLevel(0x02);
+        s.setLevel(Data::User::DoctorLevel);
         QCOMPARE(view.menuEntries().at(0).first, QStringLiteral("&Vaata"));
         QCOMPARE(view.menuEntries().size(), 2);
         QSignalSpy shown(&view, &BillPaymentView::showPayment);
@@ -1159,7 +1159,7 @@ private slots:
     {
         QFETCH(QString, direction);
         QFETCH(QString, no);
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         s.setFirm("Order/counterPrefixOut", QStringLiteral("VKO"));
         Data::BillPayment order;
         order.setPaymentId(42);
@@ -1182,7 +1182,7 @@ private slots:
     void linkIncomingOrder()
     {
         QFETCH(double, order);
-        AdminSetup s(0x04, [order](BillBook &book) {
+        AdminSetup s(Data::User::ManagerLevel, [order](BillBook &book) {
             Data::Bill open = book.bill(PatientOpen);
             open.setBillPatientPaid(60.00); // 30.00 paid: a debt of 30.00
             book.put(open);
@@ -1219,7 +1219,7 @@ private slots:
     void linkOutgoingOrder()
     {
         quint32 orderId = 0;
-        AdminSetup s(0x04, [&orderId](BillBook &book) {
+        AdminSetup s(Data::User::ManagerLevel, [&orderId](BillBook &book) {
             Data::Bill note = book.bill(18);
             // The credit note's share as sums of doubles leave it: not exactly -25.
             note.setBillPatientPaid(-(0.1 + 0.2) * 250 / 3);
@@ -1282,7 +1282,7 @@ private slots:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path() + "/user");
         Settings().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.0.0.5"));
         SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("..."));
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         s.setFirm("Modules/terminalIngenico", true);
         AccessRights::setClock([] { return serverNow.date(); });
         FakeTerminal::Script script;
@@ -1315,7 +1315,7 @@ private slots:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path() + "/user");
         Settings().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.0.0.5"));
         SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("..."));
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         s.setFirm("Modules/terminalIngenico", true);
         AccessRights::setClock([] { return serverNow.date(); });
         FakeTerminal::Script script;
@@ -1351,7 +1351,7 @@ private slots:
     void deletedPaymentNeedsAnAnswer()
     {
         QFETCH(bool, answered);
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         const quint32 id = s.stored(PatientPaid).payments().first().paymentId();
         BillPaymentView &view = s.payments(QStringLiteral("billId"), PatientPaid, id);
         if (!answered) {
@@ -1399,7 +1399,7 @@ private slots:
 
     void deletePaymentGuards()
     {
-        AdminSetup s(0x04, [](BillBook &book) {
+        AdminSetup s(Data::User::ManagerLevel, [](BillBook &book) {
             Data::Bill paid = book.bill(PatientPaid);
             Data::BillPaymentList payments = paid.payments();
             payments[0].setPaymentType(0);
@@ -1413,7 +1413,7 @@ private slots:
             view.runEntry(BillPaymentView::Delete);
             QCOMPARE(questions.asked, QStringList{QStringLiteral("Makstud arve puhul märgitakse arve taas tasumata arveks.\nOlete kindel, et soovite selle makse kustutada?")});
         }
-        s.setLevel(0x02);
+        s.setLevel(Data::User::DoctorLevel);
         s.setFirm("Bills/lockBillingAt", 5);
         QuestionAnswers none({});
         view.runEntry(BillPaymentView::Delete);
@@ -1425,13 +1425,13 @@ private slots:
 
     void writeOffSeenByAnotherClient()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         FakeHost otherHost;
         otherHost.settings = s.link.host.settings;
         Socket other(&otherHost);
         other.start();
         QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
-        s.link.addUser(10, QStringLiteral("teine"), QStringLiteral("zuvelo"), 0x02);
+        s.link.addUser(10, QStringLiteral("teine"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         other.loginWithPassword(QStringLiteral("teine"), "zuvelo");
         QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
         // The view's socket was made after the other one: it is the program's link.
@@ -1456,7 +1456,7 @@ private slots:
 
     void offline()
     {
-        AdminSetup s(0x04);
+        AdminSetup s(Data::User::ManagerLevel);
         BillsAdminView &view = s.list(1, 2, PatientOpen);
         QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
         s.link.server.reset();

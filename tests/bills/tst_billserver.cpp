@@ -111,7 +111,7 @@ private slots:
     // A contract added, linked to a bill, cancelled and deleted, each step read back.
     void contractsRoundTrip()
     {
-        SignedIn s(0x06);
+        SignedIn s(Data::User::DoctorLevel | Data::User::ManagerLevel);
         s.link.server->run([](DevServer &server, Store &) { installContracts(server); });
         const QString byPatient = QStringLiteral("id");
         // The demo: patient 1 pays in six parts from two months back, the first one billed; patient
@@ -178,7 +178,7 @@ private slots:
         const Data::Contract deleted = s.contracts(QStringLiteral("contractId"), QString::number(stored.contractId())).value(0);
         QCOMPARE(deleted.deletedBy(), quint16(9));
         QVERIFY(deleted.deletedDateTime().isValid());
-        QVERIFY(s.saveContract(Data::ChangeAction, stored).status() != 4);
+        QVERIFY(s.saveContract(Data::ChangeAction, stored).status() != Data::StatusSuccess);
     }
 
     void contractsWrittenOnlyWithARight()
@@ -188,24 +188,24 @@ private slots:
         Data::Contract contract;
         contract.setPatientId(7);
         contract.setAmount(100);
-        QVERIFY(s.saveContract(Data::AddAction, contract).status() != 4);
+        QVERIFY(s.saveContract(Data::AddAction, contract).status() != Data::StatusSuccess);
         const Data::Contract demo = s.contracts(QStringLiteral("id"), 1u).value(0);
         QVERIFY(demo.contractId() != 0);
-        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != 4);
+        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != Data::StatusSuccess);
         QCOMPARE(s.contracts(QStringLiteral("id"), 1u).size(), 1);
     }
 
     // Deleting, cancelling and linking a part with a bill are the manager's (level flag 4).
     void contractManagerRights()
     {
-        SignedIn s(0x02);
+        SignedIn s(Data::User::DoctorLevel);
         s.link.server->run([](DevServer &server, Store &) { installContracts(server); });
         const Data::Contract demo = s.contracts(QStringLiteral("id"), 1u).value(0);
         QVERIFY(demo.contractId() != 0);
-        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != 4);
+        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != Data::StatusSuccess);
         Data::Contract cancelled = demo;
         cancelled.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
-        QVERIFY(s.saveContract(Data::ChangeAction, cancelled).status() != 4);
+        QVERIFY(s.saveContract(Data::ChangeAction, cancelled).status() != Data::StatusSuccess);
         Data::BillPart linked = demo.pList().at(1);
         linked.setBillId(88);
         s.push(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{linked}));
@@ -220,7 +220,7 @@ private slots:
 
     void demoBillsOfBothPayorsInEveryStatus()
     {
-        SignedIn s(0x04);
+        SignedIn s(Data::User::ManagerLevel);
         for (int payor = 0; payor <= 1; ++payor) {
             for (int status : {1, 2, 3, 4, 5, 7, 8, 9}) {
                 const Data::Bill b = s.demo(payor, status);
@@ -233,7 +233,7 @@ private slots:
 
     void listByBillIdAndPatient()
     {
-        SignedIn s(0x02);
+        SignedIn s(Data::User::DoctorLevel);
         QCOMPARE(s.list({{QStringLiteral("billId"), 3u}}).size(), 1);
         QCOMPARE(s.list({{QStringLiteral("billId"), 9999u}}).size(), 0);
         const Data::Bill one = s.bill(3);
@@ -251,7 +251,7 @@ private slots:
     // The client marks a bill paid by pushing the payment first and then the status.
     void paidByTransferThenStatus()
     {
-        SignedIn s(0x02);
+        SignedIn s(Data::User::DoctorLevel);
         const Data::Bill open = s.demo(1, 2);
         QCOMPARE(open.billSum(), 100.0);
         QCOMPARE(open.amountDue(false), 70.0);
@@ -284,7 +284,7 @@ private slots:
     void paidBillTakesTheKindThatPaidIt()
     {
         QFETCH(PaidParts, payments);
-        SignedIn s(0x04);
+        SignedIn s(Data::User::ManagerLevel);
         Data::Bill open = s.demo(1, 2);
         open.setBillId(700);
         open.setStatus(Data::BillStatus(700, 2));
@@ -306,7 +306,7 @@ private slots:
     // A new patient bill is given the patient's reference for payments by transfer.
     void newPatientBillGetsAReference()
     {
-        SignedIn s(0x04);
+        SignedIn s(Data::User::ManagerLevel);
         Data::Bill fresh = s.demo(1, 2);
         fresh.setBillId(0);
         fresh.setPayments({});
@@ -326,10 +326,10 @@ private slots:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("status");
-        QTest::newRow("doctor refused") << 0x02 << 2;
-        QTest::newRow("receptionist refused") << 0x01 << 2;
-        QTest::newRow("manager") << 0x04 << 5;
-        QTest::newRow("lifted limits") << 0x40 << 5;
+        QTest::newRow("doctor refused") << qint32(Data::User::DoctorLevel) << 2;
+        QTest::newRow("receptionist refused") << qint32(Data::User::ReceptionLevel) << 2;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << 5;
+        QTest::newRow("lifted limits") << qint32(Data::User::AdministratorLevel) << 5;
     }
     void paidWithoutPayment()
     {
@@ -352,19 +352,19 @@ private slots:
         QTest::addColumn<bool>("applied");
         // Demo bills: Fund 1..8 and patient 9..16 in the statuses 1, 2, 3, 4, 5, 7, 8, 9; patient
         // bill 10 carries a payment, 13 (paid) has a credit note.
-        QTest::newRow("manager deletes an unpaid patient bill") << 0x04 << 9u << 9 << false << true;
-        QTest::newRow("manager may not delete a bill with payments") << 0x04 << 10u << 9 << false << false;
-        QTest::newRow("billing clerk may not delete a bill with payments") << 0x08 << 10u << 9 << false << false;
-        QTest::newRow("administrator may not delete a bill with payments") << 0x40 << 10u << 9 << false << false;
-        QTest::newRow("a credited bill waits for its credit note") << 0x40 << 13u << 9 << false << false;
-        QTest::newRow("receptionist may not delete") << 0x01 << 9u << 9 << false << false;
-        QTest::newRow("a Fund bill is written off, not deleted") << 0x40 << 2u << 9 << false << false;
-        QTest::newRow("doctor writes off an unsent Fund bill") << 0x02 << 2u << 4 << false << true;
-        QTest::newRow("receptionist may not write off") << 0x01 << 1u << 4 << false << false;
-        QTest::newRow("manager marks sent") << 0x04 << 2u << 7 << true << true;
-        QTest::newRow("manager marks not sent") << 0x04 << 6u << 2 << true << true;
-        QTest::newRow("doctor may not move a written-off bill back") << 0x02 << 4u << 2 << true << false;
-        QTest::newRow("billing clerk moves a written-off bill back") << 0x08 << 4u << 2 << true << true;
+        QTest::newRow("manager deletes an unpaid patient bill") << qint32(Data::User::ManagerLevel) << 9u << 9 << false << true;
+        QTest::newRow("manager may not delete a bill with payments") << qint32(Data::User::ManagerLevel) << 10u << 9 << false << false;
+        QTest::newRow("billing clerk may not delete a bill with payments") << qint32(Data::User::BillsLevel) << 10u << 9 << false << false;
+        QTest::newRow("administrator may not delete a bill with payments") << qint32(Data::User::AdministratorLevel) << 10u << 9 << false << false;
+        QTest::newRow("a credited bill waits for its credit note") << qint32(Data::User::AdministratorLevel) << 13u << 9 << false << false;
+        QTest::newRow("receptionist may not delete") << qint32(Data::User::ReceptionLevel) << 9u << 9 << false << false;
+        QTest::newRow("a Fund bill is written off, not deleted") << qint32(Data::User::AdministratorLevel) << 2u << 9 << false << false;
+        QTest::newRow("doctor writes off an unsent Fund bill") << qint32(Data::User::DoctorLevel) << 2u << 4 << false << true;
+        QTest::newRow("receptionist may not write off") << qint32(Data::User::ReceptionLevel) << 1u << 4 << false << false;
+        QTest::newRow("manager marks sent") << qint32(Data::User::ManagerLevel) << 2u << 7 << true << true;
+        QTest::newRow("manager marks not sent") << qint32(Data::User::ManagerLevel) << 6u << 2 << true << true;
+        QTest::newRow("doctor may not move a written-off bill back") << qint32(Data::User::DoctorLevel) << 4u << 2 << true << false;
+        QTest::newRow("billing clerk moves a written-off bill back") << qint32(Data::User::BillsLevel) << 4u << 2 << true << true;
     }
     void adminStatusRules()
     {
@@ -380,7 +380,7 @@ private slots:
         QVERIFY(before != status);
         if (asBill) {
             bill.setStatus(Data::BillStatus(billId, status));
-            bill.setAction(2);
+            bill.setAction(Data::BillChangeAction);
             s.push(Data::BillType, QVariant::fromValue(bill));
         } else {
             s.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, status)));
@@ -393,10 +393,10 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QDate>("paymentDate");
         QTest::addColumn<int>("payments");
-        QTest::newRow("February open on 9 March") << 0x02 << QDate(2024, 2, 20) << 2;
-        QTest::newRow("January closed") << 0x02 << QDate(2024, 1, 31) << 1;
-        QTest::newRow("last year closed") << 0x02 << QDate(2023, 12, 31) << 1;
-        QTest::newRow("clerk never locked") << 0x08 << QDate(2023, 12, 31) << 2;
+        QTest::newRow("February open on 9 March") << qint32(Data::User::DoctorLevel) << QDate(2024, 2, 20) << 2;
+        QTest::newRow("January closed") << qint32(Data::User::DoctorLevel) << QDate(2024, 1, 31) << 1;
+        QTest::newRow("last year closed") << qint32(Data::User::DoctorLevel) << QDate(2023, 12, 31) << 1;
+        QTest::newRow("clerk never locked") << qint32(Data::User::BillsLevel) << QDate(2023, 12, 31) << 2;
     }
     void closedPeriodRefusedByServerClock()
     {
@@ -411,7 +411,7 @@ private slots:
 
     void paymentsOnlyForManagersWhenDenied()
     {
-        SignedIn s(0x02);
+        SignedIn s(Data::User::DoctorLevel);
         s.setRules(0, true);
         const Data::Bill open = s.demo(1, 2);
         s.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{transfer(open, 5.00, QDate(2024, 3, 9))}));
@@ -420,7 +420,7 @@ private slots:
 
     void paymentDeleted()
     {
-        SignedIn s(0x04);
+        SignedIn s(Data::User::ManagerLevel);
         const Data::Bill paid = s.demo(1, 5);
         Data::BillPayment payment = paid.payments().first();
         payment.setAction(2);
@@ -441,16 +441,16 @@ private slots:
         QTest::addColumn<bool>("newRows");
         QTest::addColumn<bool>("stored");
         QTest::newRow("no level") << 0x00 << 1 << 2 << true << false << false << false;
-        QTest::newRow("doctor, another's bill") << 0x02 << 1 << 2 << false << false << false << false;
-        QTest::newRow("doctor, own bill") << 0x02 << 1 << 2 << true << false << false << true;
-        QTest::newRow("registrar, another's bill") << 0x01 << 1 << 2 << false << false << false << true;
-        QTest::newRow("doctor, own paid bill, new rows") << 0x02 << 1 << 5 << true << false << true << false;
-        QTest::newRow("doctor, own paid bill, same rows") << 0x02 << 1 << 5 << true << false << false << true;
-        QTest::newRow("manager, paid bill, new rows") << 0x04 << 1 << 5 << false << false << true << true;
-        QTest::newRow("doctor, own exported bill") << 0x02 << 1 << 2 << true << true << false << false;
-        QTest::newRow("manager, exported bill") << 0x04 << 1 << 2 << false << true << false << true;
-        QTest::newRow("doctor, another's Fund bill") << 0x02 << 0 << 2 << false << false << false << true;
-        QTest::newRow("manager, Fund bill sent") << 0x04 << 0 << 7 << false << false << false << false;
+        QTest::newRow("doctor, another's bill") << qint32(Data::User::DoctorLevel) << 1 << 2 << false << false << false << false;
+        QTest::newRow("doctor, own bill") << qint32(Data::User::DoctorLevel) << 1 << 2 << true << false << false << true;
+        QTest::newRow("registrar, another's bill") << qint32(Data::User::ReceptionLevel) << 1 << 2 << false << false << false << true;
+        QTest::newRow("doctor, own paid bill, new rows") << qint32(Data::User::DoctorLevel) << 1 << 5 << true << false << true << false;
+        QTest::newRow("doctor, own paid bill, same rows") << qint32(Data::User::DoctorLevel) << 1 << 5 << true << false << false << true;
+        QTest::newRow("manager, paid bill, new rows") << qint32(Data::User::ManagerLevel) << 1 << 5 << false << false << true << true;
+        QTest::newRow("doctor, own exported bill") << qint32(Data::User::DoctorLevel) << 1 << 2 << true << true << false << false;
+        QTest::newRow("manager, exported bill") << qint32(Data::User::ManagerLevel) << 1 << 2 << false << true << false << true;
+        QTest::newRow("doctor, another's Fund bill") << qint32(Data::User::DoctorLevel) << 0 << 2 << false << false << false << true;
+        QTest::newRow("manager, Fund bill sent") << qint32(Data::User::ManagerLevel) << 0 << 7 << false << false << false << false;
     }
 
     void editorChangeNeedsTheRight()
@@ -502,11 +502,11 @@ private slots:
         Data::StringMap parameters = b.parameters();
         parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
         b.setParameters(parameters);
-        b.setAction(2);
+        b.setAction(Data::BillChangeAction);
         s.push(Data::BillType, QVariant::fromValue(b));
         QCOMPARE(s.bill(b.billId()).toJsonBytes(), before);
         const int bills = s.list({{QStringLiteral("id"), quint32(b.patientId())}}).size();
-        b.setAction(1);
+        b.setAction(Data::BillNewAction);
         s.push(Data::BillType, QVariant::fromValue(b));
         QCOMPARE(s.list({{QStringLiteral("id"), quint32(b.patientId())}}).size(), bills);
     }
@@ -514,12 +514,12 @@ private slots:
     void changedBillReplacesStored()
     {
         // The comment is the managers' (another doctor's bill is not this doctor's to change).
-        SignedIn s(0x04);
+        SignedIn s(Data::User::ManagerLevel);
         Data::Bill b = s.demo(1, 3);
         Data::StringMap parameters = b.parameters();
         parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
         b.setParameters(parameters);
-        b.setAction(2);
+        b.setAction(Data::BillChangeAction);
         // The pusher's own word on who changed or made the bill is not taken.
         const Data::Bill before = s.bill(b.billId());
         b.setChangedBy(1);

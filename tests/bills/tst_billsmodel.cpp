@@ -42,7 +42,7 @@ class TestBillsModel : public QObject
     std::unique_ptr<ModelFixture> fixture;
     const QDate today{2024, 3, 9};
 
-    std::unique_ptr<BillsModel> model(qint32 level = 4, quint32 userId = 1)
+    std::unique_ptr<BillsModel> model(qint32 level = Data::User::ManagerLevel, quint32 userId = 1)
     {
         Data::User user;
         user.setId(userId);

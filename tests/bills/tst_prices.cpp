@@ -260,7 +260,7 @@ private slots:
         PriceFixture::code(10, 1, 0, QStringLiteral("K2"), QStringLiteral("Puhastus"));
         QCOMPARE(Prices::codeVat("K2", 5, before), 0.09);
         // The user's level bit 0x80 reads the raised rate at any date.
-        f.host.setUserLevel(0x80);
+        f.host.setUserLevel(Data::User::ServiceLevel);
         QCOMPARE(Prices::codeVat("K1", 7, before), 0.22);
         QCOMPARE(Prices::vatMap("K1", 0, before).value(0).value(5), 0.09);
     }
@@ -464,9 +464,9 @@ private slots:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("manager") << 0x04 << true;
-        QTest::newRow("widest rights") << 0x40 << true;
-        QTest::newRow("doctor") << 0x02 << false;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << true;
+        QTest::newRow("widest rights") << qint32(Data::User::AdministratorLevel) << true;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false;
     }
 
     void pushedPricesComeBackAtTheNextRefresh()

@@ -59,7 +59,7 @@ struct Writer
             writer.setLevel(level);
             writer.setSsid(ssid);
             store.addUser(writer, QStringLiteral("zuvelo"));
-            for (const auto &entry : {std::make_pair(1u, 0x4C), std::make_pair(7u, 0xC4)}) {
+            for (const auto &entry : {std::make_pair(1u, Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel), std::make_pair(7u, Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel)}) {
                 Data::User user;
                 user.setId(entry.first);
                 user.setUserName(entry.first == 1 ? QStringLiteral("admin") : QStringLiteral("hooldus"));
@@ -129,22 +129,22 @@ private slots:
         QTest::addColumn<bool>("stored");
         for (int path : {ByPush, ByRequest}) {
             const char *how = path == ByPush ? "push" : "request";
-            QTest::addRow("receptionist changes a paid bill's sum, %s", how) << 0x01 << "paidSum" << path << false;
-            QTest::addRow("doctor changes a paid bill's sum, %s", how) << 0x02 << "paidSum" << path << false;
-            QTest::addRow("manager changes a paid bill's sum, %s", how) << 0x04 << "paidSum" << path << true;
-            QTest::addRow("receptionist changes a sent Fund bill, %s", how) << 0x01 << "sentFund" << path << false;
-            QTest::addRow("doctor credits a sent Fund bill, %s", how) << 0x02 << "sentFund" << path << true;
+            QTest::addRow("receptionist changes a paid bill's sum, %s", how) << qint32(Data::User::ReceptionLevel) << "paidSum" << path << false;
+            QTest::addRow("doctor changes a paid bill's sum, %s", how) << qint32(Data::User::DoctorLevel) << "paidSum" << path << false;
+            QTest::addRow("manager changes a paid bill's sum, %s", how) << qint32(Data::User::ManagerLevel) << "paidSum" << path << true;
+            QTest::addRow("receptionist changes a sent Fund bill, %s", how) << qint32(Data::User::ReceptionLevel) << "sentFund" << path << false;
+            QTest::addRow("doctor credits a sent Fund bill, %s", how) << qint32(Data::User::DoctorLevel) << "sentFund" << path << true;
         }
-        QTest::addRow("receptionist deletes a paid bill") << 0x01 << "deletePaid" << int(ByPush) << false;
-        QTest::addRow("doctor deletes a paid bill") << 0x02 << "deletePaid" << int(ByPush) << false;
+        QTest::addRow("receptionist deletes a paid bill") << qint32(Data::User::ReceptionLevel) << "deletePaid" << int(ByPush) << false;
+        QTest::addRow("doctor deletes a paid bill") << qint32(Data::User::DoctorLevel) << "deletePaid" << int(ByPush) << false;
         // Not even the billing clerk or the administrator.
-        QTest::addRow("billing clerk deletes a paid bill") << 0x08 << "deletePaid" << int(ByPush) << false;
-        QTest::addRow("administrator deletes a paid bill") << 0x4C << "deletePaid" << int(ByPush) << false;
-        QTest::addRow("receptionist reopens a paid bill") << 0x01 << "reopenPaid" << int(ByPush) << false;
-        QTest::addRow("manager reopens a paid bill") << 0x04 << "reopenPaid" << int(ByPush) << true;
-        QTest::addRow("receptionist reopens a paid bill by its status") << 0x01 << "reopenPaidAsBill" << int(ByPush) << false;
-        QTest::addRow("receptionist pushes bank lines") << 0x01 << "bankLines" << int(ByPush) << false;
-        QTest::addRow("manager pushes bank lines") << 0x04 << "bankLines" << int(ByPush) << true;
+        QTest::addRow("billing clerk deletes a paid bill") << qint32(Data::User::BillsLevel) << "deletePaid" << int(ByPush) << false;
+        QTest::addRow("administrator deletes a paid bill") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << "deletePaid" << int(ByPush) << false;
+        QTest::addRow("receptionist reopens a paid bill") << qint32(Data::User::ReceptionLevel) << "reopenPaid" << int(ByPush) << false;
+        QTest::addRow("manager reopens a paid bill") << qint32(Data::User::ManagerLevel) << "reopenPaid" << int(ByPush) << true;
+        QTest::addRow("receptionist reopens a paid bill by its status") << qint32(Data::User::ReceptionLevel) << "reopenPaidAsBill" << int(ByPush) << false;
+        QTest::addRow("receptionist pushes bank lines") << qint32(Data::User::ReceptionLevel) << "bankLines" << int(ByPush) << false;
+        QTest::addRow("manager pushes bank lines") << qint32(Data::User::ManagerLevel) << "bankLines" << int(ByPush) << true;
     }
 
     void billWrites()
@@ -230,23 +230,23 @@ private slots:
         for (int path : {ByRequest, ByPush}) {
             const char *how = path == ByPush ? "push" : "request";
             QTest::addRow("no level pays a bill, %s", how) << 0x00 << "payment" << path << false;
-            QTest::addRow("receptionist pays a bill, %s", how) << 0x01 << "payment" << path << true;
+            QTest::addRow("receptionist pays a bill, %s", how) << qint32(Data::User::ReceptionLevel) << "payment" << path << true;
             QTest::addRow("no level stores a cash order, %s", how) << 0x00 << "cashOrder" << path << false;
-            QTest::addRow("receptionist stores a cash order, %s", how) << 0x01 << "cashOrder" << path << true;
-            QTest::addRow("receptionist pays while payments are the managers', %s", how) << 0x01 << "denied" << path << false;
-            QTest::addRow("manager pays while payments are the managers', %s", how) << 0x04 << "denied" << path << true;
-            QTest::addRow("receptionist pays into a closed period, %s", how) << 0x01 << "closed" << path << false;
-            QTest::addRow("billing clerk pays into a closed period, %s", how) << 0x08 << "closed" << path << true;
-            QTest::addRow("receptionist un-approves a covered bill, %s", how) << 0x01 << "unapprove" << path << false;
-            QTest::addRow("manager un-approves a covered bill, %s", how) << 0x04 << "unapprove" << path << true;
+            QTest::addRow("receptionist stores a cash order, %s", how) << qint32(Data::User::ReceptionLevel) << "cashOrder" << path << true;
+            QTest::addRow("receptionist pays while payments are the managers', %s", how) << qint32(Data::User::ReceptionLevel) << "denied" << path << false;
+            QTest::addRow("manager pays while payments are the managers', %s", how) << qint32(Data::User::ManagerLevel) << "denied" << path << true;
+            QTest::addRow("receptionist pays into a closed period, %s", how) << qint32(Data::User::ReceptionLevel) << "closed" << path << false;
+            QTest::addRow("billing clerk pays into a closed period, %s", how) << qint32(Data::User::BillsLevel) << "closed" << path << true;
+            QTest::addRow("receptionist un-approves a covered bill, %s", how) << qint32(Data::User::ReceptionLevel) << "unapprove" << path << false;
+            QTest::addRow("manager un-approves a covered bill, %s", how) << qint32(Data::User::ManagerLevel) << "unapprove" << path << true;
         }
-        QTest::addRow("receptionist un-approves a covered bill by its status") << 0x01 << "unapproveStatus" << int(ByPush) << false;
-        QTest::addRow("doctor un-approves a covered bill by its status") << 0x02 << "unapproveStatus" << int(ByPush) << false;
-        QTest::addRow("manager un-approves a covered bill by its status") << 0x04 << "unapproveStatus" << int(ByPush) << true;
-        QTest::addRow("receptionist un-approves a bill paid in part") << 0x01 << "unapprovePart" << int(ByPush) << true;
+        QTest::addRow("receptionist un-approves a covered bill by its status") << qint32(Data::User::ReceptionLevel) << "unapproveStatus" << int(ByPush) << false;
+        QTest::addRow("doctor un-approves a covered bill by its status") << qint32(Data::User::DoctorLevel) << "unapproveStatus" << int(ByPush) << false;
+        QTest::addRow("manager un-approves a covered bill by its status") << qint32(Data::User::ManagerLevel) << "unapproveStatus" << int(ByPush) << true;
+        QTest::addRow("receptionist un-approves a bill paid in part") << qint32(Data::User::ReceptionLevel) << "unapprovePart" << int(ByPush) << true;
         QTest::addRow("no level adds a patient") << 0x00 << "patient" << int(ByRequest) << false;
         QTest::addRow("no level changes a patient") << 0x00 << "patientChange" << int(ByRequest) << false;
-        QTest::addRow("receptionist adds a patient") << 0x01 << "patient" << int(ByRequest) << true;
+        QTest::addRow("receptionist adds a patient") << qint32(Data::User::ReceptionLevel) << "patient" << int(ByRequest) << true;
     }
 
     // A bill that holds money is deleted by no level, whichever way the deletion comes to the whole
@@ -259,13 +259,13 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("paid");
         for (const char *way : {"status", "bill push", "bill request"}) {
-            QTest::addRow("manager and billing clerk, %s", way) << 0x0C << way << true;
-            QTest::addRow("billing clerk, %s", way) << 0x08 << way << true;
-            QTest::addRow("administrator, %s", way) << 0x4C << way << true;
-            QTest::addRow("manager, %s", way) << 0x04 << way << true;
-            QTest::addRow("manager and billing clerk, unpaid, %s", way) << 0x0C << way << false;
+            QTest::addRow("manager and billing clerk, %s", way) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << way << true;
+            QTest::addRow("billing clerk, %s", way) << qint32(Data::User::BillsLevel) << way << true;
+            QTest::addRow("administrator, %s", way) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << way << true;
+            QTest::addRow("manager, %s", way) << qint32(Data::User::ManagerLevel) << way << true;
+            QTest::addRow("manager and billing clerk, unpaid, %s", way) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << way << false;
         }
-        QTest::addRow("service level, status") << 0xC4 << "status" << true;
+        QTest::addRow("service level, status") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << "status" << true;
     }
 
     void billHoldingMoneyIsNeverDeleted()
@@ -328,7 +328,7 @@ private slots:
     // A deleted bill takes no money, by a push of the payment or by its store request.
     void deletedBillTakesNoMoney()
     {
-        Writer w(0x0C, QByteArray(), WholeStandIn);
+        Writer w(Data::User::ManagerLevel | Data::User::BillsLevel, QByteArray(), WholeStandIn);
         const Data::Bill deleted = w.demo(1, Data::BillDeleted);
         QVERIFY(deleted.billId() != 0);
         QVERIFY(deleted.payments().isEmpty());
@@ -475,19 +475,19 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("write");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("receptionist writes a prescription") << 0x01 << "recipe" << false;
-        QTest::newRow("manager writes a prescription") << 0x04 << "recipe" << false;
-        QTest::newRow("doctor writes a prescription") << 0x02 << "recipe" << true;
-        QTest::newRow("receptionist writes a sick-leave certificate") << 0x01 << "sickLeave" << false;
-        QTest::newRow("doctor writes a sick-leave certificate") << 0x02 << "sickLeave" << true;
-        QTest::newRow("receptionist pushes a referral") << 0x01 << "referral" << false;
-        QTest::newRow("doctor pushes a referral") << 0x02 << "referral" << true;
-        QTest::newRow("receptionist saves another doctor's profile") << 0x01 << "profile" << false;
-        QTest::newRow("doctor saves another doctor's profile") << 0x02 << "profile" << false;
-        QTest::newRow("doctor saves his own profile") << 0x02 << "ownProfile" << true;
-        QTest::newRow("manager saves another doctor's profile") << 0x04 << "profile" << true;
-        QTest::newRow("receptionist deletes another doctor's profile") << 0x01 << "deleteProfile" << false;
-        QTest::newRow("manager deletes another doctor's profile") << 0x04 << "deleteProfile" << true;
+        QTest::newRow("receptionist writes a prescription") << qint32(Data::User::ReceptionLevel) << "recipe" << false;
+        QTest::newRow("manager writes a prescription") << qint32(Data::User::ManagerLevel) << "recipe" << false;
+        QTest::newRow("doctor writes a prescription") << qint32(Data::User::DoctorLevel) << "recipe" << true;
+        QTest::newRow("receptionist writes a sick-leave certificate") << qint32(Data::User::ReceptionLevel) << "sickLeave" << false;
+        QTest::newRow("doctor writes a sick-leave certificate") << qint32(Data::User::DoctorLevel) << "sickLeave" << true;
+        QTest::newRow("receptionist pushes a referral") << qint32(Data::User::ReceptionLevel) << "referral" << false;
+        QTest::newRow("doctor pushes a referral") << qint32(Data::User::DoctorLevel) << "referral" << true;
+        QTest::newRow("receptionist saves another doctor's profile") << qint32(Data::User::ReceptionLevel) << "profile" << false;
+        QTest::newRow("doctor saves another doctor's profile") << qint32(Data::User::DoctorLevel) << "profile" << false;
+        QTest::newRow("doctor saves his own profile") << qint32(Data::User::DoctorLevel) << "ownProfile" << true;
+        QTest::newRow("manager saves another doctor's profile") << qint32(Data::User::ManagerLevel) << "profile" << true;
+        QTest::newRow("receptionist deletes another doctor's profile") << qint32(Data::User::ReceptionLevel) << "deleteProfile" << false;
+        QTest::newRow("manager deletes another doctor's profile") << qint32(Data::User::ManagerLevel) << "deleteProfile" << true;
     }
 
     void documentWrites()
@@ -505,7 +505,7 @@ private slots:
             Data::User doctor;
             doctor.setId(2);
             doctor.setUserName(QStringLiteral("mari"));
-            doctor.setLevel(0x02);
+            doctor.setLevel(Data::User::DoctorLevel);
             store.addUser(doctor, QStringLiteral("zuvelo"));
         });
         QVERIFY(w.signIn());
@@ -607,7 +607,7 @@ private slots:
         QFETCH(QString, record);
         QFETCH(int, path);
         QFETCH(bool, stored);
-        Writer w(0x04);
+        Writer w(Data::User::ManagerLevel);
         QVERIFY(w.signIn());
         int before = 0;
         w.link.server->run([&](DevServer &server, Store &) { before = BillBook::of(server)->bills().size(); });
@@ -663,9 +663,9 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("path");
         QTest::addColumn<bool>("cleared");
-        QTest::newRow("manager clears the lock by request") << 0x04 << int(ByRequest) << false;
-        QTest::newRow("manager clears the lock by push") << 0x04 << int(ByPush) << false;
-        QTest::newRow("administrator clears the lock") << 0x4C << int(ByRequest) << true;
+        QTest::newRow("manager clears the lock by request") << qint32(Data::User::ManagerLevel) << int(ByRequest) << false;
+        QTest::newRow("manager clears the lock by push") << qint32(Data::User::ManagerLevel) << int(ByPush) << false;
+        QTest::newRow("administrator clears the lock") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << int(ByRequest) << true;
     }
 
     void clinicLockWrites()
@@ -704,15 +704,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("stored");
         for (const char *field : {"password", "name", "level", "deleted"}) {
-            QTest::addRow("manager writes the administrator's %s", field) << 0x04 << 1u << field << false;
-            QTest::addRow("manager writes the service user's %s", field) << 0x0C << 7u << field << false;
-            QTest::addRow("administrator writes the service user's %s", field) << 0x4C << 7u << field << false;
+            QTest::addRow("manager writes the administrator's %s", field) << qint32(Data::User::ManagerLevel) << 1u << field << false;
+            QTest::addRow("manager writes the service user's %s", field) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << 7u << field << false;
+            QTest::addRow("administrator writes the service user's %s", field) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << 7u << field << false;
         }
-        QTest::addRow("administrator writes the administrator's password") << 0x4C << 1u << "password" << true;
-        QTest::addRow("administrator writes the administrator's name") << 0x4C << 1u << "name" << true;
-        QTest::addRow("administrator removes the administrator bit") << 0x4C << 1u << "level" << false;
-        QTest::addRow("service level removes the administrator bit") << 0xC4 << 1u << "level" << true;
-        QTest::addRow("service level writes the service user's name") << 0xC4 << 7u << "name" << true;
+        QTest::addRow("administrator writes the administrator's password") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << 1u << "password" << true;
+        QTest::addRow("administrator writes the administrator's name") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << 1u << "name" << true;
+        QTest::addRow("administrator removes the administrator bit") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << 1u << "level" << false;
+        QTest::addRow("service level removes the administrator bit") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << 1u << "level" << true;
+        QTest::addRow("service level writes the service user's name") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << 7u << "name" << true;
     }
 
     void userWrites()
@@ -734,7 +734,7 @@ private slots:
         else if (field == QLatin1String("name"))
             sent.setUserName(QStringLiteral("muudetud"));
         else if (field == QLatin1String("level"))
-            sent.setLevel(before.level() & ~0x40);
+            sent.setLevel(before.level() & ~Data::User::AdministratorLevel);
         else
             action = Data::DeleteAction;
         const Data::Response answer = w.ask(Data::Request(Data::UserType, action, QVariant::fromValue(sent), QString()));
@@ -755,7 +755,7 @@ private slots:
         } else if (field == QLatin1String("name")) {
             QCOMPARE(after.userName(), QStringLiteral("muudetud"));
         } else if (field == QLatin1String("level")) {
-            QCOMPARE(after.level(), before.level() & ~0x40);
+            QCOMPARE(after.level(), before.level() & ~Data::User::AdministratorLevel);
         }
     }
 
@@ -777,7 +777,7 @@ private slots:
         QFETCH(QStringList, everyone);
         QFETCH(bool, signedIn);
         const QByteArray ssid = "48001010005";
-        Writer w(0x02, ssid);
+        Writer w(Data::User::DoctorLevel, ssid);
         w.link.server->run([&](DevServer &, Store &store) {
             QSqlQuery query(store.database());
             query.exec(QStringLiteral("DELETE FROM ipRules"));

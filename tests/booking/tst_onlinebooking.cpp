@@ -65,14 +65,14 @@ struct BookingFixture
 
     explicit BookingFixture(bool enabled = true)
     {
-        host.setLevel(0x04);
+        host.setLevel(Data::User::ManagerLevel);
         host.set("HP/enabled", enabled);
         server = std::make_unique<DevServerThread>();
         server->run([](DevServer &devServer, Store &store) {
             Data::User user;
             user.setId(4);
             user.setUserName(QStringLiteral("juhataja"));
-            user.setLevel(0x04);
+            user.setLevel(Data::User::ManagerLevel);
             store.addUser(user, QStringLiteral("zuvelo"));
             installOnlineBooking(devServer);
         });

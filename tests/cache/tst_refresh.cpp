@@ -393,7 +393,7 @@ private slots:
             u.setLevel(level);
             return u;
         };
-        users.setUsers({user(2, "Mari", "Maasikas", 0x02), user(3, "Kati", "Karu", 0x01), user(4, "Jaan", "Tamm", 0x04)});
+        users.setUsers({user(2, "Mari", "Maasikas", Data::User::DoctorLevel), user(3, "Kati", "Karu", Data::User::ReceptionLevel), user(4, "Jaan", "Tamm", Data::User::ManagerLevel)});
         FakeCacheHost host;
         CreateTables tables(&host);
         tables.refresh();

@@ -65,7 +65,7 @@ struct CalendarFixture
     {
         Data::User user;
         user.setId(2);
-        user.setLevel(0x02);
+        user.setLevel(Data::User::DoctorLevel);
         host.currentUser = user;
         Data::Clinic clinic;
         clinic.setId(2);

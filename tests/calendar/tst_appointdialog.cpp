@@ -57,7 +57,7 @@ Data::User doctor(int id, const QByteArray &profiles)
     user.setId(quint16(id));
     user.setFirstName(QStringLiteral("Mari"));
     user.setLastName(QStringLiteral("Maasikas"));
-    user.setLevel(0x02);
+    user.setLevel(Data::User::DoctorLevel);
     user.setParam(QStringLiteral("profile"), QString::fromLatin1(profiles));
     return user;
 }
@@ -399,13 +399,13 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("managerMayDelete");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("booked") << 1 << 3 << 0x02 << false << true;
-        QTest::newRow("waiting") << 0 << 3 << 0x02 << false << true;
-        QTest::newRow("new") << 1 << 2 << 0x02 << false << false;
-        QTest::newRow("active, doctor") << 2 << 3 << 0x02 << true << false;
-        QTest::newRow("active, manager without the setting") << 2 << 3 << 0x04 << false << false;
-        QTest::newRow("active, manager with the setting") << 2 << 3 << 0x04 << true << true;
-        QTest::newRow("deleted") << 6 << 3 << 0x04 << true << false;
+        QTest::newRow("booked") << 1 << 3 << qint32(Data::User::DoctorLevel) << false << true;
+        QTest::newRow("waiting") << 0 << 3 << qint32(Data::User::DoctorLevel) << false << true;
+        QTest::newRow("new") << 1 << 2 << qint32(Data::User::DoctorLevel) << false << false;
+        QTest::newRow("active, doctor") << 2 << 3 << qint32(Data::User::DoctorLevel) << true << false;
+        QTest::newRow("active, manager without the setting") << 2 << 3 << qint32(Data::User::ManagerLevel) << false << false;
+        QTest::newRow("active, manager with the setting") << 2 << 3 << qint32(Data::User::ManagerLevel) << true << true;
+        QTest::newRow("deleted") << 6 << 3 << qint32(Data::User::ManagerLevel) << true << false;
     }
     void theDeleteButtonAndTheReminderBox()
     {
@@ -490,15 +490,15 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("waitingList");
         QTest::addColumn<QStringList>("offered");
-        QTest::newRow("booked, reception") << 1 << 0x01 << false << QStringList{"Ootel", "Broneeritud", "Aktiivne", "Ei ilmunud", "Ootel"};
-        QTest::newRow("booked, waiting list on") << 1 << 0x01 << true
+        QTest::newRow("booked, reception") << 1 << qint32(Data::User::ReceptionLevel) << false << QStringList{"Ootel", "Broneeritud", "Aktiivne", "Ei ilmunud", "Ootel"};
+        QTest::newRow("booked, waiting list on") << 1 << qint32(Data::User::ReceptionLevel) << true
                                                  << QStringList{"Ootel", "Broneeritud", "Ootenimekirjas", "Aktiivne", "Ei ilmunud", "Ootel"};
         QTest::newRow("active: its group and the reachable neighbours")
-            << 2 << 0x01 << false << QStringList{"Ootel", "Broneeritud", "Aktiivne", "Ei ilmunud", "Arve tasutud"};
-        QTest::newRow("group 9 counts as 1") << 11 << 0x01 << false << QStringList{"Ootel", "Broneeritud", "Aktiivne", "Ei ilmunud"};
-        QTest::newRow("waiting-list entry") << 10 << 0x01 << true << QStringList{"Ootenimekirjas"};
-        QTest::newRow("waiting-list entry, module off") << 10 << 0x01 << false << QStringList{};
-        QTest::newRow("further rights: every status") << 3 << 0x40 << false
+            << 2 << qint32(Data::User::ReceptionLevel) << false << QStringList{"Ootel", "Broneeritud", "Aktiivne", "Ei ilmunud", "Arve tasutud"};
+        QTest::newRow("group 9 counts as 1") << 11 << qint32(Data::User::ReceptionLevel) << false << QStringList{"Ootel", "Broneeritud", "Aktiivne", "Ei ilmunud"};
+        QTest::newRow("waiting-list entry") << 10 << qint32(Data::User::ReceptionLevel) << true << QStringList{"Ootenimekirjas"};
+        QTest::newRow("waiting-list entry, module off") << 10 << qint32(Data::User::ReceptionLevel) << false << QStringList{};
+        QTest::newRow("further rights: every status") << 3 << qint32(Data::User::AdministratorLevel) << false
                                                       << QStringList{"Ootel", "Broneeritud", "Aktiivne", "Ei ilmunud", "Arve koostamisel",
                                                                      "Arve tasutud", "Eelregistreeritud"};
     }
@@ -785,12 +785,12 @@ private slots:
         QTest::addColumn<bool>("withPatient");
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<int>("defaultId");
-        QTest::newRow("active, doctor") << 2 << 0x02 << true << QList<int>{1, 0, 2, 3, 5} << 1;
-        QTest::newRow("booked, doctor") << 1 << 0x02 << true << QList<int>{1, 0, 2, 3, 4, 5} << 1;
-        QTest::newRow("waiting entry, doctor") << 10 << 0x02 << true << QList<int>{1, 0, 2, 3, 4, 5} << 2;
-        QTest::newRow("booked, reception") << 1 << 0x01 << true << QList<int>{0, 2, 3, 4, 5} << 2;
-        QTest::newRow("no patient, reception") << 1 << 0x01 << false << QList<int>{} << -1;
-        QTest::newRow("no patient, manager") << 1 << 0x04 << false << QList<int>{4} << -1;
+        QTest::newRow("active, doctor") << 2 << qint32(Data::User::DoctorLevel) << true << QList<int>{1, 0, 2, 3, 5} << 1;
+        QTest::newRow("booked, doctor") << 1 << qint32(Data::User::DoctorLevel) << true << QList<int>{1, 0, 2, 3, 4, 5} << 1;
+        QTest::newRow("waiting entry, doctor") << 10 << qint32(Data::User::DoctorLevel) << true << QList<int>{1, 0, 2, 3, 4, 5} << 2;
+        QTest::newRow("booked, reception") << 1 << qint32(Data::User::ReceptionLevel) << true << QList<int>{0, 2, 3, 4, 5} << 2;
+        QTest::newRow("no patient, reception") << 1 << qint32(Data::User::ReceptionLevel) << false << QList<int>{} << -1;
+        QTest::newRow("no patient, manager") << 1 << qint32(Data::User::ManagerLevel) << false << QList<int>{4} << -1;
     }
     void theVisitMenu()
     {
@@ -818,7 +818,7 @@ private slots:
         hooks.radiologyOffered = [] { return offered; };
         hooks.orderRadiology = [](QWidget *, const Data::Appoint &appoint) { ordered << appoint.appId(); };
         AppointHooks::install(hooks);
-        m_fixture->host.currentUser.setLevel(0x02);
+        m_fixture->host.currentUser.setLevel(Data::User::DoctorLevel);
         const Data::Appoint visit = visitOf(patientAged(5, 30), 7, 1);
         {
             AppointContextMenu menu(visit);
@@ -936,8 +936,8 @@ struct Linked
 
     Linked()
     {
-        link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
-        link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
+        link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
+        link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), Data::User::ReceptionLevel);
         link->server->run([](DevServer &server, Store &store) {
             // The workstations' "today" is the visits' day.
             server.setClock([] { return QDateTime(Day, QTime(8, 0)); });

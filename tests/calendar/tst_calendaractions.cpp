@@ -104,9 +104,9 @@ struct Desk
 
     explicit Desk(const QString &userName = QStringLiteral("kati"), const QHash<QByteArray, QVariant> &settings = {})
     {
-        link.addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
-        link.addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01 | 0x04);
-        link.addUser(5, QStringLiteral("tiina"), QStringLiteral("zuvelo"), 0x02);
+        link.addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
+        link.addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), Data::User::ReceptionLevel | Data::User::ManagerLevel);
+        link.addUser(5, QStringLiteral("tiina"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         link.addUser(9, QStringLiteral("vaatleja"), QStringLiteral("zuvelo"), 0);
         link.server->run([](DevServer &server, Store &store) {
             server.setClock([] { return Now; });

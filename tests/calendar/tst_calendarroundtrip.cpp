@@ -73,8 +73,8 @@ private slots:
     {
         m_fixture = std::make_unique<CalendarFixture>();
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
-        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
+        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), Data::User::ReceptionLevel);
         m_link->addUser(9, QStringLiteral("vaatleja"), QStringLiteral("zuvelo"), 0);
         m_link->server->run([](DevServer &server, Store &store) {
             seedDemoPatients(store);

@@ -112,6 +112,29 @@ class TestBill : public QObject
 private slots:
     void initTestCase() { registerTypes(); }
 
+    // A bill's kind and the action it asks of the server travel as these numbers.
+    void codesAreTheWireValues_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("wire");
+        QTest::newRow("Fund bill") << int(Bill::FundBill) << 0;
+        QTest::newRow("sales bill") << int(Bill::SalesBill) << 1;
+        QTest::newRow("goods bill") << int(Bill::GoodsBill) << 2;
+        QTest::newRow("no action") << int(BillNoAction) << 0;
+        QTest::newRow("new") << int(BillNewAction) << 1;
+        QTest::newRow("change") << int(BillChangeAction) << 2;
+        QTest::newRow("deleted") << int(BillDeletedAction) << 3;
+        QTest::newRow("moved") << int(BillMovedAction) << 5;
+        QTest::newRow("new number") << int(BillNewNumberAction) << 6;
+    }
+
+    void codesAreTheWireValues()
+    {
+        QFETCH(int, code);
+        QFETCH(int, wire);
+        QCOMPARE(code, wire);
+    }
+
     void defaultJson()
     {
         const QJsonObject json = Bill().toJson().toObject();

@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(Data::Rights::billCountsAsPaid(bill), paid);
         // Such a bill is no receptionist's to change.
         if (payor != 0)
-            QCOMPARE(Data::Rights::mayEditBill({0x01, 5}, bill, Data::Rights::ChangeBill, {}, QDate(2024, 3, 9)), !paid);
+            QCOMPARE(Data::Rights::mayEditBill({Data::User::ReceptionLevel, 5}, bill, Data::Rights::ChangeBill, {}, QDate(2024, 3, 9)), !paid);
     }
 
     void writeUser_data()
@@ -95,18 +95,18 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("sent");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("manager, a doctor") << 0x04 << 0x02 << 0x02 << true;
-        QTest::newRow("doctor, a doctor") << 0x02 << 0x02 << 0x02 << false;
-        QTest::newRow("manager, the administrator") << 0x0C << 0x4C << 0x4C << false;
-        QTest::newRow("manager, the service user") << 0x0C << 0xC4 << 0xC4 << false;
-        QTest::newRow("manager grants the administrator bit") << 0x04 << 0x04 << 0x44 << false;
-        QTest::newRow("administrator, the administrator") << 0x4C << 0x4C << 0x4C << true;
-        QTest::newRow("administrator, the service user") << 0x4C << 0xC4 << 0xC4 << false;
-        QTest::newRow("administrator removes the administrator bit") << 0x4C << 0x4C << 0x0C << false;
-        QTest::newRow("administrator grants the administrator bit") << 0x4C << 0x04 << 0x44 << false;
-        QTest::newRow("service level removes the administrator bit") << 0xC4 << 0x4C << 0x0C << true;
-        QTest::newRow("service level removes the service level") << 0xC4 << 0xC4 << 0x44 << true;
-        QTest::newRow("administrator makes a service user") << 0x4C << 0x04 << 0x84 << false;
+        QTest::newRow("manager, a doctor") << qint32(Data::User::ManagerLevel) << qint32(Data::User::DoctorLevel) << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("doctor, a doctor") << qint32(Data::User::DoctorLevel) << qint32(Data::User::DoctorLevel) << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("manager, the administrator") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << false;
+        QTest::newRow("manager, the service user") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << false;
+        QTest::newRow("manager grants the administrator bit") << qint32(Data::User::ManagerLevel) << qint32(Data::User::ManagerLevel) << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << false;
+        QTest::newRow("administrator, the administrator") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << true;
+        QTest::newRow("administrator, the service user") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << false;
+        QTest::newRow("administrator removes the administrator bit") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << false;
+        QTest::newRow("administrator grants the administrator bit") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel) << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << false;
+        QTest::newRow("service level removes the administrator bit") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << true;
+        QTest::newRow("service level removes the service level") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel) << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << true;
+        QTest::newRow("administrator makes a service user") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << qint32(Data::User::ManagerLevel) << qint32(Data::User::ManagerLevel | Data::User::ServiceLevel) << false;
     }
 
     void writeUser()
@@ -120,9 +120,9 @@ private slots:
     // The page has no button for the service level: a service user saved from it stays one.
     void savedLevelKeepsTheServiceLevel()
     {
-        QCOMPARE(Data::Rights::savedLevel(0xC4, 0x44), 0xC4);
-        QCOMPARE(Data::Rights::savedLevel(0x4C, 0x0C), 0x0C);
-        QCOMPARE(Data::Rights::savedLevel(0x02, 0x03), 0x03);
+        QCOMPARE(Data::Rights::savedLevel((Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel), (Data::User::ManagerLevel | Data::User::AdministratorLevel)), (Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel));
+        QCOMPARE(Data::Rights::savedLevel((Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel), (Data::User::ManagerLevel | Data::User::BillsLevel)), (Data::User::ManagerLevel | Data::User::BillsLevel));
+        QCOMPARE(Data::Rights::savedLevel(Data::User::DoctorLevel, (Data::User::ReceptionLevel | Data::User::DoctorLevel)), (Data::User::ReceptionLevel | Data::User::DoctorLevel));
     }
 
     void writeClinics_data()
@@ -131,12 +131,12 @@ private slots:
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QStringList>("supermanagers");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("administrator, locked") << 0x4C << true << QStringList{QStringLiteral("9")} << true;
-        QTest::newRow("manager, open, no list") << 0x04 << false << QStringList() << true;
-        QTest::newRow("manager, locked") << 0x04 << true << QStringList() << false;
-        QTest::newRow("manager, not listed") << 0x04 << false << QStringList{QStringLiteral("9")} << false;
-        QTest::newRow("manager, listed") << 0x04 << false << QStringList{QStringLiteral("9"), QStringLiteral("5")} << true;
-        QTest::newRow("doctor") << 0x02 << false << QStringList() << false;
+        QTest::newRow("administrator, locked") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << true << QStringList{QStringLiteral("9")} << true;
+        QTest::newRow("manager, open, no list") << qint32(Data::User::ManagerLevel) << false << QStringList() << true;
+        QTest::newRow("manager, locked") << qint32(Data::User::ManagerLevel) << true << QStringList() << false;
+        QTest::newRow("manager, not listed") << qint32(Data::User::ManagerLevel) << false << QStringList{QStringLiteral("9")} << false;
+        QTest::newRow("manager, listed") << qint32(Data::User::ManagerLevel) << false << QStringList{QStringLiteral("9"), QStringLiteral("5")} << true;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false << QStringList() << false;
     }
 
     void writeClinics()
@@ -156,16 +156,16 @@ private slots:
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QStringList>("supermanagers");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("manager clears the administrator's lock") << 0x04 << QByteArray("Clinics/locked") << true << QStringList() << false;
-        QTest::newRow("administrator clears the lock") << 0x4C << QByteArray("Clinics/locked") << true << QStringList() << true;
-        QTest::newRow("manager locks the open clinics") << 0x04 << QByteArray("Clinics/locked") << false << QStringList() << true;
-        QTest::newRow("manager not listed locks") << 0x04 << QByteArray("Clinics/locked") << false << QStringList{QStringLiteral("9")} << false;
+        QTest::newRow("manager clears the administrator's lock") << qint32(Data::User::ManagerLevel) << QByteArray("Clinics/locked") << true << QStringList() << false;
+        QTest::newRow("administrator clears the lock") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << QByteArray("Clinics/locked") << true << QStringList() << true;
+        QTest::newRow("manager locks the open clinics") << qint32(Data::User::ManagerLevel) << QByteArray("Clinics/locked") << false << QStringList() << true;
+        QTest::newRow("manager not listed locks") << qint32(Data::User::ManagerLevel) << QByteArray("Clinics/locked") << false << QStringList{QStringLiteral("9")} << false;
         QTest::newRow("manager lists himself while locked")
-            << 0x04 << QByteArray("Supermanagers/userList") << true << QStringList() << false;
-        QTest::newRow("manager's other setting while locked") << 0x04 << QByteArray("Calendar/useGroupTags") << true << QStringList() << true;
-        QTest::newRow("service user's setting") << 0x80 << QByteArray("Calendar/useGroupTags") << false << QStringList() << true;
-        QTest::newRow("doctor's firm setting") << 0x02 << QByteArray("Calendar/useGroupTags") << false << QStringList() << false;
-        QTest::newRow("doctor locks") << 0x02 << QByteArray("Clinics/locked") << false << QStringList() << false;
+            << qint32(Data::User::ManagerLevel) << QByteArray("Supermanagers/userList") << true << QStringList() << false;
+        QTest::newRow("manager's other setting while locked") << qint32(Data::User::ManagerLevel) << QByteArray("Calendar/useGroupTags") << true << QStringList() << true;
+        QTest::newRow("service user's setting") << qint32(Data::User::ServiceLevel) << QByteArray("Calendar/useGroupTags") << false << QStringList() << true;
+        QTest::newRow("doctor's firm setting") << qint32(Data::User::DoctorLevel) << QByteArray("Calendar/useGroupTags") << false << QStringList() << false;
+        QTest::newRow("doctor locks") << qint32(Data::User::DoctorLevel) << QByteArray("Clinics/locked") << false << QStringList() << false;
     }
 
     void writeFirmSetting()
@@ -207,12 +207,12 @@ private slots:
         QTest::addColumn<bool>("regDeleteToday");
         QTest::addColumn<int>("daysAgo");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("receptionist, yesterday's, firm limits") << 0x1 << true << 1 << false;
-        QTest::newRow("receptionist, today's, firm limits") << 0x1 << true << 0 << true;
-        QTest::newRow("receptionist, yesterday's, no limit") << 0x1 << false << 1 << true;
-        QTest::newRow("receptionist and manager") << 0x5 << true << 1 << true;
-        QTest::newRow("receptionist and billing clerk") << 0x9 << true << 1 << true;
-        QTest::newRow("doctor without receptionist bit") << 0x2 << true << 1 << true;
+        QTest::newRow("receptionist, yesterday's, firm limits") << qint32(Data::User::ReceptionLevel) << true << 1 << false;
+        QTest::newRow("receptionist, today's, firm limits") << qint32(Data::User::ReceptionLevel) << true << 0 << true;
+        QTest::newRow("receptionist, yesterday's, no limit") << qint32(Data::User::ReceptionLevel) << false << 1 << true;
+        QTest::newRow("receptionist and manager") << qint32(Data::User::ReceptionLevel | Data::User::ManagerLevel) << true << 1 << true;
+        QTest::newRow("receptionist and billing clerk") << qint32(Data::User::ReceptionLevel | Data::User::BillsLevel) << true << 1 << true;
+        QTest::newRow("doctor without receptionist bit") << qint32(Data::User::DoctorLevel) << true << 1 << true;
     }
 
     void deletePayment()
@@ -238,19 +238,19 @@ private slots:
         QTest::addColumn<bool>("allowed");
         const QList<double> none;
         const QList<double> covering{25.00, 15.00};
-        QTest::newRow("manager, paid") << 0x04 << 5 << covering << false << false << false;
-        QTest::newRow("administrator, paid") << 0x4C << 5 << covering << false << false << false;
-        QTest::newRow("billing clerk, paid") << 0x08 << 5 << covering << false << false << false;
-        QTest::newRow("administrator, paid status without payments") << 0x40 << 5 << none << false << false << false;
-        QTest::newRow("administrator, covered but status unpaid") << 0x40 << 2 << covering << false << false << false;
-        QTest::newRow("administrator, part paid") << 0x40 << 2 << QList<double>{25.00} << false << true << false;
-        QTest::newRow("service level, part paid") << 0xC0 << 2 << QList<double>{25.00} << false << true << false;
-        QTest::newRow("billing clerk, part paid") << 0x08 << 2 << QList<double>{39.99} << false << true << false;
-        QTest::newRow("manager and billing clerk, part paid") << 0x0C << 2 << QList<double>{0.01} << false << true << false;
-        QTest::newRow("manager, part paid") << 0x04 << 2 << QList<double>{25.00} << false << true << false;
-        QTest::newRow("manager, unpaid") << 0x04 << 2 << none << false << true << true;
-        QTest::newRow("manager, a credit note") << 0x04 << 5 << none << true << true << true;
-        QTest::newRow("administrator, a credit note with its pay-out order") << 0x40 << 5 << QList<double>{40.00} << true
+        QTest::newRow("manager, paid") << qint32(Data::User::ManagerLevel) << 5 << covering << false << false << false;
+        QTest::newRow("administrator, paid") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << 5 << covering << false << false << false;
+        QTest::newRow("billing clerk, paid") << qint32(Data::User::BillsLevel) << 5 << covering << false << false << false;
+        QTest::newRow("administrator, paid status without payments") << qint32(Data::User::AdministratorLevel) << 5 << none << false << false << false;
+        QTest::newRow("administrator, covered but status unpaid") << qint32(Data::User::AdministratorLevel) << 2 << covering << false << false << false;
+        QTest::newRow("administrator, part paid") << qint32(Data::User::AdministratorLevel) << 2 << QList<double>{25.00} << false << true << false;
+        QTest::newRow("service level, part paid") << qint32(Data::User::AdministratorLevel | Data::User::ServiceLevel) << 2 << QList<double>{25.00} << false << true << false;
+        QTest::newRow("billing clerk, part paid") << qint32(Data::User::BillsLevel) << 2 << QList<double>{39.99} << false << true << false;
+        QTest::newRow("manager and billing clerk, part paid") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << 2 << QList<double>{0.01} << false << true << false;
+        QTest::newRow("manager, part paid") << qint32(Data::User::ManagerLevel) << 2 << QList<double>{25.00} << false << true << false;
+        QTest::newRow("manager, unpaid") << qint32(Data::User::ManagerLevel) << 2 << none << false << true << true;
+        QTest::newRow("manager, a credit note") << qint32(Data::User::ManagerLevel) << 5 << none << true << true << true;
+        QTest::newRow("administrator, a credit note with its pay-out order") << qint32(Data::User::AdministratorLevel) << 5 << QList<double>{40.00} << true
                                                                               << true << false;
     }
 
@@ -263,7 +263,7 @@ private slots:
         QFETCH(bool, offered);
         QFETCH(bool, allowed);
         Data::Bill bill(31);
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setPayor(Data::Bill::PatientPayor);
         bill.setStatus(Data::BillStatus(31, status));
         bill.setBillSum(credit ? -40 : 40);
@@ -326,13 +326,13 @@ private slots:
         QTest::addColumn<uint>("createdBy");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("author") << 0x2 << 5u << false << true;
-        QTest::newRow("another doctor's") << 0x2 << 7u << false << false;
-        QTest::newRow("no author recorded") << 0x1 << 0u << false << true;
-        QTest::newRow("manager, another's") << 0x4 << 7u << false << true;
-        QTest::newRow("administrator, another's") << 0x40 << 7u << false << true;
-        QTest::newRow("author, sent") << 0x2 << 5u << true << false;
-        QTest::newRow("administrator, sent") << 0x4C << 7u << true << false;
+        QTest::newRow("author") << qint32(Data::User::DoctorLevel) << 5u << false << true;
+        QTest::newRow("another doctor's") << qint32(Data::User::DoctorLevel) << 7u << false << false;
+        QTest::newRow("no author recorded") << qint32(Data::User::ReceptionLevel) << 0u << false << true;
+        QTest::newRow("manager, another's") << qint32(Data::User::ManagerLevel) << 7u << false << true;
+        QTest::newRow("administrator, another's") << qint32(Data::User::AdministratorLevel) << 7u << false << true;
+        QTest::newRow("author, sent") << qint32(Data::User::DoctorLevel) << 5u << true << false;
+        QTest::newRow("administrator, sent") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << 7u << true << false;
         QTest::newRow("no rights, own") << 0x0 << 5u << false << false;
     }
 
@@ -350,10 +350,10 @@ private slots:
         QTest::addColumn<bool>("resident");
         QTest::addColumn<bool>("residentsDisabled");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("doctor") << 0x2 << false << true << true;
-        QTest::newRow("resident, allowed") << 0x2 << true << false << true;
-        QTest::newRow("resident, disabled") << 0x2 << true << true << false;
-        QTest::newRow("manager without doctor bit") << 0x4C << false << false << false;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false << true << true;
+        QTest::newRow("resident, allowed") << qint32(Data::User::DoctorLevel) << true << false << true;
+        QTest::newRow("resident, disabled") << qint32(Data::User::DoctorLevel) << true << true << false;
+        QTest::newRow("manager without doctor bit") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel | Data::User::AdministratorLevel) << false << false << false;
     }
 
     void submitReferrals()
@@ -372,12 +372,12 @@ private slots:
         QTest::addColumn<int>("hoursAgo");
         QTest::addColumn<bool>("external");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("author, within the days") << 0x2 << 5u << 47 << false << true;
-        QTest::newRow("author, at the end of the days") << 0x2 << 5u << 48 << false << false;
-        QTest::newRow("another's, within the days") << 0x2 << 7u << 1 << false << false;
-        QTest::newRow("manager, another's old one") << 0x4 << 7u << 1000 << false << true;
-        QTest::newRow("administrator, external") << 0x40 << 7u << 1 << true << false;
-        QTest::newRow("author, never saved") << 0x2 << 5u << -1 << false << false;
+        QTest::newRow("author, within the days") << qint32(Data::User::DoctorLevel) << 5u << 47 << false << true;
+        QTest::newRow("author, at the end of the days") << qint32(Data::User::DoctorLevel) << 5u << 48 << false << false;
+        QTest::newRow("another's, within the days") << qint32(Data::User::DoctorLevel) << 7u << 1 << false << false;
+        QTest::newRow("manager, another's old one") << qint32(Data::User::ManagerLevel) << 7u << 1000 << false << true;
+        QTest::newRow("administrator, external") << qint32(Data::User::AdministratorLevel) << 7u << 1 << true << false;
+        QTest::newRow("author, never saved") << qint32(Data::User::DoctorLevel) << 5u << -1 << false << false;
     }
 
     void deleteImage()

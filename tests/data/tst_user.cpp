@@ -31,7 +31,7 @@ User sampleUser()
     user.setClinics({1, 65535});
     user.setPhone(QStringLiteral("+372 5555"));
     user.setLocked(true);
-    user.setLevel(0x06);
+    user.setLevel(Data::User::DoctorLevel | Data::User::ManagerLevel);
     user.setParam(QStringLiteral("speciality"), QByteArrayLiteral("E300"));
     user.setAliasDoctor(4000000000u);
     return user;
@@ -197,6 +197,27 @@ private slots:
         QCOMPARE(nameless.displayName(false), QStringLiteral("Mari "));
     }
 
+    // The server stores the level as these bits, and the users page names its buttons by them
+    // ("privilege" and the bit's value); a renumbered bit would give every user other rights.
+    void levelBitsAreTheStoredBits_data()
+    {
+        QTest::addColumn<int>("bit");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("reception") << int(User::ReceptionLevel) << 1;
+        QTest::newRow("doctor") << int(User::DoctorLevel) << 2;
+        QTest::newRow("manager") << int(User::ManagerLevel) << 4;
+        QTest::newRow("bills") << int(User::BillsLevel) << 8;
+        QTest::newRow("administrator") << int(User::AdministratorLevel) << 64;
+        QTest::newRow("service level") << int(User::ServiceLevel) << 128;
+    }
+
+    void levelBitsAreTheStoredBits()
+    {
+        QFETCH(int, bit);
+        QFETCH(int, stored);
+        QCOMPARE(bit, stored);
+    }
+
     void hasLevel_data()
     {
         QTest::addColumn<int>("level");
@@ -207,7 +228,7 @@ private slots:
         QTest::newRow("unlisted bit") << 1 << "2,4" << 0 << false;
         QTest::newRow("empty text, default mask hits") << 1 << "" << 3 << true;
         QTest::newRow("empty text, default mask misses") << 4 << "" << 3 << false;
-        QTest::newRow("0x80 passes all") << 0x80 << "2" << 0 << true;
+        QTest::newRow("0x80 passes all") << qint32(Data::User::ServiceLevel) << "2" << 0 << true;
         QTest::newRow("no number reads as 0") << 1 << "x,1" << 0 << true;
         QTest::newRow("only no number") << 1 << "x" << 0 << false;
     }
@@ -227,12 +248,12 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QVariant>("clinics");
         QTest::addColumn<bool>("result");
-        QTest::newRow("manager") << 0x04 << QVariant(QStringLiteral("3,7")) << true;
-        QTest::newRow("administrator excluded") << 0x44 << QVariant(QStringLiteral("3,7")) << false;
-        QTest::newRow("no key") << 0x04 << QVariant() << false;
-        QTest::newRow("empty") << 0x04 << QVariant(QString(QLatin1String(""))) << false;
-        QTest::newRow("only commas") << 0x04 << QVariant(QStringLiteral(",,")) << false;
-        QTest::newRow("not a manager") << 0x02 << QVariant(QStringLiteral("3")) << false;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << QVariant(QStringLiteral("3,7")) << true;
+        QTest::newRow("administrator excluded") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << QVariant(QStringLiteral("3,7")) << false;
+        QTest::newRow("no key") << qint32(Data::User::ManagerLevel) << QVariant() << false;
+        QTest::newRow("empty") << qint32(Data::User::ManagerLevel) << QVariant(QString(QLatin1String(""))) << false;
+        QTest::newRow("only commas") << qint32(Data::User::ManagerLevel) << QVariant(QStringLiteral(",,")) << false;
+        QTest::newRow("not a manager") << qint32(Data::User::DoctorLevel) << QVariant(QStringLiteral("3")) << false;
     }
 
     void isClinicManager()
@@ -249,7 +270,7 @@ private slots:
     void specialityGroups()
     {
         User doctor;
-        doctor.setLevel(0x02);
+        doctor.setLevel(Data::User::DoctorLevel);
         QVERIFY(!doctor.hasSpecialityGroupA());
         QVERIFY(!doctor.hasSpecialityGroupB(true));
         doctor.setParam(QStringLiteral("speciality"), QByteArrayLiteral("N320"));
@@ -258,7 +279,7 @@ private slots:
         QVERIFY(doctor.hasSpecialityGroupB(true));
 
         User administrator;
-        administrator.setLevel(0x42);
+        administrator.setLevel(Data::User::DoctorLevel | Data::User::AdministratorLevel);
         QVERIFY(!administrator.hasSpecialityGroupB(true));
         QVERIFY(administrator.hasSpecialityGroupB(false));
         QVERIFY(User().hasSpecialityGroupB(true));

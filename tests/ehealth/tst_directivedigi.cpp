@@ -67,7 +67,7 @@ struct DigiFixture : PatientsFixture
         tiina.setId(5);
         tiina.setFirstName(QStringLiteral("Tiina"));
         tiina.setLastName(QStringLiteral("Lõhmus"));
-        tiina.setLevel(0x2);
+        tiina.setLevel(Data::User::DoctorLevel);
         tiina.setLicense(QByteArray("D05555\0\0", 8));
         Data::User mari = link->host.user();
         mari.setLicense("D02222");

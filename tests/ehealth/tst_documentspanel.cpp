@@ -49,7 +49,7 @@ struct PanelFixture : EHealthFixture
     QStringList warnings;
     std::unique_ptr<DocumentsWidget> panel;
 
-    explicit PanelFixture(qint32 level = 0x02)
+    explicit PanelFixture(qint32 level = Data::User::DoctorLevel)
     {
         // The services' reference table stays in the cache file from an earlier login.
         QSqlQuery services;
@@ -495,7 +495,7 @@ private slots:
     void aReferralIsNotOpenedWithoutTheRightToSeeIt()
     {
         // A receptionist of a firm that keeps sensitive documents from the desk.
-        PanelFixture f(0x01);
+        PanelFixture f(Data::User::ReceptionLevel);
         bool opened = false;
         DocumentsWidget::setEditorRun([&](QDialog *) {
             opened = true;
@@ -554,7 +554,7 @@ private slots:
 
     void noReferralWindowWithoutTheRight()
     {
-        PanelFixture f(0x01);
+        PanelFixture f(Data::User::ReceptionLevel);
         f.panel->setAppoint(f.visit(1, 1));
         QVERIFY(f.child<QPushButton>("referralAddButton")->isHidden());
         f.panel->openReferralCreationDialog();

@@ -235,7 +235,7 @@ private slots:
         QFETCH(QDate, to);
         EtervisFixture fixture;
         fixture.host.serverTime = QDateTime(today, QTime(12, 0));
-        fixture.offline(0x04);
+        fixture.offline(Data::User::ManagerLevel);
         EtervisList list;
         QCOMPARE(list.form()->dateFrom->date(), QDate(today.year(), today.month(), 1));
         QCOMPARE(list.form()->dateTo->date(), today);
@@ -250,7 +250,7 @@ private slots:
     void reversedDatesAreCoupled()
     {
         EtervisFixture fixture;
-        fixture.offline(0x04);
+        fixture.offline(Data::User::ManagerLevel);
         EtervisList list;
         list.form()->dateFrom->setDate(QDate(2026, 4, 10));
         QCOMPARE(list.form()->dateTo->date(), QDate(2026, 4, 10));
@@ -261,7 +261,7 @@ private slots:
     void periodLimitWithoutPatient()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x04));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel));
         EtervisList list;
         list.on_dateAll_linkActivated();
         QCOMPARE(list.form()->dateFrom->date().daysTo(list.form()->dateTo->date()), 366);
@@ -288,11 +288,11 @@ private slots:
         QTest::addColumn<bool>("exchangeTab");
         QTest::addColumn<bool>("settingsButton");
         QTest::addColumn<bool>("doctorLocked");
-        QTest::newRow("administrator by card") << 0x44 << int(Data::IdCardAuthMethod) << true << true << false;
-        QTest::newRow("administrator by password") << 0x44 << int(Data::PasswordAuthMethod) << false << true << false;
-        QTest::newRow("manager by card, no 0x40") << 0x0C << int(Data::MobileIdAuthMethod) << false << true << false;
-        QTest::newRow("doctor, level exactly 2") << 0x02 << int(Data::IdCardAuthMethod) << false << false << true;
-        QTest::newRow("doctor with more bits") << 0x42 << int(Data::IdCardAuthMethod) << true << false << false;
+        QTest::newRow("administrator by card") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << int(Data::IdCardAuthMethod) << true << true << false;
+        QTest::newRow("administrator by password") << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << int(Data::PasswordAuthMethod) << false << true << false;
+        QTest::newRow("manager by card, no 0x40") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel) << int(Data::MobileIdAuthMethod) << false << true << false;
+        QTest::newRow("doctor, level exactly 2") << qint32(Data::User::DoctorLevel) << int(Data::IdCardAuthMethod) << false << false << true;
+        QTest::newRow("doctor with more bits") << qint32(Data::User::DoctorLevel | Data::User::AdministratorLevel) << int(Data::IdCardAuthMethod) << true << false << false;
     }
 
     void tabsAndRights()
@@ -323,7 +323,7 @@ private slots:
     void printedList()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         fixture.host.set("print/TABLE", int(Print::PdfFile), 2);
         Print print;
         QTemporaryDir dir;
@@ -353,7 +353,7 @@ private slots:
     {
         EtervisFixture fixture;
         fixture.host.set("Directive/digi", true);
-        fixture.offline(0x04);
+        fixture.offline(Data::User::ManagerLevel);
         QStringList dialogs;
         EtervisList::setDialogRun([&dialogs](QDialog *dialog) {
             dialogs << QString::fromLatin1(dialog->metaObject()->className());
@@ -376,7 +376,7 @@ private slots:
     void statesAndExchangeLog()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         EtervisList list;
         QVERIFY(filterAndWait(list));
         QVERIFY(LinkFixture::waitFor([&list] { return list.exchangeModel()->rowCount() > 0; }));
@@ -418,7 +418,7 @@ private slots:
     void doctorSeesOwnDocumentsOnly()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(2, 0x02));
+        QVERIFY(fixture.signIn(2, Data::User::DoctorLevel));
         EtervisList list;
         QVERIFY(filterAndWait(list));
         QCOMPARE(list.form()->tabEtervis->tabText(0), QStringLiteral("Kinnitamata (1)"));
@@ -446,7 +446,7 @@ private slots:
     {
         QFETCH(int, how);
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         EtervisList list;
         QVERIFY(filterAndWait(list));
         QCOMPARE(list.stateModel(0)->rowCount(), 3);
@@ -471,7 +471,7 @@ private slots:
     void offlineLoadWarnsOnce()
     {
         EtervisFixture fixture;
-        fixture.offline(0x44);
+        fixture.offline(Data::User::ManagerLevel | Data::User::AdministratorLevel);
         EtervisList list;
         QVERIFY(filterAndWait(list));
         QVERIFY(LinkFixture::waitFor([&fixture] { return !fixture.notifier.boxes.isEmpty(); }));
@@ -499,7 +499,7 @@ private slots:
         QFETCH(int, action);
         QFETCH(QString, listName);
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         fixture.server->run([key](DevServer &server, Store &) {
             EtervisBook *book = EtervisBook::of(server);
             EtervisBook::Document first = book->documents().first();
@@ -528,7 +528,7 @@ private slots:
     void confirmThreeKeys()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         EtervisList list;
         QVERIFY(filterAndWait(list));
         ReportsModel *waiting = list.stateModel(0);
@@ -561,7 +561,7 @@ private slots:
     void confirmStopsAtFailure()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         fixture.server->run([](DevServer &server, Store &) { EtervisBook::of(server)->refusedKey = QStringLiteral("1|501|9002|2|3"); });
         EtervisList list;
         QVERIFY(filterAndWait(list));
@@ -588,7 +588,7 @@ private slots:
     void confirmNothingSelected()
     {
         EtervisFixture fixture;
-        fixture.offline(0x04);
+        fixture.offline(Data::User::ManagerLevel);
         EtervisList list;
         list.on_btnSend_clicked();
         QCOMPARE(fixture.notifier.boxes.size(), 1);
@@ -603,10 +603,10 @@ private slots:
         const QString info = QStringLiteral("Patsiendi info");
         const QString record = QStringLiteral("Vaata kande lisainfot");
         const QString reset = QStringLiteral("Lähtesta xtee tulemused ja saada uuesti");
-        QTest::newRow("forwarding, 0x4") << 1 << 0x44 << QStringList{info, record, reset};
-        QTest::newRow("forwarding, no 0x4") << 1 << 0x40 << QStringList{info, record};
-        QTest::newRow("forwarded, 0x4") << 2 << 0x44 << QStringList{info, record};
-        QTest::newRow("failed, 0x4") << 3 << 0x44 << QStringList{info, record};
+        QTest::newRow("forwarding, 0x4") << 1 << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << QStringList{info, record, reset};
+        QTest::newRow("forwarding, no 0x4") << 1 << qint32(Data::User::AdministratorLevel) << QStringList{info, record};
+        QTest::newRow("forwarded, 0x4") << 2 << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << QStringList{info, record};
+        QTest::newRow("failed, 0x4") << 3 << qint32(Data::User::ManagerLevel | Data::User::AdministratorLevel) << QStringList{info, record};
     }
 
     void stateMenus()
@@ -636,7 +636,7 @@ private slots:
     void exchangeRecordAndReset()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         EtervisList list;
         QVERIFY(filterAndWait(list));
         list.form()->tabEtervis->setCurrentIndex(1);
@@ -673,7 +673,7 @@ private slots:
     void patientCardFromTheMenu()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         QList<Data::Appoint> panels;
         EtervisList::Hooks hooks;
         hooks.documentsPanel = [&panels](QWidget *, const Data::Appoint &appoint) { panels << appoint; };
@@ -703,7 +703,7 @@ private slots:
     void resetRefusedWithoutRight()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x40));
+        QVERIFY(fixture.signIn(4, Data::User::AdministratorLevel));
         EtervisList list;
         Data::Request request(Data::XteeType, QString());
         request.setParameter(QStringLiteral("action"), 47);
@@ -718,7 +718,7 @@ private slots:
     void earlierActionsStay()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         Data::Request page(Data::XteeType, QString());
         page.setParameter(QStringLiteral("action"), 20);
         page.setParameter(QStringLiteral("list"), QStringLiteral("teethstatuscard"));
@@ -739,7 +739,7 @@ private slots:
     void emptyExchangeRecord()
     {
         EtervisFixture fixture;
-        fixture.offline(0x04);
+        fixture.offline(Data::User::ManagerLevel);
         EtervisList list;
         Data::QuickList empty;
         empty.setValues({{"data", QVariantMap()}});
@@ -755,7 +755,7 @@ private slots:
     void exchangeLogMenuAndDocument()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         QTemporaryDir folder;
         EtervisList::setTemporaryFolder(folder.path());
         auto *list = new EtervisList;
@@ -803,7 +803,7 @@ private slots:
     void exchangeContent()
     {
         EtervisFixture fixture;
-        QVERIFY(fixture.signIn(4, 0x44));
+        QVERIFY(fixture.signIn(4, Data::User::ManagerLevel | Data::User::AdministratorLevel));
         EtervisList list;
         QVERIFY(filterAndWait(list));
         QVERIFY(LinkFixture::waitFor([&list] { return list.exchangeModel()->rowCount() == 7; }));
@@ -823,12 +823,12 @@ private slots:
         QTest::addColumn<qint32>("level");
         QTest::addColumn<bool>("registrarAllowed");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("password login") << int(Data::PasswordAuthMethod) << 0x02 << false
+        QTest::newRow("password login") << int(Data::PasswordAuthMethod) << qint32(Data::User::DoctorLevel) << false
                                         << "Digiloo andmete pärimiseks peab kasutaja olema autenditud ID kaarti või Mobiil-ID kasutades!";
-        QTest::newRow("registrar") << int(Data::IdCardAuthMethod) << 0x01 << false
+        QTest::newRow("registrar") << int(Data::IdCardAuthMethod) << qint32(Data::User::ReceptionLevel) << false
                                    << "Registraatoril ei ole lubatud E-tervise päringuid teha!";
-        QTest::newRow("registrar allowed") << int(Data::IdCardAuthMethod) << 0x01 << true << "";
-        QTest::newRow("doctor by card") << int(Data::IdCardAuthMethod) << 0x02 << false << "";
+        QTest::newRow("registrar allowed") << int(Data::IdCardAuthMethod) << qint32(Data::User::ReceptionLevel) << true << "";
+        QTest::newRow("doctor by card") << int(Data::IdCardAuthMethod) << qint32(Data::User::DoctorLevel) << false << "";
     }
 
     void healthRecordQuery()
@@ -868,7 +868,7 @@ private slots:
     void settingsDialog()
     {
         EtervisFixture fixture;
-        fixture.offline(0x04);
+        fixture.offline(Data::User::ManagerLevel);
         fixture.host.set("Etervis/noCodes", QStringLiteral("7001 7002"));
         fixture.host.set("Etervis/notice", true);
         EtervisSettings settings;
@@ -896,7 +896,7 @@ private slots:
     void storedChoices()
     {
         EtervisFixture fixture;
-        fixture.offline(0x04);
+        fixture.offline(Data::User::ManagerLevel);
         {
             EtervisList list;
             list.form()->clinicSelect->setCurrentIndex(2);

@@ -317,7 +317,7 @@ private slots:
         WorkingTables::createHKStructure();
         HKPackageModel model(0);
         Data::User user;
-        user.setLevel(0x40);
+        user.setLevel(Data::User::AdministratorLevel);
         f.link->host.currentUser = user;
         HKPackageView view;
         view.setModel(&model);

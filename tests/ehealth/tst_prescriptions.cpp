@@ -114,7 +114,7 @@ struct EditorFixture : EHealthFixture
         user.setId(2);
         user.setSsid("48001010005");
         user.setUserName(QStringLiteral("mari"));
-        user.setLevel(0x02);
+        user.setLevel(Data::User::DoctorLevel);
         user.setLicense("D12345");
         user.setPhone(QStringLiteral("5551234"));
         user.setFirstName(QStringLiteral("Mari"));

@@ -42,7 +42,7 @@ struct ReferralFixture : EHealthFixture
     QTemporaryDir dir;
     QStringList jobs;
 
-    explicit ReferralFixture(qint32 level = 0x02)
+    explicit ReferralFixture(qint32 level = Data::User::DoctorLevel)
     {
         LinkFixture::waitFor([this] {
             QMutexLocker lock(&link->host.mutex);
@@ -311,14 +311,14 @@ private slots:
         QTest::addColumn<bool>("edit");
         QTest::addColumn<bool>("deletedLabel");
         QTest::addColumn<bool>("clear");
-        QTest::newRow("in-house") << 0 << false << 0x02 << 77u << true << false << true;
-        QTest::newRow("in-house cancelled") << 0 << true << 0x02 << 77u << false << true << false;
-        QTest::newRow("imaging cancelled") << 1 << true << 0x02 << 77u << false << false << false;
-        QTest::newRow("sleep study cancelled") << 3 << true << 0x02 << 77u << true << false << false;
-        QTest::newRow("without a visit") << 0 << false << 0x02 << 0u << true << false << false;
-        QTest::newRow("without a visit, 0x40") << 0 << false << 0x42 << 0u << true << false << true;
+        QTest::newRow("in-house") << 0 << false << qint32(Data::User::DoctorLevel) << 77u << true << false << true;
+        QTest::newRow("in-house cancelled") << 0 << true << qint32(Data::User::DoctorLevel) << 77u << false << true << false;
+        QTest::newRow("imaging cancelled") << 1 << true << qint32(Data::User::DoctorLevel) << 77u << false << false << false;
+        QTest::newRow("sleep study cancelled") << 3 << true << qint32(Data::User::DoctorLevel) << 77u << true << false << false;
+        QTest::newRow("without a visit") << 0 << false << qint32(Data::User::DoctorLevel) << 0u << true << false << false;
+        QTest::newRow("without a visit, 0x40") << 0 << false << qint32(Data::User::DoctorLevel | Data::User::AdministratorLevel) << 0u << true << false << true;
         // Without the E-tervis OID the digital referral opens with a warning, its rights still checked.
-        QTest::newRow("digital without a visit or OID") << 4 << false << 0x02 << 0u << true << false << false;
+        QTest::newRow("digital without a visit or OID") << 4 << false << qint32(Data::User::DoctorLevel) << 0u << true << false << false;
     }
     void storedModes()
     {
@@ -352,9 +352,9 @@ private slots:
         QTest::addColumn<qint32>("level");
         QTest::addColumn<int>("author");
         QTest::addColumn<bool>("edit");
-        QTest::newRow("own") << 0x02 << 2 << true;
-        QTest::newRow("another doctor's") << 0x02 << 7 << false;
-        QTest::newRow("another's, manager") << 0x06 << 7 << true;
+        QTest::newRow("own") << qint32(Data::User::DoctorLevel) << 2 << true;
+        QTest::newRow("another doctor's") << qint32(Data::User::DoctorLevel) << 7 << false;
+        QTest::newRow("another's, manager") << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << 7 << true;
     }
     void changeOfferedToWhoMayChange()
     {
@@ -451,10 +451,10 @@ private slots:
         QTest::addColumn<qint32>("level");
         QTest::addColumn<quint16>("visitDoctor");
         QTest::addColumn<QByteArray>("code");
-        QTest::newRow("signed-in doctor") << 0x02 << quint16(6) << QByteArray("D12345");
-        QTest::newRow("receptionist: the visit's doctor") << 0x01 << quint16(6) << QByteArray("D60000");
-        QTest::newRow("resident: the supervisor") << 0x01 << quint16(5) << QByteArray("D60000");
-        QTest::newRow("resident without a supervisor") << 0x01 << quint16(7) << QByteArray("DXXXXX");
+        QTest::newRow("signed-in doctor") << qint32(Data::User::DoctorLevel) << quint16(6) << QByteArray("D12345");
+        QTest::newRow("receptionist: the visit's doctor") << qint32(Data::User::ReceptionLevel) << quint16(6) << QByteArray("D60000");
+        QTest::newRow("resident: the supervisor") << qint32(Data::User::ReceptionLevel) << quint16(5) << QByteArray("D60000");
+        QTest::newRow("resident without a supervisor") << qint32(Data::User::ReceptionLevel) << quint16(7) << QByteArray("DXXXXX");
     }
     void referringDoctor()
     {

@@ -75,7 +75,7 @@ struct SickLeaveFixture : EHealthFixture
         Data::User user;
         user.setId(2);
         user.setUserName(QStringLiteral("mari"));
-        user.setLevel(0x02);
+        user.setLevel(Data::User::DoctorLevel);
         user.setLicense("D12345");
         user.setFirstName(QStringLiteral("Mari"));
         user.setLastName(QStringLiteral("Maasikas"));

@@ -230,7 +230,7 @@ void TestSignDialog::signIn()
         user.setFirstName(QStringLiteral("Mari"));
         user.setLastName(QStringLiteral("Maasikas"));
         user.setSsid(personalCode);
-        user.setLevel(0x02);
+        user.setLevel(Data::User::DoctorLevel);
         store.addUser(user, QStringLiteral("salajane"));
         installSigning(server);
     });

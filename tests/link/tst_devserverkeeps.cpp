@@ -114,7 +114,7 @@ Data::BillRow billRow(int order, const char *code, double amount, double price)
 Data::Bill goodsBill()
 {
     Data::Bill bill;
-    bill.setType(2);
+    bill.setType(Data::Bill::GoodsBill);
     bill.setPayor(Data::Bill::PatientPayor);
     bill.setSerialNo("K");
     bill.setBillStarted(QDate::currentDate());

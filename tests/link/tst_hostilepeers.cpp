@@ -739,7 +739,7 @@ private slots:
                 Data::User user;
                 user.setId(store.nextUserId());
                 user.setUserName(name);
-                user.setLevel(0x02);
+                user.setLevel(Data::User::DoctorLevel);
                 store.addUser(user, QStringLiteral("salajane"));
             }
         });
@@ -812,7 +812,7 @@ private slots:
                 Data::User user;
                 user.setId(store.nextUserId());
                 user.setUserName(name);
-                user.setLevel(0x01);
+                user.setLevel(Data::User::ReceptionLevel);
                 store.addUser(user, QStringLiteral("salajane"));
             }
             // Short, so that a read held back by the lock is refused within the test's wait.

@@ -310,7 +310,7 @@ private slots:
     {
         QFETCH(QString, stored);
         LinkFixture link;
-        link.addUser(7, QStringLiteral("kiosk"), QStringLiteral("x"), 0x01);
+        link.addUser(7, QStringLiteral("kiosk"), QStringLiteral("x"), Data::User::ReceptionLevel);
         link.host.settings.insert(QStringLiteral("Autologin/Username"), stored);
         QVERIFY(link.connect());
         SignalLog blocked(link.socket.get(), &Socket::Autologinblocked);

@@ -26,7 +26,7 @@ struct Mapping
     bool ready = false;
     std::unique_ptr<ImportExportSettingsWidget> widget;
 
-    explicit Mapping(qint32 level = 0x04)
+    explicit Mapping(qint32 level = Data::User::ManagerLevel)
     {
         ready = fixture.signIn(QStringLiteral("mari"), level, [](DevServer &server, Store &) {
             installCodeTables(server);
@@ -42,7 +42,7 @@ struct Mapping
             user.setId(quint32(2 + i));
             user.setFirstName(QString::fromUtf8(names[i][0]));
             user.setLastName(QString::fromUtf8(names[i][1]));
-            user.setLevel(0x2);
+            user.setLevel(Data::User::DoctorLevel);
             users << user;
         }
         fixture.model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(users)));
@@ -206,7 +206,7 @@ private slots:
     // A refused add keeps the state and says so.
     void refusedAdd()
     {
-        Mapping m(0x02);
+        Mapping m(Data::User::DoctorLevel);
         QVERIFY(m.ready);
         QTRY_COMPARE(m.list() ? m.list()->rowCount() : 0, 2);
         m.ui().addRow->click();
@@ -226,8 +226,8 @@ private slots:
     {
         QTest::addColumn<qint32>("level");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("manager") << qint32(0x04) << true;
-        QTest::newRow("doctor refused") << qint32(0x02) << false;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << true;
+        QTest::newRow("doctor refused") << qint32(Data::User::DoctorLevel) << false;
     }
     void productCodes()
     {

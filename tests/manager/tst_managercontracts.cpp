@@ -48,7 +48,7 @@ struct ContractRun
 
     explicit ContractRun(const QString &clinicCode = QString(), const QString &firmCode = QStringLiteral("7001"))
     {
-        ready = fixture.signIn(QStringLiteral("mari"), 0x04, [](DevServer &server, Store &store) {
+        ready = fixture.signIn(QStringLiteral("mari"), Data::User::ManagerLevel, [](DevServer &server, Store &store) {
             server.setClock([] { return JanuaryNow; });
             installPatients(server);
             seedDemoPatients(store);
@@ -74,13 +74,13 @@ struct ContractRun
         doctor.setId(2);
         doctor.setFirstName(QStringLiteral("Tiina"));
         doctor.setLastName(QStringLiteral("Arst"));
-        doctor.setLevel(0x2);
+        doctor.setLevel(Data::User::DoctorLevel);
         doctor.setClinics({2});
         Data::User me;
         me.setId(4);
         me.setFirstName(QStringLiteral("Mari"));
         me.setLastName(QStringLiteral("Juhataja"));
-        me.setLevel(0x04);
+        me.setLevel(Data::User::ManagerLevel);
         me.setClinics({2});
         fixture.model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor, me}))));
         ModelFixture::codeTable(QStringLiteral("appTypes"), 2, {{"1", "Esmane", "30"}, {"2", "Korduv", "20"}});

@@ -394,7 +394,7 @@ private slots:
     void addedCodeReachesTheServer()
     {
         EditorFixture f;
-        QVERIFY(f.reports.signIn(QStringLiteral("mari"), 0x04, [](DevServer &server, Store &) { installCodeTables(server); }));
+        QVERIFY(f.reports.signIn(QStringLiteral("mari"), Data::User::ManagerLevel, [](DevServer &server, Store &) { installCodeTables(server); }));
         ClinicListModel::setClinics(QVariant::fromValue(demoClinics()));
         CreateTables tables(nullptr);
         const auto fetch = [&](int type) {

@@ -407,8 +407,8 @@ private slots:
     {
         QTest::addColumn<qint32>("level");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("manager") << qint32(0x04) << true;
-        QTest::newRow("no right") << qint32(0x02) << false;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << true;
+        QTest::newRow("no right") << qint32(Data::User::DoctorLevel) << false;
     }
     void saveRoundTrip()
     {

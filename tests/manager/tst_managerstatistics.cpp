@@ -173,9 +173,9 @@ private slots:
         QTest::addColumn<qint32>("level");
         QTest::addColumn<QString>("doctor");
         QTest::addColumn<bool>("debug");
-        QTest::newRow("doctor") << qint32(0x02) << QStringLiteral("Lõhmus Tiina") << false;
-        QTest::newRow("manager") << qint32(0x04) << QString() << false;
-        QTest::newRow("admin") << qint32(0x40) << QString() << true;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << QStringLiteral("Lõhmus Tiina") << false;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << QString() << false;
+        QTest::newRow("admin") << qint32(Data::User::AdministratorLevel) << QString() << true;
     }
     void doctorsOwnChoice()
     {
@@ -199,7 +199,7 @@ private slots:
     void runAgainstTheStandIn()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x40, [](DevServer &server, Store &store) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::AdministratorLevel, [](DevServer &server, Store &store) {
             seedDemoPatients(store);
             installAppointments(server);
             installBills(server);
@@ -292,7 +292,7 @@ private slots:
     void billedSumsAreTheBills()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x40, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::AdministratorLevel, [](DevServer &server, Store &) {
             installBills(server);
             installStatistics(server);
             Data::Bill bill = BillBook::of(server)->bill(10);
@@ -322,7 +322,7 @@ private slots:
     void refusedWithoutTheRight()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("mari"), 0x02, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("mari"), Data::User::DoctorLevel, [](DevServer &server, Store &) {
             installReports(server);
             installStatistics(server);
         }));
@@ -343,7 +343,7 @@ private slots:
     void timeOutEndsTheRun()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x40, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::AdministratorLevel, [](DevServer &server, Store &) {
             installReports(server);
             installStatistics(server);
             // The queue script never answers.

@@ -93,7 +93,7 @@ struct SlotLinkFixture
         doctor.setId(2);
         doctor.setFirstName(QStringLiteral("Mari"));
         doctor.setLastName(QStringLiteral("Maasikas"));
-        doctor.setLevel(0x02);
+        doctor.setLevel(Data::User::DoctorLevel);
         Model::instance()->doctorListModel()->setUsers(Data::UserList{doctor});
         QSqlQuery query;
         return query.exec(QStringLiteral("INSERT OR IGNORE INTO DoctorClinicList (userId, clinicId) VALUES (2, 2), (2, 3)"));
@@ -325,7 +325,7 @@ private slots:
     void deleteThroughTheStandIn()
     {
         SlotLinkFixture f;
-        QVERIFY(f.signIn(0x04));
+        QVERIFY(f.signIn(Data::User::ManagerLevel));
         ManagerDialog window;
         window.tabChanged(6);
         QCOMPARE(window.v3selectedDoctorIds(), QList<quint16>{2});
@@ -363,7 +363,7 @@ private slots:
     void saveThroughTheStandIn()
     {
         SlotLinkFixture f;
-        QVERIFY(f.signIn(0x04));
+        QVERIFY(f.signIn(Data::User::ManagerLevel));
         SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("101"); });
         ManagerDialog window;
         window.tabChanged(6);
@@ -471,7 +471,7 @@ private slots:
     void scheduleSavedOnOneWorkstationShowsOnAnother()
     {
         SlotLinkFixture f;
-        QVERIFY(f.signIn(0x04));
+        QVERIFY(f.signIn(Data::User::ManagerLevel));
         ManagerDialog seen;
         seen.tabChanged(6);
         // The page makes its list anew on each reload.
@@ -484,7 +484,7 @@ private slots:
             Data::User manager;
             manager.setId(5);
             manager.setUserName(QStringLiteral("juhan"));
-            manager.setLevel(0x04);
+            manager.setLevel(Data::User::ManagerLevel);
             store.addUser(manager, QStringLiteral("zuvelo"));
         });
         ReportsHost otherHost;
@@ -492,7 +492,7 @@ private slots:
         otherHost.serverTime = f.link.host.serverTime;
         otherHost.currentClinic = f.link.host.currentClinic;
         otherHost.set("WorkSchedule/v3enabled", true);
-        otherHost.setLevel(0x04, 5);
+        otherHost.setLevel(Data::User::ManagerLevel, 5);
         Socket other(&otherHost);
         other.start();
         QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
@@ -540,7 +540,7 @@ private slots:
         QFETCH(QDate, end);
         QFETCH(QList<int>, copiedDays);
         SlotLinkFixture f;
-        QVERIFY(f.signIn(0x04));
+        QVERIFY(f.signIn(Data::User::ManagerLevel));
         // Known here only: a two-week schedule from 2 February and one from 1 June.
         ScheduleFixture::slotRow(900, 2, 2, 3, QDate(2026, 2, 2), QTime(9, 0), QTime(12, 0), 2);
         ScheduleFixture::slotRow(901, 2, 2, 15, QDate(2026, 2, 2), QTime(9, 0), QTime(12, 0), 3);
@@ -575,7 +575,7 @@ private slots:
     void saveQuestionAndRefusal()
     {
         SlotLinkFixture f;
-        QVERIFY(f.signIn(0x02));
+        QVERIFY(f.signIn(Data::User::DoctorLevel));
         QStringList asked;
         QMessageBox::StandardButton answer = QMessageBox::No;
         Questions::setAsk([&](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
@@ -660,7 +660,7 @@ private slots:
     void refusedDelete()
     {
         SlotLinkFixture f;
-        QVERIFY(f.signIn(0x02));
+        QVERIFY(f.signIn(Data::User::DoctorLevel));
         ManagerDialog window;
         window.tabChanged(6);
         QTreeView *schedules = slotChild<QTreeView>(window, "v3scheduleList");

@@ -169,10 +169,10 @@ private slots:
         QTest::addColumn<bool>("keyExists");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("copyOn");
-        QTest::newRow("manager, key") << qint32(0x04) << true << QStringLiteral("***") << true;
-        QTest::newRow("administrator, key") << qint32(0x40) << true << QStringLiteral("***") << true;
-        QTest::newRow("manager, no key") << qint32(0x04) << false << QString() << false;
-        QTest::newRow("doctor refused") << qint32(0x02) << true << QString() << false;
+        QTest::newRow("manager, key") << qint32(Data::User::ManagerLevel) << true << QStringLiteral("***") << true;
+        QTest::newRow("administrator, key") << qint32(Data::User::AdministratorLevel) << true << QStringLiteral("***") << true;
+        QTest::newRow("manager, no key") << qint32(Data::User::ManagerLevel) << false << QString() << false;
+        QTest::newRow("doctor refused") << qint32(Data::User::DoctorLevel) << true << QString() << false;
     }
     void keyCheck()
     {
@@ -191,7 +191,7 @@ private slots:
         // A doctor cannot read the key either.
         webChild<QPushButton>(window, "hpAPIKeySee")->click();
         const QString shown = webChild<QLabel>(window, "hpAPIKeyLabel")->text();
-        QCOMPARE(!shown.isEmpty() && shown == web.serverKey(), keyExists && level != 0x02);
+        QCOMPARE(!shown.isEmpty() && shown == web.serverKey(), keyExists && level != Data::User::DoctorLevel);
         // The second showing does not ask again.
         window.tabChanged(0);
         window.tabChanged(5);
@@ -202,7 +202,7 @@ private slots:
     // use is in the action log.
     void keyHandling()
     {
-        WebFixture web(0x04, true);
+        WebFixture web(Data::User::ManagerLevel, true);
         QVERIFY(web.ready);
         RecordingNotifier notifier;
         AskRecorder ask;
@@ -254,7 +254,7 @@ private slots:
     // Without a key: renewal asks nothing, a copy says the key is missing.
     void noKey()
     {
-        WebFixture web(0x04, false);
+        WebFixture web(Data::User::ManagerLevel, false);
         QVERIFY(web.ready);
         RecordingNotifier notifier;
         AskRecorder ask;
@@ -277,7 +277,7 @@ private slots:
     // the seven values are stored firm-wide.
     void options()
     {
-        WebFixture web(0x04, true);
+        WebFixture web(Data::User::ManagerLevel, true);
         QVERIFY(web.ready);
         web.fixture.host.set("HP/manyVisitsNotifyCount", 3);
         web.fixture.host.set("HP/minAge", 16);
@@ -334,7 +334,7 @@ private slots:
     // save keeps the form; the profiles are matched by their exact code.
     void reasons()
     {
-        WebFixture web(0x04, true);
+        WebFixture web(Data::User::ManagerLevel, true);
         QVERIFY(web.ready);
         RecordingNotifier notifier;
         ManagerDialog window;
@@ -432,10 +432,10 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<int>("action");
         QTest::addColumn<int>("status");
-        QTest::newRow("manager deletes own") << qint32(0x04) << 1 << int(Data::DeleteAction) << int(Data::StatusSuccess);
-        QTest::newRow("manager deletes global") << qint32(0x04) << 2 << int(Data::DeleteAction) << int(Data::StatusFailed);
-        QTest::newRow("doctor changes") << qint32(0x02) << 1 << int(Data::ChangeAction) << int(Data::StatusFailed);
-        QTest::newRow("doctor adds") << qint32(0x02) << 0 << int(Data::AddAction) << int(Data::StatusFailed);
+        QTest::newRow("manager deletes own") << qint32(Data::User::ManagerLevel) << 1 << int(Data::DeleteAction) << int(Data::StatusSuccess);
+        QTest::newRow("manager deletes global") << qint32(Data::User::ManagerLevel) << 2 << int(Data::DeleteAction) << int(Data::StatusFailed);
+        QTest::newRow("doctor changes") << qint32(Data::User::DoctorLevel) << 1 << int(Data::ChangeAction) << int(Data::StatusFailed);
+        QTest::newRow("doctor adds") << qint32(Data::User::DoctorLevel) << 0 << int(Data::AddAction) << int(Data::StatusFailed);
     }
     void serverRules()
     {

@@ -169,9 +169,9 @@ private slots:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("manager") << 0x04 << true;
-        QTest::newRow("administrator") << 0x40 << true;
-        QTest::newRow("receptionist") << 0x01 << false;
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << true;
+        QTest::newRow("administrator") << qint32(Data::User::AdministratorLevel) << true;
+        QTest::newRow("receptionist") << qint32(Data::User::ReceptionLevel) << false;
     }
     void weekSavedForTheChosenUser()
     {
@@ -244,7 +244,7 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(bool, viaCancel);
         WeeklyFixture fixture;
-        QVERIFY(fixture.signIn(0x04, false));
+        QVERIFY(fixture.signIn(Data::User::ManagerLevel, false));
         fixture.answer = yes ? QMessageBox::Yes : QMessageBox::No;
         ManagerDialog window;
         window.show();
@@ -290,7 +290,7 @@ private slots:
     {
         QFETCH(bool, profiles);
         WeeklyFixture fixture;
-        QVERIFY(fixture.signIn(0x04, profiles));
+        QVERIFY(fixture.signIn(Data::User::ManagerLevel, profiles));
         {
             ManagerDialog window;
             window.tabChanged(2);
@@ -332,7 +332,7 @@ private slots:
     void profilesOfAClinicsDoctors()
     {
         WeeklyFixture fixture;
-        QVERIFY(fixture.signIn(0x04, true));
+        QVERIFY(fixture.signIn(Data::User::ManagerLevel, true));
         ManagerDialog window;
         window.show();
         window.tabChanged(2);

@@ -23,7 +23,7 @@ struct MedicalRecordFixture
             user.setFirstName(QStringLiteral("Mari"));
             user.setLastName(QStringLiteral("Maasikas"));
             user.setLicense("D12345");
-            user.setLevel(0x02);
+            user.setLevel(Data::User::DoctorLevel);
             store.addUser(user, QStringLiteral("zuvelo"));
             installMedicalRecords(server);
         });

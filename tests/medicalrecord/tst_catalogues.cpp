@@ -190,13 +190,13 @@ private slots:
         QTest::addColumn<uint>("residentOf");
         QTest::addColumn<QVariant>("setting");
         QTest::addColumn<bool>("may");
-        QTest::newRow("doctor, setting on") << 0x2 << 0u << QVariant(true) << true;
-        QTest::newRow("doctor with other bits") << 0x7 << 0u << QVariant() << true;
-        QTest::newRow("resident, no setting") << 0x2 << 12u << QVariant() << true;
-        QTest::newRow("resident, setting off") << 0x2 << 12u << QVariant(false) << true;
-        QTest::newRow("resident, setting on") << 0x2 << 12u << QVariant(true) << false;
-        QTest::newRow("reception") << 0x1 << 0u << QVariant() << false;
-        QTest::newRow("manager, resident") << 0x4 << 12u << QVariant(false) << false;
+        QTest::newRow("doctor, setting on") << qint32(Data::User::DoctorLevel) << 0u << QVariant(true) << true;
+        QTest::newRow("doctor with other bits") << qint32(Data::User::ReceptionLevel | Data::User::DoctorLevel | Data::User::ManagerLevel) << 0u << QVariant() << true;
+        QTest::newRow("resident, no setting") << qint32(Data::User::DoctorLevel) << 12u << QVariant() << true;
+        QTest::newRow("resident, setting off") << qint32(Data::User::DoctorLevel) << 12u << QVariant(false) << true;
+        QTest::newRow("resident, setting on") << qint32(Data::User::DoctorLevel) << 12u << QVariant(true) << false;
+        QTest::newRow("reception") << qint32(Data::User::ReceptionLevel) << 0u << QVariant() << false;
+        QTest::newRow("manager, resident") << qint32(Data::User::ManagerLevel) << 12u << QVariant(false) << false;
     }
 
     void canSubmit()
@@ -220,19 +220,19 @@ private slots:
         doctor.setFirstName(QStringLiteral("Jaan"));
         doctor.setLastName(QStringLiteral("Tamm"));
         doctor.setLicense("D55555");
-        doctor.setLevel(0x2);
+        doctor.setLevel(Data::User::DoctorLevel);
         fixture.model->doctorListModel()->setUsers({doctor});
 
-        Data::User resident = user(0x2, 12);
+        Data::User resident = user(Data::User::DoctorLevel, 12);
         resolveResidentDoctor(resident);
         QCOMPARE(resident.id(), 12);
         QCOMPARE(resident.lastName(), QStringLiteral("Tamm"));
         QCOMPARE(resident.license(), QByteArray("D55555"));
 
-        Data::User unknown = user(0x2, 77);
+        Data::User unknown = user(Data::User::DoctorLevel, 77);
         resolveResidentDoctor(unknown);
         QCOMPARE(unknown.firstName(), QStringLiteral("77"));
-        Data::User plain = user(0x2, 0);
+        Data::User plain = user(Data::User::DoctorLevel, 0);
         resolveResidentDoctor(plain);
         QCOMPARE(plain.id(), 20);
     }

@@ -955,7 +955,7 @@ private slots:
         resident.setLastName(QStringLiteral("Resident"));
         resident.setLicense("R00001");
         // Only a doctor writes referrals.
-        resident.setLevel(0x02);
+        resident.setLevel(Data::User::DoctorLevel);
         c.records.link->host.setUser(resident);
         QWidget parent;
         ItemId sent;
@@ -1010,7 +1010,7 @@ private slots:
         Data::User doctor;
         doctor.setId(2);
         doctor.setLicense("D12345");
-        doctor.setLevel(0x02);
+        doctor.setLevel(Data::User::DoctorLevel);
         c.records.link->host.setUser(doctor);
         QWidget parent;
         QPointer<ReferralCreationDialog> window = openReferralCreation(&parent, Creation::patient());

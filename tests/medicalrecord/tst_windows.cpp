@@ -249,9 +249,9 @@ private slots:
         QTest::addColumn<bool>("resident");
         QTest::addColumn<bool>("open");
         QTest::addColumn<bool>("remove");
-        QTest::newRow("registrar") << qint32(0x1) << false << false << false;
-        QTest::newRow("doctor") << qint32(0x2) << false << true << true;
-        QTest::newRow("resident") << qint32(0x2) << true << true << false;
+        QTest::newRow("registrar") << qint32(Data::User::ReceptionLevel) << false << false << false;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false << true << true;
+        QTest::newRow("resident") << qint32(Data::User::DoctorLevel) << true << true << false;
     }
     void patientReferralsButtonsByLevel()
     {
@@ -323,7 +323,7 @@ private slots:
         Windows w;
         PatientReferralsDialog dialog(&w.referralQueries, &w.referralStates, &w.recordQueries);
         dialog.setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
-        dialog.setUser(doctor("R1", 0x1)); // not a doctor: the choice is still allowed
+        dialog.setUser(doctor("R1", Data::User::ReceptionLevel)); // not a doctor: the choice is still allowed
         dialog.setOrganizationCode(QStringLiteral("10000001"));
         dialog.setChoiceMode(true);
         auto *choose = windowChild<QPushButton>(&dialog, "button_openReferral");
@@ -559,10 +559,10 @@ private slots:
         QTest::addColumn<bool>("forbidResidents");
         QTest::addColumn<bool>("open");
         QTest::addColumn<bool>("answer");
-        QTest::newRow("registrar") << qint32(0x1) << false << false << false << false;
-        QTest::newRow("doctor") << qint32(0x2) << false << true << true << true;
-        QTest::newRow("resident allowed") << qint32(0x2) << true << false << true << true;
-        QTest::newRow("resident forbidden") << qint32(0x2) << true << true << true << false;
+        QTest::newRow("registrar") << qint32(Data::User::ReceptionLevel) << false << false << false << false;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false << true << true << true;
+        QTest::newRow("resident allowed") << qint32(Data::User::DoctorLevel) << true << false << true << true;
+        QTest::newRow("resident forbidden") << qint32(Data::User::DoctorLevel) << true << true << true << false;
     }
     void organisationListButtons()
     {
@@ -718,7 +718,7 @@ private slots:
         dialog.setUser(resident);
         QVERIFY(!windowChild<QPushButton>(&dialog, "button_openAnswer")->isHidden());
         QVERIFY(windowChild<QPushButton>(&dialog, "button_deleteAnswer")->isHidden());
-        dialog.setUser(doctor("D12345", 0x1));
+        dialog.setUser(doctor("D12345", Data::User::ReceptionLevel));
         QVERIFY(windowChild<QPushButton>(&dialog, "button_openAnswer")->isHidden());
         QCOMPARE(windowChild<QPushButton>(&dialog, "button_deleteAnswer")->styleSheet(),
                  QStringLiteral("QPushButton{background-color:rgb(255, 83, 48);}"));

@@ -54,7 +54,7 @@ struct Station
     CalendarHost host;
     std::unique_ptr<Socket> socket;
 
-    explicit Station(LinkFixture &link, qint32 level = 0x02)
+    explicit Station(LinkFixture &link, qint32 level = Data::User::DoctorLevel)
     {
         host.settings = link.host.settings;
         Data::User mari;
@@ -125,9 +125,9 @@ private slots:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<QList<bool>>("enabled");
-        QTest::newRow("reception") << 0x01 << QList<bool>{false, true, true, true, false};
-        QTest::newRow("manager") << 0x04 << QList<bool>{false, true, true, true, true};
-        QTest::newRow("doctor") << 0x02 << QList<bool>{false, true, false, false, false};
+        QTest::newRow("reception") << qint32(Data::User::ReceptionLevel) << QList<bool>{false, true, true, true, false};
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel) << QList<bool>{false, true, true, true, true};
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << QList<bool>{false, true, false, false, false};
         QTest::newRow("everything") << 0xff << QList<bool>{false, true, true, true, true};
     }
     void pagesByLevel()
@@ -161,7 +161,7 @@ private slots:
     void pagesOfAManager()
     {
         Data::User user = m_fixture->host.currentUser;
-        user.setLevel(0x04);
+        user.setLevel(Data::User::ManagerLevel);
         m_fixture->host.currentUser = user;
         CommunicationWindow window;
         QVERIFY(window.form()->buttonFilter->isEnabled());
@@ -334,7 +334,7 @@ private slots:
             mari.setId(2);
             mari.setFirstName(QStringLiteral("Mari"));
             mari.setLastName(QStringLiteral("Maasikas"));
-            mari.setLevel(0x02);
+            mari.setLevel(Data::User::DoctorLevel);
             return mari;
         }()});
         Data::SMS sms;
@@ -465,7 +465,7 @@ private slots:
 
     void templates()
     {
-        startServer(0x01);
+        startServer(Data::User::ReceptionLevel);
         RecordingNotifier boxes;
         TemplatesWidget page;
         page.setLink(m_station->socket.get());
@@ -560,7 +560,7 @@ private slots:
     void templatesOnlyFromTheirUsers()
     {
         // A doctor's push changes nothing on the stand-in.
-        startServer(0x02);
+        startServer(Data::User::DoctorLevel);
         TemplatesWidget page;
         page.setLink(m_station->socket.get());
         page.ensureLoaded();
@@ -576,7 +576,7 @@ private slots:
 
     void notificationSettings()
     {
-        startServer(0x04);
+        startServer(Data::User::ManagerLevel);
         CreateTables::createMessageTemplatesTable(
             Data::Response(Data::MessageTemplateListType, QVariant::fromValue(demoMessageTemplates())));
         m_station->host.set("SMSSettings/checkDiff1", 0);
@@ -710,7 +710,7 @@ private slots:
 
     void massMessageCountAndSend()
     {
-        startServer(0x01);
+        startServer(Data::User::ReceptionLevel);
         m_link->server->run([](DevServer &, Store &store) { seedDemoPatients(store); });
         massMessageClinics();
         RecordingNotifier boxes;
@@ -779,7 +779,7 @@ private slots:
     // until one id began with a zero byte (one in 256), each count's answer awaited and shown.
     void massMessageCountWhateverItsId()
     {
-        startServer(0x01);
+        startServer(Data::User::ReceptionLevel);
         massMessageClinics();
         MassMessageWidget page;
         page.setLink(m_station->socket.get());
@@ -826,7 +826,7 @@ private slots:
     void massMessageRefused()
     {
         // A doctor may not send mass messages: the stand-in refuses and the form stays.
-        startServer(0x02);
+        startServer(Data::User::DoctorLevel);
         RecordingNotifier boxes;
         MassMessageWidget page;
         page.setLink(m_station->socket.get());
@@ -911,7 +911,7 @@ private:
         mari.setId(2);
         mari.setFirstName(QStringLiteral("Mari"));
         mari.setLastName(QStringLiteral("Maasikas"));
-        mari.setLevel(0x02);
+        mari.setLevel(Data::User::DoctorLevel);
         mari.setClinics({2});
         Data::User tiina = mari;
         tiina.setId(5);
@@ -937,7 +937,7 @@ private:
         });
     }
 
-    void startServer(qint32 level = 0x02)
+    void startServer(qint32 level = Data::User::DoctorLevel)
     {
         m_link = std::make_unique<LinkFixture>();
         m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), level);

@@ -64,7 +64,7 @@ struct Workstation
         host.currentClinic = ClinicListModel::clinic(2);
         Data::User signedIn;
         signedIn.setId(2);
-        signedIn.setLevel(0x02);
+        signedIn.setLevel(Data::User::DoctorLevel);
         host.currentUser = signedIn;
         host.serverTime = QDateTime(QDate(2026, 3, 4), QTime(10, 0));
         socket = std::make_unique<Socket>(&host);
@@ -100,7 +100,7 @@ void demoClinics()
     mari.setId(2);
     mari.setFirstName(QStringLiteral("Mari"));
     mari.setLastName(QStringLiteral("Maasikas"));
-    mari.setLevel(0x02);
+    mari.setLevel(Data::User::DoctorLevel);
     Model::instance()->doctorListModel()->setUsers({mari});
 }
 
@@ -763,7 +763,7 @@ private:
     void startServer()
     {
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         m_link->server->run([](DevServer &server, Store &store) {
             seedDemoPatients(store);
             installPatients(server);

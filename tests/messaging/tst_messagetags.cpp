@@ -46,12 +46,12 @@ void doctors()
     mari.setId(2);
     mari.setFirstName(QStringLiteral("Mari"));
     mari.setLastName(QStringLiteral("Maasikas"));
-    mari.setLevel(0x02);
+    mari.setLevel(Data::User::DoctorLevel);
     Data::User jaan;
     jaan.setId(3);
     jaan.setFirstName(QStringLiteral("Jaan"));
     jaan.setLastName(QStringLiteral("Jõgi"));
-    jaan.setLevel(0x02);
+    jaan.setLevel(Data::User::DoctorLevel);
     jaan.setParam(QStringLiteral("aliasDoctor"), 2);
     Model::instance()->doctorListModel()->setUsers({mari, jaan});
 }

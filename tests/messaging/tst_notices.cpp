@@ -43,9 +43,9 @@ Data::User staff(qint32 id, const char *first, const char *last, qint32 level)
 // receivers.
 void staffTables()
 {
-    Model::instance()->doctorListModel()->setUsers({staff(2, "Mari", "Maasikas", 0x02), staff(3, "Kati", "Karu", 0x01),
-                                                    staff(4, "Jaan", "Tamm", 0x04), staff(5, "Tiina", "Tamm", 0x02),
-                                                    staff(6, "Peeter", "Paju", 0), staff(7, "Rein", "Raud", 0x02)});
+    Model::instance()->doctorListModel()->setUsers({staff(2, "Mari", "Maasikas", Data::User::DoctorLevel), staff(3, "Kati", "Karu", Data::User::ReceptionLevel),
+                                                    staff(4, "Jaan", "Tamm", Data::User::ManagerLevel), staff(5, "Tiina", "Tamm", Data::User::DoctorLevel),
+                                                    staff(6, "Peeter", "Paju", 0), staff(7, "Rein", "Raud", Data::User::DoctorLevel)});
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("UPDATE DoctorList SET speciality='S1' WHERE id IN (2,4)")));
     QVERIFY(query.exec(QStringLiteral("UPDATE DoctorList SET speciality='X9' WHERE id=5")));
@@ -147,7 +147,7 @@ private slots:
     {
         m_fixture = std::make_unique<CalendarFixture>();
         m_fixture->host.serverTime = NoticesNow;
-        m_fixture->host.currentUser = staff(2, "Mari", "Maasikas", 0x02);
+        m_fixture->host.currentUser = staff(2, "Mari", "Maasikas", Data::User::DoctorLevel);
         staffTables();
         Questions::setAsk([this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
@@ -356,7 +356,7 @@ private slots:
     void marksAndRemovalGoToTheServer()
     {
         startServer();
-        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", Data::User::DoctorLevel), QStringLiteral("mari"));
         NotificationList list(nullptr, nullptr, mari.socket.get());
         QTRY_VERIFY(!m_link->server->received().isEmpty());
         // Construction asks for the current threads with an empty list.
@@ -536,9 +536,9 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("showReg");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("doctor") << 0x02 << false << true;
-        QTest::newRow("reception") << 0x01 << false << false;
-        QTest::newRow("reception with showReg") << 0x01 << true << true;
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false << true;
+        QTest::newRow("reception") << qint32(Data::User::ReceptionLevel) << false << false;
+        QTest::newRow("reception with showReg") << qint32(Data::User::ReceptionLevel) << true << true;
     }
     void treatmentCardButton()
     {
@@ -568,7 +568,7 @@ private slots:
     void appointmentLink()
     {
         startServer();
-        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", Data::User::DoctorLevel), QStringLiteral("mari"));
         Data::Appoint opened(77);
         int openings = 0;
         NotificationHooks::installed().openAppointment = [&](QWidget *, const Data::Appoint &appoint) {
@@ -624,9 +624,9 @@ private slots:
     void twoWorkstations()
     {
         startServer();
-        addUser(staff(3, "Kati", "Karu", 0x01), "kati");
-        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
-        NoticeStation kati(*m_link, staff(3, "Kati", "Karu", 0x01), QStringLiteral("kati"));
+        addUser(staff(3, "Kati", "Karu", Data::User::ReceptionLevel), "kati");
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", Data::User::DoctorLevel), QStringLiteral("mari"));
+        NoticeStation kati(*m_link, staff(3, "Kati", "Karu", Data::User::ReceptionLevel), QStringLiteral("kati"));
         TrayLog log;
         QAction mariAction(QStringLiteral("m"));
         QAction katiAction(QStringLiteral("k"));
@@ -731,11 +731,11 @@ private slots:
     void broadcastReachesItsGroup()
     {
         startServer();
-        addUser(staff(3, "Kati", "Karu", 0x01), "kati");
-        addUser(staff(4, "Jaan", "Tamm", 0x04), "jaan");
-        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
-        NoticeStation kati(*m_link, staff(3, "Kati", "Karu", 0x01), QStringLiteral("kati"));
-        NoticeStation jaan(*m_link, staff(4, "Jaan", "Tamm", 0x04), QStringLiteral("jaan"));
+        addUser(staff(3, "Kati", "Karu", Data::User::ReceptionLevel), "kati");
+        addUser(staff(4, "Jaan", "Tamm", Data::User::ManagerLevel), "jaan");
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", Data::User::DoctorLevel), QStringLiteral("mari"));
+        NoticeStation kati(*m_link, staff(3, "Kati", "Karu", Data::User::ReceptionLevel), QStringLiteral("kati"));
+        NoticeStation jaan(*m_link, staff(4, "Jaan", "Tamm", Data::User::ManagerLevel), QStringLiteral("jaan"));
         RecordingNotifier boxes;
         Socket::makeInstance(mari.socket.get());
         BroadcastMessageDialog dialog;
@@ -788,7 +788,7 @@ private:
     void startServer()
     {
         m_link = std::make_unique<LinkFixture>();
-        addUser(staff(2, "Mari", "Maasikas", 0x02), "mari");
+        addUser(staff(2, "Mari", "Maasikas", Data::User::DoctorLevel), "mari");
         m_link->server->run([](DevServer &server, Store &) { installNotices(server); });
     }
     void addUser(Data::User user, const char *name)

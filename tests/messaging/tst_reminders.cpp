@@ -31,7 +31,7 @@ struct ReminderStation
         host.settings = link.host.settings;
         Data::User mari;
         mari.setId(2);
-        mari.setLevel(0x02);
+        mari.setLevel(Data::User::DoctorLevel);
         host.currentUser = mari;
         host.serverTime = RemindersNow;
         socket = std::make_unique<Socket>(&host);
@@ -62,7 +62,7 @@ private slots:
     {
         m_fixture = std::make_unique<CalendarFixture>();
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         m_link->server->run([](DevServer &server, Store &) {
             server.setClock([] { return RemindersNow; });
             installReminders(server);

@@ -17,7 +17,7 @@ struct OrderingFixture
     CacheDatabase cache;
     LinkFixture link;
 
-    explicit OrderingFixture(qint32 level = 0x02, const QByteArray &ssid = "48001010005")
+    explicit OrderingFixture(qint32 level = Data::User::DoctorLevel, const QByteArray &ssid = "48001010005")
     {
         Data::registerTypes();
         Data::registerCitoTypes();

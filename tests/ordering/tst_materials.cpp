@@ -156,8 +156,8 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QStringList>("titles");
         const QStringList four{"Tooted", "Ostukorv", "Järeltellimused", "Tellimused"};
-        QTest::newRow("doctor") << 0x02 << four;
-        QTest::newRow("manager") << 0x06 << (four + QStringList{"Tellimuste õigused"});
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << four;
+        QTest::newRow("manager") << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << (four + QStringList{"Tellimuste õigused"});
     }
     void orderingPageBuildsTheTabsOfItsContext()
     {
@@ -245,7 +245,7 @@ private slots:
 
     void orderingPageReusesAndClosesDetailTabs()
     {
-        OrderingFixture f(0x06);
+        OrderingFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         QVERIFY(f.signedIn());
         orderingClinics(f);
         scriptClient(f, true);

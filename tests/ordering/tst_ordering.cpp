@@ -1408,9 +1408,9 @@ private slots:
     {
         QTest::addColumn<qint32>("level");
         QTest::addColumn<QList<uint>>("after");
-        QTest::newRow("reception (kati)") << qint32(0x01) << QList<uint>{2};
-        QTest::newRow("manager (jaan)") << qint32(0x04) << QList<uint>{3, 4};
-        QTest::newRow("administrator") << qint32(0x40) << QList<uint>{3, 4};
+        QTest::newRow("reception (kati)") << qint32(Data::User::ReceptionLevel) << QList<uint>{2};
+        QTest::newRow("manager (jaan)") << qint32(Data::User::ManagerLevel) << QList<uint>{3, 4};
+        QTest::newRow("administrator") << qint32(Data::User::AdministratorLevel) << QList<uint>{3, 4};
     }
     void serverTakesRightsOnlyFromManagers()
     {

@@ -122,7 +122,7 @@ struct Ordering
     SupplierThread supplier;
     OrderingFixture f;
 
-    explicit Ordering(qint32 level = 0x02) : f(level)
+    explicit Ordering(qint32 level = Data::User::DoctorLevel) : f(level)
     {
         const quint16 port = supplier.port();
         f.link.server->run([port](DevServer &server, Store &) {
@@ -813,7 +813,7 @@ private slots:
                 Data::User mari;
                 mari.setId(2);
                 mari.setUserName(QStringLiteral("mari"));
-                mari.setLevel(0x02);
+                mari.setLevel(Data::User::DoctorLevel);
                 store.addUser(mari, QStringLiteral("zuvelo"));
                 installXtee(server);
                 installSigning(server);
@@ -970,7 +970,7 @@ private slots:
 
     void administratorListsTheAccountsOfATypedUsername()
     {
-        Ordering o(0x40);
+        Ordering o(Data::User::AdministratorLevel);
         QVERIFY(o.f.signedIn());
         std::unique_ptr<CitoTransientContext> typed(new CitoTransientContext);
         CitoClientsModel *clients = typed->clientsModel();
@@ -991,9 +991,9 @@ private slots:
         QTest::addColumn<bool>("ownContainer");
         QTest::addColumn<bool>("licensed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("doctor") << qint32(0x02) << true << true << "Allkirjastatud tellimus vastu võetud";
-        QTest::newRow("not a doctor") << qint32(0x01) << true << false << "Puudub kehtiv arsti litsents!";
-        QTest::newRow("someone else's container") << qint32(0x02) << false << true
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << true << true << "Allkirjastatud tellimus vastu võetud";
+        QTest::newRow("not a doctor") << qint32(Data::User::ReceptionLevel) << true << false << "Puudub kehtiv arsti litsents!";
+        QTest::newRow("someone else's container") << qint32(Data::User::DoctorLevel) << false << true
                                                   << "Konteiner ei ole selles sessioonis allkirjastatud";
     }
     void signedOrdersComeOnlyFromALicensedSignerOfThisLogin()

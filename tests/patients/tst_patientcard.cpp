@@ -109,12 +109,12 @@ void addAddressesAndDoctor(PatientsFixture &f)
     other.setId(3);
     other.setFirstName(QStringLiteral("Kati"));
     other.setLastName(QStringLiteral("Kask"));
-    other.setLevel(2);
+    other.setLevel(Data::User::DoctorLevel);
     Data::User doctor;
     doctor.setId(2);
     doctor.setFirstName(QStringLiteral("Mari"));
     doctor.setLastName(QStringLiteral("Maasikas"));
-    doctor.setLevel(2);
+    doctor.setLevel(Data::User::DoctorLevel);
     // Sorted by name, the patient's doctor is not the first row.
     f.model->doctorListModel()->setUsers({other, doctor});
 }
@@ -438,7 +438,7 @@ private slots:
         doctor.setId(2);
         doctor.setFirstName(QStringLiteral("Mari"));
         doctor.setLastName(QStringLiteral("Maasikas"));
-        doctor.setLevel(2);
+        doctor.setLevel(Data::User::DoctorLevel);
         f.model->doctorListModel()->setUsers({doctor});
         {
             PatientDialog card;

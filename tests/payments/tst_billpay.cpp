@@ -66,7 +66,7 @@ struct PaySetup
     QMessageBox::StandardButton answer = QMessageBox::No;
     quint32 lastBill = 900;
 
-    explicit PaySetup(qint32 level = 0x04)
+    explicit PaySetup(qint32 level = Data::User::ManagerLevel)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([](DevServer &server, Store &) {
@@ -112,7 +112,7 @@ struct PaySetup
         Data::Bill bill;
         bill.setBillId(id);
         bill.setPayor(Data::Bill::Payors(1));
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(id, 2));
         bill.setPatient(payer());
         bill.setBillNo(QByteArray::number(id));
@@ -389,7 +389,7 @@ private slots:
     void visitSickLeaves()
     {
         // A doctor at the desk: only a doctor writes a new certificate.
-        PaySetup s(0x06);
+        PaySetup s(Data::User::DoctorLevel | Data::User::ManagerLevel);
         s.link.server->run([](DevServer &server, Store &) { installSickLeave(server); });
         const auto store = [&s](quint32 visit) {
             Data::TVL tvl;

@@ -125,7 +125,7 @@ struct ExtrasSetup
     explicit ExtrasSetup(bool withKey = true)
     {
         ModelFixture::billEditorTables();
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
         link.server->run([withKey](DevServer &server, Store &store) {
             server.setClock([] { return extrasNow; });
             installBills(server);
@@ -196,7 +196,7 @@ struct ExtrasSetup
         Data::Bill bill;
         bill.setBillId(id);
         bill.setPayor(Data::Bill::Payors(1));
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(id, 2));
         bill.setPatient(extrasPayer());
         bill.setBillNo(QByteArray::number(id));

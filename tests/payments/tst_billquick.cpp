@@ -108,7 +108,7 @@ struct QuickSetup
     QStringList insuredQueries;
     bool estonian = true;
 
-    explicit QuickSetup(qint32 level = 0x04 | 0x40)
+    explicit QuickSetup(qint32 level = Data::User::ManagerLevel | Data::User::AdministratorLevel)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([](DevServer &server, Store &) {

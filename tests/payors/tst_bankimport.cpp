@@ -143,7 +143,7 @@ struct BankSetup
     explicit BankSetup(bool demoPatients = false)
     {
         // A doctor who manages: bank-statement lines are the import window's users', managers by default.
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x06);
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::DoctorLevel | Data::User::ManagerLevel);
         link.server->run([demoPatients](DevServer &server, Store &store) {
             if (demoPatients)
                 seedDemoPatients(store);

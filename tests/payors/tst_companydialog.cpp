@@ -28,7 +28,7 @@ struct CompanySetup
     LinkFixture link;
     std::unique_ptr<Model> model;
 
-    explicit CompanySetup(qint32 level = 0x02)
+    explicit CompanySetup(qint32 level = Data::User::DoctorLevel)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([](DevServer &server, Store &) { installCompanies(server); });

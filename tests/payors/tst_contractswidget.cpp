@@ -167,7 +167,7 @@ private slots:
 
     void amountOutsideTheListIsTyped()
     {
-        ContractsSetup setup(0x02);
+        ContractsSetup setup(Data::User::DoctorLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         Data::Contract contract;
         contract.setAmount(2350.5);
@@ -185,7 +185,7 @@ private slots:
 
     void newContractFromThePatient()
     {
-        ContractsSetup setup(0x02);
+        ContractsSetup setup(Data::User::DoctorLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         ContractsWidget dialog(patient(), Data::Contract(), false);
         QCOMPARE(child<QLineEdit>(dialog, "contractSSID")->text(), QStringLiteral("38001010007"));
@@ -199,7 +199,7 @@ private slots:
 
     void decemberPaysFromJanuary()
     {
-        ContractsSetup setup(0x02, QDateTime(QDate(2024, 12, 20), QTime(9, 0)));
+        ContractsSetup setup(Data::User::DoctorLevel, QDateTime(QDate(2024, 12, 20), QTime(9, 0)));
         QVERIFY(setup.link.socket->isAuthorized());
         ContractsWidget dialog(patient(), Data::Contract(), false);
         QCOMPARE(child<QDateEdit>(dialog, "contractPayDate2")->date(), QDate(2025, 1, 1));
@@ -210,8 +210,8 @@ private slots:
     {
         QTest::addColumn<qint32>("level");
         QTest::addColumn<QStringList>("enabled");
-        QTest::newRow("doctor") << 0x02 << QStringList{"contractPayDate", "contractEmailNoSend"};
-        QTest::newRow("manager") << 0x06 << QStringList{"contractPayDate", "contractEmailNoSend", "contractEmail"};
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << QStringList{"contractPayDate", "contractEmailNoSend"};
+        QTest::newRow("manager") << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << QStringList{"contractPayDate", "contractEmailNoSend", "contractEmail"};
     }
 
     void billedContractUnlocksOnlyItsPayDay()
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(column(dialog.schedule(), 3).first(), QStringLiteral("5"));
         QCOMPARE(dialog.schedule()->rowCount(), 6);
         QVERIFY(!child<QToolButton>(dialog, "btnSave")->isEnabled());
-        QCOMPARE(child<QToolButton>(dialog, "btnDelete")->isEnabled(), bool(level & 0x4));
+        QCOMPARE(child<QToolButton>(dialog, "btnDelete")->isEnabled(), bool(level & Data::User::ManagerLevel));
         child<QToolButton>(dialog, "btnChange")->click();
         QVERIFY(child<QToolButton>(dialog, "btnSave")->isEnabled());
         QStringList on;
@@ -244,7 +244,7 @@ private slots:
 
     void cancelledContractIsShownOnly()
     {
-        ContractsSetup setup(0x06);
+        ContractsSetup setup(Data::User::DoctorLevel | Data::User::ManagerLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         Data::Contract contract = setup.contracts(2).value(0);
         contract.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
@@ -308,7 +308,7 @@ private slots:
 
     void documentComposedUploadedAndStored()
     {
-        ContractsSetup setup(0x02);
+        ContractsSetup setup(Data::User::DoctorLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installContractTemplate(server);
@@ -357,7 +357,7 @@ private slots:
     // the first payment and every instalment with its date.
     void demoTemplateStatesAmountAndSchedule()
     {
-        ContractsSetup setup(0x02);
+        ContractsSetup setup(Data::User::DoctorLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installImages(server);
@@ -422,7 +422,7 @@ private slots:
     // payment settles the contract's sum, never a negative part after it.
     void billPaidBeyondItsSumOwesNoPart()
     {
-        ContractsSetup setup(0x02, QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+        ContractsSetup setup(Data::User::DoctorLevel, QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
         QVERIFY(setup.link.socket->isAuthorized());
         Data::Contract contract;
         contract.setAmount(5.4);
@@ -439,7 +439,7 @@ private slots:
     // keeps no document and the dialog stays open.
     void failedUploadLeavesNoDocument()
     {
-        ContractsSetup setup(0x02);
+        ContractsSetup setup(Data::User::DoctorLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installContractTemplate(server);
@@ -483,7 +483,7 @@ private slots:
     {
         QFETCH(bool, prefix);
         QFETCH(QString, stored);
-        ContractsSetup setup(0x02);
+        ContractsSetup setup(Data::User::DoctorLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         {
             QMutexLocker lock(&setup.link.host.mutex);
@@ -500,7 +500,7 @@ private slots:
 
     void partLinkedWithABill()
     {
-        ContractsSetup setup(0x06);
+        ContractsSetup setup(Data::User::DoctorLevel | Data::User::ManagerLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
             installBills(server);
@@ -607,7 +607,7 @@ private slots:
         QFETCH(int, bills);
         QFETCH(QString, warning);
         QFETCH(QString, clinicCode);
-        ContractsSetup setup(0x06);
+        ContractsSetup setup(Data::User::DoctorLevel | Data::User::ManagerLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         ModelFixture::billEditorTables();
         setup.link.server->run([](DevServer &server, Store &store) {
@@ -688,7 +688,7 @@ private slots:
 
     void savedReadBackAndDeletionRefused()
     {
-        ContractsSetup setup(0x02);
+        ContractsSetup setup(Data::User::DoctorLevel);
         QVERIFY(setup.link.socket->isAuthorized());
         ContractsWidget dialog(patient(), Data::Contract(), false);
         child<QComboBox>(dialog, "contractLength")->setCurrentIndex(2);

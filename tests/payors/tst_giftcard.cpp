@@ -72,7 +72,7 @@ struct GiftSetup
     QStringList choices;
     QSet<quint32> demoOrders;
 
-    explicit GiftSetup(qint32 level = 0x04)
+    explicit GiftSetup(qint32 level = Data::User::ManagerLevel)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([](DevServer &server, Store &store) {
@@ -198,7 +198,7 @@ struct GiftSetup
         Data::BillList found;
         link.server->run([&](DevServer &server, Store &) {
             for (const Data::Bill &bill : BillBook::of(server)->bills()) {
-                if (bill.type() == 2)
+                if (bill.type() == Data::Bill::GoodsBill)
                     found << bill;
             }
         });
@@ -367,10 +367,10 @@ private slots:
         QTest::addColumn<bool>("todayOnly");
         QTest::addColumn<int>("daysAgo");
         QTest::addColumn<bool>("deletable");
-        QTest::newRow("receptionist, earlier day") << 0x1 << true << 1 << false;
-        QTest::newRow("receptionist, today") << 0x1 << true << 0 << true;
-        QTest::newRow("receptionist, rule off") << 0x1 << false << 1 << true;
-        QTest::newRow("receptionist and bills") << (0x1 | 0x8) << true << 1 << true;
+        QTest::newRow("receptionist, earlier day") << qint32(Data::User::ReceptionLevel) << true << 1 << false;
+        QTest::newRow("receptionist, today") << qint32(Data::User::ReceptionLevel) << true << 0 << true;
+        QTest::newRow("receptionist, rule off") << qint32(Data::User::ReceptionLevel) << false << 1 << true;
+        QTest::newRow("receptionist and bills") << qint32(Data::User::ReceptionLevel | Data::User::BillsLevel) << true << 1 << true;
     }
 
     void recordedCard()
@@ -474,7 +474,7 @@ private slots:
     // The stand-in keeps the rule whatever the window offered.
     void deletionRuleOnServer()
     {
-        GiftSetup s(0x1);
+        GiftSetup s(Data::User::ReceptionLevel);
         s.setFirm("Bills/regDeleteToday", true);
         Data::BillPayment old = s.newSale();
         old.setDate(giftNow.date().addDays(-1));

@@ -75,7 +75,7 @@ struct Setup
 
     Setup()
     {
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
         link.server->run([](DevServer &server, Store &) {
             server.setClock([] { return serverNow; });
             installBills(server);

@@ -40,7 +40,7 @@ struct FilesSetup
 
     FilesSetup()
     {
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
         link.server->run([this](DevServer &server, Store &store) {
             installPatients(server);
             installBills(server);

@@ -68,7 +68,7 @@ struct PictureDesk
     }
 
     // `onFile`: the store is a file of the fixture's own folder.
-    bool signIn(qint32 level = 0x02, bool onFile = false)
+    bool signIn(qint32 level = Data::User::DoctorLevel, bool onFile = false)
     {
         if (onFile && !folder.isValid())
             return false;
@@ -170,9 +170,9 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("usersUnreadable");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("doctor") << 0x02 << false << QString();
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false << QString();
         QTest::newRow("no rights") << 0 << false << QStringLiteral("Piltide salvestamise õigus puudub");
-        QTest::newRow("users unreadable") << 0x02 << true << QStringLiteral("Piltide üleslaadimine ebaõnnestus");
+        QTest::newRow("users unreadable") << qint32(Data::User::DoctorLevel) << true << QStringLiteral("Piltide üleslaadimine ebaõnnestus");
     }
 
     void refusalSaysWhy()
@@ -218,7 +218,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         PictureDesk desk;
-        QVERIFY(desk.signIn(0x02, true));
+        QVERIFY(desk.signIn(Data::User::DoctorLevel, true));
         const Data::Response first = desk.ask(newPhoto(file));
         QCOMPARE(first.status(), int(Data::StatusSuccess));
 
@@ -248,7 +248,7 @@ private slots:
     {
         QFETCH(QString, ask);
         PictureDesk desk;
-        QVERIFY(desk.signIn(0x02, true));
+        QVERIFY(desk.signIn(Data::User::DoctorLevel, true));
         // The demo photo: its file is made without fonts, which a test without a GUI has none of.
         const Data::Image shown = desk.picturesOf(2).value(2);
         QCOMPARE(shown.typeId(), 4);

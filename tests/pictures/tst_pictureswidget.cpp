@@ -316,7 +316,7 @@ struct StripFixture : PatientsFixture
             questions.append({title, text});
             return answer;
         });
-        setUser(0x02, 2);
+        setUser(Data::User::DoctorLevel, 2);
     }
     ~StripFixture()
     {
@@ -516,11 +516,11 @@ private slots:
         QTest::addColumn<bool>("reception");
         QTest::addColumn<qint32>("level");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("bank off") << false << true << 0x02 << false;
-        QTest::newRow("doctor") << true << true << 0x02 << true;
-        QTest::newRow("reception") << true << true << 0x01 << false;
-        QTest::newRow("reception with 0x80") << true << true << 0x81 << true;
-        QTest::newRow("reception allowed") << true << false << 0x01 << true;
+        QTest::newRow("bank off") << false << true << qint32(Data::User::DoctorLevel) << false;
+        QTest::newRow("doctor") << true << true << qint32(Data::User::DoctorLevel) << true;
+        QTest::newRow("reception") << true << true << qint32(Data::User::ReceptionLevel) << false;
+        QTest::newRow("reception with 0x80") << true << true << qint32(Data::User::ReceptionLevel | Data::User::ServiceLevel) << true;
+        QTest::newRow("reception allowed") << true << false << qint32(Data::User::ReceptionLevel) << true;
     }
 
     void imageBankButtons()
@@ -1006,12 +1006,12 @@ private slots:
         QTest::addColumn<int>("hoursAgo");
         QTest::addColumn<bool>("romexis");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("0x40 any") << 0x42 << 9u << 500 << false << true;
-        QTest::newRow("0x4 any") << 0x06 << 9u << 500 << false << true;
-        QTest::newRow("0x40 not romexis") << 0x42 << 9u << 1 << true << false;
-        QTest::newRow("own 47 h") << 0x02 << 2u << 47 << false << true;
-        QTest::newRow("own 49 h") << 0x02 << 2u << 49 << false << false;
-        QTest::newRow("another's") << 0x02 << 9u << 1 << false << false;
+        QTest::newRow("0x40 any") << qint32(Data::User::DoctorLevel | Data::User::AdministratorLevel) << 9u << 500 << false << true;
+        QTest::newRow("0x4 any") << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << 9u << 500 << false << true;
+        QTest::newRow("0x40 not romexis") << qint32(Data::User::DoctorLevel | Data::User::AdministratorLevel) << 9u << 1 << true << false;
+        QTest::newRow("own 47 h") << qint32(Data::User::DoctorLevel) << 2u << 47 << false << true;
+        QTest::newRow("own 49 h") << qint32(Data::User::DoctorLevel) << 2u << 49 << false << false;
+        QTest::newRow("another's") << qint32(Data::User::DoctorLevel) << 9u << 1 << false << false;
     }
 
     void deleteRule()
@@ -1053,16 +1053,16 @@ private slots:
     void menuDeletesTheTile()
     {
         StripFixture f;
-        f.setUser(0x42, 2);
+        f.setUser(Data::User::DoctorLevel | Data::User::AdministratorLevel, 2);
         f.link->server->run([](DevServer &server, Store &store) {
             Data::User user = store.user(2);
-            user.setLevel(0x42);
+            user.setLevel(Data::User::DoctorLevel | Data::User::AdministratorLevel);
             store.addUser(user, QStringLiteral("zuvelo"));
         });
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 5u);
         QVERIFY(loaded(strip));
-        f.setUser(0x42, 2);
+        f.setUser(Data::User::DoctorLevel | Data::User::AdministratorLevel, 2);
         QCOMPARE(strip.imageCount(), 5);
         strip.content()->setCurrentIndex(strip.model()->index(1));
         QVERIFY(strip.menuEntries().contains(3));
@@ -1303,7 +1303,7 @@ private slots:
                 ImageBank::of(server)->nextCount(QStringLiteral("TAVQ"), QStringLiteral("260310"));
         });
         const int boxes = f.notifier.boxes.size();
-        f.setUser(0x02, 2);
+        f.setUser(Data::User::DoctorLevel, 2);
         strip.addImage(5);
         QVERIFY(LinkFixture::waitFor([&] { return !service.bodies.isEmpty(); }));
         const QUrlQuery form(QString::fromUtf8(service.bodies.first()));

@@ -370,7 +370,7 @@ Data::Bill salesBill()
 {
     Data::Bill bill;
     bill.setPayor(Data::Bill::Payors(1));
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill.setBillPrefix("A");
     bill.setBillNo("1001");
     bill.setBillStarted(QDate(2025, 3, 1));
@@ -478,7 +478,7 @@ void scheduleDoctors(Model &model)
         user.setId(std::get<0>(row));
         user.setFirstName(std::get<1>(row));
         user.setLastName(std::get<2>(row));
-        user.setLevel(0x2);
+        user.setLevel(Data::User::DoctorLevel);
         user.setClinics({std::get<3>(row)});
         users << user;
     }

@@ -103,7 +103,7 @@ private slots:
         m_host.currentClinic.setId(2);
         // The session's user is a doctor, who orders studies.
         m_host.currentUser.setId(2);
-        m_host.currentUser.setLevel(0x02);
+        m_host.currentUser.setLevel(Data::User::DoctorLevel);
         // Not started: it only answers the session's statics.
         m_socket = std::make_unique<Socket>(&m_host);
         m_model = std::make_unique<Model>();
@@ -652,7 +652,7 @@ private slots:
         RecordingNotifier notifier;
         const Data::User doctor = m_host.currentUser;
         const auto restore = qScopeGuard([&] { m_host.currentUser = doctor; });
-        m_host.currentUser.setLevel(0x01);
+        m_host.currentUser.setLevel(Data::User::ReceptionLevel);
         Data::User visitDoctor;
         visitDoctor.setId(2);
         visitDoctor.setLicense("D54321");

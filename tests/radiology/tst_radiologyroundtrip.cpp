@@ -168,7 +168,7 @@ private slots:
             // The suite's one user sets the devices up and orders the studies: an administrator
             // who is a doctor as well.
             Data::User admin = store.user(1);
-            admin.setLevel(admin.level() | 0x02);
+            admin.setLevel(admin.level() | Data::User::DoctorLevel);
             store.saveUser(admin, QByteArray());
             installPatients(server);
             installRadiology(server);

@@ -70,7 +70,7 @@ struct ReportsFixture
 
     ReportsFixture()
     {
-        host.setLevel(0x04);
+        host.setLevel(Data::User::ManagerLevel);
         host.serverTime = QDateTime(QDate(2026, 3, 31), QTime(10, 0));
     }
 

@@ -103,7 +103,7 @@ private slots:
     void filteringAgainstTheStandIn()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x04, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::ManagerLevel, [](DevServer &server, Store &) {
             installAppointDetails(server);
             installReports(server);
         }));
@@ -242,7 +242,7 @@ private slots:
     void openAndCompareReadTheStoredContents()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x44, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::ManagerLevel | Data::User::AdministratorLevel, [](DevServer &server, Store &) {
             installAppointDetails(server);
             installReports(server);
         }));
@@ -285,7 +285,7 @@ private slots:
     void theLogListsTheReportRuns()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("jaan"), 0x0C, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("jaan"), Data::User::ManagerLevel | Data::User::BillsLevel, [](DevServer &server, Store &) {
             installAppointDetails(server);
             installBills(server);
             installReports(server);
@@ -308,7 +308,7 @@ private slots:
     void receptionCannotReadTheLog()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("kati"), 0x01, [](DevServer &server, Store &) { installReports(server); }));
+        QVERIFY(fixture.signIn(QStringLiteral("kati"), Data::User::ReceptionLevel, [](DevServer &server, Store &) { installReports(server); }));
         RecordingNotifier notifier;
         LogDataList window;
         window.on_filterButton_clicked();

@@ -172,9 +172,9 @@ private slots:
         QTest::addColumn<bool>("allowed");
         for (int level : {1, 2, 5, 6, 9, 64})
             QTest::addRow("r1 d2 level %d", level) << 1 << 2 << level << true;
-        QTest::newRow("r1 d2 level 4") << 1 << 2 << 4 << false;
-        QTest::newRow("r5 d6 level 9") << 5 << 6 << 9 << false;
-        QTest::newRow("r9 d6 level 5") << 9 << 6 << 5 << true;
+        QTest::newRow("r1 d2 level 4") << 1 << 2 << qint32(Data::User::ManagerLevel) << false;
+        QTest::newRow("r5 d6 level 9") << 5 << 6 << qint32(Data::User::ReceptionLevel | Data::User::BillsLevel) << false;
+        QTest::newRow("r9 d6 level 5") << 9 << 6 << qint32(Data::User::ReceptionLevel | Data::User::ManagerLevel) << true;
         for (int level : {1, 4, 12})
             QTest::addRow("r1 d0 level %d", level) << 1 << 0 << level << true;
     }
@@ -193,7 +193,7 @@ private slots:
         ReportsFixture fixture;
         fixture.offline();
         codeTables();
-        fixture.host.setLevel(0x02, 5);
+        fixture.host.setLevel(Data::User::DoctorLevel, 5);
         fixture.host.slot(0, QStringLiteral("Arved"), QStringLiteral("arved"));
         fixture.host.set("ManagerDialog/profileSelect_R", 99, 2);
         fixture.host.set("ManagerDialog/billTypeSelect", 2, 2);
@@ -268,7 +268,7 @@ private slots:
     void runAllSendsEveryTab()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x40, [](DevServer &server, Store &store) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::AdministratorLevel, [](DevServer &server, Store &store) {
             seedDemoPatients(store);
             installAppointments(server);
             installAppointDetails(server);
@@ -330,7 +330,7 @@ private slots:
     void unconfiguredAndRestrictedGiveErrorTables()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("jaan"), 0x04 | 0x08, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("jaan"), Data::User::ManagerLevel | Data::User::BillsLevel, [](DevServer &server, Store &) {
             installReports(server);
         }));
         codeTables();
@@ -351,7 +351,7 @@ private slots:
     void heldAnswerEndsInTheTimeOutTable()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x40, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::AdministratorLevel, [](DevServer &server, Store &) {
             installReports(server);
             server.hold(Data::RunScriptType);
         }));
@@ -373,7 +373,7 @@ private slots:
     void savingLogsTheFileNotItsCells()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x44, [](DevServer &server, Store &) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::ManagerLevel | Data::User::AdministratorLevel, [](DevServer &server, Store &) {
             installAppointDetails(server);
             installReports(server);
         }));
@@ -432,7 +432,7 @@ private slots:
     void linkedCellsOpenTheirWindows()
     {
         ReportsFixture fixture;
-        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x40, [](DevServer &server, Store &store) {
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), Data::User::AdministratorLevel, [](DevServer &server, Store &store) {
             seedDemoPatients(store);
             installAppointments(server);
             installBills(server);

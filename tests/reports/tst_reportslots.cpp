@@ -91,12 +91,12 @@ private slots:
             Data::User admin;
             admin.setId(1);
             admin.setUserName(QStringLiteral("admin"));
-            admin.setLevel(0x40 | 0x04);
+            admin.setLevel(Data::User::AdministratorLevel | Data::User::ManagerLevel);
             store.addUser(admin, QStringLiteral("zuvelo"));
             Data::User doctor;
             doctor.setId(2);
             doctor.setUserName(QStringLiteral("mari"));
-            doctor.setLevel(0x02);
+            doctor.setLevel(Data::User::DoctorLevel);
             store.addUser(doctor, QStringLiteral("zuvelo"));
             installCodeTables(devServer);
             installSession(devServer);
@@ -120,7 +120,7 @@ private slots:
             return surgery.settingLists() > before && surgery.firmValue("Reports/rightd0").toInt() == 6;
         }));
         QCOMPARE(surgery.firmValue("Reports/rightr0").toInt(), 5);
-        QVERIFY(!Data::reportAllowed(5, 6, 0x02));
+        QVERIFY(!Data::reportAllowed(5, 6, Data::User::DoctorLevel));
         const Data::Response refused = surgery.run(QStringLiteral("arved"));
         QCOMPARE(refused.status(), int(Data::StatusFailed));
         QVERIFY(refused.data().toString().contains(QStringLiteral("puudub õigus")));

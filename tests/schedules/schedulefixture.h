@@ -35,7 +35,7 @@ struct ScheduleFixture : CalendarFixture
             doctor.setId(person.at(0).toUInt());
             doctor.setFirstName(person.at(1));
             doctor.setLastName(person.at(2));
-            doctor.setLevel(0x02);
+            doctor.setLevel(Data::User::DoctorLevel);
             if (!person.at(3).isEmpty())
                 doctor.setParam(QStringLiteral("profile"), person.at(3));
             doctors << doctor;

@@ -61,7 +61,7 @@ struct Workstation
                        : user == QLatin1String("juhan") ? 10
                                                         : 9);
         // As the stand-in knows them: the doctors, the manager and the observer without rights.
-        signedIn.setLevel(user == QLatin1String("vaatleja") ? 0 : user == QLatin1String("juhan") ? 0x04 : 0x02);
+        signedIn.setLevel(user == QLatin1String("vaatleja") ? 0 : user == QLatin1String("juhan") ? Data::User::ManagerLevel : Data::User::DoctorLevel);
         host.currentUser = signedIn;
         socket = std::make_unique<Socket>(&host);
         socket->start();
@@ -171,10 +171,10 @@ private slots:
     {
         m_fixture = std::make_unique<ScheduleFixture>();
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
-        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
+        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         m_link->addUser(9, QStringLiteral("vaatleja"), QStringLiteral("zuvelo"), 0);
-        m_link->addUser(10, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x04);
+        m_link->addUser(10, QStringLiteral("juhan"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
         m_link->server->run([](DevServer &server, Store &) {
             installAppointments(server);
             installWorkSchedules(server);
@@ -230,7 +230,7 @@ private slots:
         host.serverTime = QDateTime(QDate(2026, 12, 1), QTime(10, 30));
         Data::User user;
         user.setId(2);
-        user.setLevel(0x02);
+        user.setLevel(Data::User::DoctorLevel);
         host.currentUser = user;
         Socket offline(&host);
         // An end before the start becomes the start at the next weekday change, with a word.
@@ -392,7 +392,7 @@ private slots:
         ScheduleHost offlineHost;
         // The doctor herself, who may write her profile.
         offlineHost.currentUser.setId(2);
-        offlineHost.currentUser.setLevel(0x02);
+        offlineHost.currentUser.setLevel(Data::User::DoctorLevel);
         Socket offline(&offlineHost);
         WorkProfile unsent(newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8)));
         unsent.form()->weekdayCombo->setCurrentIndex(unsent.form()->weekdayCombo->findData(2));
@@ -755,7 +755,7 @@ private slots:
             left.setUserName(QStringLiteral("lahkunud"));
             left.setFirstName(QStringLiteral("Lahkunud"));
             left.setLastName(QStringLiteral("Arst"));
-            left.setLevel(0x02);
+            left.setLevel(Data::User::DoctorLevel);
             left.setParam(QStringLiteral("deleted"), 1);
             store.addUser(left, QStringLiteral("zuvelo"));
         });

@@ -54,7 +54,7 @@ struct Workstation
         host.currentClinic = clinic;
         Data::User signedIn;
         signedIn.setId(user == QLatin1String("mari") ? 2 : 3);
-        signedIn.setLevel(0x02);
+        signedIn.setLevel(Data::User::DoctorLevel);
         host.currentUser = signedIn;
         host.serverTime = QDateTime(QDate(2026, 3, 2), QTime(8, 0));
         socket = std::make_unique<Socket>(&host);
@@ -136,7 +136,7 @@ void serviceTables()
         user.setUserName(person.at(1));
         user.setFirstName(person.at(2));
         user.setLastName(person.at(3));
-        user.setLevel(0x02);
+        user.setLevel(Data::User::DoctorLevel);
         user.setClinics({2});
         if (!person.at(4).isEmpty())
             user.setParam(QStringLiteral("speciality"), person.at(4));
@@ -342,7 +342,7 @@ private slots:
     void searchAndPickAgainstTheStandIn()
     {
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         m_link->server->run([](DevServer &server, Store &) {
             installAppointments(server);
             installWorkSchedules(server);
@@ -452,7 +452,7 @@ private slots:
     void aSearchDuringTheDayOffersNoPastTime()
     {
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         m_link->server->run([](DevServer &server, Store &) {
             installAppointments(server);
             installWorkSchedules(server);
@@ -747,8 +747,8 @@ private slots:
     void freePeriodsLeaveTheStoredVisitsOut()
     {
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
-        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
+        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         m_link->server->run([](DevServer &server, Store &store) {
             installAppointments(server);
             installWorkSchedules(server);
@@ -786,7 +786,7 @@ private slots:
     void reservationRoundTrip()
     {
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         quint32 patientId = 0;
         m_link->server->run([&patientId](DevServer &server, Store &store) {
             installAppointments(server);

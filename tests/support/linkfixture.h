@@ -46,7 +46,7 @@ struct LinkFixture
     }
 
     // Adds a user the stand-in knows, with the given password.
-    void addUser(quint32 id, const QString &name, const QString &password, qint32 level = 0x02)
+    void addUser(quint32 id, const QString &name, const QString &password, qint32 level = Data::User::DoctorLevel)
     {
         server->run([=](DevServer &, Store &store) {
             Data::User user;

@@ -159,7 +159,7 @@ struct Linked
 
     Linked()
     {
-        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
+        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         link.server->run([](DevServer &server, Store &store) {
             installAppointDetails(server);
             installBills(server);

@@ -46,7 +46,7 @@ struct DocumentsFixture
 
     DocumentsFixture()
     {
-        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x6);
+        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), Data::User::DoctorLevel | Data::User::ManagerLevel);
         link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
             seedDemoPatients(store);

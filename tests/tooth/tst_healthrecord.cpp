@@ -37,7 +37,7 @@ struct HealthRecordFixture : EHealthFixture
     QMessageBox::StandardButton reply = QMessageBox::Yes;
     QList<Data::Directive> openedReferrals;
 
-    explicit HealthRecordFixture(qint32 level = 0x02)
+    explicit HealthRecordFixture(qint32 level = Data::User::DoctorLevel)
     {
         LinkFixture::waitFor([this] {
             QMutexLocker lock(&link->host.mutex);
@@ -232,12 +232,12 @@ private slots:
     void numberColumnFor0x40()
     {
         {
-            HealthRecordFixture f(0x42);
+            HealthRecordFixture f(Data::User::DoctorLevel | Data::User::AdministratorLevel);
             DigiluguWidget window(nullptr);
             QVERIFY(!documents(window)->isColumnHidden(2));
             QVERIFY(window.findChild<QPushButton *>(QStringLiteral("timeCriticalButton"))->isVisibleTo(&window));
         }
-        HealthRecordFixture g(0x40);
+        HealthRecordFixture g(Data::User::AdministratorLevel);
         DigiluguWidget other(nullptr);
         QVERIFY(!other.findChild<QPushButton *>(QStringLiteral("timeCriticalButton"))->isVisibleTo(&other));
     }

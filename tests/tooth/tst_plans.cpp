@@ -79,7 +79,7 @@ struct PlanLink
 
     PlanLink()
     {
-        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
+        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         link.server->run([](DevServer &server, Store &) { installPlans(server); });
         if (!link.connect())
             qFatal("no link");

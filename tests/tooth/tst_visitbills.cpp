@@ -29,7 +29,7 @@ struct BillsFixture
     BillsFixture()
     {
         host.serverTime = QDateTime(QDate(2025, 5, 5), QTime(12, 0));
-        host.setUserLevel(0x2, 4);
+        host.setUserLevel(Data::User::DoctorLevel, 4);
         PriceFixture::createTables();
         PriceFixture::master(1, QDate(2020, 1, 1), QStringLiteral("1"));
         // 7010 a benefit code, 5200 a type-20 (sales) code, C100 the clinic's service behind 7010,

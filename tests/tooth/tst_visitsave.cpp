@@ -18,6 +18,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "data/records/bill.h"
+#include "data/records/billstatus.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
@@ -96,7 +97,7 @@ struct SaveLinked
     SaveLinked()
     {
         Notifier::setInstance(&notifier);
-        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
+        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
         link.server->run([this](DevServer &server, Store &store) {
             installAppointDetails(server);
             installBills(server);
@@ -114,7 +115,7 @@ struct SaveLinked
         model = std::make_unique<Model>();
         Data::User doctor;
         doctor.setId(4);
-        doctor.setLevel(0x2);
+        doctor.setLevel(Data::User::DoctorLevel);
         doctor.setFirstName(QStringLiteral("Juhan"));
         doctor.setParam(QStringLiteral("profile"), QStringLiteral("A1,A36,V99"));
         model->doctorListModel()->setUsers({doctor});
@@ -822,13 +823,13 @@ private slots:
         bill.setStatus(Data::BillStatus(880, 1));
         bill.setBillPrefix("A-");
         bill.setBillNo("12");
-        bill.setAction(2);
+        bill.setAction(Data::BillChangeAction);
         card->billing()->showEditedBill(name, bill);
         for (ToothVisitWidget *block : card->visitWidgets())
             QCOMPARE(block->form()->billsWidget->findChild<QPushButton *>(name)->text(), QStringLiteral("müügi(avatud) #A-12"));
 
         const int lists = l.link.server->requests(Data::BillListType).size();
-        bill.setAction(3);
+        bill.setAction(Data::BillDeletedAction);
         card->billing()->showEditedBill(name, bill);
         QTRY_VERIFY(card->findChildren<QPushButton *>(name).isEmpty());
         QVERIFY(LinkFixture::waitFor([&] { return l.link.server->requests(Data::BillListType).size() > lists; }));

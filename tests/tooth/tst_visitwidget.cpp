@@ -125,13 +125,13 @@ struct VisitFixture
                 qFatal("no user");
         } else {
             offline = std::make_unique<Socket>(&ownHost);
-            ownHost.currentUser = person(2, 0x2);
+            ownHost.currentUser = person(2, Data::User::DoctorLevel);
         }
         fake().serverTime = QDateTime(WidgetToday, QTime(10, 0));
         model = std::make_unique<Model>();
         CreateTables::createVisitTable();
         CreateTables::createToothImageStructure();
-        model->doctorListModel()->setUsers({person(2, 0x2), person(7, 0x2, 2), person(4, 0x6)});
+        model->doctorListModel()->setUsers({person(2, Data::User::DoctorLevel), person(7, Data::User::DoctorLevel, 2), person(4, Data::User::DoctorLevel | Data::User::ManagerLevel)});
         initChartResources();
         renderer = new ToothRenderer(&host);
     }
@@ -348,8 +348,8 @@ private slots:
         VisitFixture f;
         f.ownHost.serverValues.insert("Bills/visitDays", 2);
         // The signed-in user 9 is the author (own) or the resident doctor of author 7.
-        f.model->doctorListModel()->setUsers({person(7, 0x2, resident ? 9 : 0), person(9, 0x2)});
-        f.ownHost.currentUser = person(9, 0x2 | (manager ? 0x4 : 0) | (flag40 ? 0x40 : 0));
+        f.model->doctorListModel()->setUsers({person(7, Data::User::DoctorLevel, resident ? 9 : 0), person(9, Data::User::DoctorLevel)});
+        f.ownHost.currentUser = person(9, Data::User::DoctorLevel | (manager ? Data::User::ManagerLevel : 0) | (flag40 ? Data::User::AdministratorLevel : 0));
         Entry entry;
         entry.tooth = 21;
         entry.createdBy = own ? 9 : 7;
@@ -481,7 +481,7 @@ private slots:
         QFETCH(bool, shown);
         VisitFixture f;
         ChartSession::instance().specialtiesEnabled = [specialties] { return specialties; };
-        Data::User user = person(2, 0x2);
+        Data::User user = person(2, Data::User::DoctorLevel);
         user.setParam(QStringLiteral("speciality"), QStringLiteral("orto"));
         f.ownHost.currentUser = user;
         Entry entry;
@@ -732,7 +732,7 @@ private slots:
     void rightClicksOnButtonsAreSwallowed()
     {
         VisitFixture f;
-        f.ownHost.currentUser = person(2, 0x6);
+        f.ownHost.currentUser = person(2, Data::User::DoctorLevel | Data::User::ManagerLevel);
         int menus = 0;
         ToothVisitWidget::setMenuRun([&menus](QMenu *) {
             ++menus;
@@ -752,17 +752,17 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("params");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("doctor") << 0x2 << QString() << QStringList();
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << QString() << QStringList();
         QTest::newRow("manager")
-            << 0x6 << QString()
+            << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << QString()
             << QStringList{"Muuda raviarsti", "Muuda kuupäeva", "Muuda assistenti/tehnikut", "Muuda kommentaari",
                            "Muuda kliiniku kommentaari", "Muuda zeviv numbrit", "Muuda diagnoose", "Kustuta"};
         QTest::newRow("manager, not sent to e-health")
-            << 0x6 << "xtee=2"
+            << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << "xtee=2"
             << QStringList{"Muuda raviarsti", "Muuda kuupäeva", "Muuda assistenti/tehnikut", "Muuda kommentaari",
                            "Muuda kliiniku kommentaari", "Muuda zeviv numbrit", "Muuda diagnoose"};
         QTest::newRow("0x40, not sent to e-health")
-            << 0x42 << "xtee=2"
+            << qint32(Data::User::DoctorLevel | Data::User::AdministratorLevel) << "xtee=2"
             << QStringList{"Muuda raviarsti", "Muuda kuupäeva", "Muuda assistenti/tehnikut", "Muuda kommentaari",
                            "Muuda kliiniku kommentaari", "Muuda zeviv numbrit", "Muuda diagnoose", "Kustuta"};
     }
@@ -792,7 +792,7 @@ private slots:
 
     void commentChangeIsPushedAndConfirmed()
     {
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Data::ToothVisit stored;
         stored.setAppoint(f.appoint());
         stored.addTooth(21);
@@ -844,7 +844,7 @@ private slots:
     void menuChanges()
     {
         QFETCH(int, code);
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Data::ToothVisit stored;
         stored.setAppoint(f.appoint());
         stored.addTooth(21);
@@ -913,7 +913,7 @@ private slots:
 
     void assistantsGoToTheCard()
     {
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Entry entry;
         entry.tooth = 21;
         ToothVisitWidget *widget = f.block(f.addEntry(entry));
@@ -933,7 +933,7 @@ private slots:
 
     void unconfirmedChangeIsReported()
     {
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Entry entry;
         entry.tooth = 21;
         entry.serverId = 999;
@@ -950,7 +950,7 @@ private slots:
     void offlineChangeIsNotSaved()
     {
         VisitFixture f;
-        f.ownHost.currentUser = person(2, 0x6);
+        f.ownHost.currentUser = person(2, Data::User::DoctorLevel | Data::User::ManagerLevel);
         Entry entry;
         entry.tooth = 21;
         entry.serverId = 5;
@@ -969,7 +969,7 @@ private slots:
     // or a manager.
     void strangersChangeIsRefused()
     {
-        VisitFixture f(0x2);
+        VisitFixture f(Data::User::DoctorLevel);
         Data::ToothVisit stored;
         stored.setAppoint(f.appoint());
         stored.addTooth(21);
@@ -989,7 +989,7 @@ private slots:
 
     void toothPicker()
     {
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Data::ToothVisit stored;
         stored.setAppoint(f.appoint());
         stored.addTooth(21);
@@ -1030,7 +1030,7 @@ private slots:
 
     void eHealthCancellation()
     {
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                              QMessageBox::StandardButton) { return QMessageBox::Yes; });
         f.link->server->run([](DevServer &server, Store &) {
@@ -1063,7 +1063,7 @@ private slots:
 
     void eHealthCancellationFails()
     {
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                              QMessageBox::StandardButton) { return QMessageBox::Yes; });
         Entry entry;
@@ -1084,7 +1084,7 @@ private slots:
 
     void heldCancellationTimesOut()
     {
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                              QMessageBox::StandardButton) { return QMessageBox::Yes; });
         ToothVisitWidget::setTimeouts(300, 5000);
@@ -1104,7 +1104,7 @@ private slots:
 
     void declinedCancellationSendsNothing()
     {
-        VisitFixture f(0x6);
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
         Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                              QMessageBox::StandardButton) { return QMessageBox::No; });
         Entry entry;

@@ -347,15 +347,15 @@ private slots:
             });
             m_dialog->currentChanged(UserSettingsDialog::Preferences);
         };
-        setLevel(0x01);
+        setLevel(Data::User::ReceptionLevel);
         QTRY_VERIFY(!child<QLineEdit>("userLicenseInput")->isEnabledTo(child<QWidget>("userGroupWidget")));
         QVERIFY(child<QLineEdit>("userLicenseInput")->text().isEmpty());
         QCOMPARE(child<QComboBox>("userSpecialityInput")->currentIndex(), -1);
         QVERIFY(child<QToolButton>("userChange")->isEnabled());
-        setLevel(0x82);
+        setLevel(Data::User::DoctorLevel | Data::User::ServiceLevel);
         QTRY_VERIFY(!child<QToolButton>("userChange")->isEnabled());
         QVERIFY(child<QLineEdit>("userLicenseInput")->text().isEmpty());
-        setLevel(0x02);
+        setLevel(Data::User::DoctorLevel);
         QTRY_COMPARE(child<QLineEdit>("userLicenseInput")->text(), QStringLiteral("D12345"));
         QVERIFY(child<QToolButton>("userChange")->isEnabled());
     }
@@ -594,7 +594,7 @@ private slots:
         // An administrator gives mari the manager right after her login.
         m_server->run([](DevServer &, Store &store) {
             Data::User mari = store.user(2);
-            mari.setLevel(0x02 | 0x04);
+            mari.setLevel(Data::User::DoctorLevel | Data::User::ManagerLevel);
             mari.setParam(QStringLiteral("userDesc"), QStringLiteral("CV"));
             store.saveUser(mari, QByteArray());
         });
@@ -610,7 +610,7 @@ private slots:
         Data::User stored;
         m_server->run([&](DevServer &, Store &store) { stored = store.user(2); });
         QCOMPARE(stored.phone(), QStringLiteral("5551234"));
-        QCOMPARE(stored.level(), 0x02 | 0x04);
+        QCOMPARE(stored.level(), Data::User::DoctorLevel | Data::User::ManagerLevel);
         QCOMPARE(stored.license(), QByteArray("D12345"));
         // The profiles she left as they were stay as stored.
         QCOMPARE(stored.param(QStringLiteral("profile")).toString(), QStringLiteral("A66,A36"));

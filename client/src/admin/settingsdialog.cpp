@@ -193,7 +193,7 @@ void SettingsDialog::applyClinicLock()
 
 void SettingsDialog::applyIpAccessButton()
 {
-    const bool shown = Socket::value("Modules/ipAccess", Data::FirmLevel, false).toBool() && (Socket::user().level() & 0x4);
+    const bool shown = Socket::value("Modules/ipAccess", Data::FirmLevel, false).toBool() && (Socket::user().level() & Data::User::ManagerLevel);
     pageButton(IpAccess)->setVisible(shown);
 }
 

@@ -64,11 +64,11 @@ QByteArray key(const char *format, uint id)
 QString levelText(int level)
 {
     QStringList names;
-    if (level & 1)
+    if (level & Data::User::ReceptionLevel)
         names << QStringLiteral("registratuur");
-    if (level & 2)
+    if (level & Data::User::DoctorLevel)
         names << QStringLiteral("raviarst");
-    if (level & 4)
+    if (level & Data::User::ManagerLevel)
         names << QStringLiteral("juhataja");
     return names.join(QLatin1Char('/'));
 }

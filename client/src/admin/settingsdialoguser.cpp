@@ -516,14 +516,14 @@ void SettingsDialogUser::usersArrived()
 
 void SettingsDialogUser::showLevel(int level)
 {
-    const bool restricted = !(level & (1 | 2 | 4 | 64 | 128));
+    const bool restricted = !(level & (Data::User::ReceptionLevel | Data::User::DoctorLevel | Data::User::ManagerLevel | Data::User::AdministratorLevel | Data::User::ServiceLevel));
     // Radio buttons of one group: asking to uncheck the checked one does nothing.
     privilege0->setChecked(restricted);
-    privilege1->setChecked(level & 1);
-    privilege2->setChecked(level & 2);
-    privilege4->setChecked(level & 4);
-    privilege8->setChecked(level & 8);
-    privilege64->setChecked(level & 64);
+    privilege1->setChecked(level & Data::User::ReceptionLevel);
+    privilege2->setChecked(level & Data::User::DoctorLevel);
+    privilege4->setChecked(level & Data::User::ManagerLevel);
+    privilege8->setChecked(level & Data::User::BillsLevel);
+    privilege64->setChecked(level & Data::User::AdministratorLevel);
     alterPrivileges(QString());
 }
 
@@ -548,7 +548,7 @@ int SettingsDialogUser::levelFromButtons() const
 void SettingsDialogUser::alterPrivileges(const QString &id)
 {
     // The register's names stand unless the service level changes them.
-    if (nameFillPossible() && signedInLevel() < 128) {
+    if (nameFillPossible() && signedInLevel() < Data::User::ServiceLevel) {
         firstName->setEnabled(false);
         lastName->setEnabled(false);
     }
@@ -561,7 +561,7 @@ void SettingsDialogUser::alterPrivileges(const QString &id)
     }
     privilege4->setEnabled(!privilege0->isChecked());
     privilege8->setEnabled(!privilege0->isChecked());
-    privilege64->setEnabled(!privilege0->isChecked() && signedInLevel() >= 128);
+    privilege64->setEnabled(!privilege0->isChecked() && signedInLevel() >= Data::User::ServiceLevel);
     if (licenseLabel->isEnabled() != privilege2->isChecked())
         enableDoctor(privilege2->isChecked());
     if (id == QLatin1String("privilege64") && privilege64->isChecked())
@@ -687,7 +687,7 @@ void SettingsDialogUser::userData(const Data::Response &response)
         groupTag->selectionModel()->clearSelection();
     selectCodes(clinicManager, user.param(QStringLiteral("clinicManager")).toString(), true);
     selectCodes(clinicManagerHK, user.param(QStringLiteral("clinicManagerHK")).toString(), true);
-    enableManager(user.level() & 4);
+    enableManager(user.level() & Data::User::ManagerLevel);
     const int failures = user.param(QStringLiteral("authFailCount")).toInt();
     if (failures != 0)
         authFailLabel->setText(failures < 3 ? tr("Vigaste sisenemiskatsete arv: %1").arg(failures)
@@ -865,7 +865,7 @@ void SettingsDialogUser::saveUser()
     if (AdminSession::instance().estonian()) {
         if (!Data::isValidPersonalCode(ssid))
             return fail(SSLabel, tr("Ei ole valiidne Eesti isikukood"), SS);
-        if (signedInLevel() < 128 && (privilege1->isChecked() || privilege2->isChecked())) {
+        if (signedInLevel() < Data::User::ServiceLevel && (privilege1->isChecked() || privilege2->isChecked())) {
             const QString mismatch = matchNameSsidByTAM();
             if (!mismatch.isEmpty())
                 return fail(SSLabel, mismatch, SS);
@@ -1198,7 +1198,7 @@ QString SettingsDialogUser::matchNameSsidByTAM()
         return matchNameSsidByInsured();
     if (capitalizeName(person.firstName) == firstName->text() && capitalizeName(person.lastName) == lastName->text())
         return QString();
-    const QString detail = signedInLevel() >= 128
+    const QString detail = signedInLevel() >= Data::User::ServiceLevel
         ? tr(" TAM Päringu vastus: %1, %2").arg(person.lastName, person.firstName)
         : QString();
     return tr("Isikukood ei kattu nimega.%1").arg(detail);
@@ -1216,7 +1216,7 @@ QString SettingsDialogUser::matchNameSsidByInsured()
     const QString last = capitalizeName(person.lastName());
     if (!first.isEmpty() && !last.isEmpty() && first == firstName->text() && last == lastName->text())
         return QString();
-    const QString detail = signedInLevel() >= 128 ? tr(" Xtee Päringu vastus: %1, %2").arg(last, first) : QString();
+    const QString detail = signedInLevel() >= Data::User::ServiceLevel ? tr(" Xtee Päringu vastus: %1, %2").arg(last, first) : QString();
     return tr("Isikukood ei kattu nimega.%1").arg(detail);
 }
 

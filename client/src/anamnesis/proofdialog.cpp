@@ -146,7 +146,7 @@ Data::Proof ProofDialog::prefill(const Data::Appoint &appoint, const Data::Patie
     proof.m_clientAddress = joined({RegionModel::name(patient.city()), patient.address()});
 
     const Data::User signedIn = Socket::user();
-    const Data::User doctor = (signedIn.level() & 0x2) ? signedIn : Model::doctor(appoint.appDoc(), true);
+    const Data::User doctor = (signedIn.level() & Data::User::DoctorLevel) ? signedIn : Model::doctor(appoint.appDoc(), true);
     const Data::Clinic issuer = Model::billingClinic(appoint.appClinicId(), false);
     proof.m_doctorId = doctor.id();
     proof.m_doctorName = doctor.displayName(false);

@@ -29,7 +29,7 @@ public:
     // types the recipient.
     static Data::Proof prefill(const Data::Appoint &appoint, const Data::Patient &patient);
     // Whether the signed-in user may change or cancel the certificate: its doctor, its creator,
-    // a manager or level 0x40.
+    // a manager or an administrator.
     static bool mayChange(const Data::Proof &proof);
     // A stored certificate of the patient by its id; an empty one (id 0) when the server does not
     // give it in time or it is another patient's.

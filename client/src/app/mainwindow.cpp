@@ -234,7 +234,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     consult->addAction(ui.actionOrganizationEConsultList);
     connect(ui.actionOrganizationEConsultList, &QAction::triggered, this,
             [this] { statusBarAction(ui.actionOrganizationEConsultList); });
-    if (sessionUser().level() & 0x4) {
+    if (sessionUser().level() & Data::User::ManagerLevel) {
         consult->addAction(ui.actionOrganizationEConsultResources);
         connect(ui.actionOrganizationEConsultResources, &QAction::triggered, this,
                 [this] { statusBarAction(ui.actionOrganizationEConsultResources); });
@@ -443,7 +443,7 @@ bool MainWindow::loadSession()
     const QString database = Socket::instance() ? QString::fromUtf8(Socket::instance()->database()) : QString();
     const QString title = MainWindowRules::windowTitle(user.displayName(false), Model::company().name(),
                                                        QCoreApplication::applicationVersion(),
-                                                       (held.level() & 0x40) != 0, host, database, ini);
+                                                       (held.level() & Data::User::AdministratorLevel) != 0, host, database, ini);
     setWindowTitle(title);
     if (m_trayIcon)
         m_trayIcon->setToolTip(title);
@@ -451,7 +451,7 @@ bool MainWindow::loadSession()
 
     QAbstractItemModel *clinics = Model::instance() ? static_cast<QAbstractItemModel *>(Model::instance()->clinicListModel()) : nullptr;
     const int clinicRows = clinics ? clinics->rowCount() : 0;
-    if (clinicRows == 0 && !(level & 0x80)) {
+    if (clinicRows == 0 && !(level & Data::User::ServiceLevel)) {
         const auto answer = Questions::ask(
             this, tr("Viga andmete laadimisel serverist"),
             tr("Tekkis viga kliiniku andmete laadimisel serverist!\n\nSoovitav on programm sulgeda ja see uuesti käivitada. Kas sulgeme programmi?"),
@@ -952,7 +952,7 @@ MainWindow::TrayRoute MainWindow::trayRoute(const QString &propertyType, qint32 
         return TrayNothing;
     if (appoint.appId() == 0)
         return TrayRaiseOnly;
-    if (propertyType == QLatin1String("appoint") && (level & 0x2))
+    if (propertyType == QLatin1String("appoint") && (level & Data::User::DoctorLevel))
         return appoint.appPat().id() == 0 ? TrayRaiseOnly : TrayTreatmentCard;
     if (propertyType == QLatin1String("bill"))
         return TrayPayment;
@@ -977,7 +977,7 @@ void MainWindow::bringToFront()
         openTreatmentCard(appoint);
     else if (route == TrayPayment && openBillPayment)
         openBillPayment(appoint);
-    else if (type == QLatin1String("appoint") && (sessionUser().level() & 0x2))
+    else if (type == QLatin1String("appoint") && (sessionUser().level() & Data::User::DoctorLevel))
         return; // a visit without patient keeps its message
     m_trayIcon->setProperty("propertyType", QString());
 }
@@ -1268,7 +1268,7 @@ void MainWindow::setClinicId()
 void MainWindow::applyClinic(bool keepDoctors)
 {
     const quint16 id = quint16(ui.comboClinicId->currentData(Qt::UserRole).toUInt());
-    if (id == 0 && !(sessionUser().level() & 0x80)) {
+    if (id == 0 && !(sessionUser().level() & Data::User::ServiceLevel)) {
         const auto answer = Questions::ask(
             this, tr("Viga andmete laadimisel serverist"),
             tr("Tekkis viga kliiniku andmete laadimisel serverist!\n\nSoovitav on programm sulgeda ja see uuesti käivitada. Kas sulgeme programmi?"),
@@ -1450,7 +1450,7 @@ void MainWindow::on_hideWaitingList_stateChanged(int state)
 void MainWindow::selectDefaultTreeItem()
 {
     const Data::User user = sessionUser();
-    if (user.level() & 0x2) {
+    if (user.level() & Data::User::DoctorLevel) {
         for (int row = 0; row < m_treeModel->rowCount(); ++row) {
             const QModelIndex group = m_treeModel->index(row, 0);
             for (int child = 0; child < m_treeModel->rowCount(group); ++child) {
@@ -1543,7 +1543,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     const Data::User user = sessionUser();
     Application *app = application();
     Socket *socket = Socket::instance();
-    if (socket && app && app->isEstonian() && setting("Etervis/notice", 0, false).toBool() && (user.level() & 0x2)
+    if (socket && app && app->isEstonian() && setting("Etervis/notice", 0, false).toBool() && (user.level() & Data::User::DoctorLevel)
         && user.hasSpecialityGroupB(false)) {
         const QDate today = Socket::dateTime().date();
         Data::Request request(Data::XteeListType);
@@ -1583,7 +1583,7 @@ void MainWindow::storeValue(const QByteArray &key, const QVariant &value, int le
 
 bool checkUserAgreement(const Data::User &user)
 {
-    if (user.level() & 0x80)
+    if (user.level() & Data::User::ServiceLevel)
         return true;
     const QString terms = setting("Settings/uaMessage", 0, QString()).toString();
     if (terms.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "client/src/schedules/timeslots.h"
 #include "data/records/rights.h"
+#include "data/stream/response.h"
 
 #include <QRegularExpression>
 
@@ -41,11 +42,11 @@ QHash<QString, bool> sessionVisibility(const Data::User &user, const SettingLook
     const QString id = QString::number(user.id());
     if (level != 0) {
         shown.insert(QStringLiteral("actionSysteminfo"),
-                     (level & 0xC0) != 0 || listOf(value("SysInfo/users", 0, QString())).contains(id));
-        shown.insert(QStringLiteral("actionManager"), (level & 0x4) != 0);
-        shown.insert(QStringLiteral("actionMaterials"), (level & 0x4) != 0 || citoRights);
+                     (level & (Data::User::AdministratorLevel | Data::User::ServiceLevel)) != 0 || listOf(value("SysInfo/users", 0, QString())).contains(id));
+        shown.insert(QStringLiteral("actionManager"), (level & Data::User::ManagerLevel) != 0);
+        shown.insert(QStringLiteral("actionMaterials"), (level & Data::User::ManagerLevel) != 0 || citoRights);
         shown.insert(QStringLiteral("actionBillQuick"),
-                     (level & 0x6) != 0 || value("Bills/showQuick", 0, false).toBool());
+                     (level & (Data::User::DoctorLevel | Data::User::ManagerLevel)) != 0 || value("Bills/showQuick", 0, false).toBool());
         shown.insert(QStringLiteral("actionCompanySettings"),
                      Data::Rights::mayWriteClinics(Data::Rights::writerOf(user), value("Clinics/locked", 0, false).toBool(),
                                                    listOf(value("Supermanagers/userList", 0, QString()))));
@@ -65,7 +66,7 @@ QHash<QString, bool> sessionVisibility(const Data::User &user, const SettingLook
 
 bool supportEnabled(int status, const QVariant &data)
 {
-    return status == 4 && data.toString() == QLatin1String("true");
+    return status == Data::StatusSuccess && data.toString() == QLatin1String("true");
 }
 
 QString windowTitle(const QString &userName, const QString &company, const QString &version, bool withServer,

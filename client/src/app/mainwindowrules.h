@@ -22,7 +22,7 @@ using SettingLookup = std::function<QVariant(const QByteArray &key, int level, c
 // A setting list: the text split at "," with empty parts dropped.
 QStringList listOf(const QVariant &value);
 
-// True for level bit 0x80; otherwise, with no levels listed, when the level shares a bit with the
+// True for the service level; otherwise, with no levels listed, when the level shares a bit with the
 // mask; else when any listed level shares a bit with it.
 bool hasAccess(const Data::User &user, const QString &levels, int defaultMask);
 
@@ -37,7 +37,7 @@ QHash<QString, bool> sessionVisibility(const Data::User &user, const SettingLook
 // Whether the answer to the "JIRA/enabled" question turns the support action on.
 bool supportEnabled(int status, const QVariant &data);
 
-// "%1 - %2 - Zuvelo [%3]", with " - host: database - ini" for level bit 0x40.
+// "%1 - %2 - Zuvelo [%3]", with " - host: database - ini" for the administrator bit.
 QString windowTitle(const QString &userName, const QString &company, const QString &version, bool withServer,
                     const QString &host, const QString &database, const QString &ini);
 

@@ -200,7 +200,7 @@ SystemInfoWidget::SystemInfoWidget(QWidget *parent)
     layout->addWidget(m_view);
     layout->addLayout(bottom);
 
-    const bool privileged = Socket::user().level() & 0x80;
+    const bool privileged = Socket::user().level() & Data::User::ServiceLevel;
     m_filterColumn->setVisible(privileged);
     m_filterText->setVisible(privileged);
     m_count->setVisible(privileged);
@@ -248,7 +248,7 @@ void SystemInfoWidget::updateFilter()
     m_proxy->setFilterCaseSensitivity(Qt::CaseSensitive);
     m_proxy->setFilterFixedString(m_filterText->text());
     // Without the right to see every session, only the sessions of one's own database show.
-    if (!(Socket::user().level() & 0x80)) {
+    if (!(Socket::user().level() & Data::User::ServiceLevel)) {
         m_proxy->setFilterKeyColumn(SystemInfoModel::Database);
         const Socket *socket = Socket::instance();
         m_proxy->setFilterFixedString(socket ? QString::fromUtf8(socket->database()) : QString());

@@ -75,7 +75,7 @@ QAbstractItemModel *BillAdminDialog::clinicChoices()
 void BillAdminDialog::setUpMoneyTab()
 {
     const int weeks = cashPageSetting("Bills/filterPeriod", Data::FirmLevel, 0).toInt();
-    if (Socket::user().level() == 1 && weeks >= 1) {
+    if (Socket::user().level() == Data::User::ReceptionLevel && weeks >= 1) {
         const QDate earliest = Socket::dateTime().date().addDays(-7 * weeks);
         dateFrom_4->setMinimumDate(earliest);
         dateTo_4->setMinimumDate(earliest);
@@ -170,7 +170,7 @@ void BillAdminDialog::on_filterButton_4_clicked()
     request.setParameter(QStringLiteral("billNo"), QVariant(billNo_3->text()));
     // As a variant: the text overload would drop "0".
     request.setParameter(QStringLiteral("doctorLocked"),
-                         QVariant(Socket::user().level() == 2 ? QStringLiteral("1") : QStringLiteral("0")));
+                         QVariant(Socket::user().level() == Data::User::DoctorLevel ? QStringLiteral("1") : QStringLiteral("0")));
     if (deskCombo->count() > 1) {
         const uint desk = cashSelectorKey(deskCombo, 0, Qt::EditRole).toUInt();
         if (desk != 0)
@@ -266,7 +266,7 @@ void BillAdminDialog::on_pushButtonSalvestaHetkeseis_clicked()
     request.setParameter(QStringLiteral("clinicId"), clinic);
     request.setParameter(QStringLiteral("balance"), QVariant(balance));
     Socket *socket = Socket::instance();
-    const bool failed = !socket || socket->call(this, request, 5000).status() == 3;
+    const bool failed = !socket || socket->call(this, request, 5000).status() == Data::StatusFailed;
     if (failed)
         Notifier::warning(this, title, tr("VIGA! Jooksva saldo salvestamine ebaõnnestus"));
     else

@@ -161,7 +161,7 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     // The Fund pages follow the user's level and the firm's Fund module.
     const Data::User user = Socket::user();
     const bool fund = adminSetting("Company/HK", Data::FirmLevel, true).toBool();
-    buttonHK->setVisible(fund && (user.level() & (2 | 4 | 8)));
+    buttonHK->setVisible(fund && (user.level() & (Data::User::DoctorLevel | Data::User::ManagerLevel | Data::User::BillsLevel)));
     buttonHKPacks->setVisible(fund && Data::Rights::mayChangeFundPackages(Data::Rights::writerOf(user)));
     connect(packageId, &QLineEdit::returnPressed, filterButton_3, &QToolButton::click);
     if (!adminSetting("Company/HKHyvitis", Data::UserLevel, false).toBool()
@@ -309,7 +309,7 @@ void BillAdminDialog::userDataReceived(const Data::Response &response)
         user = data.value<Data::User>();
     m_userRecordRead = true;
     // Fails closed: without a readable record the user sees the Fund's bills only.
-    if (response.status() != 4)
+    if (response.status() != Data::StatusSuccess)
         return;
     const QVariant viewOnly = user.param(QStringLiteral("viewOnlyTkBills"));
     if (viewOnly.isValid() && QVariant(viewOnly.toString()).toBool()) {
@@ -329,7 +329,7 @@ void BillAdminDialog::chooseDoctor(QComboBox *combo)
     if (shared)
         giveModel(combo, shared->doctorsComboModel());
     const Data::User user = Socket::user();
-    if (user.level() == 2) {
+    if (user.level() == Data::User::DoctorLevel) {
         for (int i = 0; combo->model() && i < combo->model()->rowCount(); ++i) {
             if (combo->model()->index(i, 0).data().toUInt() == uint(user.id())) {
                 combo->setCurrentIndex(i);
@@ -400,7 +400,7 @@ void BillAdminDialog::setUpHKTab()
 void BillAdminDialog::setUpCashTab()
 {
     const int weeks = adminSetting("Bills/filterPeriod", Data::FirmLevel, 0).toInt();
-    if (Socket::user().level() == 1 && weeks != 0) {
+    if (Socket::user().level() == Data::User::ReceptionLevel && weeks != 0) {
         const QDate earliest = Socket::dateTime().date().addDays(-7 * weeks);
         dateFrom_2->setMinimumDate(earliest);
         dateTo_2->setMinimumDate(earliest);

@@ -301,7 +301,7 @@ void BillAdminDialog::takeResponse(const Data::Response &response)
     const QString title = m_xteeDialog ? m_xteeDialog->title() : sendTitle();
     const QString list = response.parameter(QStringLiteral("list")).toString();
     const QString dataText = response.data().toString();
-    if (response.status() != 4 && (list != QLatin1String("rta_bill") || dataText.contains(QLatin1String("Puudub")))) {
+    if (response.status() != Data::StatusSuccess && (list != QLatin1String("rta_bill") || dataText.contains(QLatin1String("Puudub")))) {
         const QString reason = m_xteeDialog && !m_xteeDialog->errorText().isEmpty() ? m_xteeDialog->errorText() : dataText;
         Notifier::warning(nullptr, title, QStringLiteral("Päring ebaõnnestus!\n\n%1").arg(reason));
         if (m_xteeDialog) {
@@ -419,7 +419,7 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
     QList<int> pushed; // the accepted bills whose confirming reads follow the first reads
     const auto applyAnswer = [&](const Accepted &sent, const Data::Response &found) {
         const Data::BillList bills = found.data().value<Data::BillList>();
-        if (found.status() != 4 || bills.size() != 1 || bills.first().billId() != sent.billId
+        if (found.status() != Data::StatusSuccess || bills.size() != 1 || bills.first().billId() != sent.billId
             || bills.first().patient().id() == 0)
             return false;
         Data::Bill bill = bills.first();

@@ -215,12 +215,12 @@ void BillDialog::on_billChange_clicked()
     const bool regBillRows = BillSettings::flag("Bills/regBillRows");
     const bool changePayDate = BillSettings::flag("Bills/changePayDate");
     const qint32 level = Socket::user().level();
-    if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != Data::BillPaid && level == 1) {
+    if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != Data::BillPaid && level == Data::User::ReceptionLevel) {
         if (regBillRows) {
             for (QTreeView *view : findChildren<QTreeView *>())
                 view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
         }
-        const bool goods = m_bill.type() == 2;
+        const bool goods = m_bill.type() == Data::Bill::GoodsBill;
         QWidget *payorBox = goods ? ui.boxPayor_2 : ui.boxPayor;
         for (QWidget *child : payorBox->findChildren<QWidget *>())
             child->setEnabled(true);
@@ -262,7 +262,7 @@ void BillDialog::on_billChange_clicked()
     ui.payDate_2->setReadOnly(!changePayDate);
     m_bill.setStatus(Data::BillStatus(m_bill.billId(), Data::BillOpen));
     const bool fundBill = m_bill.payor() == Data::Bill::HealthInsuranceFundPayor;
-    if (fundBill && (level & 0x4)) {
+    if (fundBill && (level & Data::User::ManagerLevel)) {
         ui.dateBegin->setReadOnly(false);
         ui.dateEnd->setReadOnly(false);
     }
@@ -468,7 +468,7 @@ void BillDialog::createSalesBill()
     sales.setBillId(0);
     sales.setAction(Data::BillNewAction);
     sales.setPayor(Data::Bill::PatientPayor);
-    sales.setType(1);
+    sales.setType(Data::Bill::SalesBill);
     sales.setSerialNo(QByteArray());
     sales.setBillNo(QByteArray());
     sales.setStatus(Data::BillStatus());

@@ -84,8 +84,8 @@ QString BillDialog::referenceNumber(const QByteArray &base, qint64 patientId)
 QList<int> BillDialog::correctionCodes() const
 {
     const qint32 level = Socket::user().level();
-    const bool groupA = level & (0x40 | 0x4);
-    const bool groupB = level & (0x4 | 0x8);
+    const bool groupA = level & (Data::User::AdministratorLevel | Data::User::ManagerLevel);
+    const bool groupB = level & (Data::User::ManagerLevel | Data::User::BillsLevel);
     const bool fund = m_bill.payor() == Data::Bill::HealthInsuranceFundPayor;
     QList<int> codes;
     if (groupA) {
@@ -93,11 +93,11 @@ QList<int> BillDialog::correctionCodes() const
         // The contract list is kept apart from its page, which a stored bill may not have built.
         if (m_contracts && m_contracts->rowCount() >= 2)
             codes << 4;
-        if ((level & 0x40) || ((level & 0x4) && !BillSettings::flag("Clinics/locked")))
+        if ((level & Data::User::AdministratorLevel) || ((level & Data::User::ManagerLevel) && !BillSettings::flag("Clinics/locked")))
             codes << 5;
     }
     codes << 6;
-    if (level & 0x4) {
+    if (level & Data::User::ManagerLevel) {
         codes << 7;
         Data::Patient patient = m_bill.patient();
         if (Model::instance() && patient.id() != 0)
@@ -116,7 +116,7 @@ QList<int> BillDialog::correctionCodes() const
         codes << 12;
     if (billParameter(QStringLiteral("xtee")) == QLatin1String("1"))
         codes << 13;
-    if (level & 0x40)
+    if (level & Data::User::AdministratorLevel)
         codes << 9;
     return codes;
 }

@@ -444,7 +444,7 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     // A patient or goods bill, or one of a firm without the Fund, opens on a page of its kind
     // whatever page showed: going back to the first page only to leave it costs each page's
     // layout twice.
-    const bool choosesPage = bill.payor() != Data::Bill::HealthInsuranceFundPayor || bill.type() == 2
+    const bool choosesPage = bill.payor() != Data::Bill::HealthInsuranceFundPayor || bill.type() == Data::Bill::GoodsBill
                              || !BillSettings::flag("Company/HK", true);
     restoreForm(*m_builtForm, choosesPage);
     m_appoint = appoint;
@@ -796,9 +796,9 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
 
     const qint32 level = Socket::user().level();
-    onPage(FundPage, [this, stored, level] { ui.btnHKAdmin->setVisible(stored && (level & (0x40 | 0x4 | 0x2))); });
-    onPage(PatientPage, [this, stored, level] { ui.btnCashAdmin->setVisible(stored && (level & (0x40 | 0x4))); });
-    onPage(GoodsPage, [this, stored, level] { ui.btnGoodsAdmin->setVisible(stored && (level & (0x40 | 0x4))); });
+    onPage(FundPage, [this, stored, level] { ui.btnHKAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::DoctorLevel))); });
+    onPage(PatientPage, [this, stored, level] { ui.btnCashAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
+    onPage(GoodsPage, [this, stored, level] { ui.btnGoodsAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
 
     if (m_bill.referredTo().isEmpty())
         m_bill.setReferredTo("14");
@@ -1014,7 +1014,7 @@ bool BillDialog::applyNewBillDefaults()
         request.setParameter(QStringLiteral("id"), quint32(visitPatient.id()));
         Socket *link = Socket::instance();
         const Data::Response answer = link ? link->call(this, request, patientWaitMs()) : Data::Response();
-        if (!link || answer.status() == 3) {
+        if (!link || answer.status() == Data::StatusFailed) {
             Notifier::warning(this, tr("Arve koostamine"),
                               tr("Patsiendi andmete laadimisel tekkis viga!\nPalun sulgege arve ja koostage uuesti."));
             return false;
@@ -1030,7 +1030,7 @@ bool BillDialog::applyNewBillDefaults()
 
     if (m_bill.doctor().id() == 0) {
         const qint32 level = Socket::user().level();
-        if (((level & 0x40) || !(level & 0x2)) && m_appoint.appDoc() != 0 && m_bill.type() != 2)
+        if (((level & Data::User::AdministratorLevel) || !(level & Data::User::DoctorLevel)) && m_appoint.appDoc() != 0 && m_bill.type() != Data::Bill::GoodsBill)
             m_bill.setDoctor(Model::doctor(m_appoint.appDoc(), true));
         else
             m_bill.setDoctor(Socket::user());
@@ -1103,14 +1103,14 @@ void BillDialog::showStoredHeader()
         ui.labelChanges_3->setText(changes);
         putDate(ui.payDate_2, payDate);
     });
-    if (Socket::user().level() & 0x40)
+    if (Socket::user().level() & Data::User::AdministratorLevel)
         setWindowTitle(QStringLiteral("%1 - ID: %2").arg(windowTitle()).arg(m_bill.billId()));
 }
 
 void BillDialog::showStoredComment()
 {
     QLabel *totals[3] = {ui.labelTotalHK, ui.labelTotalCash, ui.labelTotalGoods};
-    const int kind = qBound(0, int(m_bill.type()), 2);
+    const int kind = qBound(int(Data::Bill::FundBill), int(m_bill.type()), int(Data::Bill::GoodsBill));
     const QDate closed = m_bill.billClosed();
     if (billParameter(QStringLiteral("cur")) != QLatin1String("EUR")
         && (m_bill.status().status() != Data::BillApproved || (closed.isValid() && closed < BillSettings::firstEuroDay())))
@@ -1480,7 +1480,7 @@ void BillDialog::fillDiscountReasons()
         setBillParameter(QStringLiteral("dCode"), QStringLiteral("muu"));
     const bool storedCode = read && m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("dCode"));
     const QString code = billParameter(QStringLiteral("dCode"));
-    const bool patientBill = m_bill.type() == 1;
+    const bool patientBill = m_bill.type() == Data::Bill::SalesBill;
     const auto fill = [this, read, reasons, storedCode, code](QComboBox *box, QWidget *text, bool own) {
         box->hide();
         if (!read)
@@ -1818,7 +1818,7 @@ void BillDialog::setUpFundRules()
         if (ui.billDelete->isEnabled() && sent)
             ui.billDelete->setText(tr("Tühista\narve"));
     }
-    const bool manager = Socket::user().level() & 0x4;
+    const bool manager = Socket::user().level() & Data::User::ManagerLevel;
     const bool onlyManager = BillSettings::flag("Bills/sendHkOnlyManager");
     if (onlyManager && !manager) {
         ui.billApproveAndSend->setEnabled(false);
@@ -2116,7 +2116,7 @@ void BillDialog::setupDoctorSelection()
     choice->setModelColumn(1);
     const quint16 visitOrBill = m_appoint.appDoc() != 0 ? m_appoint.appDoc() : quint16(m_bill.doctor().id());
     const Data::User user = Socket::user();
-    const uint wanted = kind == GoodsPage && !(user.level() & 0x80) ? uint(user.id()) : uint(visitOrBill);
+    const uint wanted = kind == GoodsPage && !(user.level() & Data::User::ServiceLevel) ? uint(user.id()) : uint(visitOrBill);
     QAbstractItemModel *model = choice->model();
     int found = -1;
     for (int row = 0; row < model->rowCount() && found < 0; ++row) {
@@ -2225,8 +2225,8 @@ void BillDialog::loadPatient()
     onPage(PatientPage, [this, offered] { ui.boxPayor->setVisible(offered); });
     onPage(GoodsPage, [this, company, comp, global] { ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global); });
     if (offered && Model::instance()) {
-        const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == 1;
-        const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == 2;
+        const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::SalesBill;
+        const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::GoodsBill;
         const auto fill = [company, comp](QComboBox *box, QRadioButton *firm, bool storedOfType) {
             if (!Model::instance())
                 return;

@@ -10,6 +10,7 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
+#include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/clinic.h"
 #include "data/records/healthfund.h"
@@ -276,7 +277,7 @@ private slots:
 
 private:
     // ---- pages ----
-    enum Page { FundPage = 0, PatientPage = 1, GoodsPage = 2 };
+    enum Page { FundPage = Data::Bill::FundBill, PatientPage = Data::Bill::SalesBill, GoodsPage = Data::Bill::GoodsBill };
     bool isBuilt(Page page) const { return m_built[page]; }
     void showCommentPresets(int page, bool read, const QStringList &presets);
     void showInjuredStatus(const Data::Injured &injured, bool insured, bool pensioner, const Data::Patient &visitPatient);

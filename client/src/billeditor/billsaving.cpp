@@ -466,7 +466,7 @@ bool BillDialog::fundChecksPass()
     const qint8 age = qint8(m_appoint.appPat().age());
     const bool detainee = isDetaineeClinic(m_appoint.appClinicId());
     const bool specialties = BillSettings::flag("Specialtys/enabled");
-    const bool privileged = Socket::user().level() & 0x40;
+    const bool privileged = Socket::user().level() & Data::User::AdministratorLevel;
     const Data::BillRowList rows = fundRows()->rows();
     const QList<QByteArray> typesOfRules = {"4", "10", "11", "3", "34", "35"};
 
@@ -767,7 +767,7 @@ void BillDialog::composePage(Page page)
         m_bill.setBillDiscount(ui.patientDiscount->text().toLatin1());
         m_bill.setBillPatientPaid(number(ui.billTotal_3->text()));
         m_bill.setPayor(Data::Bill::PatientPayor);
-        m_bill.setType(1);
+        m_bill.setType(Data::Bill::SalesBill);
         m_bill.setPayDate(status == Data::BillApproved || status == Data::BillPaid ? ui.payDate->date() : QDate());
         setBillParameter(QStringLiteral("HKd"), ui.billTotal_HKPaid->text());
         setBillParameter(QStringLiteral("vat"), ui.billTotal_vat->text());
@@ -799,7 +799,7 @@ void BillDialog::composePage(Page page)
         m_bill.setBillDiscount(ui.patientDiscount_2->text().toLatin1());
         m_bill.setBillPatientPaid(number(ui.billTotal_6->text()));
         m_bill.setPayor(Data::Bill::PatientPayor);
-        m_bill.setType(2);
+        m_bill.setType(Data::Bill::GoodsBill);
         m_bill.setPayDate(ui.payDate_2->date());
         setBillParameter(QStringLiteral("vat"), ui.billTotal_vat2->text());
         storeComment(ui.editBillCommentCombo3, ui.editBillComment3);
@@ -819,7 +819,7 @@ void BillDialog::composePage(Page page)
     if (m_appoint.appPat().hasEuInsurance())
         put(QStringLiteral("EL"), QStringLiteral("1"));
     m_bill.setBillStarted(ui.dateBegin->date());
-    m_bill.setType(0);
+    m_bill.setType(Data::Bill::FundBill);
     if (m_bill.serialNo().isEmpty())
         m_bill.setSerialNo(BillSettings::value("Bills/serialNo", QByteArray("H1")).toByteArray());
     m_bill.setBillPrefix(QByteArray());

@@ -26,10 +26,6 @@
 
 namespace {
 
-constexpr qint32 Manager = 0x04;
-constexpr qint32 Clerk = 0x08;
-constexpr qint32 ShowsIds = 0x80;
-
 QHash<int, BillsAdminView::BillAction> &billActions()
 {
     static QHash<int, BillsAdminView::BillAction> actions;
@@ -187,7 +183,7 @@ void BillsAdminView::setModel(QAbstractItemModel *model)
     const QList<QPair<int, int>> widths{{1, 40},  {2, 70},  {4, 45},  {5, 120}, {6, 120}, {7, 120},
                                         {8, 65},  {9, 65},  {10, 85}, {11, 60}, {12, 30}, {14, 60},
                                         {17, 50}, {18, 70}, {25, 80}, {26, 80}, {27, 80}, {29, 120}};
-    setColumnHidden(0, !(userLevel() & ShowsIds));
+    setColumnHidden(0, !(userLevel() & Data::User::ServiceLevel));
     for (int column : {3, 12, 13, 15, 16, 20, 24})
         setColumnHidden(column, true);
     ClinicListModel *clinics = Model::instance() ? Model::instance()->clinicListModel() : nullptr;
@@ -293,9 +289,9 @@ bool BillsAdminView::fillMenu(QMenu &menu)
                     menu.setToolTipsVisible(true);
                 }
             }
-            if (filter == Data::BillApproved && (bits & Manager))
+            if (filter == Data::BillApproved && (bits & Data::User::ManagerLevel))
                 addAction(MarkSent);
-            if (filter == Data::BillSentToFund && (bits & Manager))
+            if (filter == Data::BillSentToFund && (bits & Data::User::ManagerLevel))
                 addAction(MarkNotSent);
         }
     } else {
@@ -307,7 +303,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
             addAction(CreditNote);
             if (filter == Data::BillApproved && Data::Rights::mayMarkPaidUncovered(writer))
                 addOwn(PaidWithoutPayments);
-            if (filter == Data::BillPaid && (bits & Manager))
+            if (filter == Data::BillPaid && (bits & Data::User::ManagerLevel))
                 addOwn(UnpaidKeepPayments);
         }
         const Data::Bill bill = BillChanges::fetch(billId);
@@ -318,7 +314,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
         if (offersSignalEntry(ShowPayments, payor, filter) && std::fabs(shownPaid()) > 1e-12)
             addSignal(ShowPayments);
     }
-    if (bits & (Manager | Clerk)) {
+    if (bits & (Data::User::ManagerLevel | Data::User::BillsLevel)) {
         addOwn(ChangeComment);
         if (filter == Data::BillWrittenOff)
             addOwn(MoveToNotSent);

@@ -39,7 +39,7 @@ BillsModel::BillsModel(QObject *parent, const Data::Appoint &appoint, const Data
     setEditStrategy(OnManualSubmit);
     QString filter = QStringLiteral("patientId = %1").arg(appoint.patientId());
     const bool hideBills = Socket::value("Bills/hideBills", Data::SettingLevels(0), false).toBool();
-    if (hideBills && (user.level() & 2) && !(user.level() & 4))
+    if (hideBills && (user.level() & Data::User::DoctorLevel) && !(user.level() & Data::User::ManagerLevel))
         filter += QStringLiteral(" AND doctorId = %1").arg(user.id());
     setFilter(filter);
     const QStringList headers{{}, QStringLiteral("Seeria"), QStringLiteral("Nr"), QStringLiteral("Alustatud"),

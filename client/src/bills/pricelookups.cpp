@@ -35,7 +35,7 @@ QDate orToday(const QDate &date)
 QDate vatDay(const QDate &date)
 {
     const QDate day = orToday(date);
-    return (Socket::user().level() & 0x80) && day < QDate(2024, 1, 1) ? QDate(2024, 1, 1) : day;
+    return (Socket::user().level() & Data::User::ServiceLevel) && day < QDate(2024, 1, 1) ? QDate(2024, 1, 1) : day;
 }
 
 // Master "0" rows first, so that the current master's rows replace them.

@@ -27,7 +27,7 @@ QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date);
 // master when `byOwnMaster`, else under `masterId` (the current master winning a clash).
 Data::Price::Prices codePriceMap(const QByteArray &code, quint8 masterId, bool byOwnMaster);
 // Master -> clinic -> VAT fraction; a stored 0.2 reads 0.22 for supply dates from 2024-01-01
-// (an invalid date: the server's today) and for users of level bit 0x80.
+// (an invalid date: the server's today) and for users of the service level.
 Data::Price::VatMap vatMap(const QByteArray &code, quint8 masterId, const QDate &date = QDate());
 // The VAT fraction of the code in the clinic: the clinic's, the company's, then by the issuer's
 // "vatAll" (clinic prices 0.09, goods 0.2, read through the date rule above).

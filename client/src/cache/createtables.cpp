@@ -277,7 +277,7 @@ void CreateTables::response(const Data::Response &response)
 {
     if (m_completed || !DispatchedTypes.contains(response.type()))
         return;
-    if (response.status() == 4)
+    if (response.status() == Data::StatusSuccess)
         dispatch(response);
     else if (response.type() == Data::CitoUserRightsType)
         createCitoUserRightsTable(Data::Response()); // no rights of an earlier login stay

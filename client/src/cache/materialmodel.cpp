@@ -181,7 +181,7 @@ Future<Data::Material> MaterialModel::setMaterial(const Data::Material &material
     socket->send(Data::Request(Data::MaterialType, Data::AddAction, QVariant::fromValue(material)), 5000)
         .then([self, stored](const Data::Response &answer) {
             Data::Material saved;
-            if (answer.status() == 4)
+            if (answer.status() == Data::StatusSuccess)
                 saved = answer.data().value<Data::Material>();
             if (saved.id() != 0 && self)
                 self->place(saved);

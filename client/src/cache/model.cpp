@@ -14,6 +14,7 @@
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/link/socket.h"
+#include "data/stream/requesttype.h"
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -163,30 +164,30 @@ bool Model::applyAnswer(const Data::Response &response)
     const QVariant data = response.data();
     const bool unchanged = data.isValid() && data == QVariant(0);
     switch (response.type()) {
-    case 4:
+    case Data::ClinicListType:
         ClinicListModel::setClinics(data);
         return true;
-    case 8:
+    case Data::RegionListType:
         if (!unchanged)
             regionModel()->setRegions(data.value<Data::RegionList>());
         return true;
-    case 14:
+    case Data::UserListType:
         doctorListModel()->setUsers(data.value<Data::UserList>());
         return true;
-    case 97:
+    case Data::AssistantListType:
         assistantModel()->setData(QModelIndex(), data, Qt::UserRole);
         return true;
-    case 101:
+    case Data::CompanyListType:
         m_companyModel->setCompanies(data.value<Data::CompanyList>());
         return true;
-    case 109:
+    case Data::DocumentListType:
         documentsModel(data.value<Data::DocumentList>());
         return true;
-    case 180:
+    case Data::RegionListOtherType:
         if (!unchanged)
             regionOtherModel()->setRegions(data.value<Data::RegionOtherList>());
         return true;
-    case 182:
+    case Data::ClinicZeroBanks:
         ClinicListModel::addZeroBanks(data);
         return true;
     default:

@@ -24,12 +24,12 @@ AppointContextMenu::AppointContextMenu(const Data::Appoint &appoint, QWidget *pa
     const bool deletable = status == 0 || status == 1 || status == 10;
     const AppointHooks &hooks = AppointHooks::installed();
     if (appoint.patientId() == 0) {
-        if (level & (4 | 0x40))
+        if (level & (Data::User::ManagerLevel | Data::User::AdministratorLevel))
             add(Delete, tr("&Kustuta"), QStringLiteral("delete"));
         return;
     }
     QAction *tooth = nullptr;
-    if ((level & 2) || Socket::value("ToothDialog/showReg", Data::FirmLevel, false).toBool()) {
+    if ((level & Data::User::DoctorLevel) || Socket::value("ToothDialog/showReg", Data::FirmLevel, false).toBool()) {
         tooth = add(ToothCard, tr("&Ravikaart"), QStringLiteral("tooth_form"));
         tooth->setEnabled(bool(hooks.openToothDialog));
     }

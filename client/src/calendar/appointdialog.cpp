@@ -373,8 +373,8 @@ bool AppointDialog::deleteAllowed() const
         return false;
     const quint32 level = Socket::user().level();
     return m_appoint.appStatusId() == 0 || m_appoint.appStatusId() == 1
-        || ((level & 4) && setting("Calendar/visitDelManager").toBool())
-        || ((level & 1) && setting("Calendar/visitDelReception").toBool());
+        || ((level & Data::User::ManagerLevel) && setting("Calendar/visitDelManager").toBool())
+        || ((level & Data::User::ReceptionLevel) && setting("Calendar/visitDelReception").toBool());
 }
 
 void AppointDialog::updateTitle(const QString &extra)
@@ -463,8 +463,8 @@ QList<AppointDialog::StatusChoice> AppointDialog::statusChoices(int status, bool
 {
     QList<StatusChoice> choices;
     const quint32 level = Socket::user().level();
-    const bool any = ((level & 4) && setting("Calendar/managerChangeVisitStatus").toBool())
-        || ((level & 1) && setting("Calendar/receptionChangeVisitStatus").toBool())
+    const bool any = ((level & Data::User::ManagerLevel) && setting("Calendar/managerChangeVisitStatus").toBool())
+        || ((level & Data::User::ReceptionLevel) && setting("Calendar/receptionChangeVisitStatus").toBool())
         || Data::Rights::mayGiveAnyVisitStatus(Data::Rights::writerOf(Socket::user()));
     QSqlQuery group;
     group.prepare(QStringLiteral("SELECT `desc4` FROM appStatus WHERE `code`=?"));
@@ -616,7 +616,7 @@ void AppointDialog::showEvent(QShowEvent *event)
     }
     applyReadOnly();
     const quint32 level = Socket::user().level();
-    if (!(level & 2) && !(level & 4) && !setting("ToothDialog/showReg").toBool())
+    if (!(level & Data::User::DoctorLevel) && !(level & Data::User::ManagerLevel) && !setting("ToothDialog/showReg").toBool())
         ui->buttonSaveTooth->hide();
     adjustSize();
     PersistentDialog::showEvent(event);
@@ -995,7 +995,7 @@ bool changeBillPatient(uint oldPatientId, uint newPatientId, int billId, QString
     if (bills.size() == 1 && uint(bills.first().patient().id()) == oldPatientId) {
         Data::Bill bill = bills.first();
         bill.setPatient(Model::instance()->patientListModel()->patient(newPatientId, 2));
-        bill.setAction(5);
+        bill.setAction(Data::BillMovedAction);
         moved = bill.patient().id() == newPatientId
             && link->write(Data::Response(Data::BillType, QVariant::fromValue(bill), QString()).toVariant());
     }

@@ -187,7 +187,7 @@ void Calendar::pasteApp()
     const QDateTime now = Socket::dateTime();
     const QDateTime at(appoint.appDate(), appoint.appStart());
     // A billed visit moved by a manager into the past keeps its bill's status.
-    const bool keepBilled = oldStatus >= 3 && (Socket::user().level() & 4) && firmSwitch("Bills/changeCal") && at <= now && move;
+    const bool keepBilled = oldStatus >= 3 && (Socket::user().level() & Data::User::ManagerLevel) && firmSwitch("Bills/changeCal") && at <= now && move;
     if (!keepBilled)
         appoint.setAppStatusId(at <= now ? 2 : 1);
     appoint.setParameter(QStringLiteral("waitingSince"), QString());
@@ -446,7 +446,7 @@ void Calendar::warnPatientDebt(uint patientId)
     request.setParameter(QStringLiteral("debtAmount"), QVariant());
     const Data::Response answer = Socket::instance()->wait(request, 3000);
     const QMap<QByteArray, QVariant> values = answer.data().value<Data::QuickList>().values();
-    if (answer.status() == 3 || !values.contains("debtAmount"))
+    if (answer.status() == Data::StatusFailed || !values.contains("debtAmount"))
         return;
     const double debt = values.value("debtAmount").toDouble();
     if (debt > 0.0)
@@ -514,7 +514,7 @@ bool Calendar::activate(Data::Appoint &appoint)
                 request.setParameter(QStringLiteral("lastVisit"), QVariant());
                 const Data::Response answer = Socket::instance()->wait(request, 3000);
                 const QMap<QByteArray, QVariant> values = answer.data().value<Data::QuickList>().values();
-                if (answer.status() != 3 && values.contains("lastVisitStatus") && values.value("lastVisitStatus").toInt() == 7)
+                if (answer.status() != Data::StatusFailed && values.contains("lastVisitStatus") && values.value("lastVisitStatus").toInt() == 7)
                     rows.append(row(missed));
             }
             if (!hk.isEmpty())
@@ -810,7 +810,7 @@ void Calendar::quickBill()
         return;
     visit.setAppPat(refreshed(visit.appPat()));
     Data::Bill bill;
-    bill.setType(1);
+    bill.setType(Data::Bill::SalesBill);
     bill = hooks.billEditor(this, visit, bill, true, Data::BillRowList());
     if (bill.billId() != 0 && Socket::instance()) {
         Data::Request request(Data::BillListType, QString());

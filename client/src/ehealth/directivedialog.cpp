@@ -301,7 +301,7 @@ void DirectiveDialog::load()
         ui->stackedWidget->setCurrentIndex(0);
         break;
     }
-    if (!(Socket::user().level() & 0x40) && m_appoint.appId() == 0)
+    if (!(Socket::user().level() & Data::User::AdministratorLevel) && m_appoint.appId() == 0)
         ui->directiveClear->setEnabled(false);
 }
 
@@ -328,7 +328,7 @@ void DirectiveDialog::fillNew()
     m_directive.setCreatedTime(QDateTime::currentDateTime());
 
     const Data::User signedIn = Socket::user();
-    Data::User doctor = (signedIn.level() & 0x2) ? signedIn : Model::doctor(quint16(m_appoint.appDoc()), false);
+    Data::User doctor = (signedIn.level() & Data::User::DoctorLevel) ? signedIn : Model::doctor(quint16(m_appoint.appDoc()), false);
     if (doctor.license() == DirectiveResidentLicence && doctor.residentDoctor() != 0)
         doctor = model->doctorListModel()->user(quint16(doctor.residentDoctor()), true);
     m_directive.setDoctorName(doctor.displayName(false));
@@ -354,7 +354,7 @@ void DirectiveDialog::fillNew()
         m_directive.setParameter(QStringLiteral("dateEdit_uuringu_kuupaev"), today);
         m_directive.setParameter(QStringLiteral("dateEdit_l2biv_kuupaev"), today);
         // The signer is the one writing, whoever the referring doctor is; the centre's lines follow.
-        QString signature = (signedIn.level() & 0x2) ? QStringLiteral("Dr ") : QString();
+        QString signature = (signedIn.level() & Data::User::DoctorLevel) ? QStringLiteral("Dr ") : QString();
         signature += signedIn.firstName() + QLatin1Char(' ') + signedIn.lastName() + QLatin1Char('\n');
         for (const char *key : {"Directive/sleepCentreName", "Directive/sleepCentreAddress", "Directive/sleepCentreTown",
                                 "Directive/sleepCentrePhone"}) {

@@ -272,7 +272,7 @@ DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d(new Docum
         d->ui.radiologyStudyBox->hide();
     }
 
-    if (!(user.level() & (0x2 | 0x4 | 0x40)))
+    if (!(user.level() & (Data::User::DoctorLevel | Data::User::ManagerLevel | Data::User::AdministratorLevel)))
         d->ui.recipeListButton->hide();
 
     const bool diag = Socket::value("Directive/diag", Data::FirmLevel, false).toBool();

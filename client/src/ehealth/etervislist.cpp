@@ -241,7 +241,7 @@ EtervisList::EtervisList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
 
     if (!etervisCardSession())
         ui->tabEtervis->removeTab(4);
-    ui->btnSettings->setVisible(user.level() & 0x4);
+    ui->btnSettings->setVisible(user.level() & Data::User::ManagerLevel);
 
     connect(ui->patientSelect, &SearchPatientEdit::selected, this, &EtervisList::patientSelectSelected);
     ui->viewEtervis4->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -251,7 +251,7 @@ EtervisList::EtervisList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QTreeView::customContextMenuRequested, this, &EtervisList::viewErrorModelContextMenu);
     }
-    if (!(user.level() & 0x40)) {
+    if (!(user.level() & Data::User::AdministratorLevel)) {
         const int page = ui->tabEtervis->indexOf(ui->tab_etervistabel);
         if (page >= 0)
             ui->tabEtervis->removeTab(page);
@@ -726,7 +726,7 @@ void EtervisList::on_digiLuguButton_clicked()
                           tr("Digiloo andmete pärimiseks peab kasutaja olema autenditud ID kaarti või Mobiil-ID kasutades!"));
         return;
     }
-    if ((Socket::user().level() & 0x1) && !Socket::value("Allow/regEtervis", Data::FirmLevel, false).toBool()) {
+    if ((Socket::user().level() & Data::User::ReceptionLevel) && !Socket::value("Allow/regEtervis", Data::FirmLevel, false).toBool()) {
         Notifier::warning(this, tr("E-tervis"), tr("Registraatoril ei ole lubatud E-tervise päringuid teha!"));
         return;
     }

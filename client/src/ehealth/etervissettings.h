@@ -1,7 +1,7 @@
 #pragma once
 
 // "E-tervise seaded": four firm-wide settings of the e-health document exchange, for users whose
-// level has 0x4: the service codes not forwarded, the reminder of unconfirmed documents when the
+// level has the manager bit: the service codes not forwarded, the reminder of unconfirmed documents when the
 // program closes, the firm's OID and the digital registry switch.
 
 #include "client/src/kit/persistentdialog.h"

@@ -101,7 +101,7 @@ HKPackageView::HKPackageView(QWidget *parent) : QTreeView(parent)
 void HKPackageView::setModel(QAbstractItemModel *model)
 {
     QTreeView::setModel(model);
-    setColumnHidden(0, !(Socket::user().level() & 0x40));
+    setColumnHidden(0, !(Socket::user().level() & Data::User::AdministratorLevel));
     hideColumn(7);
     hideColumn(10);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -37,7 +37,7 @@ private:
     quint8 m_status;
 };
 
-// The package id shows only to users whose level has the bit 0x40.
+// The package id shows only to users whose level has the administrator bit.
 class HKPackageView : public QTreeView
 {
     Q_OBJECT

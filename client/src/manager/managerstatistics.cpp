@@ -77,7 +77,7 @@ void ManagerDialog::prepareStatistics()
 
         ui->doctorSelect_S->setModel(cache->doctorsComboModel());
         ui->doctorSelect_S->setModelColumn(1);
-        if (user.level() == 2) {
+        if (user.level() == Data::User::DoctorLevel) {
             QAbstractItemModel *doctors = ui->doctorSelect_S->model();
             for (int row = 0; row < doctors->rowCount(); ++row) {
                 if (doctors->index(row, 0).data(Qt::EditRole).toUInt() == user.id()) {
@@ -87,7 +87,7 @@ void ManagerDialog::prepareStatistics()
             }
         }
     }
-    ui->debug->setVisible(user.level() & 0x40);
+    ui->debug->setVisible(user.level() & Data::User::AdministratorLevel);
 
     for (int position = 0; position < ui->statisticTabs->count() && position < StatisticsTabTotal; ++position) {
         QWidget *tab = ui->statisticTabs->widget(position);

@@ -63,7 +63,7 @@ bool CommunicationWindow::mayOpen(int index) const
     case 3:
         return Data::Rights::mayChangeMessageTemplates(writer);
     case 4:
-        return Socket::user().level() & 0x4;
+        return Socket::user().level() & Data::User::ManagerLevel;
     default:
         return false;
     }

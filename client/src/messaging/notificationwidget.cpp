@@ -64,7 +64,7 @@ NotificationHooks &NotificationHooks::installed()
 
 bool canOpenTreatmentCard()
 {
-    if (Socket::user().level() & 0x2)
+    if (Socket::user().level() & Data::User::DoctorLevel)
         return true;
     return Socket::value("ToothDialog/showReg", Data::FirmLevel, false).toBool();
 }

@@ -147,7 +147,7 @@ void CitoBackOrderItemsModel::receiveBackOrderList(const Data::Response &respons
     }
     // A failed answer says nothing about the back orders: the rows, and with them the count in
     // the tab's title, stay as they were rather than turn into "no back orders".
-    const bool failed = response.status() != 4;
+    const bool failed = response.status() != Data::StatusSuccess;
     if (failed)
         kept = m_lastGood;
     else

@@ -202,7 +202,7 @@ Data::Cito::BasketItemChangeResponse CitoBasketItemsModel::setProductQuantity(qi
     if (answer.ok()) {
         updateItems(answer.items());
         removeItems(answer.removedIds());
-    } else if (response.status() == 3 || response.hash().isEmpty()) {
+    } else if (response.status() == Data::StatusFailed || response.hash().isEmpty()) {
         // No answer in time: the supplier may still have applied the change, so the lines and
         // the totals are fetched again rather than left as they were.
         reload();

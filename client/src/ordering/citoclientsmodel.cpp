@@ -31,7 +31,7 @@ void CitoClientsModel::reload()
 void CitoClientsModel::receiveClients(const Data::Response &response)
 {
     m_loading = false;
-    if (response.status() != 4)
+    if (response.status() != Data::StatusSuccess)
         return;
     beginResetModel();
     m_clients = response.data().value<Data::Cito::ClientList>();

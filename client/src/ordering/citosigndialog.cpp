@@ -95,7 +95,7 @@ void CitoSignDialogPrivate::checkLicence()
 
 void CitoSignDialogPrivate::receiveTamResponse(const Data::Response &response)
 {
-    if (response.status() == 3) {
+    if (response.status() == Data::StatusFailed) {
         rejectWithError(CitoSignDialog::tr("Arsti litsentsi kontroll nurjus.") + QStringLiteral("\n\n")
                         + response.data().toString());
         return;

@@ -107,7 +107,7 @@ void MaterialsOrderWidget::setContext(CitoContext *context)
     addFixedTab(m_backOrders, tr("Järeltellimused"));
     m_orders = new MaterialsOrderOrdersTabWidget(context, ui->tabWidget);
     addFixedTab(m_orders, tr("Tellimused"));
-    if (Socket::user().level() & 0x4) {
+    if (Socket::user().level() & Data::User::ManagerLevel) {
         m_rights = new MaterialsOrderRightsTabWidget(context, ui->tabWidget);
         addFixedTab(m_rights, tr("Tellimuste õigused"));
     }

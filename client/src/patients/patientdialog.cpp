@@ -446,7 +446,7 @@ bool PatientDialog::save()
     if (response.status() != Data::StatusSuccess || stored.id() == 0) {
         QString reason = response.parameter(QStringLiteral("error")).toString();
         if (reason.isEmpty())
-            reason = response.status() == 0 || response.status() == Data::StatusFailed
+            reason = response.status() == Data::StatusNotSet || response.status() == Data::StatusFailed
                 ? tr("server ei vastanud")
                 : tr("server keeldus");
         const QString text = tr("Kliendi andmeid ei salvestatud: %1. Sisestatud andmed on alles.").arg(reason);

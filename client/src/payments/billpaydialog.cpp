@@ -495,11 +495,11 @@ void BillPayDialog::setBillList(const Data::Response &response)
             const bool ofVisit = !bill.rows().isEmpty() && bill.rows().first().visitID().toUInt() == m_appoint.appId();
             if (!ofVisit || (bill.payor() == 0 && bill.status().status() == Data::BillWrittenOff))
                 continue;
-            QString caption = bill.payor() == 0 ? tr("TK arve") : bill.type() == 2 ? tr("kaupade arve") : tr("müügiarve");
+            QString caption = bill.payor() == Data::Bill::HealthInsuranceFundPayor ? tr("TK arve") : bill.type() == Data::Bill::GoodsBill ? tr("kaupade arve") : tr("müügiarve");
             if (bill.status().status() == Data::BillOpen)
                 caption += tr(" (avatud)");
             const QString icon = bill.payor() == 0 ? QStringLiteral(":/images/images/piggy_bank_32x32.png")
-                : bill.type() == 2                 ? QStringLiteral(":/images/images/product_green_32x32.png")
+                : bill.type() == Data::Bill::GoodsBill                 ? QStringLiteral(":/images/images/product_green_32x32.png")
                                                    : QStringLiteral(":/images/images/money_32x32.png");
             auto *button = new QPushButton(QIcon(icon), caption, ui->groupDocuments);
             button->setObjectName(QStringLiteral("bill%1").arg(bill.billId()));

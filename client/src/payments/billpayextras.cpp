@@ -382,7 +382,7 @@ void BillPayDialog::on_addContract_clicked()
 void BillPayDialog::on_buttonAddBill_clicked()
 {
     Data::Bill bill;
-    bill.setType(2);
+    bill.setType(Data::Bill::GoodsBill);
     auto *editor = new BillDialog(m_appoint, bill, true, false, this);
     // An editor that could not open the bill has told the user why.
     if (editor->isConstructed()) {
@@ -466,7 +466,7 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     const bool paid = left == 0 && BillPay::firm("Bills/zeroPaid", false).toBool();
     if (paid)
         sales.setStatus(Data::BillStatus(sales.billId(), Data::BillPaid));
-    sales.setAction(2);
+    sales.setAction(Data::BillChangeAction);
     if (!storeBill(sales))
         return;
     getBillList(false);

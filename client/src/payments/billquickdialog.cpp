@@ -173,7 +173,7 @@ BillQuickDialog::BillQuickDialog(QWidget *parent)
     connect(ui->deleteRow, &QToolButton::clicked, ui->billView, &BillsRowView::deleteRow);
     connect(ui->billView, &QTreeView::pressed, this, &BillQuickDialog::pressed);
 
-    if (user.level() & 0x1)
+    if (user.level() & Data::User::ReceptionLevel)
         ui->cashType->setChecked(true);
     ui->btnPay->hide();
     const int interval = BillPay::firm("Calendar/interval", 15).toInt();
@@ -817,7 +817,7 @@ bool BillQuickDialog::save()
         bill.setBillPrefix(billNumberPrefix(issuer.id()));
         bill.setBillPatientPaid(ui->billTotal->text().toDouble());
         bill.setPayor(Data::Bill::PatientPayor);
-        bill.setType(1);
+        bill.setType(Data::Bill::SalesBill);
         send = true;
     } else if (ui->HKType->isChecked() && cardEntry && !company) {
         bill.setBillPrefix(QByteArray());
@@ -826,7 +826,7 @@ bool BillQuickDialog::save()
             bill.setUrgent(true);
         if (bill.urgent() && bill.appType() != "3")
             bill.setAppType("3");
-        bill.setType(0);
+        bill.setType(Data::Bill::FundBill);
         if (bill.serialNo().isEmpty())
             bill.setSerialNo(BillPay::firm("Bills/serialNo", QStringLiteral("H1")).toString().toLatin1());
         bill.setBillPatientPaid(0);

@@ -307,7 +307,7 @@ bool PaymentDialog::save(bool wait)
         return refuse(orderTitle, tr("Summa puudub või on vigane."), ui->paymentAmount);
     if (isOrder() && ui->editName->text().isEmpty() && ui->editSSID->text().isEmpty() && m_payment.patientId() == 0)
         return refuse(orderTitle, tr("Patsient või töötaja peab olema valitud."), ui->editName);
-    const bool mayUsePrepay = Socket::user().level() & 0x80;
+    const bool mayUsePrepay = Socket::user().level() & Data::User::ServiceLevel;
     const bool fresh = m_payment.paymentId() == 0;
     if (!mayUsePrepay && fresh && code == 3 && m_prepayPending)
         return refuse(isOrder() ? orderTitle : saveTitle,

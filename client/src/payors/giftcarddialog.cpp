@@ -438,7 +438,7 @@ Data::Bill GiftCardDialog::saleBill(const Data::Clinic &clinic) const
     Data::Bill bill;
     bill.setAction(Data::BillNewAction);
     bill.setPayor(Data::Bill::Payors(1));
-    bill.setType(2);
+    bill.setType(Data::Bill::GoodsBill);
     bill.setStatus(Data::BillStatus(0, Data::BillApproved));
     bill.setPatient(ui->selectBillPatient->patient());
     bill.setAppType("0");
@@ -560,7 +560,7 @@ void GiftCardDialog::on_paymentDelete_clicked()
     Data::Request reread(Data::BillPaymentListType, Data::NoAction, QVariant(), QString());
     reread.setParameter(QStringLiteral("paymentId"), QVariant(uint(m_payment.paymentId())));
     const Data::Response answer = socket->call(this, reread, 5000);
-    if (answer.status() != 4 || !answer.data().value<Data::BillPaymentList>().isEmpty()) {
+    if (answer.status() != Data::StatusSuccess || !answer.data().value<Data::BillPaymentList>().isEmpty()) {
         Notifier::warning(this, tr("Kinkekaardi kustutamine"), tr("Muudatus ei jõudnud serverisse."));
         return;
     }

@@ -63,7 +63,7 @@ void GiftCardDialog::payment(const Data::Response &resp)
     ui->btnSave->setEnabled(true);
     ui->btnSaveEmail->setEnabled(true);
     if (m_bill->billId() == 0) {
-        if (resp.status() != 4 || resp.data().value<Data::Bill>().billId() == 0) {
+        if (resp.status() != Data::StatusSuccess || resp.data().value<Data::Bill>().billId() == 0) {
             m_sendEmail = false;
             Notifier::warning(this, tr("Kinkekaardi müümine"), tr("Kinkekaardi müümisel tekkis tõrge."));
             return;
@@ -251,7 +251,7 @@ bool GiftCardDialog::pay()
         store.setParameter(QStringLiteral("data"), QVariant::fromValue(payments));
         const Data::Response stored = socket->call(this, store, 5000);
         const Data::BillPaymentList answered = stored.data().value<Data::BillPaymentList>();
-        if (stored.status() != 4 || answered.size() != payments.size()) {
+        if (stored.status() != Data::StatusSuccess || answered.size() != payments.size()) {
             Notifier::warning(this, tr("Arve tasumine"),
                               socket->linkState() == Socket::Connected ? BillChanges::notConfirmedText()
                                                                        : BillChanges::notSentText());
@@ -320,7 +320,7 @@ bool GiftCardDialog::pay()
         Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
         store.setParameter(QStringLiteral("data"), QVariant::fromValue(orders));
         const Data::Response stored = socket->call(this, store, 10000);
-        if (stored.status() != 4) {
+        if (stored.status() != Data::StatusSuccess) {
             Notifier::warning(this, tr("Arve tasumine"), BillChanges::notConfirmedText());
         } else if (printOrders) {
             for (const Data::BillPayment &made : stored.data().value<Data::BillPaymentList>()) {
@@ -421,7 +421,7 @@ bool GiftCardDialog::saveGiftCards(bool print)
             bool ok = false;
             const uint number = answer.data().toUInt(&ok);
             // A card without its number from the server would clash with another: none is stored.
-            if (answer.status() != 4 || !ok || number == 0 || number > 0xFFFF) {
+            if (answer.status() != Data::StatusSuccess || !ok || number == 0 || number > 0xFFFF) {
                 Notifier::warning(this, tr("Kinkekaardi salvestamine"), tr("Kinkekaardi numbri saamine ebaõnnestus."));
                 return false;
             }
@@ -439,7 +439,7 @@ bool GiftCardDialog::saveGiftCards(bool print)
     store.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
     const Data::Response answer = socket->call(this, store, 10000);
     const Data::BillPaymentList stored = answer.data().value<Data::BillPaymentList>();
-    if (answer.status() != 4 || stored.isEmpty()) {
+    if (answer.status() != Data::StatusSuccess || stored.isEmpty()) {
         Notifier::warning(this, tr("Kinkekaardi salvestamine"),
                           socket->linkState() == Socket::Connected ? BillChanges::notConfirmedText()
                                                                    : BillChanges::notSentText());
@@ -535,7 +535,7 @@ void GiftCardDialog::emailBill()
     Data::Request send(Data::SMSSendType, Data::NoAction, QVariant(), QString());
     send.setParameter(QStringLiteral("data"), QVariant::fromValue(email.second));
     const Data::Response answer = socket ? socket->call(this, send, 30000) : Data::Response();
-    if (answer.status() == 4)
+    if (answer.status() == Data::StatusSuccess)
         Notifier::information(this, tr("E-posti saatmine"), tr("Arve saadetud!"));
     else
         Notifier::warning(this, tr("E-posti saatmine"),

@@ -437,7 +437,7 @@ void ImageModel::setThumbnail(const Data::Response &answer)
     m_pendingThumbnails.remove(found.get());
     const QByteArray bytes = answer.data().toByteArray();
     const int row = rowOf(found.get());
-    if (answer.status() == 4 && !bytes.isEmpty()) {
+    if (answer.status() == Data::StatusSuccess && !bytes.isEmpty()) {
         const QString folder = temporaryFolder();
         if (!folder.isEmpty()) {
             QTemporaryFile file(folder + QStringLiteral("/thumb-XXXXXX"));

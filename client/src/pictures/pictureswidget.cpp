@@ -494,7 +494,7 @@ bool PicturesWidget::imageBankAllowed()
     if (!Socket::value("Image/pildipank", Data::FirmLevel, false).toBool())
         return false;
     const qint32 level = Socket::user().level();
-    return (level & 0x80) || !(level & 0x1) || !Socket::value("Image/pildipankReg", Data::FirmLevel, true).toBool();
+    return (level & Data::User::ServiceLevel) || !(level & Data::User::ReceptionLevel) || !Socket::value("Image/pildipankReg", Data::FirmLevel, true).toBool();
 }
 
 void PicturesWidget::updateDeviceButtons()

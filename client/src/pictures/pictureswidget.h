@@ -61,7 +61,7 @@ public:
 
     // The image-bank log of a patient (0: of every patient).
     static void showImageBankLog(QWidget *parent, uint patientId);
-    // "Image/pildipank" on, and the user not at reception only (0x1 without 0x80) unless
+    // "Image/pildipank" on, and the user not at reception only (the reception bit without the service level) unless
     // "Image/pildipankReg" is off.
     static bool imageBankAllowed();
 

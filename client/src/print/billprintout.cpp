@@ -563,7 +563,7 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
         sum += total;
         smallLine(lines);
         const QString vat = row.parameters().value(QStringLiteral("vat"));
-        if ((bill.type() == 1 || bill.type() == 2) && (vat.isEmpty() || vat == QLatin1String("false")))
+        if ((bill.type() == Data::Bill::SalesBill || bill.type() == Data::Bill::GoodsBill) && (vat.isEmpty() || vat == QLatin1String("false")))
             unmarked += total;
         if (!visits.contains(row.visitDate()))
             visits << row.visitDate();
@@ -580,7 +580,7 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
         text(label, 30, m_font);
         text(value, 150, m_font);
     };
-    if (!isZero(d) && bill.type() != 2) {
+    if (!isZero(d) && bill.type() != Data::Bill::GoodsBill) {
         total(tr("Visiidi maksumus:"), euros(sum));
         const double fund = bill.parameter(QStringLiteral("HKd")).toDouble();
         if (qFuzzyIsNull(fund) || d - fund > 1e-9) {
@@ -592,9 +592,9 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
             total(tr("Tervisekassa maksis:"), euros(fund));
         }
     }
-    if (bill.type() == 1 || bill.type() == 2) {
+    if (bill.type() == Data::Bill::SalesBill || bill.type() == Data::Bill::GoodsBill) {
         if (!isZero(d)) {
-            if (bill.type() == 2)
+            if (bill.type() == Data::Bill::GoodsBill)
                 total(tr("Soodustus:"), euros(d));
             smallLine(1);
         }
@@ -680,7 +680,7 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
         smallLine(1);
     }
 
-    if (bill.type() != 2 && !flag("Bills/hideDoctor")) {
+    if (bill.type() != Data::Bill::GoodsBill && !flag("Bills/hideDoctor")) {
         const Data::User doctor = bill.doctor();
         const QByteArray licence = doctor.license();
         QString label = doctorTitle(licence);
@@ -704,7 +704,7 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
             smallLine(1);
         }
     }
-    if (bill.type() != 2 && !listedPatient.isComp()) {
+    if (bill.type() != Data::Bill::GoodsBill && !listedPatient.isComp()) {
         const QString joined = visitDatesText(visits, QStringLiteral("dd MMM yyyy"), QLocale());
         if (!joined.isEmpty())
             text(tr("Visiidid: %1").arg(joined), 0, m_font);
@@ -1210,7 +1210,7 @@ void BILLPRINTOUT::printStandardBill()
     for (const Data::BillRateFigures &group : sums.rates) {
         const int percent = int(Money::round(group.rate * 100, 0));
         if (percent == 0) {
-            if (m_bill.type() == 1 || m_bill.type() == 2)
+            if (m_bill.type() == Data::Bill::SalesBill || m_bill.type() == Data::Bill::GoodsBill)
                 m_vatFree += (group.net - group.netOff) / 100.0;
         } else {
             m_vatByRate[percent] += (group.vat - group.vatOff) / 100.0;
@@ -1275,7 +1275,7 @@ void BILLPRINTOUT::printFooter()
     // Who treated the patient.
     const Data::User doctor = m_bill.doctor();
     const QByteArray licence = doctor.license();
-    if (m_bill.type() != 2 && !flag("Bills/hideDoctor")) {
+    if (m_bill.type() != Data::Bill::GoodsBill && !flag("Bills/hideDoctor")) {
         QString name = doctor.displayName(false);
         if (!licence.isEmpty() && licence != "DXXXXX" && licence != "DEEEEE")
             name += QStringLiteral(" (%1)").arg(utf8Text(licence));
@@ -1294,7 +1294,7 @@ void BILLPRINTOUT::printFooter()
     }
 
     // Visits.
-    if (m_bill.type() != 2 && !m_listedPatient.isComp()) {
+    if (m_bill.type() != Data::Bill::GoodsBill && !m_listedPatient.isComp()) {
         // QDate's own format reads the system's locale.
         const QString dates = visitDatesText(m_visitDates, DateFormat, QLocale::system());
         if (!dates.isEmpty())
@@ -1314,7 +1314,7 @@ void BILLPRINTOUT::printFooter()
     nextLine(2);
     addText(tr("Arve võttis vastu:"), 0, m_font);
     nextLine(-3);
-    if (m_bill.type() != 2 && licence == "DXXXXX")
+    if (m_bill.type() != Data::Bill::GoodsBill && licence == "DXXXXX")
         nextLine(-1);
 
     // The totals column.
@@ -1327,7 +1327,7 @@ void BILLPRINTOUT::printFooter()
     for (double value : qAsConst(vat))
         vatSum += value;
 
-    if (!isZero(discount) && m_bill.type() != 2) {
+    if (!isZero(discount) && m_bill.type() != Data::Bill::GoodsBill) {
         total(tr("Visiidi maksumus:"), euros(m_rowsTotal), m_font);
         nextLine(1);
         const double fund = m_bill.parameter(QStringLiteral("HKd")).toDouble();
@@ -1341,8 +1341,8 @@ void BILLPRINTOUT::printFooter()
         }
     }
     const bool vatOnTop = m_bill.parameter(QStringLiteral("vat")).toDouble() > 0;
-    if (m_bill.type() == 1 || m_bill.type() == 2) {
-        if (m_bill.type() == 2 && !isZero(discount)) {
+    if (m_bill.type() == Data::Bill::SalesBill || m_bill.type() == Data::Bill::GoodsBill) {
+        if (m_bill.type() == Data::Bill::GoodsBill && !isZero(discount)) {
             total(tr("Soodustus:"), euros(discount), m_font);
             nextLine(1);
         }
@@ -1371,7 +1371,7 @@ void BILLPRINTOUT::printFooter()
         total(tr("Krediteeritud:"), euros(credited), m_font);
         nextLine(1);
     }
-    if (vatOnTop && (m_bill.type() == 1 || m_bill.type() == 2)) {
+    if (vatOnTop && (m_bill.type() == Data::Bill::SalesBill || m_bill.type() == Data::Bill::GoodsBill)) {
         double all = m_rowsTotal + vatSum - discount - credited;
         if (isZero(all) || all < 0)
             all = 0;
@@ -1658,7 +1658,7 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
     m_painter.setFont(m_font);
 
     const double d = discount(bill, sum);
-    if (!isZero(d) && bill.type() != 2) {
+    if (!isZero(d) && bill.type() != Data::Bill::GoodsBill) {
         drawText(tr("Visiidi maksumus:"), 330);
         drawText(euros(sum), 450);
         nextLine(1);
@@ -1666,7 +1666,7 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
         drawText(euros(d), 450);
         nextLine(1);
     }
-    if (bill.type() == 2) {
+    if (bill.type() == Data::Bill::GoodsBill) {
         if (!isZero(d)) {
             drawText(tr("Soodustus:"), 370);
             drawText(euros(d), 450);
@@ -1891,8 +1891,8 @@ void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clin
         text(label, 0, font);
         text(QStringLiteral("%1 EUR").arg(amount(value)), 120, font);
     };
-    const bool sales = bill.type() == 1 || bill.type() == 2;
-    if (!isZero(d) && bill.type() != 2) {
+    const bool sales = bill.type() == Data::Bill::SalesBill || bill.type() == Data::Bill::GoodsBill;
+    if (!isZero(d) && bill.type() != Data::Bill::GoodsBill) {
         totalLine(tr("Visiidi maksumus:"), sum, m_font);
         line(1);
     }

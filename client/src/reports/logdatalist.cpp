@@ -79,7 +79,7 @@ LogDataList::LogDataList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
     }
     m_model = new LogDataModel(ui->logDataTree);
     ui->logDataTree->setModel(m_model);
-    if (!(Socket::user().level() & 0x40)) {
+    if (!(Socket::user().level() & Data::User::AdministratorLevel)) {
         ui->labelLogLevel->hide();
         ui->radioLogErrors->hide();
         ui->radioLogAll->hide();

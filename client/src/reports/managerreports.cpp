@@ -109,7 +109,7 @@ ManagerReports::ManagerReports(QWidget *parent) : QWidget(parent), ui(new Ui::Ma
     }
 
     const Data::User user = Socket::user();
-    ui->debug->setVisible(user.level() & 0x40);
+    ui->debug->setVisible(user.level() & Data::User::AdministratorLevel);
     m_runAll = setting("ManagerDialog/runAll", Data::UserLevel, false).toBool();
     ui->runAll->setChecked(m_runAll);
 
@@ -153,7 +153,7 @@ ManagerReports::ManagerReports(QWidget *parent) : QWidget(parent), ui(new Ui::Ma
 
         ui->doctorSelect_R->setModel(cache->doctorsComboModel());
         ui->doctorSelect_R->setModelColumn(1);
-        if (user.level() == 2) {
+        if (user.level() == Data::User::DoctorLevel) {
             QAbstractItemModel *doctors = ui->doctorSelect_R->model();
             for (int row = 0; row < doctors->rowCount(); ++row) {
                 if (doctors->index(row, 0).data(Qt::EditRole).toUInt() == user.id()) {

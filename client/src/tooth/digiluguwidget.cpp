@@ -101,7 +101,7 @@ DigiluguWidget::DigiluguWidget(QWidget *parent) : PersistentDialog(parent), ui(n
     ui->documentsList->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->documentsList->horizontalHeader()->setStretchLastSection(true);
     setMode(0);
-    const bool treating = (Socket::user().level() & 0x2) != 0;
+    const bool treating = (Socket::user().level() & Data::User::DoctorLevel) != 0;
     ui->teethStatusButton->setVisible(treating);
     ui->timeCriticalButton->setVisible(treating);
 }
@@ -146,7 +146,7 @@ void DigiluguWidget::setMode(int mode)
         ui->buttonQuery->setText(tr("Päri kõiki dokumente"));
     else if (mode == 1)
         ui->buttonQuery->setText(tr("Päri digisaatekirju"));
-    const bool treating = (Socket::user().level() & 0x2) != 0;
+    const bool treating = (Socket::user().level() & Data::User::DoctorLevel) != 0;
     ui->teethStatusButton->setVisible(mode == 0 && treating);
     ui->timeCriticalButton->setVisible(mode == 0 && treating);
     setHeaders();
@@ -162,7 +162,7 @@ void DigiluguWidget::setHeaders()
     QTableView *view = ui->documentsList;
     for (int column : {4, 7, 8})
         view->setColumnHidden(column, true);
-    view->setColumnHidden(2, (Socket::user().level() & 0x40) == 0);
+    view->setColumnHidden(2, (Socket::user().level() & Data::User::AdministratorLevel) == 0);
     view->setColumnHidden(9, m_mode != 1);
     view->setColumnHidden(10, m_mode != 1);
 }

@@ -376,7 +376,7 @@ void ToothDialog::loadPatient()
     const Data::Patient patient = m_appoint.appPat();
     const quint32 patientId = quint32(m_appoint.patientId());
     QString title = tr("Ravikaart - %1 %2").arg(patient.fullName(false), QString::fromUtf8(patient.patientCode()));
-    if (Socket::user().level() & 0x40)
+    if (Socket::user().level() & Data::User::AdministratorLevel)
         title += QStringLiteral(", ID: %1").arg(patientId);
     setWindowTitle(title);
 
@@ -1073,7 +1073,7 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
     QString doctorText = doctor.displayName(false);
     if (!doctor.license().isEmpty())
         doctorText += QStringLiteral(", ") + QString::fromUtf8(doctor.license());
-    form->insertingUserGroup->setText((doctor.level() & 0x2) ? tr("Arst: ") : tr("Lisaja: "));
+    form->insertingUserGroup->setText((doctor.level() & Data::User::DoctorLevel) ? tr("Arst: ") : tr("Lisaja: "));
     const quint16 assistantId = block->entries().value(0).assistant();
     if (assistantId != 0) {
         const Data::Assistant assistant = Model::assistant(assistantId, false);
@@ -1108,7 +1108,7 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
             }
         };
         addButtons(true, VisitDiary::billsOfVisit(patientId, 0, appId));
-        const quint32 salesDoctor = (!(me.level() & 0x2) || (me.level() & 0x4)) ? visit.appDoc() : me.id();
+        const quint32 salesDoctor = (!(me.level() & Data::User::DoctorLevel) || (me.level() & Data::User::ManagerLevel)) ? visit.appDoc() : me.id();
         QList<VisitDiary::BillButton> sales = VisitDiary::billsOfVisit(patientId, 1, appId, salesDoctor);
         if (sales.isEmpty())
             sales = VisitDiary::billsOfVisit(patientId, 1, appId);

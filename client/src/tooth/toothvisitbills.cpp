@@ -234,7 +234,7 @@ void VisitBilling::startBillCheck(bool askAlways)
     f.adultBenefit = Socket::value("Company/HKHyvitis", Data::SettingLevels(2), false).toBool();
     f.protBenefit = Socket::value("Company/HKPHyvitis", Data::SettingLevels(2), false).toBool();
     f.detainee = Model::billingClinic(m_appoint.appClinicId(), false).parameter(QStringLiteral("DetaineeTreatment")).toBool();
-    f.manager = Socket::user().level() & 0x40;
+    f.manager = Socket::user().level() & Data::User::AdministratorLevel;
     f.specialties = ChartSession::specialties();
     f.ravi = m_editor ? m_editor->picker()->ravi() : -1;
     f.prot = m_editor ? m_editor->picker()->prot() : -1;
@@ -245,7 +245,7 @@ void VisitBilling::startBillCheck(bool askAlways)
         Data::Request request(Data::PatientDataType, QString());
         request.setParameter(QStringLiteral("id"), uint(m_appoint.patientId()));
         const Data::Response answer = link->wait(request, 5000);
-        if (answer.status() != 3)
+        if (answer.status() != Data::StatusFailed)
             f.euInsured = answer.data().value<Data::Patient>().hasEuInsurance();
     }
     const Choice choice = choose(f);
@@ -277,9 +277,9 @@ void VisitBilling::continueBillCheck(bool hk, bool newRTA, double HKravi, double
     if (!cardOpen())
         return;
     Data::User doctor = Socket::user();
-    if (!(doctor.level() & 0x2) && !m_visitList.isEmpty()) {
+    if (!(doctor.level() & Data::User::DoctorLevel) && !m_visitList.isEmpty()) {
         const Data::User creator = Model::doctor(m_visitList.first().createdBy(), false);
-        if (creator.level() & 0x2)
+        if (creator.level() & Data::User::DoctorLevel)
             doctor = creator;
     }
     // A bill covers the visit when the visit is a whole element of its rows' visit list.
@@ -380,9 +380,9 @@ void VisitBilling::fillNewBill(Data::Bill &bill, bool hk, bool &newRTA) const
     int n = 1;
     const QString dmf = m_dmf ? m_dmf() : QString();
     for (const Data::ToothVisit &entry : m_visitList) {
-        if (bill.doctor().id() == 0 && !(Socket::user().level() & 0x2)) {
+        if (bill.doctor().id() == 0 && !(Socket::user().level() & Data::User::DoctorLevel)) {
             const Data::User creator = Model::doctor(entry.createdBy(), false);
-            if (creator.level() & 0x2)
+            if (creator.level() & Data::User::DoctorLevel)
                 bill.setDoctor(creator);
         }
         const QString code = QString::fromLatin1(entry.rhkCode());
@@ -739,7 +739,7 @@ QString VisitBilling::buttonText(const Data::Bill &bill)
 
 void VisitBilling::updateCalendarFromBill(const Data::Bill &bill)
 {
-    if (m_appoint.appId() == 0 || bill.action() == 3)
+    if (m_appoint.appId() == 0 || bill.action() == Data::BillDeletedAction)
         return;
     switch (bill.status().status()) {
     case Data::BillOpen:

@@ -307,7 +307,7 @@ void ToothVisitEditor::addVisit()
         Data::User doctor = me;
         if (me.aliasDoctor() != 0)
             doctor = Model::doctor(quint16(me.aliasDoctor()), false);
-        else if ((me.level() & 0x1) && m_appoint.appDoc() != 0)
+        else if ((me.level() & Data::User::ReceptionLevel) && m_appoint.appDoc() != 0)
             doctor = Model::doctor(m_appoint.appDoc(), false);
         if (doctor.id() == 0)
             doctor = me;
@@ -1132,7 +1132,7 @@ bool ToothVisitEditor::saveVisitList()
         creator = Model::doctor(firstEdited.createdBy(), false);
     else if (me.aliasDoctor() != 0)
         creator = Model::doctor(quint16(me.aliasDoctor()), false);
-    else if ((me.level() & 0x1) && active.appDoc() != 0)
+    else if ((me.level() & Data::User::ReceptionLevel) && active.appDoc() != 0)
         creator = Model::doctor(active.appDoc(), false);
     else
         creator = me;
@@ -1185,7 +1185,7 @@ bool ToothVisitEditor::saveVisitList()
                 m_commentCRights->isChecked() ? QString::fromLatin1(me.speciality()) : QString());
         entry.setMapValue(QStringLiteral("cBy"), QString::number(me.id()));
         entry.setMapValue(QStringLiteral("edocType"),
-                          !specialtyMode && (creator.level() & 0x2) ? QStringLiteral("0") : QStringLiteral("2"));
+                          !specialtyMode && (creator.level() & Data::User::DoctorLevel) ? QStringLiteral("0") : QStringLiteral("2"));
         entry.setComment(textA);
         entry.setCommentC(textB.isEmpty() ? QString() : m_commentC->toHtml());
         const QString anamnesis = m_anamnesis->toPlainText().trimmed().isEmpty() ? QString() : m_anamnesis->toPlainText();

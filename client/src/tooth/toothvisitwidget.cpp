@@ -574,7 +574,7 @@ void ToothVisitWidget::updateEditButtons(quint8 index)
     const bool tooOld = m_entries.value(0).appoint().appDate() < today.addDays(-(visitDays - 1));
     const Data::User user = Socket::user();
     const bool own = (entry.createdBy() != 0 && entry.createdBy() == user.id()) || (resident != 0 && resident == user.id());
-    const bool allowed = (((user.level() & 0x4) || own) && !tooOld) || (user.level() & 0x40);
+    const bool allowed = (((user.level() & Data::User::ManagerLevel) || own) && !tooOld) || (user.level() & Data::User::AdministratorLevel);
     const bool hidden = !allowed || entry.isSentToEHealth() || !hostEditsVisits();
     ui->btnChange->setHidden(hidden);
     ui->btnDelete->setHidden(hidden);
@@ -656,7 +656,7 @@ void ToothVisitWidget::contextMenuEvent(QContextMenuEvent *event)
     if (!m_grouped && first.toothList().size() <= 1 && (!m_tooth || m_tooth->sideActions().isEmpty()))
         add(tr("Muuda zeviv numbrit"), 5);
     add(tr("Muuda diagnoose"), 7);
-    if (hostEdits && ((user.level() & 0x40) || mark.isNull() || ((user.level() & 0x4) && mark != QLatin1String("2"))))
+    if (hostEdits && ((user.level() & Data::User::AdministratorLevel) || mark.isNull() || ((user.level() & Data::User::ManagerLevel) && mark != QLatin1String("2"))))
         add(tr("Kustuta"), 8);
     QAction *chosen = menuRun() ? menuRun()(&menu) : menu.exec(QCursor::pos());
     if (!chosen)

@@ -94,7 +94,7 @@ QString billName(bool fund, const BillButton &bill)
 
 bool hidesBill(bool hideBills, quint32 userLevel, quint32 userId, quint32 billDoctor)
 {
-    return hideBills && (userLevel & 0x2) && !(userLevel & 0x4) && billDoctor != userId;
+    return hideBills && (userLevel & Data::User::DoctorLevel) && !(userLevel & Data::User::ManagerLevel) && billDoctor != userId;
 }
 
 quint32 documentOf(const QString &table, quint32 appId)

@@ -527,7 +527,7 @@ void UserSettingsDialog::fillRecord(const Data::User &user)
         m_manager->setText(names.join(QStringLiteral(", ")));
     }
 
-    const bool doctor = user.level() & 2;
+    const bool doctor = user.level() & Data::User::DoctorLevel;
     for (QWidget *widget : std::initializer_list<QWidget *>{m_licenseLabel, m_license, m_specialityLabel, m_speciality,
                                                           m_assistantLabel, m_assistant, m_profileLabel, m_profile})
         widget->setEnabled(doctor);
@@ -536,7 +536,7 @@ void UserSettingsDialog::fillRecord(const Data::User &user)
     m_assistant->setCurrentIndex(-1);
     if (m_profile->selectionModel())
         m_profile->selectionModel()->clearSelection();
-    if (doctor && !(user.level() & 128)) {
+    if (doctor && !(user.level() & Data::User::ServiceLevel)) {
         m_license->setText(QString::fromLatin1(user.license()));
         selectByCode(m_speciality, user.param(QStringLiteral("speciality")));
         selectByCode(m_assistant, user.param(QStringLiteral("assistant")).toInt());
@@ -562,7 +562,7 @@ void UserSettingsDialog::lockForm(const Data::User &user)
 {
     m_group->setEnabled(false);
     m_change->show();
-    m_change->setEnabled(!(user.level() & 128));
+    m_change->setEnabled(!(user.level() & Data::User::ServiceLevel));
     m_save->hide();
     m_cancel->setEnabled(false);
 }
@@ -659,7 +659,7 @@ void UserSettingsDialog::on_userSave_clicked()
         m_passwordAgainLabel->setStyleSheet(QStringLiteral("color: red;"));
         return void(failCheck(m_passwordLabel, m_password));
     }
-    const bool doctor = own.level() & 2;
+    const bool doctor = own.level() & Data::User::DoctorLevel;
     if (doctor) {
         m_license->setText(m_license->text().toUpper());
         static const QRegularExpression licence(QStringLiteral("^[A-Z]{1}\\d{5}$|DXXXXX|D00000|DNNNNN|DEEEEE|DAAAAA"));
