@@ -7,27 +7,50 @@
 #include "tests/support/devserverthread.h"
 #include "tests/support/imagecompare.h"
 
+#include "client/src/admin/ipaccessdialog.h"
+#include "client/src/admin/settingsdialog.h"
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/app/linkstatebar.h"
 #include "client/src/app/linkstatewindows.h"
 #include "client/src/app/mainwindow.h"
+#include "client/src/billadmin/billadmindialog.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/calendar/appointdialog.h"
+#include "client/src/ehealth/directiveanswerdialog.h"
 #include "client/src/ehealth/directivedialog.h"
+#include "client/src/ehealth/etervissettings.h"
+#include "client/src/ehealth/hkproteesorder.h"
+#include "client/src/ehealth/recipedialog.h"
+#include "client/src/ehealth/rtacontract.h"
+#include "client/src/ehealth/rtaorder.h"
 #include "client/src/ehealth/tvldialognew.h"
 #include "client/src/link/socket.h"
+#include "client/src/manager/managerdialog.h"
+#include "client/src/medicalrecord/econsultanswercreationdialog.h"
+#include "client/src/medicalrecord/medicalrecordclient.h"
 #include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/medicalrecord/referralanswers.h"
 #include "client/src/medicalrecord/referralcreationdialog.h"
+#include "client/src/messaging/billmail.h"
+#include "client/src/messaging/broadcastmessagedialog.h"
+#include "client/src/messaging/communicationwindow.h"
 #include "client/src/messaging/notificationwidget.h"
+#include "client/src/ordering/materialsdialog.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/pictures/picturesdialog.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/billquickdialog.h"
 #include "client/src/payors/companydialog.h"
 #include "client/src/payors/contractswidget.h"
 #include "client/src/payors/giftcarddialog.h"
+#include "client/src/payors/importexportwindow.h"
+#include "client/src/reservations/reserveslots.h"
+#include "client/src/schedules/timeslotnote.h"
+#include "client/src/schedules/workprofile.h"
 #include "client/src/settings/settings.h"
 #include "client/src/tooth/documentdialog.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/usersettings/usersettingsdialog.h"
 #include "devserver/appointments.h"
 #include "devserver/demodata.h"
 #include "devserver/install.h"
@@ -105,6 +128,52 @@ const QMap<QString, WindowOpener> &savingWindows()
          [](QWidget *main, const Data::Appoint &visit) -> QWidget * {
              return new NotificationWidget(main, uint(visit.patientId()));
          }},
+        {QStringLiteral("referral answer"),
+         [](QWidget *main, const Data::Appoint &) -> QWidget * {
+             auto *dialog = new DirectiveAnswerDialog(main);
+             dialog->setDirectiveAnswer(Data::DirectiveAnswer());
+             return dialog;
+         }},
+        {QStringLiteral("e-consultation answer"),
+         [](QWidget *main, const Data::Appoint &) -> QWidget * {
+             auto *client = new Zuvelo::MedicalRecordManagerClient;
+             auto *dialog = new Zuvelo::EConsultAnswerCreationDialog(new Zuvelo::ReferralAnswerStateManager(client, client),
+                                                                     new Zuvelo::ReferralAnswerQueryManager(client, client), main);
+             client->setParent(dialog);
+             return dialog;
+         }},
+        {QStringLiteral("prescription"),
+         [](QWidget *main, const Data::Appoint &visit) -> QWidget * { return new RecipeDialog(visit, Data::Recipe(), main); }},
+        {QStringLiteral("bill e-mail"),
+         [](QWidget *main, const Data::Appoint &visit) -> QWidget * {
+             Data::Bill bill;
+             bill.setType(1);
+             bill.setPatient(visit.appPat());
+             return new BillMailDialog(bill, QByteArray("%PDF-1.4"), main);
+         }},
+        {QStringLiteral("broadcast message"),
+         [](QWidget *main, const Data::Appoint &) -> QWidget * { return new BroadcastMessageDialog(main); }},
+        {QStringLiteral("messages"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new CommunicationWindow(main); }},
+        {QStringLiteral("materials"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new MaterialsDialog(main); }},
+        {QStringLiteral("money files"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new ImportExportWindow(main); }},
+        {QStringLiteral("slot reservation"),
+         [](QWidget *main, const Data::Appoint &) -> QWidget * { return new ReserveSlots(main, Data::Reserved(), true); }},
+        {QStringLiteral("work schedule profile"),
+         [](QWidget *main, const Data::Appoint &) -> QWidget * { return new WorkProfile(Data::WorkScheduleProfile(), main); }},
+        {QStringLiteral("time slot note"),
+         [](QWidget *main, const Data::Appoint &) -> QWidget * { return new TimeSlotNote(Data::WorkScheduleTimeSlotNote(), main); }},
+        {QStringLiteral("own settings"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new UserSettingsDialog(main); }},
+        {QStringLiteral("settings"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new SettingsDialog(main); }},
+        {QStringLiteral("address rules"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new IpAccessDialog(main); }},
+        {QStringLiteral("e-health settings"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new EtervisSettings(main); }},
+        {QStringLiteral("manager"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new ManagerDialog(main); }},
+        {QStringLiteral("bills"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new BillAdminDialog(main); }},
+        {QStringLiteral("picture editor"),
+         [](QWidget *main, const Data::Appoint &) -> QWidget * { return new PicturesDialog(QMap<quint8, Data::Tooth *>(), main); }},
+        {QStringLiteral("Fund's order"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new RTAOrder(main); }},
+        {QStringLiteral("Fund's contract"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new RTAContract(main); }},
+        {QStringLiteral("prosthetics order"),
+         [](QWidget *main, const Data::Appoint &) -> QWidget * { return new HKProteesOrder(false, main); }},
     };
     return windows;
 }

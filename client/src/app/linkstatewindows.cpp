@@ -1,23 +1,42 @@
 #include "client/src/app/linkstatewindows.h"
 
+#include "client/src/admin/ipaccessdialog.h"
+#include "client/src/admin/settingsdialog.h"
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/app/linkstatebar.h"
+#include "client/src/billadmin/billadmindialog.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/ehealth/directiveanswerdialog.h"
 #include "client/src/ehealth/directivedialog.h"
+#include "client/src/ehealth/etervissettings.h"
+#include "client/src/ehealth/hkproteesorder.h"
+#include "client/src/ehealth/recipedialog.h"
+#include "client/src/ehealth/rtacontract.h"
+#include "client/src/ehealth/rtaorder.h"
 #include "client/src/ehealth/sickleave.h"
+#include "client/src/manager/managerdialog.h"
 #include "client/src/medicalrecord/econsultanswercreationdialog.h"
 #include "client/src/medicalrecord/referralcreationdialog.h"
+#include "client/src/messaging/billmail.h"
+#include "client/src/messaging/broadcastmessagedialog.h"
+#include "client/src/messaging/communicationwindow.h"
 #include "client/src/messaging/notificationwidget.h"
+#include "client/src/ordering/materialsdialog.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/pictures/picturesdialog.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/billquickdialog.h"
 #include "client/src/payors/companydialog.h"
 #include "client/src/payors/contractswidget.h"
 #include "client/src/payors/giftcarddialog.h"
+#include "client/src/payors/importexportwindow.h"
+#include "client/src/reservations/reserveslots.h"
+#include "client/src/schedules/timeslotnote.h"
+#include "client/src/schedules/workprofile.h"
 #include "client/src/tooth/documentdialog.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/usersettings/usersettingsdialog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,7 +50,9 @@ const char BaseTopMargin[] = "_zuvelo_baseTopMargin";
 const char SizeKept[] = "_zuvelo_sizeKept";
 
 // The windows in which a user writes something the server is to keep: the visit and its card,
-// the patient, bills and payments, the clinic's documents, referrals and certificates.
+// the patient, bills and payments, the clinic's documents, referrals, prescriptions and
+// certificates, pictures, the Fund's orders, messages, materials and money files, bill lists,
+// schedules, settings and the manager's.
 const QMetaObject *const SavingWindows[] = {
     &ToothDialog::staticMetaObject,
     &BillDialog::staticMetaObject,
@@ -50,6 +71,25 @@ const QMetaObject *const SavingWindows[] = {
     &ContractsWidget::staticMetaObject,
     &CompanyDialog::staticMetaObject,
     &NotificationWidget::staticMetaObject,
+    &RecipeDialog::staticMetaObject,
+    &BillMailDialog::staticMetaObject,
+    &BroadcastMessageDialog::staticMetaObject,
+    &CommunicationWindow::staticMetaObject,
+    &MaterialsDialog::staticMetaObject,
+    &ImportExportWindow::staticMetaObject,
+    &ReserveSlots::staticMetaObject,
+    &WorkProfile::staticMetaObject,
+    &TimeSlotNote::staticMetaObject,
+    &UserSettingsDialog::staticMetaObject,
+    &SettingsDialog::staticMetaObject,
+    &IpAccessDialog::staticMetaObject,
+    &EtervisSettings::staticMetaObject,
+    &ManagerDialog::staticMetaObject,
+    &BillAdminDialog::staticMetaObject,
+    &PicturesDialog::staticMetaObject,
+    &RTAOrder::staticMetaObject,
+    &RTAContract::staticMetaObject,
+    &HKProteesOrder::staticMetaObject,
 };
 
 } // namespace
