@@ -29,6 +29,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -40,7 +41,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -48,6 +51,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 #include <QLayout>
 #include <QtTest>
 
@@ -70,6 +75,31 @@ void saveScreenshot(QWidget *window, const QString &name)
     const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
     if (!folder.isEmpty())
         window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A press and release as the window system delivers them: to the window under the pointer,
+// through its modal state, not straight into the widget.
+void clickAsUser(QWidget *target, QPoint at = QPoint())
+{
+    if (at.isNull())
+        at = target->rect().center();
+    QWidget *top = target->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, at));
+}
+
+// Keys as the window system sends them: to the focused field, or to the window that holds the
+// keyboard when none has the focus.
+void typeAsUser(const QString &text)
+{
+    if (QWidget *focus = QApplication::focusWidget()) {
+        QTest::keyClicks(focus, text);
+        return;
+    }
+    QWindow *window = QGuiApplication::focusWindow();
+    if (!window)
+        return;
+    for (const QChar letter : text)
+        QTest::keyClick(window, letter.toLatin1());
 }
 
 MedicalService service(const QString &name, const QString &qualifierCode = QString(), const QString &qualifierName = QString())
@@ -714,6 +744,104 @@ private slots:
         QVERIFY(Creation::choose(window.get(), QStringLiteral("Ilma täpsustuseta")));
         QCOMPARE(window->getCurrentEConsultService(), QString());
         QVERIFY(!window->isOrthodontic());
+    }
+
+    // The service picked as a user picks it, then a click into a box and the keys as the window
+    // system sends them: to the window that holds the keyboard and its focused field.
+    void typedKeysArriveAfterTheServiceIsPicked_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("box");
+        for (const char *opener : {"btn_selectService", "lineEdit_serviceName"}) {
+            for (const char *box : {"textEdit_referralPurpose", "textEdit_anamnesis"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(opener), QLatin1String(box))))
+                    << QString::fromLatin1(opener) << QString::fromLatin1(box);
+        }
+    }
+
+    void typedKeysArriveAfterTheServiceIsPicked()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, box);
+        Creation c;
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM services")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO services VALUES ('7101', 'Ortodontiline konsultatsioon', 'D02', 'Ortodont')")));
+        auto window = c.window(2);
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *specialties = child<QComboBox>(window.get(), QStringLiteral("comboBox_serviceSpecialty"));
+        specialties->setCurrentIndex(specialties->findText(QStringLiteral("Ortodont (D02)")));
+        auto *picker = child<ServicePicker>(window.get(), QStringLiteral("ServicePicker"));
+        auto *scroll = child<QScrollArea>(window.get(), QStringLiteral("scrollArea"));
+        scroll->ensureWidgetVisible(child<QWidget>(window.get(), QStringLiteral("btn_selectService")));
+        QCoreApplication::processEvents();
+        // The picker is modal: it is answered from within its own loop.
+        bool picked = false;
+        QTimer::singleShot(0, picker, [&] {
+            // A failed step closes the picker, so that the test goes on to tell of it.
+            const auto closed = qScopeGuard([&] {
+                if (picker->isVisible())
+                    picker->reject();
+            });
+            QVERIFY(QTest::qWaitFor([&] { return picker->isVisible(); }));
+            auto *list = child<QListView>(picker, QStringLiteral("listView_services"));
+            clickAsUser(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+            clickAsUser(child<QPushButton>(picker, QStringLiteral("btn_select")));
+            picked = true;
+        });
+        clickAsUser(child<QWidget>(window.get(), opener));
+        QVERIFY(picked);
+        QCOMPARE(child<QLineEdit>(window.get(), QStringLiteral("lineEdit_serviceName"))->text(),
+                 QStringLiteral("Ortodontiline konsultatsioon"));
+        // The providers are asked for behind the waiting box, which closes with their answer.
+        auto *waiting = window->findChild<LoadingDialog *>();
+        QVERIFY(waiting);
+        QVERIFY(LinkFixture::waitFor([&] { return !waiting->isVisible(); }));
+        QCOMPARE(child<QComboBox>(window.get(), QStringLiteral("comboBox_serviceProvider"))->count(), 2);
+
+        auto *field = child<QPlainTextEdit>(window.get(), box);
+        scroll->ensureWidgetVisible(field);
+        QCoreApplication::processEvents();
+        clickAsUser(field->viewport());
+        typeAsUser(QStringLiteral("Hindamine 36"));
+        QCOMPARE(field->toPlainText(), QStringLiteral("Hindamine 36"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+    }
+
+    // The window opens on the screen of its opener, within the screen's free area, whatever the
+    // opener's place: also over an opener that reaches below the screen.
+    void theWindowOpensOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("opener");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("over the whole screen") << screen;
+        QTest::newRow("reaching below the screen")
+            << QRect(screen.left(), screen.top() + screen.height() / 2, screen.width(), screen.height());
+        QTest::newRow("in the right bottom corner")
+            << QRect(screen.right() - 200, screen.bottom() - 150, 200, 150);
+    }
+
+    void theWindowOpensOnTheScreen()
+    {
+        QFETCH(QRect, opener);
+        Creation c;
+        QWidget parent;
+        parent.setGeometry(opener);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        ReferralCreationDialog window(&c.states, &c.resources, &parent);
+        window.setPatient(Creation::patient());
+        QVERIFY(window.showIfPatientReachable());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect room = parent.screen()->availableGeometry();
+        QVERIFY2(room.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.frameGeometry().x()).arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
+        // The form below the kind's choice is whole: its buttons are within the window.
+        auto *cancel = child<QDialogButtonBox>(&window, QStringLiteral("buttonBox"));
+        QVERIFY(window.rect().contains(QRect(cancel->mapTo(&window, QPoint(0, 0)), cancel->size())));
     }
 
     void aPatientWithoutContactDataIsTold()

@@ -35,6 +35,7 @@
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/ehealth/prescriptions.h"
 #include "client/src/ehealth/recipedialog.h"
+#include "client/src/kit/windowplacement.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
@@ -352,7 +353,7 @@ private slots:
         QFETCH(QSize, card);
         QFETCH(QRect, screen);
         QFETCH(QSize, expected);
-        QCOMPARE(ToothCardPlacement::fitted(card, screen, 30), expected);
+        QCOMPARE(WindowPlacement::fitted(card, screen, 30), expected);
     }
 
     void visitCacheColumns()

@@ -16,6 +16,7 @@ void LinkStateBar::showLinkState(int state)
     if (state == 1) {
         m_lostAt = QDateTime();
         hide();
+        emit changed();
         return;
     }
     if (state != 0 && state != 2)
@@ -33,4 +34,14 @@ void LinkStateBar::showLinkState(int state)
         text += QLatin1Char(' ') + tr("Loon ühendust serveriga…");
     setText(text);
     show();
+    emit changed();
+}
+
+void LinkStateBar::follow(const LinkStateBar &other)
+{
+    m_lostAt = other.m_lostAt;
+    setText(other.text());
+    // The other bar's own window may be hidden: the state is whether a loss is known.
+    setVisible(m_lostAt.isValid());
+    emit changed();
 }

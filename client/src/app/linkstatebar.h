@@ -2,6 +2,7 @@
 
 // The state of the server link inside the session window: most desktops have no tray, so a
 // lost connection is told over the calendar, with the time it was lost, until it comes back.
+// The windows a user saves from show a copy of this bar (LinkStateWindows).
 
 #include <QDateTime>
 #include <QLabel>
@@ -22,6 +23,13 @@ public:
 
     // The workstation's clock by default: the server's time stands still while it is away.
     void setClock(const std::function<QDateTime()> &clock) { m_clock = clock; }
+
+    // Tells what `other` tells: the same loss, at the same time, or nothing.
+    void follow(const LinkStateBar &other);
+
+signals:
+    // What the bar tells may have changed.
+    void changed();
 
 private:
     QDateTime m_lostAt;

@@ -4,6 +4,7 @@
 #include "client/src/app/wiring.h"
 
 #include "client/src/app/application.h"
+#include "client/src/app/linkstatewindows.h"
 #include "client/src/app/login.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/billadmin/billadmindialog.h"
@@ -67,6 +68,8 @@ void mainWindow(Application &app, MainWindow &main)
     });
     setOpeners(main);
     QObject::connect(app.socket(), &Socket::customState, &main, &MainWindow::showSocketState);
+    // The windows a user saves from tell of a lost link as the session window does.
+    new LinkStateWindows(main.linkStateBar(), &main);
     QObject::connect(app.login(), &Login::languageChanged, &main, &MainWindow::translate);
     // The goods and sales bills of a patient chosen there: a new bill of a known kind.
     main.openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };

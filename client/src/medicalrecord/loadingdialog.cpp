@@ -1,5 +1,6 @@
 #include "client/src/medicalrecord/loadingdialog.h"
 
+#include "client/src/kit/activation.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "ui_loadingdialog.h"
 
@@ -32,6 +33,12 @@ void LoadingDialog::showMessage(const QString &message)
 QString LoadingDialog::message() const
 {
     return ui->label_message->text();
+}
+
+void LoadingDialog::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    Activation::handBack(this);
 }
 
 } // namespace Zuvelo

@@ -21,6 +21,10 @@ public:
     void showMessage(const QString &message);
     QString message() const;
 
+protected:
+    // The window that waited gets the keyboard back for what is typed next.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     Ui::LoadingDialog *ui;
 };

@@ -3,6 +3,7 @@
 #include "client/src/diagnoses/diagnoselistmodel.h"
 #include "client/src/diagnoses/diagnoselistwidget.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/infectionselector.h"
@@ -166,6 +167,12 @@ bool ReferralCreationDialog::showIfPatientReachable()
 void ReferralCreationDialog::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Once, before it is first drawn: the window system centres it over its opener, which may
+    // itself reach beyond the screen (a session window taller than a 1366 x 768 screen).
+    if (!m_placed) {
+        m_placed = true;
+        WindowPlacement::keepOnScreen(this);
+    }
     emit dialogOpened();
 }
 

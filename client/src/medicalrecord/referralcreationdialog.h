@@ -132,6 +132,7 @@ private:
     ServicePicker *m_servicePicker;
     bool m_closeAllowed = false;
     bool m_filled = false;
+    bool m_placed = false;
     bool m_transferRunning = false;
     QJsonArray m_seenMainDiagnoses;
 };

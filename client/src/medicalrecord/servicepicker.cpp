@@ -1,5 +1,6 @@
 #include "client/src/medicalrecord/servicepicker.h"
 
+#include "client/src/kit/activation.h"
 #include "client/src/kit/notifier.h"
 #include "ui_servicepicker.h"
 
@@ -76,6 +77,12 @@ void ServicePicker::showEvent(QShowEvent *event)
     ui->lineEdit_filter->setFocus();
     ui->lineEdit_filter->clear();
     ui->listView_services->clearSelection();
+}
+
+void ServicePicker::hideEvent(QHideEvent *event)
+{
+    PersistentDialog::hideEvent(event);
+    Activation::handBack(this);
 }
 
 bool ServicePicker::eventFilter(QObject *watched, QEvent *event)

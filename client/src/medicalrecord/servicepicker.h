@@ -40,6 +40,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The referral window gets the keyboard back for the fields typed next.
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

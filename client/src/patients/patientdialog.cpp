@@ -11,6 +11,7 @@
 #include "client/src/kit/inputgroup.h"
 #include "client/src/kit/lineedit.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/link/lockobject.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/euinsurancegroup.h"
@@ -580,11 +581,7 @@ void PatientDialog::fitToScreen()
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    // Before the window manager has framed the card its frame reads too little: room is kept
-    // for a title bar at least.
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)
-        + 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    const int frame = qMax(frameGeometry().height() - geometry().height(), titleBar);
+    const int frame = WindowPlacement::frameAllowance(this).height();
     const int fit = room.height() - frame;
     // The whole card when the screen has room for it.
     int wanted = height();

@@ -337,11 +337,4 @@ QPoint position(const QRect &card, const QList<QRect> &screens, const QRect &mai
     return QPoint(qMax(0, cx - card.width() / 2), qMax(0, cy - card.height() / 2));
 }
 
-QSize fitted(const QSize &card, const QRect &screen, int frame)
-{
-    if (screen.isEmpty())
-        return card;
-    return card.boundedTo(QSize(screen.width(), qMax(0, screen.height() - frame)));
-}
-
 } // namespace ToothCardPlacement

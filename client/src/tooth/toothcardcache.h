@@ -39,8 +39,5 @@ double visibleShare(const QRect &card, const QList<QRect> &screens);
 // Where a card goes: unchanged when at least 45 % of it is on screen, else centred on the main
 // window with both coordinates clamped at 0.
 QPoint position(const QRect &card, const QList<QRect> &screens, const QRect &mainWindow);
-// The card's size on a screen's available area that also holds its frame (title bar and borders):
-// a larger card is made smaller, so that its own lists scroll and nothing is cut off.
-QSize fitted(const QSize &card, const QRect &screen, int frame);
 
 } // namespace ToothCardPlacement

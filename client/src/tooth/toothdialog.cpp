@@ -13,6 +13,7 @@
 #include "client/src/tooth/sidefacts.h"
 #include "client/src/tooth/treatmentdocument.h"
 #include "client/src/kit/clickablelabel.h"
+#include "client/src/kit/windowplacement.h"
 #include "data/core/money.h"
 #include "data/records/billfigures.h"
 #include "data/records/proof.h"
@@ -1713,9 +1714,8 @@ ToothDialog *openToothDialog(const Data::Appoint &appoint)
     if (!home)
         home = QGuiApplication::primaryScreen();
     if (home) {
-        const int frame = card->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, card)
-            + 2 * card->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, card);
-        const QSize size = ToothCardPlacement::fitted(card->size(), home->availableGeometry(), frame);
+        const int frame = WindowPlacement::frameAllowance(card).height();
+        const QSize size = WindowPlacement::fitted(card->size(), home->availableGeometry(), frame);
         if (size != card->size())
             card->resize(size);
     }

@@ -1,0 +1,54 @@
+#include "client/src/kit/windowplacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace WindowPlacement {
+
+QSize frameAllowance(const QWidget *window)
+{
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const QSize known = window->frameGeometry().size() - window->geometry().size();
+    return QSize(qMax(known.width(), 2 * border), qMax(known.height(), titleBar + 2 * border));
+}
+
+QSize fitted(const QSize &window, const QRect &available, int frameHeight)
+{
+    if (available.isEmpty())
+        return window;
+    return window.boundedTo(QSize(available.width(), qMax(0, available.height() - frameHeight)));
+}
+
+QPoint within(const QSize &framed, const QRect &parent, const QRect &available)
+{
+    const QPoint centre = parent.isEmpty() ? available.center() : parent.center();
+    const auto clamp = [](int start, int length, int low, int room) {
+        // A window larger than the room starts where the room does: its title bar stays reachable.
+        return qMax(low, qMin(start, low + room - length));
+    };
+    return QPoint(clamp(centre.x() - framed.width() / 2, framed.width(), available.left(), available.width()),
+                  clamp(centre.y() - framed.height() / 2, framed.height(), available.top(), available.height()));
+}
+
+void keepOnScreen(QWidget *window)
+{
+    const QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameAllowance(window);
+    const QSize size = fitted(window->size(), QRect(available.topLeft(), available.size() - QSize(frame.width(), 0)),
+                              frame.height())
+                           .expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    const QPoint at = within(size + frame, parent ? parent->frameGeometry() : QRect(), available);
+    if (at != window->pos())
+        window->move(at);
+}
+
+} // namespace WindowPlacement

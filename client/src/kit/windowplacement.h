@@ -1,0 +1,27 @@
+#pragma once
+
+// Where a top-level window goes and how large it may be: within the available area (the screen
+// less its panels) of the screen its parent is on, the window system's frame included.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace WindowPlacement {
+
+// The room a window's frame takes (borders across, title bar and borders down). Before the
+// window system has framed a window its frame reads too little: a title bar and borders at least.
+QSize frameAllowance(const QWidget *window);
+// The size on an available area that also holds a frame of `frameHeight`: a larger window is made
+// smaller, so that its own lists scroll and nothing is cut off.
+QSize fitted(const QSize &window, const QRect &available, int frameHeight);
+// Where a framed window of `framed` size goes: centred over its parent's window, moved as little
+// as keeps it wholly within the available area (its top left corner there when it is larger).
+QPoint within(const QSize &framed, const QRect &parent, const QRect &available);
+// Fits and places a window on the screen of its parent's window (without one, the primary
+// screen), centred over the parent.
+void keepOnScreen(QWidget *window);
+
+} // namespace WindowPlacement

@@ -1,0 +1,50 @@
+// Where a window opens: centred over its opener and wholly within the free area of the screen,
+// at the sizes of the clinics' screens, over openers that reach beyond them.
+
+#include "client/src/kit/windowplacement.h"
+
+#include <QtTest>
+
+class TestWindowPlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placedWithinTheScreen_data()
+    {
+        QTest::addColumn<QSize>("framed");
+        QTest::addColumn<QRect>("opener");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("expected");
+        // A 900 x 600 form with a 30-pixel title bar.
+        const QSize form(900, 630);
+        QTest::newRow("1366 x 768, over a session window taller than the screen")
+            << form << QRect(0, 0, 1200, 800) << QRect(0, 0, 1366, 768) << QPoint(149, 84);
+        QTest::newRow("1366 x 768, over a card placed low: moved up to the screen's bottom")
+            << form << QRect(0, 300, 1280, 738) << QRect(0, 0, 1366, 768) << QPoint(189, 138);
+        QTest::newRow("1600 x 1000, centred over the card")
+            << form << QRect(100, 50, 1280, 900) << QRect(0, 0, 1600, 1000) << QPoint(289, 184);
+        QTest::newRow("an opener beyond the left edge")
+            << form << QRect(-800, 0, 1000, 700) << QRect(0, 0, 1366, 768) << QPoint(0, 34);
+        QTest::newRow("a second screen to the right")
+            << form << QRect(1400, 100, 1200, 800) << QRect(1366, 0, 1600, 1000) << QPoint(1549, 184);
+        QTest::newRow("larger than the screen: at its top left, the title bar reachable")
+            << QSize(1500, 900) << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 768) << QPoint(0, 0);
+        QTest::newRow("no opener: centred on the screen")
+            << form << QRect() << QRect(0, 0, 1366, 768) << QPoint(232, 68);
+    }
+    void placedWithinTheScreen()
+    {
+        QFETCH(QSize, framed);
+        QFETCH(QRect, opener);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, expected);
+        const QPoint at = WindowPlacement::within(framed, opener, screen);
+        QCOMPARE(at, expected);
+        if (framed.width() <= screen.width() && framed.height() <= screen.height())
+            QVERIFY(screen.contains(QRect(at, framed)));
+    }
+};
+
+QTEST_MAIN(TestWindowPlacement)
+#include "tst_windowplacement.moc"
