@@ -561,7 +561,7 @@ QStringList MainWindow::unwired() const
         if (opensWindow(action) && (opener == m_openers.end() || !opener->second))
             unset << QStringLiteral("MainWindow::") + QString::fromLatin1(actions.key(i));
     }
-    HookTable own;
+    HookTable own = HookTable::standalone();
     own.member("billEditor", m_billEditor)
         .member("reservationsFactory", m_reservations)
         .member("noticePanelFactory", m_noticePanelFactory)

@@ -127,7 +127,7 @@ bool offersSignalEntry(BillsAdminView::Entry entry, int payor, int filter)
 
 HookTable BillsAdminView::registeredActions()
 {
-    HookTable table;
+    HookTable table = HookTable::standalone();
     const QMetaEnum entries = QMetaEnum::fromType<Entry>();
     for (int i = 0; i < entries.keyCount(); ++i) {
         const auto entry = Entry(entries.value(i));
