@@ -8,6 +8,7 @@
 //
 // Beside a hook struct's `installed()`:  ZUVELO_WIRED_TABLE("BillHooks", BillHooks::installed())
 // A class's static hook:                 Wiring::StaticHook<Type> hook("SMSWidget", "messageViewer") (below)
+// An instance the areas read:            Wiring::StaticHook<Type *> hook("SigningSession", "instance", Wiring::Instance)
 // Beside a registration table:           ZUVELO_WIRED(Wiring::Registration, "BillsAdminView", ...)
 // A hook struct's check also fails when its `table()` leaves a member out or lists one twice. The
 // struct's line is one the compiler keeps: a hook struct (a `Wiring::Listed` one, hooktable.h)
@@ -26,7 +27,9 @@
 
 namespace Wiring {
 
-enum Kind { Table, Static, Registration, Opener };
+// A struct's member, a class's static hook, a registration by key, an opener of the session
+// window, an instance the application installs.
+enum Kind { Table, Static, Registration, Opener, Instance };
 
 // What a check found: a table and the names of its unset members.
 struct Check
@@ -47,7 +50,8 @@ bool add(const Check &check);
 // table; those set with the main window only when `mainWindow` says one is there.
 QStringList unset(bool mainWindow);
 
-// The word of a kind in the lines above ("hook", "static hook", "registration", "opener").
+// The word of a kind in the lines above ("hook", "static hook", "registration", "opener",
+// "instance").
 QString kindName(Kind kind);
 
 // Whether a missing piece keeps the program from starting: a debug build, a build configured
