@@ -329,6 +329,7 @@ bool Application::initialize()
     Install::tooth(*this);
     Install::session(*this);
     Install::manager(*this);
+    Install::sessionWindow(*this);
 
     if (!d->models)
         d->models = new CacheModels(this);
@@ -486,9 +487,13 @@ void Application::hideLogin()
 QStringList Application::unwired() const
 {
     QStringList unset = Wiring::unset(d->mainWindow != nullptr);
+    // The window made from the gathered openers lacks what they lack: each is named once.
     if (d->mainWindow) {
-        for (const QString &name : d->mainWindow->unwired())
-            unset << Wiring::kindName(Wiring::Opener) + QLatin1Char(' ') + name;
+        for (const QString &name : d->mainWindow->unwired()) {
+            const QString line = Wiring::kindName(Wiring::Opener) + QLatin1Char(' ') + name;
+            if (!unset.contains(line))
+                unset << line;
+        }
     }
     return unset;
 }
