@@ -39,14 +39,8 @@ void setOpeners(std::map<MainWindow::Action, MainWindow::Opener> &openers)
     openers[Action::Schedule] = [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); };
     // "Logi": one action-log viewer, reused while open.
     openers[Action::LogData] = [](MainWindow *main) { return main->findOrOpen<LogDataList>(); };
-    // "Arved": one bill administration window, kept while the main window lives. Its lists'
-    // entries that the window itself carries out are checked once it is there.
-    openers[Action::Bills] = [](MainWindow *main) {
-        QWidget *window = main->findOrOpen<BillAdminDialog>();
-        if (Application *app = Application::instance())
-            app->checkWiring("bill administration");
-        return window;
-    };
+    // "Arved": one bill administration window, kept while the main window lives.
+    openers[Action::Bills] = [](MainWindow *main) { return main->findOrOpen<BillAdminDialog>(); };
     // "Import/Eksport": one money-files window at a time, deleted when closed.
     openers[Action::ImportExport] = [](MainWindow *main) { return main->findOrOpen<ImportExportWindow>(); };
     // "Juhataja": one manager's window at a time, deleted when closed.

@@ -33,6 +33,7 @@ QString kindName(Kind kind)
     case Registration: return QStringLiteral("registration");
     case Opener: return QStringLiteral("opener");
     case Instance: return QStringLiteral("instance");
+    case Connection: return QStringLiteral("connection");
     }
     return QString();
 }

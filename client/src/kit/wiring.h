@@ -28,8 +28,8 @@
 namespace Wiring {
 
 // A struct's member, a class's static hook, a registration by key, an opener of the session
-// window, an instance the application installs.
-enum Kind { Table, Static, Registration, Opener, Instance };
+// window, an instance the application installs, a signal of a window's part that the window hears.
+enum Kind { Table, Static, Registration, Opener, Instance, Connection };
 
 // What a check found: a table and the names of its unset members.
 struct Check
@@ -51,7 +51,7 @@ bool add(const Check &check);
 QStringList unset(bool mainWindow);
 
 // The word of a kind in the lines above ("hook", "static hook", "registration", "opener",
-// "instance").
+// "instance", "connection").
 QString kindName(Kind kind);
 
 // Whether a missing piece keeps the program from starting: a debug build, a build configured
