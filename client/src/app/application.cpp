@@ -341,6 +341,8 @@ bool Application::initialize()
     if (!d->seams.clinicLookup)
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
+    if (d->seams.beforeWiringCheck)
+        d->seams.beforeWiringCheck();
     if (!checkWiring("start-up")) {
         d->startFailed = true;
         return false;
