@@ -4,7 +4,7 @@
 #include "idcard/idmanager.h"
 
 namespace {
-// Without it a Smart-ID or Mobile-ID session's signing would take the ID card's way.
+// Without it a Smart-ID session's signing would take the ID card's way.
 Wiring::StaticHook<SigningSession *> s_session("SigningSession", "instance", Wiring::Instance);
 } // namespace
 
