@@ -464,7 +464,7 @@ void TestHookGuard::billListMenusOfferTheirEntries()
     auto *window = main->findChild<BillAdminDialog *>();
     QVERIFY(window);
     QTRY_VERIFY(window->isVisible());
-    // With its lists alive the program's check covers the entries they hand to the window.
+    // The program's check with the window open: nothing is missing either.
     const QStringList unset = session.run->app->unwired();
     QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
     QStringList disabled;
@@ -500,7 +500,7 @@ void TestHookGuard::billListMenusOfferTheirEntries()
             }
         }
     }
-    // Every list set up now: the check sees the entries each hands to the window.
+    // Every list set up now, each entry it offers enabled (its signal heard) and the check still empty.
     const QStringList unheard = session.run->app->unwired();
     QVERIFY2(unheard.isEmpty(), qPrintable(QStringLiteral("unset: ") + unheard.join(QStringLiteral(", "))));
     QVERIFY2(walked.size() >= 2, qPrintable(walked.join(',')));

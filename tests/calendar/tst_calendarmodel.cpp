@@ -95,10 +95,14 @@ class TestCalendarModel : public QObject
 
 private slots:
     void initTestCase() { Data::registerTypes(); }
-    void init() { CalendarSchedules::install({[](const QStringList &, const QDate &) { return Data::WorkScheduleItemList(); },
-                                              [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); },
-                                              [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotNoteList(); },
-                                              {}, {}}); }
+    void init()
+    {
+        CalendarSchedules schedules;
+        schedules.workList = [](const QStringList &, const QDate &) { return Data::WorkScheduleItemList(); };
+        schedules.timeSlots = [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); };
+        schedules.slotNotes = [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotNoteList(); };
+        CalendarSchedules::install(schedules);
+    }
 
     void gridRowsHeadersAndShading()
     {
@@ -336,7 +340,9 @@ private slots:
         const Data::WorkScheduleTimeSlot weekly = slot(2, QTime(8, 0), QTime(9, 0), QDate(), 3, QStringLiteral("12"));
         const Data::WorkScheduleTimeSlotList list = datedFirst ? Data::WorkScheduleTimeSlotList{dated, weekly}
                                                                : Data::WorkScheduleTimeSlotList{weekly, dated};
-        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        CalendarSchedules schedules;
+        schedules.timeSlots = [list](const QStringList &, const QDate &) { return list; };
+        CalendarSchedules::install(schedules);
         ModelUnderTest m(15, true);
         m.model.setScope(QDate(2026, 3, 2), true, {modelDoctor(2, "Mari", "Maasikas")});
         m.model.loadTimeSlots(0);
@@ -354,7 +360,9 @@ private slots:
         Data::WorkScheduleTimeSlotList list{slot(2, QTime(8, 0), QTime(9, 0), QDate(), 3, QStringLiteral("Weekly room")),
                                             slot(2, QTime(8, 0), QTime(8, 30), Wednesday, 0),
                                             slot(2, QTime(8, 0), QTime(8, 30), Wednesday, 0, QStringLiteral("7"))};
-        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        CalendarSchedules schedules;
+        schedules.timeSlots = [list](const QStringList &, const QDate &) { return list; };
+        CalendarSchedules::install(schedules);
         ModelUnderTest m;
         m.model.loadTimeSlots(212);
         // The dated slot took the weekly one's room first; the later twin changes nothing then.
@@ -363,7 +371,8 @@ private slots:
         QCOMPARE(m.model.timeSlotAt(m.model.index(6, 0)).slotRoom(), QStringLiteral("Weekly room"));
 
         list = {slot(2, QTime(8, 0), QTime(8, 30), Wednesday, 0), slot(2, QTime(8, 0), QTime(8, 30), Wednesday, 0, QStringLiteral("7"))};
-        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        schedules.timeSlots = [list](const QStringList &, const QDate &) { return list; };
+        CalendarSchedules::install(schedules);
         m.model.loadTimeSlots(212);
         QCOMPARE(m.model.timeSlotAt(m.model.index(4, 0)).slotRoom(), QStringLiteral("7"));
         QCOMPARE(m.model.data(m.model.index(4, 0), Qt::EditRole).value<Data::WorkScheduleTimeSlot>().slotRoom(),
@@ -373,7 +382,9 @@ private slots:
     void aSlotCoversItsRowsButNotItsEnd()
     {
         const Data::WorkScheduleTimeSlotList list{slot(2, QTime(8, 0), QTime(9, 0), Wednesday, 0)};
-        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        CalendarSchedules schedules;
+        schedules.timeSlots = [list](const QStringList &, const QDate &) { return list; };
+        CalendarSchedules::install(schedules);
         ModelUnderTest m;
         m.model.loadTimeSlots(0);
         QList<QTime> covered;
@@ -388,7 +399,9 @@ private slots:
     {
         const Data::WorkScheduleItemList list{work(2, QTime(8, 0), "K"), work(3, QTime(9, 0), "k"), work(1, QTime(10, 0), "K"),
                                               work(5, QTime(11, 0), "E", QDate(2026, 3, 6))};
-        CalendarSchedules::install({[list](const QStringList &, const QDate &) { return list; }, {}, {}, {}, {}});
+        CalendarSchedules schedules;
+        schedules.workList = [list](const QStringList &, const QDate &) { return list; };
+        CalendarSchedules::install(schedules);
         ModelUnderTest m;
         m.model.setScope(QDate(2026, 3, 2), true, {modelDoctor(2, "Mari", "Maasikas")});
         m.model.loadWorkList();
@@ -415,7 +428,9 @@ private slots:
         note.setSlotEndTime(QTime(12, 45));
         note.setNote(QStringLiteral("Koosolek"));
         const Data::WorkScheduleTimeSlotNoteList list{note};
-        CalendarSchedules::install({{}, {}, [list](const QStringList &, const QDate &) { return list; }, {}, {}});
+        CalendarSchedules schedules;
+        schedules.slotNotes = [list](const QStringList &, const QDate &) { return list; };
+        CalendarSchedules::install(schedules);
         ModelUnderTest m;
         m.model.loadTimeSlots(213);
         const QModelIndex start = m.model.indexOf(note);

@@ -60,7 +60,9 @@ void installRoomSlot()
     slot.setUserId(2);
     slot.setSlotRoom(QStringLiteral("101"));
     const Data::WorkScheduleTimeSlotList list{slot};
-    CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+    CalendarSchedules schedules;
+    schedules.timeSlots = [list](const QStringList &, const QDate &) { return list; };
+    CalendarSchedules::install(schedules);
 }
 
 struct Painting
@@ -291,7 +293,9 @@ private slots:
         slot.setSlotDate(PaintedWednesday);
         slot.setUserId(2);
         const Data::WorkScheduleTimeSlotList list{slot};
-        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        CalendarSchedules schedules;
+        schedules.timeSlots = [list](const QStringList &, const QDate &) { return list; };
+        CalendarSchedules::install(schedules);
         Painting p;
         p.model.loadTimeSlots(212);
         const QColor lunch(QStringLiteral("#FEFCAB"));
@@ -312,7 +316,8 @@ private slots:
         p.model.updateSlotNote(note, p.model.index(20, 0));
         const QImage afterNote = p.paint(p.model.index(21, 0), QSize(200, 30));
         QVERIFY(ink(afterNote, QRect(5, 3, 13, 13), lunch) > 10);
-        CalendarSchedules::install({{}, [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); }, {}, {}, {}});
+        schedules.timeSlots = [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); };
+        CalendarSchedules::install(schedules);
     }
 
     // The room in the card's corner is never drawn through the title or the comment: the text
@@ -339,7 +344,9 @@ private slots:
         appoint.setAppComment(comment);
         const QSize size(200, 20 * units);
         const QImage image = p.paintVisit(appoint, size);
-        CalendarSchedules::install({{}, [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); }, {}, {}, {}});
+        CalendarSchedules schedules;
+        schedules.timeSlots = [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); };
+        CalendarSchedules::install(schedules);
 
         // The room's text, right-aligned at the card's bottom; its line of text above the bottom.
         const int roomWidth = QFontMetrics(QFont(), &image).horizontalAdvance(QStringLiteral("RUUM: 101"));
@@ -379,7 +386,9 @@ private slots:
         p.model.loadTimeSlots(212);
         QCOMPARE(p.model.timeSlotAt(p.model.indexOf(appoint)).slotRoom(), QStringLiteral("101"));
         const QImage withRoom = p.paintVisit(appoint, size);
-        CalendarSchedules::install({{}, [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); }, {}, {}, {}});
+        CalendarSchedules schedules;
+        schedules.timeSlots = [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); };
+        CalendarSchedules::install(schedules);
         QCOMPARE(withRoom, withoutRoom);
     }
 

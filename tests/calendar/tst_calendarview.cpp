@@ -273,7 +273,9 @@ private slots:
         slot.setSlotDate(Monday);
         slot.setUserId(2);
         const Data::WorkScheduleTimeSlotList list{slot};
-        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        CalendarSchedules schedules;
+        schedules.timeSlots = [list](const QStringList &, const QDate &) { return list; };
+        CalendarSchedules::install(schedules);
         Calendar calendar;
         calendar.resize(400, 300);
         calendar.doctorsChanged({viewDoctor(2, QStringLiteral("Maasikas"))}, false, {});
@@ -294,7 +296,8 @@ private slots:
             }
         }
         QVERIFY(ink > 10);
-        CalendarSchedules::install({{}, [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); }, {}, {}, {}});
+        schedules.timeSlots = [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); };
+        CalendarSchedules::install(schedules);
     }
 };
 

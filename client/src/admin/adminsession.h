@@ -12,7 +12,7 @@ class QWidget;
 // What the settings pages take of the session and of other areas, handed over by the
 // application: whether the firm is Estonian (personal codes checked, six-character licences),
 // whether the specialties are on, and the clinics page's radiology devices and supplier accounts.
-struct AdminSession
+struct AdminSession : Wiring::Listed<AdminSession>
 {
     std::function<bool()> isEstonian;
     std::function<bool()> specialtiesEnabled;
@@ -33,7 +33,7 @@ struct AdminSession
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("isEstonian", isEstonian);
         t.member("specialtiesEnabled", specialtiesEnabled);
         t.member("radiologyDeviceView", radiologyDeviceView);

@@ -331,6 +331,7 @@ bool Application::initialize()
     Install::tooth(*this);
     Install::session(*this);
     Install::manager(*this);
+    Install::sessionWindow(*this);
 
     if (!d->models)
         d->models = new CacheModels(this);
@@ -342,6 +343,8 @@ bool Application::initialize()
     if (!d->seams.clinicLookup)
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
+    if (d->seams.beforeWiringCheck)
+        d->seams.beforeWiringCheck();
     if (!checkWiring("start-up")) {
         d->startFailed = true;
         return false;
@@ -489,9 +492,13 @@ void Application::hideLogin()
 QStringList Application::unwired() const
 {
     QStringList unset = Wiring::unset(d->mainWindow != nullptr);
+    // The window made from the gathered openers lacks what they lack: each is named once.
     if (d->mainWindow) {
-        for (const QString &name : d->mainWindow->unwired())
-            unset << Wiring::kindName(Wiring::Opener) + QLatin1Char(' ') + name;
+        for (const QString &name : d->mainWindow->unwired()) {
+            const QString line = Wiring::kindName(Wiring::Opener) + QLatin1Char(' ') + name;
+            if (!unset.contains(line))
+                unset << line;
+        }
     }
     return unset;
 }

@@ -34,6 +34,8 @@ struct ApplicationSeams
     SecretStore *secrets = nullptr;     // null: the desktop's secret service; not owned
     // Runs right before the link's thread starts.
     std::function<void(Socket *)> beforeLinkStart;
+    // Runs once everything is installed, right before the start-up check of the wiring.
+    std::function<void()> beforeWiringCheck;
     // A clinic of the local clinic table by id; empty when unknown.
     std::function<Data::Clinic(uint clinicId)> clinicLookup;
 };

@@ -276,36 +276,50 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     KeptChoice::keep(ui.comboClinicId);
 
     // The support windows of this program; the other subsystems register theirs.
-    setOpener(Action::Systeminfo, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); });
-    setOpener(Action::CompanySettings, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); });
-    setOpener(Action::UserSettings, [](MainWindow *main) { return main->findOrOpen<UserSettingsDialog>(); });
-    setOpener(Action::SearchImp, [](MainWindow *main) { return main->findOrOpen<SearchImplantDialog>(); });
-    setOpener(Action::TeamViewer, [](MainWindow *main) {
-        main->launchTeamViewer();
-        return static_cast<QWidget *>(nullptr);
-    });
-    setOpener(Action::OrganizationEConsultList, [](MainWindow *main) {
-        main->openOrganizationEConsultList();
-        return static_cast<QWidget *>(nullptr);
-    });
-    setOpener(Action::OrganizationEConsultResources, [](MainWindow *main) {
-        main->openOrganizationEConsultResources();
-        return static_cast<QWidget *>(nullptr);
-    });
-    // The image-bank transfer log of every patient.
-    setOpener(Action::PPLog, [](MainWindow *main) {
-        PicturesWidget::showImageBankLog(main, 0);
-        return static_cast<QWidget *>(nullptr);
-    });
-    setOpener(Action::ZuveloMaintainer, [](MainWindow *main) {
-        ZuveloMaintainerDialog::showDialog(main->ui.calendar);
-        return static_cast<QWidget *>(ZuveloMaintainerDialog::current());
-    });
+    for (const auto &own : ownOpeners())
+        setOpener(own.first, own.second);
 
     // Schedule rows the server pushes reach the local tables and the grid through the calendar.
 }
 
 MainWindow::~MainWindow() = default;
+
+const std::map<MainWindow::Action, MainWindow::Opener> &MainWindow::ownOpeners()
+{
+    static const std::map<Action, Opener> openers{
+        {Action::Systeminfo, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); }},
+        {Action::CompanySettings, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); }},
+        {Action::UserSettings, [](MainWindow *main) { return main->findOrOpen<UserSettingsDialog>(); }},
+        {Action::SearchImp, [](MainWindow *main) { return main->findOrOpen<SearchImplantDialog>(); }},
+        {Action::TeamViewer,
+         [](MainWindow *main) {
+             main->launchTeamViewer();
+             return static_cast<QWidget *>(nullptr);
+         }},
+        {Action::OrganizationEConsultList,
+         [](MainWindow *main) {
+             main->openOrganizationEConsultList();
+             return static_cast<QWidget *>(nullptr);
+         }},
+        {Action::OrganizationEConsultResources,
+         [](MainWindow *main) {
+             main->openOrganizationEConsultResources();
+             return static_cast<QWidget *>(nullptr);
+         }},
+        // The image-bank transfer log of every patient.
+        {Action::PPLog,
+         [](MainWindow *main) {
+             PicturesWidget::showImageBankLog(main, 0);
+             return static_cast<QWidget *>(nullptr);
+         }},
+        {Action::ZuveloMaintainer,
+         [](MainWindow *main) {
+             ZuveloMaintainerDialog::showDialog(main->ui.calendar);
+             return static_cast<QWidget *>(ZuveloMaintainerDialog::current());
+         }},
+    };
+    return openers;
+}
 
 void MainWindow::enableMenuHolders()
 {
@@ -566,7 +580,7 @@ QStringList MainWindow::unwired() const
         if (opensWindow(action) && (opener == m_openers.end() || !opener->second))
             unset << QStringLiteral("MainWindow::") + QString::fromLatin1(actions.key(i));
     }
-    HookTable own;
+    HookTable own = HookTable::standalone();
     own.member("billEditor", m_billEditor)
         .member("reservationsFactory", m_reservations)
         .member("noticePanelFactory", m_noticePanelFactory)

@@ -64,6 +64,9 @@ public:
     Ui::MainWindow *form() { return &ui; }
     QAction *actionByCode(Action code) const;
     void setOpener(Action code, const Opener &opener);
+    // The openers of the support windows of this program, which every window sets itself; the
+    // application hands it the rest as it is made.
+    static const std::map<Action, Opener> &ownOpeners();
     // What the session's window still lacks: openers of its actions, its panels' factories, its bill
     // flows and tray routes (for the application's wiring check).
     QStringList unwired() const;

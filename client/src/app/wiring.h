@@ -1,9 +1,9 @@
 #pragma once
 
 // The application's install functions, one per area: each hands its area what it needs of the
-// areas it may not include (hooks, static hooks, registrations), at start-up; the main window's
-// openers and factories once it is made. What any of them leaves unset is named by
-// `Application::unwired()`.
+// areas it may not include (hooks, static hooks, registrations, instances), at start-up; the
+// main window's openers and factories too, handed to the window once it is made. What any of them
+// leaves unset is named by `Application::unwired()`.
 
 #include "data/records/appoint.h"
 
@@ -24,7 +24,9 @@ void pictures(Application &app);
 void tooth(Application &app);
 void session(Application &app);
 void manager(Application &app);
-// The session window's openers, panels and bill flows, as it is made after the first login.
+// The session window's openers, panels, bill flow and tray routes, gathered at start-up
+// (`SessionWindowWiring`) and handed to the window as the first login makes it.
+void sessionWindow(Application &app);
 void mainWindow(Application &app, MainWindow &main);
 
 // The patient's documents panel for a visit (a patient alone: a visit without an id), filled as

@@ -7,9 +7,11 @@
 #include "client/src/app/linkstatewindows.h"
 #include "client/src/app/login.h"
 #include "client/src/app/mainwindow.h"
+#include "client/src/app/sessionwindowwiring.h"
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/ehealth/etervislist.h"
+#include "client/src/kit/wiring.h"
 #include "client/src/link/socket.h"
 #include "client/src/manager/managerdialog.h"
 #include "client/src/messaging/communicationwindow.h"
@@ -23,63 +25,108 @@
 #include "client/src/reservations/managereservwidget.h"
 #include "client/src/tooth/toothdialog.h"
 
+#include <QMetaEnum>
+
 namespace {
 
-void setOpeners(MainWindow &main)
+void setOpeners(std::map<MainWindow::Action, MainWindow::Opener> &openers)
 {
     using Action = MainWindow::Action;
     // "Materjalid": one materials window, hidden by closing and shown again.
-    main.setOpener(Action::Materials, [](MainWindow *main) { return main->findOrOpen<MaterialsDialog>(); });
+    openers[Action::Materials] = [](MainWindow *main) { return main->findOrOpen<MaterialsDialog>(); };
     // "SMS/e-post": one communication window at a time, deleted when closed.
-    main.setOpener(Action::Communications, [](MainWindow *main) { return main->findOrOpen<CommunicationWindow>(); });
+    openers[Action::Communications] = [](MainWindow *main) { return main->findOrOpen<CommunicationWindow>(); };
     // "Töögraafik": one day-plan print window, not modal.
-    main.setOpener(Action::Schedule, [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); });
+    openers[Action::Schedule] = [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); };
     // "Logi": one action-log viewer, reused while open.
-    main.setOpener(Action::LogData, [](MainWindow *main) { return main->findOrOpen<LogDataList>(); });
-    // "Arved": one bill administration window, kept while the main window lives. Its lists'
-    // entries that the window itself carries out are checked once it is there.
-    main.setOpener(Action::Bills, [](MainWindow *main) {
-        QWidget *window = main->findOrOpen<BillAdminDialog>();
-        if (Application *app = Application::instance())
-            app->checkWiring("bill administration");
-        return window;
-    });
+    openers[Action::LogData] = [](MainWindow *main) { return main->findOrOpen<LogDataList>(); };
+    // "Arved": one bill administration window, kept while the main window lives.
+    openers[Action::Bills] = [](MainWindow *main) { return main->findOrOpen<BillAdminDialog>(); };
     // "Import/Eksport": one money-files window at a time, deleted when closed.
-    main.setOpener(Action::ImportExport, [](MainWindow *main) { return main->findOrOpen<ImportExportWindow>(); });
+    openers[Action::ImportExport] = [](MainWindow *main) { return main->findOrOpen<ImportExportWindow>(); };
     // "Juhataja": one manager's window at a time, deleted when closed.
-    main.setOpener(Action::Manager, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
+    openers[Action::Manager] = [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); };
     // "E-tervis": one e-health documents window, hidden by closing and shown again.
-    main.setOpener(Action::Etervis, [](MainWindow *main) { return main->findOrOpen<EtervisList>(); });
+    openers[Action::Etervis] = [](MainWindow *main) { return main->findOrOpen<EtervisList>(); };
+}
+
+// What a session window made now would lack, the window's own openers counted.
+HookTable sessionWindowGaps()
+{
+    const SessionWindowWiring &wiring = SessionWindowWiring::gathered();
+    HookTable table = HookTable::standalone();
+    const QMetaEnum actions = QMetaEnum::fromType<MainWindow::Action>();
+    for (int i = 0; i < actions.keyCount(); ++i) {
+        const auto action = MainWindow::Action(actions.value(i));
+        const auto given = wiring.openers.find(action);
+        if (MainWindow::opensWindow(action) && !MainWindow::ownOpeners().count(action)
+            && (given == wiring.openers.end() || !given->second))
+            table.missing(QString::fromLatin1(actions.key(i)));
+    }
+    table.member("billEditor", wiring.billEditor)
+        .member("reservationsFactory", wiring.reservationsFactory)
+        .member("noticePanelFactory", wiring.noticePanelFactory)
+        .member("remindersFactory", wiring.remindersFactory)
+        .member("hasReminders", wiring.hasReminders)
+        .member("openTreatmentCard", wiring.openTreatmentCard)
+        .member("openBillPayment", wiring.openBillPayment);
+    return table;
 }
 
 } // namespace
 
+ZUVELO_WIRED(Wiring::Opener, "MainWindow", sessionWindowGaps())
+
+SessionWindowWiring &SessionWindowWiring::gathered()
+{
+    static SessionWindowWiring wiring;
+    return wiring;
+}
+
 namespace Install {
+
+void sessionWindow(Application &app)
+{
+    SessionWindowWiring wiring;
+    setOpeners(wiring.openers);
+    wiring.reservationsFactory = [] { return new ManageReservWidget; };
+    Application *application = &app;
+    wiring.noticePanelFactory = [application](QWidget *parent) -> QWidget * {
+        return new NotificationList(parent, application->trayIcon());
+    };
+    wiring.remindersFactory = []() -> QWidget * { return new RemindersWidget; };
+    wiring.hasReminders = [](QWidget *page) {
+        auto *reminders = qobject_cast<RemindersWidget *>(page);
+        return reminders && reminders->hasReminders();
+    };
+    wiring.openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };
+    wiring.openBillPayment = [](MainWindow *main, const Data::Appoint &appoint) { BillPayDialog::run(main, appoint, {}); };
+    // The goods and sales bills of a patient chosen there: a new bill of a known kind.
+    wiring.billEditor = [](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
+        BillDialog editor(appoint, bill, true, false, main);
+        editor.setupDoctorSelection();
+        editor.exec();
+    };
+    SessionWindowWiring::gathered() = wiring;
+}
 
 void mainWindow(Application &app, MainWindow &main)
 {
-    main.setReservationsFactory([] { return new ManageReservWidget; });
-    Application *application = &app;
-    main.setNoticePanelFactory(
-        [application](QWidget *parent) -> QWidget * { return new NotificationList(parent, application->trayIcon()); });
-    main.setRemindersFactory([]() -> QWidget * { return new RemindersWidget; }, [](QWidget *page) {
-        auto *reminders = qobject_cast<RemindersWidget *>(page);
-        return reminders && reminders->hasReminders();
-    });
-    setOpeners(main);
+    const SessionWindowWiring &wiring = SessionWindowWiring::gathered();
+    main.setReservationsFactory(wiring.reservationsFactory);
+    main.setNoticePanelFactory(wiring.noticePanelFactory);
+    main.setRemindersFactory(wiring.remindersFactory, wiring.hasReminders);
+    for (const auto &opener : wiring.openers)
+        main.setOpener(opener.first, opener.second);
     QObject::connect(app.socket(), &Socket::customState, &main, &MainWindow::showSocketState);
     // The windows a user saves from tell of a lost link as the session window does.
     new LinkStateWindows(main.linkStateBar(), &main);
     QObject::connect(app.login(), &Login::languageChanged, &main, &MainWindow::translate);
-    // The goods and sales bills of a patient chosen there: a new bill of a known kind.
-    main.openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };
+    main.openTreatmentCard = wiring.openTreatmentCard;
     MainWindow *window = &main;
-    main.openBillPayment = [window](const Data::Appoint &appoint) { BillPayDialog::run(window, appoint, {}); };
-    main.setBillEditor([](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
-        BillDialog editor(appoint, bill, true, false, main);
-        editor.setupDoctorSelection();
-        editor.exec();
-    });
+    if (const auto pay = wiring.openBillPayment)
+        main.openBillPayment = [window, pay](const Data::Appoint &appoint) { pay(window, appoint); };
+    main.setBillEditor(wiring.billEditor);
 }
 
 } // namespace Install

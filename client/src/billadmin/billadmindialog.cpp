@@ -10,6 +10,7 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/emptyitemproxymodel.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/wiring.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/print/print.h"
 #include "client/src/reports/managerreports.h"
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QMessageBox>
 #include <QSqlQuery>
 
@@ -132,14 +134,16 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         m_pageButtons->addButton(buttons.at(page), page);
     connect(m_pageButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &BillAdminDialog::tabChanged);
 
-    const QList<BillsAdminView *> lists{billsView, billsView2, billsView3, billsView4, billsView5, billsView6,
-                                        billsCashView, billsCashView_2, billsCashView_3, billsCashView_4, billsCashView_5};
-    for (BillsAdminView *list : lists) {
+    for (const BillList &entry : qAsConst(billLists())) {
+        BillsAdminView *list = billList(entry);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         connect(list, &BillsAdminView::showBill, this, &BillAdminDialog::showBill);
+        // The entries whose work is this window's, heard of the lists the table names.
+        if (entry.heard.contains(BillsAdminView::ShowPayments))
+            connect(list, &BillsAdminView::showBillPayments, this, &BillAdminDialog::showBillPayments);
+        if (entry.heard.contains(BillsAdminView::PaidWithOptions))
+            connect(list, &BillsAdminView::changeToPaid2, this, [this, list] { payFromList(list); });
     }
-    for (BillsAdminView *list : {billsCashView_2, billsCashView_3, billsCashView_4, billsCashView_5})
-        connect(list, &BillsAdminView::showBillPayments, this, &BillAdminDialog::showBillPayments);
     for (BillsAdminView *list : {billsView, billsView2, billsCashView_2, billsCashView_3, billsCashView_4})
         connect(list, &BillsAdminView::editBill, this, [this](const Data::Bill &bill) { editBill(bill); });
     for (BillsAdminView *list : {billsView, billsView2})
@@ -196,6 +200,46 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
 }
 
 BillAdminDialog::~BillAdminDialog() = default;
+
+QVector<BillAdminDialog::BillList> &BillAdminDialog::billLists()
+{
+    using View = BillsAdminView;
+    static QVector<BillList> lists{
+        {"billsView", Data::Bill::HealthInsuranceFundPayor, Data::BillOpen, {}},
+        {"billsView2", Data::Bill::HealthInsuranceFundPayor, Data::BillApproved, {}},
+        {"billsView3", Data::Bill::HealthInsuranceFundPayor, Data::BillSentToFund, {}},
+        {"billsView4", Data::Bill::HealthInsuranceFundPayor, Data::BillRejected, {}},
+        {"billsView5", Data::Bill::HealthInsuranceFundPayor, Data::BillWrittenOff, {}},
+        {"billsView6", Data::Bill::HealthInsuranceFundPayor, BillsAdminModel::ClosedBills, {}},
+        {"billsCashView", Data::Bill::PatientPayor, Data::BillOpen, {}},
+        {"billsCashView_2", Data::Bill::PatientPayor, Data::BillApproved, {View::PaidWithOptions, View::ShowPayments}},
+        {"billsCashView_3", Data::Bill::PatientPayor, Data::BillOverdue, {View::PaidWithOptions, View::ShowPayments}},
+        {"billsCashView_4", Data::Bill::PatientPayor, Data::BillPaid, {View::ShowPayments}},
+        {"billsCashView_5", Data::Bill::PatientPayor, BillsAdminModel::ClosedBills, {View::ShowPayments}},
+    };
+    return lists;
+}
+
+HookTable BillAdminDialog::unheardEntries()
+{
+    HookTable table = HookTable::standalone();
+    const QMetaEnum entries = QMetaEnum::fromType<BillsAdminView::Entry>();
+    for (const BillList &list : qAsConst(billLists())) {
+        for (int i = 0; i < entries.keyCount(); ++i) {
+            const auto entry = BillsAdminView::Entry(entries.value(i));
+            if (BillsAdminView::offersSignalEntry(entry, list.payor, list.status) && !list.heard.contains(entry))
+                table.missing(QString::fromLatin1(list.name) + QLatin1Char('.') + QString::fromLatin1(entries.key(i)));
+        }
+    }
+    return table;
+}
+
+BillsAdminView *BillAdminDialog::billList(const BillList &entry) const
+{
+    auto *list = findChild<BillsAdminView *>(QLatin1String(entry.name));
+    Q_ASSERT(list);
+    return list;
+}
 
 QPair<QDate, QDate> BillAdminDialog::periodDates(Period period, const QDate &today, int limitYears)
 {
@@ -374,14 +418,12 @@ void BillAdminDialog::setUpHKTab()
     restoreRow(RTAspecialitySelect);
 
     const bool benefit = adminSetting("Company/HKHyvitis", Data::UserLevel, false).toBool();
-    const QList<QPair<BillsAdminView *, int>> lists{
-        {billsView, Data::BillOpen},          {billsView2, Data::BillApproved}, {billsView3, Data::BillSentToFund},
-        {billsView4, Data::BillRejected},     {billsView5, Data::BillWrittenOff},
-        {billsView6, BillsAdminModel::ClosedBills}};
-    for (const auto &entry : lists) {
-        BillsAdminView *view = entry.first;
-        const int code = entry.second;
-        setUpBillList(view, 0, code);
+    for (const BillList &entry : qAsConst(billLists())) {
+        if (entry.payor != Data::Bill::HealthInsuranceFundPayor)
+            continue;
+        BillsAdminView *view = billList(entry);
+        const int code = entry.status;
+        setUpBillList(view, entry.payor, code);
         for (int column : {10, 13, 14, 17, 19})
             view->setColumnHidden(column, true);
         view->setColumnHidden(22, code != Data::BillSentToFund && code != BillsAdminModel::ClosedBills);
@@ -419,13 +461,11 @@ void BillAdminDialog::setUpCashTab()
     restoreRow(profileSelect_2);
     restoreRow(specialitySelect_2);
 
-    const QList<QPair<BillsAdminView *, int>> lists{
-        {billsCashView, Data::BillOpen},   {billsCashView_2, Data::BillApproved},
-        {billsCashView_3, Data::BillOverdue}, {billsCashView_4, Data::BillPaid},
-        {billsCashView_5, BillsAdminModel::ClosedBills}};
-    for (const auto &entry : lists) {
-        BillsAdminView *view = entry.first;
-        setUpBillList(view, 1, entry.second);
+    for (const BillList &entry : qAsConst(billLists())) {
+        if (entry.payor != Data::Bill::PatientPayor)
+            continue;
+        BillsAdminView *view = billList(entry);
+        setUpBillList(view, entry.payor, entry.status);
         for (int column : {1, 3, 18, 21, 22, 23})
             view->setColumnHidden(column, true);
         view->setColumnHidden(19, false);
@@ -435,8 +475,6 @@ void BillAdminDialog::setUpCashTab()
     }
     for (int column : {9, 10, 14, 17})
         billsCashView->setColumnHidden(column, true);
-    connect(billsCashView_2, &BillsAdminView::changeToPaid2, this, &BillAdminDialog::changeToPaid2);
-    connect(billsCashView_3, &BillsAdminView::changeToPaid2, this, &BillAdminDialog::changeToPaid2_2);
     billsCashView_4->setColumnHidden(17, true);
     billsCashView_5->setColumnHidden(12, false);
 }
@@ -684,16 +722,6 @@ void BillAdminDialog::payFromList(BillsAdminView *view)
         on_filterButton_2_clicked();
 }
 
-void BillAdminDialog::changeToPaid2()
-{
-    payFromList(billsCashView_2);
-}
-
-void BillAdminDialog::changeToPaid2_2()
-{
-    payFromList(billsCashView_3);
-}
-
 double BillAdminDialog::packageListTotal(QAbstractItemModel *model)
 {
     if (!model)
@@ -795,3 +823,5 @@ void BillAdminDialog::printList(BillsAdminView *view, const QString &title, bool
         printer->printTable(view, data, pdf ? 4 : 0);
     m_loadingOverlay->hide();
 }
+
+ZUVELO_WIRED(Wiring::Connection, "BillAdminDialog", BillAdminDialog::unheardEntries())

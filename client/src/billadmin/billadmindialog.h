@@ -4,6 +4,7 @@
 // each page filtered on the server (request 42) and listed per state from the local bill tables,
 // with counts and totals per state.
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
 #include "data/records/billparts.h"
@@ -17,6 +18,7 @@
 #include <QDomElement>
 #include <QSet>
 #include <QUrl>
+#include <QVector>
 
 #include <functional>
 
@@ -45,6 +47,21 @@ class BillAdminDialog : public PersistentDialog, public Ui::billAdminDialog
 public:
     explicit BillAdminDialog(QWidget *parent = nullptr);
     ~BillAdminDialog() override;
+
+    // The window's bill lists, as each window is built from them: a list by its name in the form,
+    // the bills it lists (payor and status: a Data::BillStatusCode or BillsAdminModel::ClosedBills)
+    // and the entries of its menu whose work is the window's (BillsAdminView::Work::Signal) that
+    // the window hears of it. The start-up check reads the same table.
+    struct BillList
+    {
+        const char *name;
+        Data::Bill::Payors payor;
+        int status;
+        QList<BillsAdminView::Entry> heard;
+    };
+    static QVector<BillList> &billLists();
+    // Every entry of that kind a list offers and the window does not hear, as "<list>.<entry>".
+    static HookTable unheardEntries();
 
     // The seven period choices of a page, in the order of its radio buttons.
     enum Period { All, Today, ThisMonth, FromLastMonth, Yesterday, LastMonth, Last4Months };
@@ -103,9 +120,7 @@ public slots:
     void setHKBillList(const Data::Response &response);
     void setBillList(const Data::Response &response);
     void refreshView(int payor);
-    void changeToPaid2();
     void showBill(const Data::Bill &bill);
-    void changeToPaid2_2();
 
     void on_filterButton_clicked();
     void on_filterButton_2_clicked();
@@ -204,6 +219,7 @@ private:
     void setUpHKTab();
     void setUpCashTab();
     void setUpBillList(BillsAdminView *view, int payor, int listCode);
+    BillsAdminView *billList(const BillList &entry) const;
     void connectPeriod(const QString &suffix, QDateEdit *from, QDateEdit *to);
     // A doctor-only user gets the own row, fixed; others the saved row.
     void chooseDoctor(QComboBox *combo);

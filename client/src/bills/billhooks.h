@@ -24,7 +24,7 @@ namespace Data {
 class Bill;
 }
 
-struct BillHooks
+struct BillHooks : Wiring::Listed<BillHooks>
 {
     // Lets the user choose one of the patient's referrals for the bill's referral field: the
     // chosen referral's number, none when the user closed the window without a choice.
@@ -78,7 +78,7 @@ struct BillHooks
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("pickReferral", pickReferral);
         t.member("benefitWidget", benefitWidget);
         t.member("editCompanies", editCompanies);

@@ -23,7 +23,7 @@ namespace {
 // Unset, every bill row prices at 0.
 HookTable pricingRegistrations()
 {
-    HookTable table;
+    HookTable table = HookTable::standalone();
     if (!billPricing())
         table.missing(QStringLiteral("setBillPricing"));
     if (!PriceListVisitModel::hasClinicPriceLookup())

@@ -12,7 +12,6 @@
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QHeaderView>
@@ -109,49 +108,27 @@ QMetaMethod entrySignal(BillsAdminView::Entry entry)
                                                     : QMetaMethod::fromSignal(&BillsAdminView::showBillPayments);
 }
 
-// Whether a list of the payor and status filter offers the signal entry (the rule of fillMenu).
-bool offersSignalEntry(BillsAdminView::Entry entry, int payor, int filter)
+} // namespace
+
+bool BillsAdminView::offersSignalEntry(Entry entry, int payor, int filter)
 {
-    if (payor == Data::Bill::HealthInsuranceFundPayor)
+    if (workOf(entry) != Work::Signal || payor == Data::Bill::HealthInsuranceFundPayor)
         return false;
-    if (entry == BillsAdminView::PaidWithOptions)
+    if (entry == PaidWithOptions)
         return filter == Data::BillApproved || filter == Data::BillOverdue;
     return filter == Data::BillApproved || filter == Data::BillPaid;
 }
 
-} // namespace
-
 HookTable BillsAdminView::registeredActions()
 {
-    HookTable table;
+    HookTable table = HookTable::standalone();
     const QMetaEnum entries = QMetaEnum::fromType<Entry>();
     for (int i = 0; i < entries.keyCount(); ++i) {
         const auto entry = Entry(entries.value(i));
         if (workOf(entry) == Work::Action && !hasBillAction(entry))
             table.missing(QString::fromLatin1(entries.key(i)));
     }
-    // The lists alive now (the bill administration's) with a signal entry nobody hears.
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (auto *list = qobject_cast<BillsAdminView *>(widget)) {
-            for (const QString &entry : list->unheardEntries())
-                table.missing(entry + QStringLiteral(" (") + list->objectName() + QLatin1Char(')'));
-        }
-    }
     return table;
-}
-
-QStringList BillsAdminView::unheardEntries() const
-{
-    QStringList unheard;
-    BillsAdminModel *bills = adminModel();
-    if (!bills)
-        return unheard;
-    const QMetaEnum entries = QMetaEnum::fromType<Entry>();
-    for (Entry entry : {PaidWithOptions, ShowPayments}) {
-        if (offersSignalEntry(entry, bills->payor(), bills->statusFilter()) && !isSignalConnected(entrySignal(entry)))
-            unheard << QString::fromLatin1(entries.valueToKey(entry));
-    }
-    return unheard;
 }
 
 BillsAdminView::BillsAdminView(QWidget *parent) : QTreeView(parent)

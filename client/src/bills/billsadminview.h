@@ -36,14 +36,15 @@ public:
     static void setBillAction(Entry entry, const BillAction &action);
     static bool hasBillAction(Entry entry);
     // How an entry gets its work: its own slot, a registered bill action, or a signal the window
-    // around the list connects. Every entry of the second kind without an action, and every entry
-    // of the third that a live list offers with nobody listening, is named by the application's
-    // wiring check.
+    // around the list connects. Every entry of the second kind without an action is named by the
+    // application's wiring check; the window names each list whose entry of the third kind it
+    // does not hear.
     enum class Work { Own, Action, Signal };
     static Work workOf(Entry entry);
     static HookTable registeredActions();
-    // The signal entries this list offers (by its payor and status filter) with nobody connected.
-    QStringList unheardEntries() const;
+    // Whether a list of the payor and status filter offers the entry of the third kind (the rule of
+    // fillMenu, for any user's rights).
+    static bool offersSignalEntry(Entry entry, int payor, int filter);
 
     explicit BillsAdminView(QWidget *parent = nullptr);
     ~BillsAdminView() override;

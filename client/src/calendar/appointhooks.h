@@ -21,7 +21,7 @@ class Bill;
 class QObject;
 class QWidget;
 
-struct AppointHooks
+struct AppointHooks : Wiring::Listed<AppointHooks>
 {
     // Brings forward or opens the treatment card of the visit's patient.
     std::function<QWidget *(const Data::Appoint &appoint)> openToothDialog;
@@ -74,7 +74,7 @@ struct AppointHooks
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("openToothDialog", openToothDialog);
         t.member("documents", documents);
         t.member("fillDocumentTemplate", fillDocumentTemplate);

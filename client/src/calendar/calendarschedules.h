@@ -16,7 +16,7 @@
 
 class QWidget;
 
-struct CalendarSchedules
+struct CalendarSchedules : Wiring::Listed<CalendarSchedules>
 {
     // The doctors' ids as decimal texts, and one date.
     std::function<Data::WorkScheduleItemList(const QStringList &doctorIds, const QDate &date)> workList;
@@ -30,7 +30,7 @@ struct CalendarSchedules
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("workList", workList);
         t.member("timeSlots", timeSlots);
         t.member("slotNotes", slotNotes);

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-struct ChartSession
+struct ChartSession : Wiring::Listed<ChartSession>
 {
     std::function<bool()> specialtiesEnabled;
     // The local setting "Client/language" ("et" when unset).
@@ -21,7 +21,7 @@ struct ChartSession
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("specialtiesEnabled", specialtiesEnabled);
         t.member("language", language);
         t.member("print", print);

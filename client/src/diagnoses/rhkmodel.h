@@ -12,7 +12,7 @@
 
 // What the diagnosis catalogue and fields take from the session; the application sets these
 // at start, tests set their own.
-struct DiagnosesSession
+struct DiagnosesSession : Wiring::Listed<DiagnosesSession>
 {
     // The firm's company record has the Estonian entry of the country list: descriptions in
     // Estonian, else in Latin. Unset: Estonian.
@@ -23,7 +23,7 @@ struct DiagnosesSession
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("isEstonian", isEstonian);
         t.member("specialtiesEnabled", specialtiesEnabled);
         return t;

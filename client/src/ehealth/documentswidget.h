@@ -28,7 +28,7 @@ class QMessageBox;
 
 // What the panel opens of areas built above it; the application installs them. An unset one
 // leaves its button without effect (hidden where the panel has one).
-struct DocumentsPanelHooks
+struct DocumentsPanelHooks : Wiring::Listed<DocumentsPanelHooks>
 {
     // The payment-contract editor, run modally for the patient; the dialog's result, the
     // contract as the editor left it in `contract`.
@@ -39,7 +39,7 @@ struct DocumentsPanelHooks
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("contractEditor", contractEditor);
         t.member("healthRecordReferrals", healthRecordReferrals);
         return t;

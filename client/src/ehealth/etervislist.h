@@ -44,7 +44,7 @@ public:
 
     // What other areas lend the window; the application fills them. An unset health record
     // leaves its button disabled; an unset panel leaves the patient card without documents.
-    struct Hooks
+    struct Hooks : Wiring::Listed<Hooks>
     {
         // The national health record of a person, run modally; a person who is no registered
         // patient (id 0) comes with the personal code typed and no referral can be saved.
@@ -54,7 +54,7 @@ public:
         // Every member by name, for the application's guard: what nobody set is listed.
         HookTable table() const
         {
-            HookTable t;
+            HookTable t(*this);
             t.member("healthRecord", healthRecord);
             t.member("documentsPanel", documentsPanel);
             return t;

@@ -17,7 +17,7 @@
 #include <functional>
 
 // What the frame takes from the session; the application installs it, tests give stand-ins.
-struct XteeSession
+struct XteeSession : Wiring::Listed<XteeSession>
 {
     // Data::AuthMethod of the session (default: the link's).
     std::function<int()> authType;
@@ -34,7 +34,7 @@ struct XteeSession
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("authType", authType);
         t.member("loginSsid", loginSsid);
         t.member("signerCertificate", signerCertificate);

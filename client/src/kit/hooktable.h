@@ -3,10 +3,16 @@
 // The names of a hook table's members that nobody set. Each table lists every member once (a member
 // meant to stay unset through `unset`, with its reason beside it, a test seam with a default of
 // the area's through `seam`), so the application's wiring check
-// can name what the running program left unwired; `listsAll` checks that a member added later is
+// can name what the running program left unwired; `fills` checks that a member added later is
 // listed, and that none is listed twice in place of another.
 // A hook is a function (unset while empty), a pointer (unset while null) or a list the application
 // fills (unset while empty).
+//
+// A hook struct derives from `Wiring::Listed<itself>` and makes its table from itself:
+//     struct BillHooks : Wiring::Listed<BillHooks> { ...; HookTable table() const { HookTable t(*this); ... } };
+// Its line in the one list of the application's wiring, ZUVELO_WIRED_TABLE (client/src/kit/wiring.h),
+// stands beside the definition of its installed instance and is what the struct's constructor asks
+// for: a struct left out of the list does not link.
 
 #include <QString>
 #include <QStringList>
@@ -18,9 +24,42 @@
 #include <utility>
 #include <vector>
 
+namespace Wiring {
+
+// The base of every hook struct. Making one calls `tableRegistered`, which only the struct's own
+// ZUVELO_WIRED_TABLE line defines: every program that makes the struct fails to link without it,
+// naming `Wiring::tableRegistered(<the struct> const*)`.
+template <class Struct>
+struct Listed
+{
+    Listed() { tableRegistered(static_cast<const Struct *>(nullptr)); }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// One function of the namespace per struct, not a template: the registration line defines it.
+#pragma GCC diagnostic ignored "-Wnon-template-friend"
+#endif
+    friend bool tableRegistered(const Struct *);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+};
+
+} // namespace Wiring
+
 class HookTable
 {
 public:
+    // The table of a hook struct, made from the struct itself (a struct that is no `Listed` one
+    // has no table).
+    template <class Struct>
+    explicit HookTable(const Wiring::Listed<Struct> &hooks)
+        : m_owner(reinterpret_cast<std::uintptr_t>(static_cast<const Struct *>(&hooks))), m_ownerSize(sizeof(Struct))
+    {
+    }
+    // A table of hooks that belong to no struct: static hooks, registrations, a window's own hooks.
+    static HookTable standalone() { return HookTable(); }
+
     template <class Hook>
     HookTable &member(const char *name, const Hook &hook)
     {
@@ -57,24 +96,27 @@ public:
         return *this;
     }
     QStringList names() const { return m_unset; }
-    // Whether the table's members all were listed, each once: together they fill the table's size
-    // without overlap (hooks are functions, pointers and implicitly shared lists, all of a pointer's
-    // alignment, so a struct of them has no padding).
-    template <class Table>
-    bool listsAll() const
+    // Whether this is the table of the struct at `owner` and lists each of its members once: together
+    // they fill the struct without overlap (hooks are functions, pointers and implicitly shared
+    // lists, all of a pointer's alignment, so a struct of them has no padding).
+    bool fills(const void *owner) const
     {
+        if (m_ownerSize == 0 || m_owner != reinterpret_cast<std::uintptr_t>(owner))
+            return false;
         std::vector<std::pair<std::uintptr_t, std::size_t>> places = m_places;
         std::sort(places.begin(), places.end());
-        std::size_t bytes = 0;
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            if (i > 0 && places[i - 1].first + places[i - 1].second != places[i].first)
+        std::uintptr_t next = m_owner;
+        for (const auto &place : places) {
+            if (place.first != next)
                 return false;
-            bytes += places[i].second;
+            next += place.second;
         }
-        return bytes == sizeof(Table);
+        return next == m_owner + m_ownerSize;
     }
 
 private:
+    HookTable() = default;
+
     template <class Hook>
     void place(const Hook &hook)
     {
@@ -89,6 +131,8 @@ private:
             return !hook.isEmpty();
     }
 
+    std::uintptr_t m_owner = 0;
+    std::size_t m_ownerSize = 0;
     QStringList m_unset;
     std::vector<std::pair<std::uintptr_t, std::size_t>> m_places;
 };

@@ -1,5 +1,7 @@
 #include "client/src/kit/wiring.h"
 
+#include "client/src/cache/model.h"
+
 #include <QByteArray>
 #include <QVector>
 
@@ -30,6 +32,8 @@ QString kindName(Kind kind)
     case Static: return QStringLiteral("static hook");
     case Registration: return QStringLiteral("registration");
     case Opener: return QStringLiteral("opener");
+    case Instance: return QStringLiteral("instance");
+    case Connection: return QStringLiteral("connection");
     }
     return QString();
 }
@@ -66,3 +70,7 @@ bool strict()
 }
 
 } // namespace Wiring
+
+// The cache's shared models, which the application makes for every area: the cache lies below
+// this list, so its instance is listed here.
+ZUVELO_WIRED(Wiring::Instance, "Model", HookTable::standalone().member("instance", Model::instance()))

@@ -23,7 +23,7 @@ class Socket;
 
 // The windows of other areas the dialog opens; the application sets them. Without one, its
 // button stays disabled (the appointment link opens nothing).
-struct NotificationHooks
+struct NotificationHooks : Wiring::Listed<NotificationHooks>
 {
     std::function<void(QWidget *parent, const Data::Patient &patient)> openPatientCard;
     std::function<void(QWidget *parent, const Data::Appoint &appoint)> openTreatmentCard;
@@ -35,7 +35,7 @@ struct NotificationHooks
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("openPatientCard", openPatientCard);
         t.member("openTreatmentCard", openTreatmentCard);
         t.member("openAppointment", openAppointment);

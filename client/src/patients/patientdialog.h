@@ -24,7 +24,7 @@ class QLabel;
 class QWidget;
 
 // What the patient card needs of areas built on patients; the application installs it.
-struct PatientCardHooks
+struct PatientCardHooks : Wiring::Listed<PatientCardHooks>
 {
     // Runs the payer-company editor modally; unset: the card offers no company button.
     std::function<void(QWidget *parent)> editCompanies;
@@ -32,7 +32,7 @@ struct PatientCardHooks
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("editCompanies", editCompanies);
         return t;
     }

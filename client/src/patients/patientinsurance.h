@@ -16,7 +16,7 @@ class Injured;
 class Patient;
 }
 
-struct PatientInsurance
+struct PatientInsurance : Wiring::Listed<PatientInsurance>
 {
     // Sends the insured-status query of a personal code; the returned object, a child of
     // `parent`, announces the answer with the signal receivedResponse(Data::Response).
@@ -32,7 +32,7 @@ struct PatientInsurance
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("injuredQuery", injuredQuery);
         t.member("visitFeeLabel", visitFeeLabel);
         t.member("loadVisitFee", loadVisitFee);

@@ -15,7 +15,7 @@ namespace Data {
 class Patient;
 }
 
-struct PatientVisits
+struct PatientVisits : Wiring::Listed<PatientVisits>
 {
     // A model of one patient's visits, owned by `parent`; it shows nothing until `show`.
     std::function<QAbstractItemModel *(QObject *parent)> makeModel;
@@ -27,7 +27,7 @@ struct PatientVisits
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("makeModel", makeModel);
         t.member("show", show);
         t.member("columns", columns);

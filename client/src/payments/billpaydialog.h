@@ -86,7 +86,7 @@ public:
     // window run modally on a prepared sale (`refresh` after it stored, changed or deleted a
     // card), and the contract editor run modally on a prepared contract, giving back the stored
     // contract (id 0 when none was stored). Unset: their buttons stay disabled.
-    struct Extensions
+    struct Extensions : Wiring::Listed<Extensions>
     {
         std::function<void(QWidget *parent, const Data::BillPayment &sale, const std::function<void()> &refresh)> sellGiftCard;
         std::function<Data::Contract(QWidget *parent, const Data::Patient &patient, const Data::Contract &contract)> editContract;
@@ -94,7 +94,7 @@ public:
         // Every member by name, for the application's guard: what nobody set is listed.
         HookTable table() const
         {
-            HookTable t;
+            HookTable t(*this);
             t.member("sellGiftCard", sellGiftCard);
             t.member("editContract", editContract);
             return t;

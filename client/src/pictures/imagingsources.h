@@ -59,7 +59,7 @@ struct ImagingDevice
     QVariantMap settings; // "driver", "type", "ui" and the bridge's own keys
 };
 
-struct ImagingSources
+struct ImagingSources : Wiring::Listed<ImagingSources>
 {
     // The configured devices, in the order of their buttons.
     std::function<QList<ImagingDevice>()> devices;
@@ -96,7 +96,7 @@ struct ImagingSources
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("devices", devices);
         t.member("submitDevices", submitDevices);
         t.member("bridge", bridge);

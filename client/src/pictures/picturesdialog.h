@@ -22,7 +22,7 @@ class PicturesDialogPrivate;
 
 // What the dialog takes of the session; the application fills it at start. Until then no clinic
 // has an image-bank account and the teeth group shows.
-struct PicturesSession
+struct PicturesSession : Wiring::Listed<PicturesSession>
 {
     std::function<bool(quint32 clinicId)> hasImageBankAccount;
     // The clinic's image-bank account number (0: the current clinic).
@@ -34,7 +34,7 @@ struct PicturesSession
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("hasImageBankAccount", hasImageBankAccount);
         t.member("imageBankAccountOf", imageBankAccountOf);
         t.member("specialtiesEnabled", specialtiesEnabled);

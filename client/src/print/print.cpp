@@ -3,6 +3,7 @@
 #include "client/src/chart/chartsession.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/wiring.h"
 #include "client/src/link/socket.h"
 #include "client/src/print/billprintout.h"
 #include "client/src/print/calendarprintout.h"
@@ -30,7 +31,8 @@
 
 namespace {
 
-QPointer<Print> s_instance;
+// The one print service the application makes; without it nothing of the areas prints.
+Wiring::StaticHook<QPointer<Print>> s_instance("Print", "instance", Wiring::Instance);
 
 std::unique_ptr<QPrinter> newPrinter()
 {
@@ -48,7 +50,7 @@ const QString PrintTitle = QStringLiteral("Dokumendi printimine");
 Print::Print(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Print"));
-    s_instance = this;
+    *s_instance = this;
 }
 
 Print::~Print()
@@ -58,7 +60,7 @@ Print::~Print()
 
 Print *Print::instance()
 {
-    return s_instance;
+    return *s_instance;
 }
 
 void Print::serveChartPrints()

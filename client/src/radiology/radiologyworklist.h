@@ -26,7 +26,7 @@ void setRadiologyRequestTimeoutMs(int ms);
 // A worklist or device request within that bound; failed at once when there is no link.
 Future<Data::Response> radiologySend(const Data::Request &request);
 
-struct RadiologySession
+struct RadiologySession : Wiring::Listed<RadiologySession>
 {
     // The image-bank account number of a clinic (0: the current one); empty when none.
     std::function<QString(unsigned clinicId)> imageBankAccount;
@@ -34,7 +34,7 @@ struct RadiologySession
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("imageBankAccount", imageBankAccount);
         return t;
     }

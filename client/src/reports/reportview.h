@@ -23,7 +23,7 @@ QLabel *listBusyLabel(QWidget *window);
 
 // The windows of other areas a linked report cell opens; the application installs them. A link
 // of a kind whose window is not installed is neither underlined nor opened.
-struct ReportHooks
+struct ReportHooks : Wiring::Listed<ReportHooks>
 {
     std::function<void(QWidget *parent, const Data::Appoint &visit)> openAppoint;
     std::function<void(QWidget *parent, const Data::Patient &patient)> openPatient;
@@ -40,7 +40,7 @@ struct ReportHooks
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("openAppoint", openAppoint);
         t.member("openPatient", openPatient);
         t.member("openBill", openBill);

@@ -50,7 +50,7 @@ class BillsDebtListWidget;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
 // has; an unset place stays empty, an unset editor leaves its button disabled.
-struct ToothCardPlaces
+struct ToothCardPlaces : Wiring::Listed<ToothCardPlaces>
 {
     using Panel = std::function<QWidget *(const Data::Appoint &appoint, QWidget *parent)>;
     using Action = std::function<void(const Data::Appoint &appoint, QWidget *card)>;
@@ -77,7 +77,7 @@ struct ToothCardPlaces
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("documentsPanel", documentsPanel);
         t.member("pictureStrip", pictureStrip);
         // No area builds the card's plan view yet: the plans page stays empty.

@@ -30,7 +30,7 @@ class FavoriteModel;
 // The Fund's benefit widget as the application offers it: it is put into `frame` and reports the
 // patient's remaining benefits through `limits`; the picker hands it the insured person with the
 // function it returns. Unset: no widget, the limits stay unknown.
-struct PickerBenefitWidget
+struct PickerBenefitWidget : Wiring::Listed<PickerBenefitWidget>
 {
     using Limits = std::function<void(double ravi, double prot, const QByteArray &amountType)>;
     using Patient = std::function<void(const QString &personalCode, bool pensioner)>;
@@ -39,7 +39,7 @@ struct PickerBenefitWidget
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
-        HookTable t;
+        HookTable t(*this);
         t.member("make", make);
         return t;
     }
