@@ -317,6 +317,6 @@ void installAppointDetails(DevServer &server)
     });
 
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
-        applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());
+        applyToothEntryPush(*self, session->user(), record.data().value<Data::ToothVisitList>());
     });
 }

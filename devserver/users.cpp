@@ -137,6 +137,16 @@ void saveUser(DevServer *server, ServerSession *session, const Data::Request &re
 
     if (sent.userName().trimmed().isEmpty() || sent.userName().contains(QLatin1Char(' ')))
         return refuseUser(server, session, request, QStringLiteral("user name"));
+    // The clinics a user works in and the doctors he stands in for or learns from are the firm's.
+    using WriteChecks::Named;
+    QString unknown = WriteChecks::unknownReference(*server, {{"arst", Named::User, sent.aliasDoctor()},
+                                                              {"arst", Named::User, sent.residentDoctor()}});
+    for (quint16 clinic : sent.clinics()) {
+        if (unknown.isEmpty())
+            unknown = WriteChecks::unknownReference(*server, {{"kliinik", Named::Clinic, clinic}});
+    }
+    if (!unknown.isEmpty())
+        return refuseUser(server, session, request, unknown);
     const QByteArray passwordText = sent.userPwd();
     if (!passwordText.isEmpty() && !isDigest(passwordText))
         return refuseUser(server, session, request, QStringLiteral("password text"));

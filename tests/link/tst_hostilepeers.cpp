@@ -793,9 +793,10 @@ private slots:
                                      {QStringLiteral("appStart"), QStringLiteral("25:99")},
                                      {QStringLiteral("appPat"), -1},
                                      {QStringLiteral("appLength"), QStringLiteral("long")}};
+        // The patient and the doctor the test's stand-in holds.
         Data::Patient patient;
         patient.setCommonId(1);
-        Data::Appoint whole(0, QDate(2024, 3, 11), patient, 2);
+        Data::Appoint whole(0, QDate(2024, 3, 11), patient, 7);
         whole.setAppStart(QTime(9, 0));
         whole.setAppLength(2);
         whole.setAction(2);
@@ -829,6 +830,7 @@ private slots:
         link.server->installSession();
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
         link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
+        link.server->run([](DevServer &, Store &store) { QCOMPARE(storePatient(store, newPatient()).id(), 1); });
         auto visits = [&] {
             int count = 0;
             link.server->run([&](DevServer &, Store &store) {
