@@ -121,7 +121,8 @@ private slots:
         link.server->run([](DevServer &server, Store &) {
             server.setDatabases({{QStringLiteral("demo"), QStringLiteral("Demo kliinik")}});
         });
-        QVERIFY(link.signIn(0x02));
+        // An administrator is offered the view without the service level.
+        QVERIFY(link.signIn(0x40));
         SystemInfoWidget widget;
         QVERIFY(widget.filterColumn()->isHidden());
         QVERIFY(widget.filterText()->isHidden());
@@ -205,7 +206,8 @@ private slots:
     void theServerRefusesSessionCommandsWithoutTheRight()
     {
         SupportLink link;
-        QVERIFY(link.signIn(0x02));
+        // Offered the view, but no support staff.
+        QVERIFY(link.signIn(0x40));
         SystemInfoWidget widget;
         QVERIFY(LinkFixture::waitFor([&] { return widget.model()->rowCount() == 1; }));
         BoxAnswerer boxes;

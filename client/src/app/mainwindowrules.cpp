@@ -38,10 +38,9 @@ QHash<QString, bool> sessionVisibility(const Data::User &user, const SettingLook
 {
     QHash<QString, bool> shown;
     const qint32 level = user.level();
-    const QString id = QString::number(user.id());
     if (level != 0) {
         shown.insert(QStringLiteral("actionSysteminfo"),
-                     (level & 0xC0) != 0 || listOf(value("SysInfo/users", 0, QString())).contains(id));
+                     Data::Rights::mayWatchSessions(Data::Rights::writerOf(user), listOf(value("SysInfo/users", 0, QString()))));
         shown.insert(QStringLiteral("actionManager"), (level & 0x4) != 0);
         shown.insert(QStringLiteral("actionMaterials"), (level & 0x4) != 0 || citoRights);
         shown.insert(QStringLiteral("actionBillQuick"),
