@@ -7,15 +7,28 @@
 #include "data/records/anamnesis.h"
 #include "data/records/appoint.h"
 #include "data/records/billparts.h"
+#include "data/records/contract.h"
 #include "data/records/directive.h"
+#include "data/records/directiveanswer.h"
+#include "data/records/exportoption.h"
+#include "data/records/healthfund.h"
+#include "data/records/hpappreason.h"
+#include "data/records/image.h"
 #include "data/records/message.h"
+#include "data/records/price.h"
 #include "data/records/proof.h"
+#include "data/records/recipe.h"
+#include "data/records/reserved.h"
 #include "data/records/servermessage.h"
+#include "data/records/sms.h"
+#include "data/records/tooth.h"
 #include "data/records/toothvisit.h"
 #include "data/records/transaction.h"
+#include "data/records/tvl.h"
 #include "data/records/treatmentplan.h"
 #include "data/records/user.h"
 #include "data/records/workschedule.h"
+#include "data/records/xraydata.h"
 #include "devserver/demodata.h"
 #include "devserver/install.h"
 #include "tests/support/rawpeer.h"
@@ -166,6 +179,182 @@ Write writeOf(const QString &kind, const QString &fault)
         return {QStringLiteral("jaan"), pushed(Data::CitoUserRightsType, QVariant::fromValue(Data::UserList{kept, granted})),
                 Data::Request(), QStringLiteral("orderingRights"), false};
     }
+    const auto asked = [](int type, int action, const QVariant &data) { return Data::Request(type, action, data); };
+    if (kind == QLatin1String("sick-leave certificate")) {
+        Data::TVL certificate;
+        certificate.m_clientId = patient;
+        certificate.m_doctorId = doctor;
+        return {QStringLiteral("mari"), QVariant(), asked(Data::TVLType, Data::AddAction, QVariant::fromValue(certificate)),
+                QStringLiteral("sickleaves"), false};
+    }
+    if (kind == QLatin1String("prescription")) {
+        Data::Recipe recipe;
+        recipe.m_clientId = patient;
+        recipe.m_clientCode = "49403136526";
+        recipe.m_doctorCode = "D54321";
+        return {QStringLiteral("mari"), QVariant(), asked(Data::RecipeType, Data::AddAction, QVariant::fromValue(recipe)),
+                QStringLiteral("prescriptions"), false};
+    }
+    if (kind == QLatin1String("contract")) {
+        Data::Contract contract;
+        contract.setPatientId(patient);
+        contract.setDoctorId(doctor);
+        contract.setClinicId(clinic);
+        contract.setAmount(300);
+        return {QStringLiteral("jaan"), QVariant(), asked(Data::ContractListType, Data::AddAction, QVariant::fromValue(contract)),
+                QStringLiteral("contracts"), false};
+    }
+    if (kind == QLatin1String("digital referral")) {
+        Data::Directive referral;
+        referral.setClientId(patient);
+        referral.setType(4);
+        Data::Request request(Data::DirectiveType, QVariant::fromValue(referral));
+        request.setParameter(QStringLiteral("action"), int(Data::AddAction));
+        return {QStringLiteral("mari"), QVariant(), request, QStringLiteral("directives"), false};
+    }
+    if (kind == QLatin1String("referral answer")) {
+        Data::DirectiveAnswer answer;
+        answer.setPatientId(patient);
+        answer.setUserId(doctor);
+        return {QStringLiteral("mari"), pushed(Data::DirectiveAnswerType, QVariant::fromValue(answer)), Data::Request(),
+                QStringLiteral("directiveAnswers"), false};
+    }
+    if (kind == QLatin1String("picture") || kind == QLatin1String("filed document")) {
+        Data::Image picture;
+        picture.setPatientId(patient);
+        picture.setShortDesc(QStringLiteral("Foto"));
+        Data::Request request = asked(Data::ImageType, Data::AddAction, QVariant::fromValue(picture));
+        request.setParameter(QStringLiteral("image"),
+                             QVariant(kind == QLatin1String("picture") ? QByteArray("foto") : QByteArray("%PDF-1.4 leht")));
+        return {QStringLiteral("mari"), QVariant(), request, QStringLiteral("kept_pictures"), false};
+    }
+    if (kind == QLatin1String("incident report")) {
+        Data::Request request(Data::AdverseEventType);
+        request.setAction(Data::AddAction);
+        request.setParameter(QStringLiteral("patientId"), patient);
+        request.setParameter(QStringLiteral("detectedDate"), VisitDay);
+        return {QStringLiteral("mari"), QVariant(), request, QStringLiteral("kept_adverseEvents"), false};
+    }
+    if (kind == QLatin1String("radiology device")) {
+        Data::RadiologyDevice device;
+        device.setClinicId(clinic);
+        device.setRoomId(QStringLiteral("KL-UUS"));
+        device.setDeviceId(QStringLiteral("UUS-1"));
+        device.setDeviceName(QStringLiteral("Uus aparaat"));
+        Data::Request request(Data::RadiologyDeviceType);
+        request.setParameter(QStringLiteral("task"), QStringLiteral("addDevice"));
+        request.setParameter(QStringLiteral("device"), QVariant::fromValue(device));
+        return {QStringLiteral("admin"), QVariant(), request, QStringLiteral("radiologyDevices"), false};
+    }
+    if (kind == QLatin1String("booking reasons")) {
+        Data::HPAppReasonAssignment assignment;
+        assignment.setReasonId(1);
+        assignment.setHplength(30);
+        Data::Request request = asked(Data::HPAppReasonAssignmentListType, Data::ChangeAction,
+                                      QVariant::fromValue(Data::HPAppReasonAssignmentList{assignment}));
+        request.setParameter(QStringLiteral("clinic"), clinic);
+        request.setParameter(QStringLiteral("user"), doctor);
+        return {QStringLiteral("jaan"), QVariant(), request, QStringLiteral("bookingAssignments"), false};
+    }
+    if (kind == QLatin1String("cash balance")) {
+        Data::Request request(Data::CurrentBalanceCashType);
+        request.setAction(Data::AddAction);
+        request.setParameter(QStringLiteral("clinicId"), QString::number(clinic));
+        request.setParameter(QStringLiteral("balance"), 120.5);
+        return {QStringLiteral("jaan"), QVariant(), request, QStringLiteral("kept_cashBalances"), false};
+    }
+    if (kind == QLatin1String("export code")) {
+        Data::ExportOption option;
+        option.m_type = "doctorCode";
+        option.m_zuvelo = QString::number(fault == QLatin1String("doctor") ? UnknownUser : Tiina);
+        option.m_other = QStringLiteral("PRJ-UUS");
+        return {QStringLiteral("jaan"), QVariant(), asked(Data::ExportOptionsType, Data::AddAction, QVariant::fromValue(option)),
+                QStringLiteral("exportOptions"), false};
+    }
+    if (kind == QLatin1String("user")) {
+        Data::User user;
+        user.setUserName(QStringLiteral("uus"));
+        user.setFirstName(QStringLiteral("Uno"));
+        user.setLastName(QStringLiteral("Uus"));
+        user.setLevel(0x02);
+        user.setClinics({clinic});
+        user.setAliasDoctor(doctor);
+        return {QStringLiteral("admin"), QVariant(), asked(Data::UserType, Data::AddAction, QVariant::fromValue(user)),
+                QStringLiteral("users"), true};
+    }
+    if (kind == QLatin1String("chart record")) {
+        Data::Appoint visit(7777, VisitDay, patientOf(patient), quint16(doctor));
+        Data::Tooth record(16);
+        record.setTypeId(2);
+        record.setObjectId(16);
+        record.setAppoint(visit);
+        Data::Request request(Data::ToothListType);
+        request.setAction(Data::AddAction);
+        request.setParameter(QStringLiteral("list"), QVariant::fromValue(Data::ToothList{record}));
+        return {QStringLiteral("mari"), QVariant(), request, QStringLiteral("chartRecords"), false};
+    }
+    if (kind == QLatin1String("reservation")) {
+        Data::Reserved reservation;
+        reservation.setPatientID(patient);
+        return {QStringLiteral("kati"), QVariant(), asked(Data::ReserveType, Data::AddAction, QVariant::fromValue(reservation)),
+                QStringLiteral("reservations"), false};
+    }
+    if (kind == QLatin1String("slot note")) {
+        Data::WorkScheduleTimeSlotNote note;
+        note.setUserId(quint16(doctor));
+        note.setClinicId(clinic);
+        return {QStringLiteral("mari"), QVariant(),
+                asked(Data::WorkScheduleTimeSlotsNotesListType, Data::AddAction,
+                      QVariant::fromValue(Data::WorkScheduleTimeSlotNoteList{note})),
+                QStringLiteral("slotNotes"), true};
+    }
+    if (kind == QLatin1String("work profile")) {
+        Data::WorkScheduleProfile profile;
+        profile.setDoctor(doctor);
+        profile.setClinic(clinic);
+        profile.setFrom(VisitDay);
+        profile.setTo(VisitDay.addDays(4));
+        return {QStringLiteral("jaan"), QVariant(),
+                asked(Data::WorkScheduleProfileListType, Data::AddAction, QVariant::fromValue(profile)),
+                QStringLiteral("scheduleProfiles"), true};
+    }
+    if (kind == QLatin1String("Fund package")) {
+        Data::HKPackage package;
+        package.setCode("P-UUS");
+        package.setDateFrom(VisitDay);
+        package.setList({Data::BillStatus(fault == QLatin1String("bill") ? 99999 : 1, 2)});
+        return {QStringLiteral("jaan"), pushed(Data::HKPackageType, QVariant::fromValue(package)), Data::Request(),
+                QStringLiteral("kept_fundPackages"), false};
+    }
+    if (kind == QLatin1String("bank line")) {
+        Data::BillPayment line;
+        line.setPatientId(patient);
+        line.setAmount(40);
+        line.setDate(Now.date());
+        line.setParameter(QStringLiteral("acctsvcrref"), QStringLiteral("REF-UUS-1"));
+        return {QStringLiteral("jaan"), pushed(Data::BillPayment20022ListType, QVariant::fromValue(Data::BillPaymentList{line})),
+                Data::Request(), QStringLiteral("kept_statementLines"), false};
+    }
+    if (kind == QLatin1String("e-mail")) {
+        Data::SMS mail;
+        mail.setType(1);
+        mail.setSendTo("mari.tamm@example.ee");
+        mail.setSubject(QStringLiteral("Visiit"));
+        mail.setText(QStringLiteral("Tere"));
+        mail.setTargetPatientId(patient);
+        return {QStringLiteral("kati"), QVariant(), asked(Data::SMSSendType, Data::AddAction, QVariant::fromValue(mail)),
+                QStringLiteral("messageQueue"), false};
+    }
+    if (kind == QLatin1String("price")) {
+        Data::Price price;
+        price.setCode("7777");
+        price.setName(QStringLiteral("Uus teenus"));
+        Data::Price::Prices prices;
+        prices[1][quint8(clinic)] = 25;
+        price.setPrices(prices);
+        return {QStringLiteral("jaan"), pushed(Data::PriceListType, QVariant::fromValue(Data::PriceList{price})), Data::Request(),
+                QStringLiteral("priceList"), false};
+    }
     return write;
 }
 
@@ -185,6 +374,7 @@ private slots:
         const QHash<QString, const char *> faults = {
             {QStringLiteral("doctor"), "naming doctor 9999"},     {QStringLiteral("patient"), "naming patient 999999"},
             {QStringLiteral("clinic"), "in clinic 99"},           {QStringLiteral("user"), "naming user 9999"},
+            {QStringLiteral("bill"), "naming bill 99999"},
             {QStringLiteral("length"), "of no length"},           {QStringLiteral("midnight"), "from 23:45 for 255 units"},
             {QStringLiteral("none"), "naming what the practice holds"}};
         const QList<QPair<const char *, QStringList>> kinds = {
@@ -201,6 +391,27 @@ private slots:
             {"time slots", {"doctor", "clinic"}},
             {"card transaction", {"patient"}},
             {"ordering rights", {"user"}},
+            {"sick-leave certificate", {"patient", "doctor"}},
+            {"prescription", {"patient"}},
+            {"contract", {"patient", "doctor", "clinic"}},
+            {"digital referral", {"patient"}},
+            {"referral answer", {"patient", "doctor"}},
+            {"picture", {"patient"}},
+            {"filed document", {"patient"}},
+            {"incident report", {"patient"}},
+            {"radiology device", {"clinic"}},
+            {"booking reasons", {"doctor", "clinic"}},
+            {"cash balance", {"clinic"}},
+            {"export code", {"doctor"}},
+            {"user", {"doctor", "clinic"}},
+            {"chart record", {"patient", "doctor"}},
+            {"reservation", {"patient"}},
+            {"slot note", {"doctor", "clinic"}},
+            {"work profile", {"doctor", "clinic"}},
+            {"Fund package", {"bill"}},
+            {"bank line", {"patient"}},
+            {"e-mail", {"patient"}},
+            {"price", {"clinic"}},
         };
         for (const auto &kind : kinds) {
             for (const QString &fault : kind.second + QStringList{QStringLiteral("none")})
@@ -226,8 +437,15 @@ private slots:
         const auto stored = [&] {
             int count = -1;
             server.run([&](DevServer &, Store &store) {
+                // A table its feature makes at its first write holds no row before it.
                 QSqlQuery query(store.database());
-                if (query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(write.table)) && query.next())
+                query.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+                query.addBindValue(write.table);
+                if (!query.exec() || !query.next())
+                    return;
+                if (query.value(0).toInt() == 0)
+                    count = 0;
+                else if (query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(write.table)) && query.next())
                     count = query.value(0).toInt();
             });
             return count;
