@@ -8,6 +8,7 @@
 #include "devserver/xtee.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QtDebug>
 

@@ -11,6 +11,7 @@
 #include "devserver/toothentries.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace {
