@@ -4,6 +4,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -255,6 +256,12 @@ void installAdverseEvents(DevServer &server)
         const QDate detected = parameters.value(QStringLiteral("detectedDate")).toDate();
         if (parameters.value(QStringLiteral("patientId")).toUInt() == 0 || !detected.isValid()) {
             self->answer(session, incidentError(request, 422, QStringLiteral("Patsient või avastamise kuupäev puudub")));
+            return;
+        }
+        const QString unknown = WriteChecks::unknownReference(
+            *self, {{"patsient", WriteChecks::Named::Patient, parameters.value(QStringLiteral("patientId")).toUInt()}});
+        if (!unknown.isEmpty()) {
+            self->answer(session, incidentError(request, 422, unknown));
             return;
         }
         QJsonObject report;

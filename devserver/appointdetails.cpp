@@ -323,6 +323,6 @@ void installAppointDetails(DevServer &server)
     }, DevServer::Access::writes());
 
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
-        applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());
+        applyToothEntryPush(*self, session->user(), record.data().value<Data::ToothVisitList>());
     });
 }

@@ -10,6 +10,7 @@
 #include "devserver/slothistory.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
+#include "devserver/writechecks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -180,6 +181,30 @@ QString malformedAppoint(const QVariant &data)
     return QString();
 }
 
+// Why a visit cannot be kept although it is one: a doctor, patient or clinic it names that the
+// server does not hold, no length, or a booked time that runs past midnight (a waiting-list entry
+// without its day has no end to check). The refusal's text for the user; empty when it can.
+QString visitRefused(DevServer &server, const Data::Appoint &visit)
+{
+    using WriteChecks::Named;
+    const QString unknown = WriteChecks::unknownReference(server, {{"arst", Named::User, visit.appDoc()},
+                                                                   {"patsient", Named::Patient, quint32(visit.patientId())},
+                                                                   {"kliinik", Named::Clinic, visit.appClinicId()}});
+    if (!unknown.isEmpty())
+        return unknown;
+    if (visit.appLength() == 0)
+        return QStringLiteral("Visiidil puudub kestus");
+    if (visit.appDate().isValid() && visit.appStart().isValid()) {
+        int interval = WriteChecks::firmSetting(server, "Calendar/interval", 15).toInt();
+        if (interval <= 0)
+            interval = 15;
+        const int end = visit.appStart().msecsSinceStartOfDay() / 60000 + int(visit.appLength()) * interval;
+        if (end > 24 * 60)
+            return QStringLiteral("Visiit peab lõppema samal päeval");
+    }
+    return QString();
+}
+
 } // namespace
 
 Data::Appoint storedAppointment(Store &store, quint32 id)
@@ -320,6 +345,13 @@ void installAppointments(DevServer &server)
         }
         const Data::Appoint pushed = record.data().value<Data::Appoint>();
         const Data::User user = session->user();
+        const QString refused = visitRefused(*self, pushed);
+        if (!refused.isEmpty()) {
+            // Stored nowhere and relayed to no one; the sender learns why and gets the stored visit back.
+            qInfo().noquote() << QStringLiteral("visit of user %1 refused: %2").arg(session->user().id()).arg(refused);
+            refuseAppoint(self, session, pushed, QStringLiteral("Visiiti ei salvestatud: %1.").arg(refused));
+            return;
+        }
         if (pushed.appId() != 0 && self->isLockedByOther(Data::AppointType, pushed.appId(), session)) {
             refuseAppoint(self, session, pushed, QStringLiteral("Visiit on avatud teise kasutaja poolt, muudatust ei salvestatud."));
             return;

@@ -106,6 +106,12 @@ Data::Bill BillBook::bill(quint32 billId) const
     return withPaid(m_bills->value(billId), *m_bills);
 }
 
+bool BillBook::holds(quint32 billId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bills->contains(billId);
+}
+
 Data::BillList BillBook::bills() const
 {
     QMutexLocker lock(&m_mutex);
@@ -412,7 +418,7 @@ struct BillPushes
     // A patient of the store, or of a bill the book holds (its demo bills carry their own).
     bool knownPatient(quint32 patient) const
     {
-        if (storedPatient(*server->store(), patient).id() != 0)
+        if (WriteChecks::knownPatient(*server, patient))
             return true;
         QMutexLocker lock(&book->m_mutex);
         return std::any_of(book->m_bills->cbegin(), book->m_bills->cend(),
@@ -657,11 +663,26 @@ struct BillPushes
         return QString();
     }
 
+    // A payment or cash order names its bill, its patient as a bill does, its clinic and its
+    // issuer: each one the server holds.
+    QString unknownReference(const Data::BillPayment &payment) const
+    {
+        using WriteChecks::Named;
+        if (!knownPatient(quint32(payment.patientId())))
+            return QStringLiteral("Tundmatu patsient %1").arg(payment.patientId());
+        return WriteChecks::unknownReference(*server, {{"arve", Named::Bill, payment.billId()},
+                                                       {"kliinik", Named::Clinic, payment.clinicId()},
+                                                       {"väljastaja", Named::User, payment.cBy()}});
+    }
+
     QString paymentsRefused(const ServerSession *session, const Data::BillPaymentList &list) const
     {
         if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
             return QStringLiteral("Makseid muudavad ainult juhid");
         for (const Data::BillPayment &payment : list) {
+            const QString unknown = payment.action() == 2 ? QString() : unknownReference(payment);
+            if (!unknown.isEmpty())
+                return unknown;
             if (locked(session, payment.date()))
                 return QStringLiteral("Arveldusperiood makse kuupäevaga %1 on suletud")
                     .arg(payment.date().toString(QStringLiteral("dd.MM.yyyy")));
@@ -681,6 +702,11 @@ struct BillPushes
         if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
             return log(session, QStringLiteral("no right to change payments"));
         for (Data::BillPayment payment : list) {
+            const QString unknown = payment.action() == 2 ? QString() : unknownReference(payment);
+            if (!unknown.isEmpty()) {
+                log(session, unknown);
+                continue;
+            }
             if (order(session, payment))
                 continue;
             Data::Bill stored = book->bill(payment.billId());

@@ -52,6 +52,7 @@ public:
     Store *store() const { return m_store; }
 
     Data::Bill bill(quint32 billId) const;
+    bool holds(quint32 billId) const;
     Data::BillList bills() const;
     void put(const Data::Bill &bill);
     // A patient bill of the transfer kind that payments without a transfer have paid in full takes

@@ -10,6 +10,7 @@
 #include "data/stream/response.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -217,8 +218,16 @@ void installCashDesk(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Kliinik peab olema valitud.")));
             return;
         }
+        bool number = false;
+        const quint32 clinicId = clinic.toString().toUInt(&number);
+        const QString unknown = number ? WriteChecks::unknownReference(*self, {{"kliinik", WriteChecks::Named::Clinic, clinicId}})
+                                       : QStringLiteral("Tundmatu kliinik %1").arg(clinic.toString());
+        if (!unknown.isEmpty()) {
+            self->answer(session, refusal(request, unknown));
+            return;
+        }
         CashDeskBook::SavedBalance saved;
-        saved.clinicId = clinic.toUInt();
+        saved.clinicId = clinicId;
         saved.userId = quint32(session->user().id());
         saved.balance = request.parameter(QStringLiteral("balance")).toDouble();
         saved.time = self->now();

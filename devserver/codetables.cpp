@@ -252,14 +252,6 @@ Data::RegionOtherList otherRegions()
     return list;
 }
 
-Data::UserList doctors(const Data::UserList &users)
-{
-    Data::UserList list;
-    for (const Data::User &user : users)
-        list << withDemoClinics(user);
-    return list;
-}
-
 Data::DrugList drugs()
 {
     return demoDrugs();
@@ -578,7 +570,6 @@ QVariant tableData(int type, DevServer &server)
     case Data::RegionListType: return QVariant::fromValue(regions());
     case Data::RegionListOtherType: return QVariant::fromValue(otherRegions());
     case Data::RhkListType: return QVariant::fromValue(demoDiagnoses());
-    case Data::UserListType: return QVariant::fromValue(doctors(server.store()->users()));
     case Data::CompanyListType: return QVariant::fromValue(storedCompanies(server));
     case Data::AssistantListType: return QVariant::fromValue(storedAssistants(*server.store()));
     case Data::DrugsListType: return QVariant::fromValue(drugs());
@@ -709,6 +700,9 @@ void installCodeTables(DevServer &server)
             const QDateTime held = request.timestamp();
             if (honoursStamp(type) && held.isValid() && held >= codeTablesStamp())
                 response.setData(0);
+            else if (type == Data::UserListType)
+                // What the user may see of the others.
+                response.setData(QVariant::fromValue(usersSeenBy(*self->store(), self->store()->user(session->user().id()))));
             else
                 response.setData(tableData(type, *self));
             self->answer(session, response);

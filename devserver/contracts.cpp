@@ -4,6 +4,7 @@
 #include "data/records/contract.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <QDataStream>
@@ -204,6 +205,17 @@ void saveContract(DevServer *server, ServerSession *session, const Data::Request
     const QList<Data::Contract> found = selectContracts(db, QStringLiteral(" WHERE id = ?"), sent.contractId());
     const Data::Contract stored = found.value(0);
     const QDateTime now = server->now();
+    // A contract names a patient, a doctor and a clinic of the firm (a change keeps the patient).
+    using WriteChecks::Named;
+    const QString unknown = request.action() == Data::DeleteAction
+        ? QString()
+        : WriteChecks::unknownReference(*server, {{"patsient", Named::Patient, quint32(sent.patientId())},
+                                                  {"arst", Named::User, sent.doctorId()},
+                                                  {"kliinik", Named::Clinic, sent.clinicId()}});
+    if (!unknown.isEmpty()) {
+        server->answer(session, refusal(request, unknown));
+        return;
+    }
     if (request.action() == Data::AddAction) {
         if (sent.patientId() == 0 || sent.amount() <= 0) {
             server->answer(session, refusal(request, QStringLiteral("Lepingu andmed puuduvad")));
@@ -308,6 +320,11 @@ void installContracts(DevServer &server)
             const QList<Data::Contract> found = selectContracts(db, QStringLiteral(" WHERE id = ?"), linked.contractId());
             if (found.isEmpty())
                 continue;
+            const QString unknown = WriteChecks::unknownReference(*self, {{"arve", WriteChecks::Named::Bill, linked.billId()}});
+            if (!unknown.isEmpty()) {
+                WriteChecks::refused(session, "contracts", unknown);
+                continue;
+            }
             Data::Contract contract = found.first();
             Data::BillPartList parts = contract.pList();
             for (Data::BillPart &p : parts) {

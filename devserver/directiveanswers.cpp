@@ -2,6 +2,7 @@
 
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 #include "devserver/xtee.h"
 
@@ -100,6 +101,11 @@ void installDirectiveAnswers(DevServer &server)
         params.remove(QStringLiteral("xtee"));
         pushed.setParams(params);
         Store &store = *self->store();
+        using WriteChecks::Named;
+        const QString unknown = WriteChecks::unknownReference(*self, {{"patsient", Named::Patient, quint32(pushed.patientId())},
+                                                                      {"arst", Named::User, pushed.userId()}});
+        if (!unknown.isEmpty())
+            return WriteChecks::refused(session, "directive answers", unknown);
         if (pushed.id() == 0) {
             addDirectiveAnswer(store, pushed);
             return;

@@ -108,6 +108,10 @@ void installDirectives(DevServer &server)
             return;
         }
         if (directive.directiveId() == 0) {
+            const QString unknown = WriteChecks::unknownReference(
+                *self, {{"patsient", WriteChecks::Named::Patient, directive.clientId()}});
+            if (!unknown.isEmpty())
+                return WriteChecks::refused(session, "directives", unknown);
             addNewDirective(*self->store(), user, directive, self->now());
             return;
         }
@@ -131,6 +135,12 @@ void installDirectives(DevServer &server)
         }
         Data::Directive stored;
         if (action == Data::AddAction) {
+            const QString unknown = WriteChecks::unknownReference(
+                *self, {{"patsient", WriteChecks::Named::Patient, directive.clientId()}});
+            if (!unknown.isEmpty()) {
+                self->answer(session, answerTo(request, Data::StatusFailed, unknown));
+                return;
+            }
             stored = addNewDirective(*self->store(), user, directive, self->now());
         } else {
             const Data::Directive old = storedDirective(self->store()->database(), directive.directiveId());

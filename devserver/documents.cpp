@@ -4,6 +4,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/images.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <algorithm>
 
@@ -150,6 +151,12 @@ void installDocuments(DevServer &server)
         const QByteArray file = request.parameter(QStringLiteral("image")).toByteArray();
         if (image.patientId() == 0 || !file.startsWith("%PDF")) {
             self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        const QString unknown =
+            WriteChecks::unknownReference(*self, {{"patsient", WriteChecks::Named::Patient, quint32(image.patientId())}});
+        if (!unknown.isEmpty()) {
+            self->answer(session, refusal(request, unknown));
             return;
         }
         image = ImageBank::of(*self)->store(image, session->user().id(), self->now(), file, QByteArray());

@@ -7,6 +7,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <QSqlQuery>
@@ -97,6 +98,14 @@ void installExportCodes(DevServer &server)
             if (option.m_type.isEmpty() || option.m_zuvelo.toUInt() == 0 || option.m_other.trimmed().isEmpty()
                 || (add ? exists : !exists) || (!holder.isEmpty() && !(add && holder == moveFrom))) {
                 self->answer(session, exportAnswer(request, false));
+                return;
+            }
+            // A doctor's code is a user's of the practice.
+            const QString unknown = option.m_type == "doctorCode"
+                ? WriteChecks::unknownReference(*self, {{"arst", WriteChecks::Named::User, option.m_zuvelo.toUInt()}})
+                : QString();
+            if (!unknown.isEmpty()) {
+                self->answer(session, exportAnswer(request, false, unknown));
                 return;
             }
             query.prepare(add ? QStringLiteral("INSERT INTO exportOptions (type, zuvelo, other) VALUES (?, ?, ?)")

@@ -11,6 +11,7 @@
 #include "devserver/fundpackages.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <QXmlStreamWriter>
@@ -251,10 +252,16 @@ void installFundPackageActions(DevServer &server)
             return logPackageRefusal(session, QStringLiteral("status of package %1").arg(status.packageId()));
         packages->setStatus(status.packageId(), status.status());
     });
-    server.setPushHandler(Data::HKPackageType, [packages](ServerSession *session, const Data::Response &record) {
+    server.setPushHandler(Data::HKPackageType, [self, packages](ServerSession *session, const Data::Response &record) {
         const Data::HKPackage package = record.data().value<Data::HKPackage>();
         if (!mayChangePackages(session))
             return logPackageRefusal(session, QStringLiteral("a new package"));
+        // A package holds bills the server holds.
+        for (const Data::BillStatus &bill : package.list()) {
+            const QString unknown = WriteChecks::unknownReference(*self, {{"arve", WriteChecks::Named::Bill, bill.billId()}});
+            if (!unknown.isEmpty())
+                return logPackageRefusal(session, unknown);
+        }
         packages->add(package);
     });
     server.setPushHandler(Data::BillStatusListType, [book](ServerSession *session, const Data::Response &record) {

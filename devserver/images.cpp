@@ -507,6 +507,10 @@ void installImages(DevServer &server)
             }
             if (quint32(image.patientId()) == 0)
                 return fail(QStringLiteral("Exception"), QStringLiteral("Patsient puudub"));
+            const QString unknown =
+                WriteChecks::unknownReference(*self, {{"patsient", WriteChecks::Named::Patient, quint32(image.patientId())}});
+            if (!unknown.isEmpty())
+                return fail(QStringLiteral("Exception"), unknown);
             const QByteArray file = request.parameter(QStringLiteral("image")).toByteArray();
             QByteArray thumbnail = request.parameter(QStringLiteral("thumbnail")).toByteArray();
             return stored(bank->store(image, user.id(), self->now(), file, thumbnail));

@@ -10,6 +10,7 @@
 #include "data/stream/response.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include "data/records/sms.h"
 #include "data/records/billstatus.h"
@@ -306,6 +307,13 @@ void installMessageQueue(DevServer &server)
         }
         const QString replyTo = request.parameter(QStringLiteral("replyTo")).toString().trimmed();
         int error = self->property(QueueFailingProperty).toBool() ? 999 : queueRefusal(sms, replyTo);
+        // A message is about a patient and from a user the server holds.
+        const QString unknown = WriteChecks::unknownReference(*self, {{"patsient", WriteChecks::Named::Patient, sms.targetPatientId()},
+                                                                      {"saatja", WriteChecks::Named::User, sms.userId()}});
+        if (error == 0 && !unknown.isEmpty()) {
+            WriteChecks::refused(session, "messages", unknown);
+            error = 999;
+        }
         if (error == 0 && queueMessage(*self, session, sms, replyTo, request.parameter(QStringLiteral("html")).toBool()) == 0)
             error = 999;
         if (error != 0) {

@@ -147,6 +147,13 @@ void installMoneyFiles(DevServer &server)
         for (const Data::BillPayment &kept : stored)
             known.insert(lineKey(kept, &held));
         for (Data::BillPayment line : record.data().value<Data::BillPaymentList>()) {
+            // A reviewed line is matched to a bill and a patient the server holds.
+            const QString unknown = WriteChecks::unknownReference(*self, {{"arve", WriteChecks::Named::Bill, line.billId()},
+                                                                          {"patsient", WriteChecks::Named::Patient, quint32(line.patientId())}});
+            if (!unknown.isEmpty()) {
+                WriteChecks::refused(session, "statement lines", unknown);
+                continue;
+            }
             line.setParameters(storedLineKeys(line.parameters()));
             bool replaced = false;
             if (line.paymentId() != 0) {

@@ -8,6 +8,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/storedrecords.h"
 
 #include <QHash>
@@ -85,6 +86,16 @@ void applyNotice(DevServer &server, NoticeBook &book, ServerSession *session, co
         Data::Message::DataList entries = message.data();
         if (entries.isEmpty())
             return;
+        // A notice is about a patient the server holds, and goes to its users.
+        QString unknown = message.id() == 0
+            ? WriteChecks::unknownReference(server, {{"patsient", WriteChecks::Named::Patient, quint32(message.patient().id())}})
+            : QString();
+        for (quint32 receiver : message.receivers()) {
+            if (unknown.isEmpty())
+                unknown = WriteChecks::unknownReference(server, {{"saaja", WriteChecks::Named::User, receiver}});
+        }
+        if (!unknown.isEmpty())
+            return WriteChecks::refused(session, "notices", unknown);
         Thread kept;
         Thread *thread = &kept;
         if (message.id() == 0) {

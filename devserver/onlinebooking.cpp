@@ -6,6 +6,7 @@
 #include "data/stream/response.h"
 #include "devserver/reports.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <QJsonDocument>
@@ -172,6 +173,13 @@ void installOnlineBooking(DevServer &server)
             }
             const int clinic = request.parameter(QStringLiteral("clinic")).toInt();
             const int user = request.parameter(QStringLiteral("user")).toInt();
+            // The reasons are a doctor's in a clinic, both of the firm.
+            const QString unknown = WriteChecks::unknownReference(*self, {{"kliinik", WriteChecks::Named::Clinic, quint32(clinic)},
+                                                                          {"arst", WriteChecks::Named::User, quint32(user)}});
+            if (!unknown.isEmpty()) {
+                self->answer(session, refusal(request, unknown));
+                return;
+            }
             const Data::HPAppReasonAssignmentList list =
                 request.parameter(QStringLiteral("data")).value<Data::HPAppReasonAssignmentList>();
             self->store()->transaction();

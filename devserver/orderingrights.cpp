@@ -3,6 +3,7 @@
 #include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <QSqlQuery>
@@ -47,6 +48,12 @@ void installOrderingRights(DevServer &server)
         if (!record.data().canConvert<Data::UserList>())
             return;
         const Data::UserList users = record.data().value<Data::UserList>();
+        // The list replaces the stored one whole: one user the server does not hold refuses it all.
+        for (const Data::User &user : users) {
+            const QString unknown = WriteChecks::unknownReference(*self, {{"kasutaja", WriteChecks::Named::User, quint32(user.id())}});
+            if (!unknown.isEmpty())
+                return WriteChecks::refused(session, "ordering rights", unknown);
+        }
         QSqlDatabase db = self->store()->database();
         self->store()->transaction();
         QSqlQuery query(db);

@@ -12,6 +12,7 @@
 #include "data/records/billstatus.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -279,6 +280,12 @@ void installPayments(DevServer &server)
         QMutexLocker lock(&payments->m_mutex);
         StoreBatch batch(self->store());
         for (Data::Transaction transaction : record.data().value<Data::TransactionList>()) {
+            const QString unknown = WriteChecks::unknownReference(
+                *self, {{"patsient", WriteChecks::Named::Patient, quint32(transaction.patientId())}});
+            if (!unknown.isEmpty()) {
+                WriteChecks::refused(session, "card transactions", unknown);
+                continue;
+            }
             transaction.setTId(payments->m_nextTransactionId.take());
             transaction.setCBy(quint16(session->user().id()));
             payments->m_transactions.insert(transaction.tId(), transaction);

@@ -3,6 +3,7 @@
 #include "data/records/toothvisit.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/treatment.h"
 
 namespace {
@@ -83,6 +84,13 @@ void installPlans(DevServer &server)
             self->answer(session, response);
         };
         if (request.action() == Data::AddAction) {
+            // A plan is a patient's the server holds (a change keeps the stored patient).
+            const QString unknown = WriteChecks::unknownReference(
+                *self, {{"patsient", WriteChecks::Named::Patient, quint32(plan.patientId())}});
+            if (!unknown.isEmpty()) {
+                WriteChecks::refused(session, "plans", unknown);
+                return refuse();
+            }
             plan.setCreatedBy(quint16(user.id()));
             if (!plan.createdDateTime().isValid())
                 plan.setCreatedDateTime(self->now());

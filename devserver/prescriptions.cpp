@@ -170,6 +170,11 @@ void saveRecipe(DevServer *server, PrescriptionBook *book, ServerSession *sessio
             server->answer(session, refusal(request, QStringLiteral("Retsepti koostamiseks puudub arsti kood")));
             return;
         }
+        const QString unknown = WriteChecks::unknownReference(*server, {{"patsient", WriteChecks::Named::Patient, sent.m_clientId}});
+        if (!unknown.isEmpty()) {
+            server->answer(session, refusal(request, unknown));
+            return;
+        }
         sent.m_recipeId = 0;
         if (!sent.m_createdTime.isValid())
             sent.m_createdTime = now;

@@ -5,9 +5,11 @@
 #include "data/stream/response.h"
 #include "devserver/codetables.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QDataStream>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -218,7 +220,26 @@ void installPriceLists(DevServer &server)
             return;
         }
         const Data::PriceList list = record.data().value<Data::PriceList>();
+        // Each price is of a clinic of the firm (0: the Fund's); a list names a few, each asked once.
+        QHash<quint8, QString> clinics;
+        const auto unknownClinic = [&](const Data::Price &price) {
+            const Data::Price::Prices prices = price.prices();
+            for (auto version = prices.cbegin(); version != prices.cend(); ++version) {
+                for (auto clinic = version->keyBegin(); clinic != version->keyEnd(); ++clinic) {
+                    if (!clinics.contains(*clinic))
+                        clinics.insert(*clinic, WriteChecks::unknownReference(*self, {{"kliinik", WriteChecks::Named::Clinic, *clinic}}));
+                    if (!clinics.value(*clinic).isEmpty())
+                        return clinics.value(*clinic);
+                }
+            }
+            return QString();
+        };
         for (const Data::Price &price : list) {
+            const QString unknown = unknownClinic(price);
+            if (!unknown.isEmpty()) {
+                WriteChecks::refused(session, "price list", unknown);
+                continue;
+            }
             if (!price.code().isEmpty() && price.code() != "0")
                 store(self, price);
         }

@@ -3,6 +3,7 @@
 #include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ void installProofs(DevServer &server)
         if (pushed.m_proofId == 0) {
             if (pushed.m_action != 0)
                 return;
+            using WriteChecks::Named;
+            const QString unknown = WriteChecks::unknownReference(*self, {{"patsient", Named::Patient, pushed.m_clientId},
+                                                                          {"arst", Named::User, pushed.m_doctorId}});
+            if (!unknown.isEmpty())
+                return WriteChecks::refused(session, "proofs", unknown);
             pushed.m_createdBy = quint16(user.id());
             if (!pushed.m_createdTime.isValid())
                 pushed.m_createdTime = self->now();

@@ -6,6 +6,7 @@
 #include "devserver/patients.h"
 #include "data/records/radiologycodetable.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -323,11 +324,14 @@ void installRadiology(DevServer &server)
         const Data::RadiologyDevice device = request.parameter(QStringLiteral("device")).value<Data::RadiologyDevice>();
         QString refused;
         bool done = false;
+        // A device stands in a clinic of the firm.
+        const QString unknownClinic =
+            WriteChecks::unknownReference(*self, {{"kliinik", WriteChecks::Named::Clinic, device.clinicId()}});
         if (task == QLatin1String("addDevice")) {
-            refused = refusedIds(device, stored, QString(), true);
+            refused = unknownClinic.isEmpty() ? refusedIds(device, stored, QString(), true) : unknownClinic;
             done = refused.isEmpty() && writeDevice(self, device, true);
         } else if (task == QLatin1String("modifyDevice")) {
-            refused = refusedIds(device, stored, device.roomId(), false);
+            refused = unknownClinic.isEmpty() ? refusedIds(device, stored, device.roomId(), false) : unknownClinic;
             done = refused.isEmpty() && writeDevice(self, device, false);
         } else if (task == QLatin1String("deleteDevice")) {
             QSqlQuery query(database(self));

@@ -6,6 +6,7 @@
 #include "devserver/messages.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,6 +197,14 @@ void installReservations(DevServer &server)
     server.setHandler(Data::ReserveType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
         Data::Reserved reserved = request.parameter(QStringLiteral("data")).value<Data::Reserved>();
+        const QString unknown = request.action() == Data::DeleteAction
+            ? QString()
+            : WriteChecks::unknownReference(*self, {{"patsient", WriteChecks::Named::Patient, reserved.patientID()}});
+        if (!unknown.isEmpty()) {
+            WriteChecks::refused(session, "reservations", unknown);
+            self->answer(session, refusal(request, unknown));
+            return;
+        }
         QSqlQuery query(store.database());
         switch (request.action()) {
         case Data::AddAction: {

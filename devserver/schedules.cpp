@@ -6,6 +6,7 @@
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -457,6 +458,13 @@ void installWorkSchedules(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
+        const QString unknown = WriteChecks::unknownReference(*self, {{"arst", WriteChecks::Named::User, profile.doctor()},
+                                                                      {"kliinik", WriteChecks::Named::Clinic, profile.clinic()}});
+        if (!unknown.isEmpty()) {
+            WriteChecks::refused(session, "schedules", unknown);
+            self->answer(session, refusal(request, unknown));
+            return;
+        }
         if (action == Data::AddAction || profile.id() == 0) {
             query.prepare(QStringLiteral("INSERT INTO scheduleProfiles (doctor, record) VALUES(?, '')"));
             query.addBindValue(profile.doctor());
@@ -496,7 +504,18 @@ void installWorkSchedules(DevServer &server)
         if (action == Data::ChangeAction && previousDoctor != 0)
             users.insert(previousDoctor);
         QSqlQuery query(store.database());
-        for (Data::WorkScheduleTimeSlotNote note : request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotNoteList>()) {
+        const Data::WorkScheduleTimeSlotNoteList sent = request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotNoteList>();
+        // Every note of the list names a user and a clinic the server holds, or none of them is kept.
+        for (const Data::WorkScheduleTimeSlotNote &note : sent) {
+            const QString unknown = WriteChecks::unknownReference(*self, {{"arst", WriteChecks::Named::User, note.userId()},
+                                                                          {"kliinik", WriteChecks::Named::Clinic, note.clinicId()}});
+            if (!unknown.isEmpty()) {
+                WriteChecks::refused(session, "slot notes", unknown);
+                self->answer(session, refusal(request, unknown));
+                return;
+            }
+        }
+        for (Data::WorkScheduleTimeSlotNote note : sent) {
             const quint32 parent = note.parameters().value(QStringLiteral("parent")).toUInt();
             // A copy ("copyFrom") is always a new note.
             if (action == Data::AddAction)
@@ -564,10 +583,21 @@ void installWorkSchedules(DevServer &server)
                 ++user;
         }
         QSqlQuery query(store.database());
+        // A grid's rows name a doctor or two in a clinic: each pair is asked once.
+        QHash<QPair<quint16, quint16>, QString> named;
         store.transaction();
         for (const Data::WorkScheduleItem &item : items) {
             if (item.userId() == 0 || !item.time().isValid())
                 continue;
+            const QPair<quint16, quint16> doctorInClinic(item.userId(), item.clinicId());
+            if (!named.contains(doctorInClinic))
+                named.insert(doctorInClinic, WriteChecks::unknownReference(*self, {{"arst", WriteChecks::Named::User, item.userId()},
+                                                                                   {"kliinik", WriteChecks::Named::Clinic, item.clinicId()}}));
+            const QString unknown = named.value(doctorInClinic);
+            if (!unknown.isEmpty()) {
+                WriteChecks::refused(session, "work rows", unknown);
+                continue;
+            }
             const bool dated = item.date().isValid();
             if (!dated) {
                 // A marker names a date.

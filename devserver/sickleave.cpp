@@ -96,6 +96,12 @@ void saveSickLeave(DevServer *server, SickLeaveBook *book, ServerSession *sessio
             server->answer(session, refusal(request, QStringLiteral("Patsient puudub")));
             return;
         }
+        const QString unknown = WriteChecks::unknownReference(*server, {{"patsient", WriteChecks::Named::Patient, sent.m_clientId},
+                                                                        {"arst", WriteChecks::Named::User, sent.m_doctorId}});
+        if (!unknown.isEmpty()) {
+            server->answer(session, refusal(request, unknown));
+            return;
+        }
         sent.m_id = 0;
     } else {
         const Data::TVL stored = selectSickLeaves(db, "id", sent.m_id).value(0);

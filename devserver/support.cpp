@@ -4,6 +4,7 @@
 #include "data/records/servermessage.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -16,7 +17,14 @@ Data::ClientStatus statusOf(ServerSession *session, const QByteArray &status)
     Data::ClientStatus item;
     item.setHash(QByteArray::number(session->id()));
     item.setHost(session->peerAddress());
-    item.setUser(session->user());
+    // The view shows the user's name: nothing more of him goes to those who watch.
+    const Data::User signedIn = session->user();
+    Data::User user;
+    user.setId(signedIn.id());
+    user.setUserName(signedIn.userName());
+    user.setFirstName(signedIn.firstName());
+    user.setLastName(signedIn.lastName());
+    item.setUser(user);
     item.setSocketId(session->id());
     item.setStatus(status);
     item.setDatabase("demo");
@@ -107,6 +115,15 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
         }
         if (!request.parameter(QStringLiteral("start")).toBool())
             return;
+        // The feed goes to those the client offers the view, as the user now is.
+        Data::User watcher;
+        if (!WriteChecks::storedWriter(*self, session, &request, &watcher))
+            return;
+        if (!Data::Rights::mayWatchSessions(Data::Rights::writerOf(watcher), WriteChecks::firmList(*self, "SysInfo/users"))) {
+            WriteChecks::refused(session, "system info", QStringLiteral("the connected clients without the right"));
+            self->answer(session, refusal(request, QStringLiteral("Teil puuduvad õigused süsteemiinfo vaatamiseks")));
+            return;
+        }
         watchers->insert(session);
         QObject::connect(session, &QObject::destroyed, self, [watchers, session] { watchers->remove(session); });
         for (ServerSession *other : self->sessions())

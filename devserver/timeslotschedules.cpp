@@ -7,6 +7,7 @@
 #include "data/stream/response.h"
 #include "devserver/codetables.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <QJsonDocument>
@@ -147,6 +148,23 @@ void installTimeSlotSchedules(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Graafikut muudab juhataja.")));
             return;
         }
+        const Data::WorkScheduleTimeSlotList sentSlots =
+            request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotList>();
+        // Every slot names a doctor and a clinic the server holds, or nothing of the request is kept;
+        // a schedule's many slots name a pair or two, each asked once.
+        QSet<QPair<quint16, quint16>> named;
+        for (const Data::WorkScheduleTimeSlot &slot : sentSlots) {
+            if (named.contains(qMakePair(slot.userId(), slot.clinicId())))
+                continue;
+            named.insert(qMakePair(slot.userId(), slot.clinicId()));
+            const QString unknown = WriteChecks::unknownReference(*self, {{"arst", WriteChecks::Named::User, slot.userId()},
+                                                                          {"kliinik", WriteChecks::Named::Clinic, slot.clinicId()}});
+            if (!unknown.isEmpty()) {
+                WriteChecks::refused(session, "time slots", unknown);
+                self->answer(session, refusal(request, unknown));
+                return;
+            }
+        }
         QSet<quint32> doctors;
         for (const QVariant &doctor : request.parameter(QStringLiteral("toBeBroadcasted")).toList())
             doctors.insert(doctor.toUInt());
@@ -163,8 +181,7 @@ void installTimeSlotSchedules(DevServer &server)
             query.exec();
         }
         // A slot always becomes a new row: an id copied from another schedule never updates it.
-        for (Data::WorkScheduleTimeSlot slot :
-             request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotList>()) {
+        for (Data::WorkScheduleTimeSlot slot : sentSlots) {
             slot.setId(0);
             keepSlot(store, slot);
             doctors.insert(slot.userId());

@@ -4,10 +4,13 @@
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
+#include "devserver/writechecks.h"
 #include "devserver/xtee.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
+#include <QtDebug>
 
 namespace {
 
@@ -95,6 +98,17 @@ Data::Response cancelEHealthDocument(Store &store, const Data::Request &request)
     return answer;
 }
 
+// An entry names its visit's patient, doctor and clinic and its author: each one the server holds.
+QString entryRefused(DevServer &server, const Data::ToothVisit &entry)
+{
+    using WriteChecks::Named;
+    const Data::Appoint visit = entry.appoint();
+    return WriteChecks::unknownReference(server, {{"patsient", Named::Patient, quint32(visit.patientId())},
+                                                  {"arst", Named::User, visit.appDoc()},
+                                                  {"kliinik", Named::Clinic, visit.appClinicId()},
+                                                  {"autor", Named::User, entry.createdBy()}});
+}
+
 } // namespace
 
 QByteArray toothRecordJson(const Data::ToJson &record)
@@ -177,12 +191,18 @@ void addDemoToothEntries(Store &store, const QDateTime &now)
 // The card's save: new entries (id 0) get ids, deleted copies mark their rows deleted, and a
 // change or deletion of a stored entry comes only from its author or a manager or administrator.
 // A save's deleted copy and the new entry that keeps its id arrive in that order.
-void applyToothEntryPush(Store &store, const Data::User &user, const Data::ToothVisitList &list)
+void applyToothEntryPush(DevServer &server, const Data::User &user, const Data::ToothVisitList &list)
 {
     if (user.id() == 0)
         return;
+    Store &store = *server.store();
     const bool manager = Data::Rights::mayChangeOthersToothEntries(Data::Rights::writerOf(user));
     for (const Data::ToothVisit &pushed : list) {
+        const QString unknown = entryRefused(server, pushed);
+        if (!unknown.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("treatment entry of user %1 refused: %2").arg(user.id()).arg(unknown);
+            continue;
+        }
         if (pushed.id() == 0) {
             if (!pushed.deleted())
                 addToothEntry(store, pushed);
@@ -216,7 +236,7 @@ void installToothEntries(DevServer &server)
     // The same as the visit details apply when they are installed without the entries.
     server.takeOverPush(Data::ToothVisitType);
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
-        applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());
+        applyToothEntryPush(*self, session->user(), record.data().value<Data::ToothVisitList>());
     });
     server.setPushHandler(Data::ToothVisitTypeManager, [self](ServerSession *session, const Data::Response &record) {
         const Data::User user = session->user();
@@ -225,6 +245,11 @@ void installToothEntries(DevServer &server)
             const QList<StoredEntry> found = entries(*self->store(), QStringLiteral("id = ?"), pushed.id());
             if (found.isEmpty())
                 continue;
+            const QString unknown = entryRefused(*self, pushed);
+            if (!unknown.isEmpty()) {
+                qInfo().noquote() << QStringLiteral("treatment entry of user %1 refused: %2").arg(user.id()).arg(unknown);
+                continue;
+            }
             if (!manager && found.first().entry.createdBy() != user.id())
                 continue;
             saveEntry(*self->store(), pushed);

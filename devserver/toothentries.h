@@ -19,7 +19,7 @@ class Store;
 
 void installToothEntries(DevServer &server);
 // Applies the card's push of entries (17) from a user; the visit details install it as well.
-void applyToothEntryPush(Store &store, const Data::User &user, const Data::ToothVisitList &list);
+void applyToothEntryPush(DevServer &server, const Data::User &user, const Data::ToothVisitList &list);
 // The patient's stored entries, each with its server id.
 Data::ToothVisitList storedToothEntries(Store &store, quint32 patientId);
 // Stores an entry as a push of 17 would; its server id.

@@ -6,10 +6,12 @@
 #include "data/records/toothvisit.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 #include "devserver/toothentries.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace {
@@ -106,6 +108,13 @@ void installTreatment(DevServer &server)
                     self->answer(session, answerTo(request, Data::StatusFailed));
                     return;
                 }
+                const QString unknown = WriteChecks::unknownReference(
+                    *self, {{"patsient", WriteChecks::Named::Patient, quint32(record.appoint().patientId())},
+                            {"arst", WriteChecks::Named::User, record.appoint().appDoc()}});
+                if (!unknown.isEmpty()) {
+                    self->answer(session, refusal(request, unknown));
+                    return;
+                }
             }
             store.transaction();
             for (const Data::Tooth &record : list)
@@ -127,6 +136,10 @@ void installTreatment(DevServer &server)
         const Data::QuestionList list = record.data().value<Data::QuestionList>();
         if (list.patientId() == 0 || list.appointId() == 0)
             return;
+        const QString unknown =
+            WriteChecks::unknownReference(*self, {{"patsient", WriteChecks::Named::Patient, quint32(list.patientId())}});
+        if (!unknown.isEmpty())
+            return WriteChecks::refused(session, "questionnaires", unknown);
         Store &store = *self->store();
         QSqlQuery query(store.database());
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO questionnaires (patientId, appointId, appointDate, record) "

@@ -72,6 +72,17 @@ bool writesUsers(const Data::User &user)
     return Data::Rights::mayWriteUsers(Data::Rights::writerOf(user));
 }
 
+// What the asker is sent of a user. Other users' personal codes are shown only on the users'
+// page (and the clinics and IP access pages beside it), which those who write users open: anyone
+// else gets none but his own.
+Data::User userSeenBy(const Data::User &user, const Data::User &asker)
+{
+    Data::User seen = listedUser(user);
+    if (seen.id() != asker.id() && !writesUsers(asker))
+        seen.setSsid(QByteArray());
+    return seen;
+}
+
 void refuseUser(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
 {
     qInfo().noquote() << QStringLiteral("users: refused from user %1: %2").arg(session->user().id()).arg(why);
@@ -80,12 +91,14 @@ void refuseUser(DevServer *server, ServerSession *session, const Data::Request &
 
 void pushUser(DevServer *server, const Data::User &user)
 {
-    Data::Response push(Data::UserBroadcastType, QVariant::fromValue(listedUser(user)));
-    push.setStatus(Data::StatusSuccess);
-    const QVariant value = push.toVariant();
     for (ServerSession *client : server->sessions()) {
-        if (client->user().id() != 0)
-            client->send(value);
+        if (client->user().id() == 0)
+            continue;
+        // Each workstation as its user now is.
+        const Data::User recipient = server->store()->user(client->user().id());
+        Data::Response push(Data::UserBroadcastType, QVariant::fromValue(userSeenBy(user, recipient)));
+        push.setStatus(Data::StatusSuccess);
+        client->send(push.toVariant());
     }
 }
 
@@ -137,6 +150,16 @@ void saveUser(DevServer *server, ServerSession *session, const Data::Request &re
 
     if (sent.userName().trimmed().isEmpty() || sent.userName().contains(QLatin1Char(' ')))
         return refuseUser(server, session, request, QStringLiteral("user name"));
+    // The clinics a user works in and the doctors he stands in for or learns from are the firm's.
+    using WriteChecks::Named;
+    QString unknown = WriteChecks::unknownReference(*server, {{"arst", Named::User, sent.aliasDoctor()},
+                                                              {"arst", Named::User, sent.residentDoctor()}});
+    for (quint16 clinic : sent.clinics()) {
+        if (unknown.isEmpty())
+            unknown = WriteChecks::unknownReference(*server, {{"kliinik", Named::Clinic, clinic}});
+    }
+    if (!unknown.isEmpty())
+        return refuseUser(server, session, request, unknown);
     const QByteArray passwordText = sent.userPwd();
     if (!passwordText.isEmpty() && !isDigest(passwordText))
         return refuseUser(server, session, request, QStringLiteral("password text"));
@@ -412,6 +435,14 @@ QByteArray registerEntry(Store &store, const QByteArray &personalCode)
     return xml + "</registriisik>";
 }
 
+Data::UserList usersSeenBy(Store &store, const Data::User &asker)
+{
+    Data::UserList list;
+    for (const Data::User &user : store.users())
+        list << userSeenBy(user, asker);
+    return list;
+}
+
 Data::AssistantList storedAssistants(Store &store)
 {
     ensureAssistants(store);
@@ -566,11 +597,11 @@ void installUsers(DevServer &server)
     // The users of the store answer in place of the code tables' demo list.
     server.takeOver(Data::UserListType);
     server.setHandler(Data::UserListType, [self](ServerSession *session, const Data::Request &request) {
-        Data::UserList list;
-        for (const Data::User &user : self->store()->users())
-            list << listedUser(user);
+        Data::User asker;
+        if (!WriteChecks::storedWriter(*self, session, &request, &asker))
+            return;
         Data::Response answer = answerTo(request);
-        answer.setData(QVariant::fromValue(list));
+        answer.setData(QVariant::fromValue(usersSeenBy(*self->store(), asker)));
         self->answer(session, answer);
     }, DevServer::Access::reads());
 

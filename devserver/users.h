@@ -10,6 +10,7 @@
 
 #include "data/records/ipaccess.h"
 #include "data/records/setting.h"
+#include "data/records/user.h"
 
 class DevServer;
 class Store;
@@ -17,6 +18,9 @@ class Store;
 void installUsers(DevServer &server);
 // The IP access rules as stored (request 144 writes them); login applies them.
 Data::IpAccessList storedIpRules(Store &store);
+// Every user (deleted ones too) as the asker is sent them: no password digest, certificate,
+// picture or CV, and no other user's personal code unless the asker writes users.
+Data::UserList usersSeenBy(Store &store, const Data::User &asker);
 // The assistants and technicians as stored (request 96 keeps them), deleted ones included; the
 // code-table refresh hands them out.
 Data::AssistantList storedAssistants(Store &store);

@@ -1,8 +1,10 @@
 #include "devserver/writechecks.h"
 
 #include "data/records/user.h"
+#include "devserver/bills.h"
 #include "devserver/clinics.h"
 #include "devserver/firmsettings.h"
+#include "devserver/patients.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
@@ -56,6 +58,40 @@ bool knownClinic(DevServer &server, quint32 id)
         return true;
     const Data::ClinicList clinics = clientClinics(*server.store());
     return std::any_of(clinics.cbegin(), clinics.cend(), [id](const Data::Clinic &clinic) { return quint32(clinic.id()) == id; });
+}
+
+bool knownPatient(DevServer &server, quint32 id)
+{
+    return id == 0 || quint32(storedPatient(*server.store(), id).id()) == id;
+}
+
+bool knownBill(DevServer &server, quint32 id)
+{
+    return id == 0 || BillBook::of(server)->holds(id);
+}
+
+QString unknownReference(DevServer &server, std::initializer_list<Reference> references)
+{
+    for (const Reference &reference : references) {
+        bool known = true;
+        switch (reference.kind) {
+        case Named::User:
+            known = knownUser(server, reference.id);
+            break;
+        case Named::Patient:
+            known = knownPatient(server, reference.id);
+            break;
+        case Named::Clinic:
+            known = knownClinic(server, reference.id);
+            break;
+        case Named::Bill:
+            known = knownBill(server, reference.id);
+            break;
+        }
+        if (!known)
+            return QStringLiteral("Tundmatu %1 %2").arg(QString::fromUtf8(reference.role)).arg(reference.id);
+    }
+    return QString();
 }
 
 bool receptionistsSeeSensitive(DevServer &server)

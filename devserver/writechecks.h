@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
+
 class DevServer;
 class ServerSession;
 
@@ -36,6 +38,21 @@ QStringList firmList(DevServer &server, const QByteArray &key);
 // The references a record names, as the store holds them (0 names none).
 bool knownUser(DevServer &server, quint32 id);
 bool knownClinic(DevServer &server, quint32 id);
+bool knownPatient(DevServer &server, quint32 id);
+bool knownBill(DevServer &server, quint32 id);
+// One id a record names: what it is to the record, in the words a refusal gives the user
+// ("arst", "patsient" ...), what it must name, and the id.
+enum class Named { User, Patient, Clinic, Bill };
+struct Reference
+{
+    const char *role;
+    Named kind;
+    quint32 id;
+};
+// The refusal of a record with an id that names nothing the server holds ("Tundmatu arst
+// 9999"); empty when each names a stored record or is 0. Whether a record may go without one of
+// them is the record's own rule.
+QString unknownReference(DevServer &server, std::initializer_list<Reference> references);
 // Receptionists may open and write referrals and prescriptions.
 bool receptionistsSeeSensitive(DevServer &server);
 // Logs a refused write of this kind.

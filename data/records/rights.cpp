@@ -490,6 +490,13 @@ bool mayCommandSessions(const Writer &writer)
     return writer.level & User::ServiceLevel;
 }
 
+bool mayWatchSessions(const Writer &writer, const QStringList &sysInfoUsers)
+{
+    if (writer.level == 0)
+        return false;
+    return (writer.level & (Administrator | ServiceBit)) != 0 || sysInfoUsers.contains(QString::number(writer.id));
+}
+
 bool receivesBroadcast(const Writer &writer, qint32 targetLevel)
 {
     return writer.id != 0 && (writer.level & targetLevel & (User::ReceptionLevel | User::DoctorLevel | User::ManagerLevel));

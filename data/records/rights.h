@@ -170,6 +170,9 @@ bool mayChangeMessageTemplates(const Writer &writer);
 // The service level speaks to the workstations in any name and database, and commands their sessions.
 bool mayBroadcastAsAnyone(const Writer &writer);
 bool mayCommandSessions(const Writer &writer);
+// The connected-clients view ("Süsteemiinfo"): the administrator and the service level, or a user
+// the firm names in "SysInfo/users" (its ids); never a user without a level.
+bool mayWatchSessions(const Writer &writer, const QStringList &sysInfoUsers);
 // A broadcast to the groups in targetLevel (reception, doctors, managers) reaches the writer.
 bool receivesBroadcast(const Writer &writer, qint32 targetLevel);
 // The firm's statistics are the managers' and administrators'.

@@ -121,7 +121,8 @@ private slots:
         link.server->run([](DevServer &server, Store &) {
             server.setDatabases({{QStringLiteral("demo"), QStringLiteral("Demo kliinik")}});
         });
-        QVERIFY(link.signIn(Data::User::DoctorLevel));
+        // An administrator is offered the view without the service level.
+        QVERIFY(link.signIn(Data::User::AdministratorLevel));
         SystemInfoWidget widget;
         QVERIFY(widget.filterColumn()->isHidden());
         QVERIFY(widget.filterText()->isHidden());
@@ -205,7 +206,8 @@ private slots:
     void theServerRefusesSessionCommandsWithoutTheRight()
     {
         SupportLink link;
-        QVERIFY(link.signIn(Data::User::DoctorLevel));
+        // Offered the view, but no support staff.
+        QVERIFY(link.signIn(Data::User::AdministratorLevel));
         SystemInfoWidget widget;
         QVERIFY(LinkFixture::waitFor([&] { return widget.model()->rowCount() == 1; }));
         BoxAnswerer boxes;

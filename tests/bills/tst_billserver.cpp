@@ -4,6 +4,7 @@
 #include "data/records/bill.h"
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
+#include "devserver/patients.h"
 #include "devserver/contracts.h"
 #include "data/records/contract.h"
 #include "tests/support/linkfixture.h"
@@ -17,8 +18,11 @@ struct SignedIn
     explicit SignedIn(qint32 level, const QDateTime &now = QDateTime(QDate(2024, 3, 9), QTime(12, 0)))
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
-        link.server->run([now](DevServer &server, Store &) {
+        link.addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"));
+        link.server->run([now](DevServer &server, Store &store) {
             server.setClock([now] { return now; });
+            // The demo bills' and contracts' patients and doctor are the practice's.
+            seedDemoPatients(store);
             installBills(server);
         });
         QVERIFY(link.connect());
@@ -147,8 +151,14 @@ private slots:
         QCOMPARE(stored.pList().at(1).contractId(), stored.contractId());
         QCOMPARE(s.contracts(byPatient, 7u).value(0).payorName(), QStringLiteral("Jüri Saar"));
 
-        // The monthly billing links the first part to its bill; a later change that sends the part
-        // without it keeps the link.
+        // The monthly billing links the first part to the bill it made; a later change that sends
+        // the part without it keeps the link.
+        s.link.server->run([](DevServer &server, Store &) {
+            Data::Bill made;
+            made.setBillId(77);
+            made.setBillNo("77");
+            BillBook::of(server)->put(made);
+        });
         Data::BillPart billed = stored.pList().at(0);
         billed.setBillId(77);
         Data::StringMap number;

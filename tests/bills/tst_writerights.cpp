@@ -47,6 +47,8 @@ struct Writer
         bool started = true;
         link.server->run([level, ssid, installed, &started](DevServer &server, Store &store) {
             server.setClock([] { return QDateTime(QDate(2024, 3, 9), QTime(12, 0)); });
+            // The records written name the demo patients, who are the practice's.
+            seedDemoPatients(store);
             if (installed == WholeStandIn) {
                 started = installStandIn(server, StandInOptions());
             } else {

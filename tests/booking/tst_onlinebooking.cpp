@@ -7,6 +7,7 @@
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/model.h"
 #include "data/core/registry.h"
+#include "devserver/clinics.h"
 #include "devserver/onlinebooking.h"
 #include "tests/reports/reportsfixture.h"
 
@@ -74,6 +75,12 @@ struct BookingFixture
             user.setUserName(QStringLiteral("juhataja"));
             user.setLevel(Data::User::ManagerLevel);
             store.addUser(user, QStringLiteral("zuvelo"));
+            // The doctors and the clinic whose reasons the pages keep are the practice's.
+            DevServerThread::addColleagues(store, {12, 13});
+            Data::Clinic clinic;
+            clinic.setId(5);
+            clinic.setName(QStringLiteral("Tartu"));
+            storeClinic(store, clinic);
             installOnlineBooking(devServer);
         });
         host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));

@@ -7,6 +7,7 @@
 #include "tests/support/devserverprogram.h"
 #include "tests/support/hostileimages.h"
 #include "tests/support/linkfixture.h"
+#include "tests/support/rawpeer.h"
 #include "tests/support/signallog.h"
 
 #include "data/records/appoint.h"
@@ -43,76 +44,6 @@ using namespace HostileImages;
 
 namespace {
 
-// A peer that speaks frames by hand.
-struct RawPeer
-{
-    QSslSocket socket;
-    Data::Stream::FrameDecoder decoder;
-    Data::Stream::QtSerializer serializer;
-    QList<Data::Response> answers;
-    // Everything read, as it came (the pushes of bare records among it).
-    QList<QVariant> values;
-
-    explicit RawPeer(quint16 port, bool tls = true)
-    {
-        if (tls) {
-            QSslConfiguration configuration = socket.sslConfiguration();
-            configuration.setCaCertificates(QSslCertificate::fromPath(DevServerThread::caFile()));
-            socket.setSslConfiguration(configuration);
-            socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
-        } else {
-            socket.connectToHost(QHostAddress::LocalHost, port);
-        }
-    }
-    bool ready() { return LinkFixture::waitFor([this] { return socket.isEncrypted(); }); }
-    void sendBytes(const QByteArray &bytes)
-    {
-        socket.write(bytes);
-        socket.flush();
-    }
-    void sendImage(const QByteArray &image) { sendBytes(Data::Stream::encodeFrame(qCompress(image))); }
-    void send(const Data::Request &request) { sendBytes(Data::Stream::encodeFrame(serializer.serialize(request.toVariant()))); }
-    bool closedWithin(int ms)
-    {
-        return LinkFixture::waitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, ms);
-    }
-    // Whether the answer to a request is in, without waiting for it.
-    bool answered(const Data::Request &request)
-    {
-        decoder.feed(socket.readAll());
-        QByteArray payload;
-        while (decoder.next(payload)) {
-            values.append(serializer.deserialize(payload));
-            answers.append(Data::Response(values.last()));
-        }
-        return std::any_of(answers.cbegin(), answers.cend(),
-                           [&](const Data::Response &answer) { return answer.hash() == request.hash(); });
-    }
-    // The answer to a request, once it has come.
-    Data::Response answerTo(const Data::Request &request, int ms = 15000)
-    {
-        Data::Response found;
-        LinkFixture::waitFor(
-            [&] {
-                decoder.feed(socket.readAll());
-                QByteArray payload;
-                while (decoder.next(payload)) {
-                    values.append(serializer.deserialize(payload));
-                    answers.append(Data::Response(values.last()));
-                }
-                for (const Data::Response &answer : qAsConst(answers)) {
-                    if (answer.hash() == request.hash()) {
-                        found = answer;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            ms);
-        return found;
-    }
-};
-
 // Keeps every thread of the global pool busy until opened, or until it goes: work given to the
 // pool meanwhile waits.
 class PoolGate
@@ -142,23 +73,6 @@ private:
     int m_threads;
 };
 
-Data::Request loginRequest(const QString &user, const QString &password)
-{
-    Data::Request login(Data::UserLoginType);
-    login.setParameter(QStringLiteral("user"), user);
-    login.setParameter(QStringLiteral("pass"), QVariant(Data::passwordDigest(password)));
-    login.setParameter(QStringLiteral("authType"), 1);
-    return login;
-}
-
-// Signs the peer in; true when the stand-in took the login.
-bool signIn(RawPeer &peer, const QString &user, const QString &password)
-{
-    const Data::Request login = loginRequest(user, password);
-    peer.send(login);
-    return peer.answerTo(login).status() == Data::StatusSuccess;
-}
-
 void changeLimits(LinkFixture &link, const std::function<void(ServerLimits &)> &change)
 {
     link.server->run([&](DevServer &server, Store &) {
@@ -171,7 +85,7 @@ void changeLimits(LinkFixture &link, const std::function<void(ServerLimits &)> &
 // A password login's answer status and how long it took, in microseconds.
 QPair<int, qint64> timedLogin(RawPeer &peer, const QString &user, const QString &password)
 {
-    const Data::Request login = loginRequest(user, password);
+    const Data::Request login = RawPeer::loginRequest(user, password);
     QElapsedTimer timer;
     timer.start();
     peer.send(login);
@@ -402,7 +316,7 @@ private slots:
             // A login first, so that the thread it is checked on is there before the peak is read.
             RawPeer warm(port);
             QVERIFY(warm.ready());
-            QVERIFY(signIn(warm, QStringLiteral("mari"), QStringLiteral("zuvelo")));
+            QVERIFY(warm.signIn(QStringLiteral("mari"), QStringLiteral("zuvelo")));
         }
         const qint64 peakBefore = statusKilobytes(QString::number(server.processId()), "VmPeak");
         QVERIFY(peakBefore > 0);
@@ -426,7 +340,7 @@ private slots:
 
         RawPeer other(port);
         QVERIFY(other.ready());
-        QVERIFY(signIn(other, QStringLiteral("kati"), QStringLiteral("zuvelo")));
+        QVERIFY(other.signIn(QStringLiteral("kati"), QStringLiteral("zuvelo")));
         const Data::Request ping(Data::PingType);
         other.send(ping);
         QCOMPARE(other.answerTo(ping).status(), int(Data::StatusSuccess));
@@ -586,7 +500,7 @@ private slots:
             QCOMPARE(calls->loadAcquire(), 0);
         }
 
-        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
         const Data::Request later(type);
         peer.send(later);
         const Data::Response second = peer.answerTo(later);
@@ -605,7 +519,7 @@ private slots:
         });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
         const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot store patient .*readonly database")));
         peer.send(add);
@@ -623,7 +537,7 @@ private slots:
         link.server->run([](DevServer &server, Store &) { installPatients(server); });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
         const int before = patientCount(*link.server);
         const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
         peer.send(add);
@@ -684,8 +598,8 @@ private slots:
         RawPeer peer(link.server->port());
         RawPeer watcher(link.server->port());
         QVERIFY(peer.ready() && watcher.ready());
-        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
-        QVERIFY(signIn(watcher, QStringLiteral("kati"), QStringLiteral("parool")));
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(watcher.signIn(QStringLiteral("kati"), QStringLiteral("parool")));
         const int before = patientCount(*link.server);
         const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
         peer.send(add);
@@ -746,8 +660,8 @@ private slots:
         RawPeer saver(server.port());
         RawPeer other(server.port());
         QVERIFY(saver.ready() && other.ready());
-        QVERIFY(signIn(saver, QStringLiteral("mari"), QStringLiteral("salajane")));
-        QVERIFY(signIn(other, QStringLiteral("kati"), QStringLiteral("salajane")));
+        QVERIFY(saver.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(other.signIn(QStringLiteral("kati"), QStringLiteral("salajane")));
         const int before = patientCount(server);
         {
             QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
@@ -822,7 +736,7 @@ private slots:
         });
         RawPeer bystander(server.port());
         QVERIFY(bystander.ready());
-        QVERIFY(signIn(bystander, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(bystander.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
         auto searched = [](RawPeer &peer) {
             const Data::Request search(Data::PatientListType);
             peer.send(search);
@@ -838,7 +752,7 @@ private slots:
             QCOMPARE(searched(bystander), 1);
             RawPeer newcomer(server.port());
             QVERIFY(newcomer.ready());
-            QVERIFY(signIn(newcomer, QStringLiteral("kati"), QStringLiteral("salajane")));
+            QVERIFY(newcomer.signIn(QStringLiteral("kati"), QStringLiteral("salajane")));
             QCOMPARE(searched(newcomer), 1);
             // Still held: the answers came while another program kept the store locked.
             QVERIFY(locker.transaction() == false);
@@ -874,8 +788,8 @@ private slots:
         QVERIFY(other.ready());
         QList<Data::Request> guesses;
         for (int i = 0; i < 80; ++i)
-            guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("vale%1").arg(i));
-        guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+            guesses << RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("vale%1").arg(i));
+        guesses << RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
         QByteArray pipelined;
         for (const Data::Request &guess : qAsConst(guesses))
             pipelined += Data::Stream::encodeFrame(other.serializer.serialize(guess.toVariant()));
@@ -911,7 +825,7 @@ private slots:
         }
         QList<Data::Request> guesses;
         for (int i = 0; i < 40; ++i) {
-            guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("vale%1").arg(i));
+            guesses << RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("vale%1").arg(i));
             peers[size_t(i)]->send(guesses.last());
         }
         // Every guess has been taken up (checked, waiting its turn or refused) before the right one goes.
@@ -927,7 +841,7 @@ private slots:
             return logins;
         };
         QVERIFY(LinkFixture::waitFor([&] { return taken() == 40; }));
-        const Data::Request right = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        const Data::Request right = RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
         peers[40]->send(right);
         for (int i = 0; i < 40; ++i)
             QCOMPARE(peers[size_t(i)]->answerTo(guesses.at(i)).status(), int(Data::StatusFailed));
@@ -940,7 +854,7 @@ private slots:
         now->fetchAndAddOrdered(1000);
         RawPeer later(link.server->port());
         QVERIFY(later.ready());
-        QVERIFY(signIn(later, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(later.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
     }
 
     // A pushed visit that is no whole visit is stored nowhere and relayed to no one; a whole one
@@ -954,9 +868,10 @@ private slots:
                                      {QStringLiteral("appStart"), QStringLiteral("25:99")},
                                      {QStringLiteral("appPat"), -1},
                                      {QStringLiteral("appLength"), QStringLiteral("long")}};
+        // The patient and the doctor the test's stand-in holds.
         Data::Patient patient;
         patient.setCommonId(1);
-        Data::Appoint whole(0, QDate(2024, 3, 11), patient, 2);
+        Data::Appoint whole(0, QDate(2024, 3, 11), patient, 7);
         whole.setAppStart(QTime(9, 0));
         whole.setAppLength(2);
         whole.setAction(2);
@@ -990,6 +905,7 @@ private slots:
         link.server->installSession();
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
         link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
+        link.server->run([](DevServer &, Store &store) { QCOMPARE(storePatient(store, newPatient()).id(), 1); });
         auto visits = [&] {
             int count = 0;
             link.server->run([&](DevServer &, Store &store) {
@@ -1003,8 +919,8 @@ private slots:
         RawPeer pusher(link.server->port());
         RawPeer bystander(link.server->port());
         QVERIFY(pusher.ready() && bystander.ready());
-        QVERIFY(signIn(pusher, QStringLiteral("mari"), QStringLiteral("salajane")));
-        QVERIFY(signIn(bystander, QStringLiteral("kati"), QStringLiteral("parool")));
+        QVERIFY(pusher.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(bystander.signIn(QStringLiteral("kati"), QStringLiteral("parool")));
         const int before = visits();
         pusher.sendBytes(Data::Stream::encodeFrame(pusher.serializer.serialize(Data::Response(Data::AppointType, record).toVariant())));
         // Each connection is served in order: once the pusher's ping is answered the push has been
@@ -1045,7 +961,7 @@ private slots:
             for (int i = 0; i < peers; ++i) {
                 senders.push_back(std::make_unique<RawPeer>(link.server->port()));
                 QVERIFY(senders.back()->ready());
-                QVERIFY(signIn(*senders.back(), QStringLiteral("mari"), QStringLiteral("salajane")));
+                QVERIFY(senders.back()->signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
             }
             const qint64 before = residentBytes();
             QVERIFY(resetPeakResident());
@@ -1065,7 +981,7 @@ private slots:
         // The stand-in goes on serving.
         RawPeer later(link.server->port());
         QVERIFY(later.ready());
-        QVERIFY(signIn(later, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(later.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
     }
 
     // At the limits after login (a 64 MiB image), frames of small elements are read within twice
@@ -1286,7 +1202,7 @@ private slots:
             }
             for (int i = 0; i < 600; ++i) {
                 RawPeer &peer = *peers[size_t(i % 6)];
-                const Data::Request login = loginRequest(huge + QString::number(i), QStringLiteral("vale"));
+                const Data::Request login = RawPeer::loginRequest(huge + QString::number(i), QStringLiteral("vale"));
                 const QByteArray frame = Data::Stream::encodeFrame(peer.serializer.serialize(login.toVariant()));
                 QVERIFY(frame.size() < 4096);
                 peer.sendBytes(frame);
@@ -1322,7 +1238,7 @@ private slots:
         record.setData(QStringLiteral("kirje"));
         RawPeer liar(link.server->port());
         QVERIFY(liar.ready());
-        QVERIFY(signIn(liar, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(liar.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
         QByteArray payload = liar.serializer.serialize(record.toVariant());
         payload.replace(0, 4, QByteArray::fromHex("fffffff0"));
         liar.sendBytes(Data::Stream::encodeFrame(payload));
@@ -1330,7 +1246,7 @@ private slots:
 
         RawPeer honest(link.server->port());
         QVERIFY(honest.ready());
-        QVERIFY(signIn(honest, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(honest.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
         honest.sendBytes(Data::Stream::encodeFrame(honest.serializer.serialize(record.toVariant())));
         const Data::Request ping(Data::PingType);
         honest.send(ping);
@@ -1365,8 +1281,8 @@ private slots:
         RawPeer heavy(link.server->port());
         RawPeer light(link.server->port());
         QVERIFY(heavy.ready() && light.ready());
-        QVERIFY(signIn(heavy, QStringLiteral("mari"), QStringLiteral("salajane")));
-        QVERIFY(signIn(light, QStringLiteral("kati"), QStringLiteral("parool")));
+        QVERIFY(heavy.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(light.signIn(QStringLiteral("kati"), QStringLiteral("parool")));
         // 64 MiB images (the limit after login) of a few short texts each, some 100 KB on the wire.
         QStringList texts;
         for (int i = 0; i < 1200 * 1024; ++i)
@@ -1643,7 +1559,7 @@ private slots:
         QElapsedTimer all;
         all.start();
         for (auto &peer : peers) {
-            logins << loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+            logins << RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
             peer->send(logins.last());
         }
         const Data::Request ping(Data::PingType);

@@ -28,10 +28,12 @@ struct Mapping
 
     explicit Mapping(qint32 level = Data::User::ManagerLevel)
     {
-        ready = fixture.signIn(QStringLiteral("mari"), level, [](DevServer &server, Store &) {
+        ready = fixture.signIn(QStringLiteral("mari"), level, [](DevServer &server, Store &store) {
             installCodeTables(server);
             installExportCodes(server);
             addExportCodesDemo(server);
+            // The list's other users (the signed-in one is 4) are the practice's too.
+            DevServerThread::addColleagues(store, {2, 3, 5});
         });
         if (!ready)
             return;

@@ -226,6 +226,12 @@ private slots:
         Data::BillPartList parts = window.contractsModel()->index(1, 0).data(Qt::UserRole).value<Data::Contract>().pList();
         QCOMPARE(parts.size(), 1);
         QCOMPARE(parts.first().payDate().month(), 12);
+        run.fixture.server->run([](DevServer &server, Store &) {
+            Data::Bill elsewhere;
+            elsewhere.setBillId(777);
+            elsewhere.setBillNo("777");
+            BillBook::of(server)->put(elsewhere);
+        });
         parts.first().setBillId(777);
         run.fixture.socket->write(Data::Response(Data::BillPartListType, QVariant::fromValue(parts)).toVariant());
 

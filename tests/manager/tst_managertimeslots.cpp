@@ -77,9 +77,11 @@ struct SlotLinkFixture
         Data::Clinic own;
         own.setId(2);
         link.host.currentClinic = own;
-        if (!link.signIn(QStringLiteral("mari"), level, [](DevServer &server, Store &) {
+        if (!link.signIn(QStringLiteral("mari"), level, [](DevServer &server, Store &store) {
                 installCodeTables(server);
                 installTimeSlotSchedules(server);
+                // The doctor whose slots are kept is the practice's.
+                DevServerThread::addColleagues(store, {2});
             }))
             return false;
         ClinicListModel::setClinics(QVariant::fromValue(demoClinics()));

@@ -51,9 +51,11 @@ struct WeeklyFixture
     {
         link.host.set("WorkSchedule/v3enabled", false);
         link.host.set("WorkSchedule/v2enabled", profiles);
-        if (!link.signIn(QStringLiteral("juhataja"), level, [](DevServer &server, Store &) {
+        if (!link.signIn(QStringLiteral("juhataja"), level, [](DevServer &server, Store &store) {
                 installCodeTables(server);
                 installWorkSchedules(server);
+                // The clinics' doctors (the signed-in user is 4) are the practice's.
+                DevServerThread::addColleagues(store, {2, 3});
             }))
             return false;
         ScheduleFixture::tables();

@@ -885,7 +885,11 @@ private:
     {
         m_link = std::make_unique<LinkFixture>();
         m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
-        m_link->server->run([](DevServer &server, Store &) { installMessages(server); });
+        m_link->server->run([](DevServer &server, Store &store) {
+            installMessages(server);
+            // The patients the messages are about (7 and 8) are the practice's.
+            seedDemoPatients(store);
+        });
     }
 
     std::unique_ptr<CalendarFixture> m_fixture;

@@ -1419,6 +1419,9 @@ private slots:
         OrderingFixture f(level);
         QVERIFY(f.signedIn());
         f.link.server->installCodeTables();
+        // The users granted the right are the practice's.
+        f.link.addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"));
+        f.link.addUser(4, QStringLiteral("jaan"), QStringLiteral("zuvelo"));
         Data::UserList users;
         for (uint id : {3u, 4u}) {
             Data::User user;

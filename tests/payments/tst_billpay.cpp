@@ -17,6 +17,7 @@
 #include "data/records/bill.h"
 #include "data/records/tvl.h"
 #include "devserver/bills.h"
+#include "devserver/patients.h"
 #include "devserver/payments.h"
 #include "devserver/proofs.h"
 #include "devserver/sickleave.h"
@@ -69,8 +70,14 @@ struct PaySetup
     explicit PaySetup(qint32 level = Data::User::ManagerLevel)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
-        link.server->run([](DevServer &server, Store &) {
+        // The patient who pays and the staff a cash order names are the practice's.
+        link.addUser(21, QStringLiteral("tiina"), QStringLiteral("zuvelo"));
+        link.addUser(22, QStringLiteral("rein"), QStringLiteral("zuvelo"));
+        link.server->run([](DevServer &server, Store &store) {
             server.setClock([] { return serverNow; });
+            Data::Patient payer;
+            payer.setCommonId(PatientId);
+            storePatient(store, payer);
             installBills(server);
             installPayments(server);
         });

@@ -708,6 +708,12 @@ private slots:
                 });
             }
             if (fault == QLatin1String("elsewhere")) {
+                // Another patient of the practice redeems it at another desk.
+                s.link.server->run([](DevServer &, Store &store) {
+                    Data::Patient other;
+                    other.setCommonId(4242);
+                    storePatient(store, other);
+                });
                 Data::BillPayment copy = s.order(first);
                 copy.setPatientId(4242);
                 copy.setParameter(QStringLiteral("parentId"), QString::number(first));

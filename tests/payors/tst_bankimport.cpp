@@ -139,8 +139,8 @@ struct BankSetup
     std::unique_ptr<Model> model{new Model};
     RecordingNotifier notifier;
 
-    // With the demo patients in the store, the demo bills name them as stored.
-    explicit BankSetup(bool demoPatients = false)
+    // The demo patients are in the store: the demo bills and the statement lines name them as stored.
+    BankSetup()
     {
         // A doctor who manages: bank-statement lines are the import window's users', managers by default.
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::DoctorLevel | Data::User::ManagerLevel);
@@ -778,7 +778,7 @@ private slots:
     // has in the store.
     void matchingShowsThePatientsStoredCode()
     {
-        BankSetup setup(true);
+        BankSetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         fillLines(setup.link.socket->wait(Data::Request(Data::BillPayment20022ListType, QString()), 5000));
         Import20022Model model(nullptr);

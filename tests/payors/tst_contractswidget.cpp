@@ -53,8 +53,10 @@ struct ContractsSetup
     explicit ContractsSetup(qint32 level, const QDateTime &now = contractsServerNow)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
-        link.server->run([now](DevServer &server, Store &) {
+        link.server->run([now](DevServer &server, Store &store) {
             server.setClock([now] { return now; });
+            // The contracts' patients are the practice's.
+            seedDemoPatients(store);
             installContracts(server);
         });
         link.host.serverTime = now;

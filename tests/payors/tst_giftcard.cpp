@@ -75,6 +75,8 @@ struct GiftSetup
     explicit GiftSetup(qint32 level = Data::User::ManagerLevel)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
+        // The other issuer the sale may name is the practice's.
+        link.addUser(21, QStringLiteral("rein"), QStringLiteral("zuvelo"));
         link.server->run([](DevServer &server, Store &store) {
             server.setClock([] { return giftNow; });
             seedDemoPatients(store);

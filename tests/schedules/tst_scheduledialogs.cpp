@@ -12,6 +12,7 @@
 #include "client/src/schedules/workprofile.h"
 #include "client/src/schedules/workschedulemodel.h"
 #include "devserver/appointments.h"
+#include "devserver/patients.h"
 #include "devserver/schedules.h"
 #include "devserver/server.h"
 #include "tests/schedules/schedulefixture.h"
@@ -332,7 +333,9 @@ private slots:
 
     void everyDoctorOfTheListGetsItsRequest()
     {
-        // Other doctors' profiles are a manager's to write.
+        // Other doctors' profiles are a manager's to write; the cache's third doctor, J. Tamm, is
+        // the practice's too.
+        m_link->addUser(4, QStringLiteral("jaan"), QStringLiteral("zuvelo"), 0x02);
         Workstation station(*m_link, QStringLiteral("juhan"));
         Data::WorkScheduleProfile profile = newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8));
         profile.setDefaultPattern(true);
@@ -817,6 +820,9 @@ private slots:
         });
         Data::Patient patient;
         patient.setCommonId(5);
+        patient.setFirstName(QStringLiteral("Liis"));
+        patient.setLastName(QStringLiteral("Kask"));
+        m_link->server->run([&patient](DevServer &, Store &store) { storePatient(store, patient); });
         dialog.setPatient(patient);
         dialog.setCodes({{QStringLiteral("7001"), 1}});
         dialog.setServiceCost(45.5);

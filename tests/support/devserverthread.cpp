@@ -127,6 +127,17 @@ QList<Data::Response> DevServerThread::pushedRecords(int type)
     return list;
 }
 
+void DevServerThread::addColleagues(Store &store, std::initializer_list<quint32> ids, qint32 level)
+{
+    for (quint32 id : ids) {
+        Data::User user;
+        user.setId(id);
+        user.setUserName(QStringLiteral("user%1").arg(id));
+        user.setLevel(level);
+        store.addUser(user, QString());
+    }
+}
+
 QString DevServerThread::certificateFolder()
 {
     return QStringLiteral(ZUVELO_TEST_CERTS_DIR);

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class DevServerThread
@@ -41,6 +42,9 @@ public:
 
     static QString certificateFolder();
     static QString caFile();
+    // Users of the practice whom the records a test writes name (doctors by default), each
+    // "user<id>", who cannot sign in. Call it on the server's thread.
+    static void addColleagues(Store &store, std::initializer_list<quint32> ids, qint32 level = 0x02);
 
 private:
     QThread m_thread;

@@ -46,6 +46,7 @@
 #include "devserver/prescriptions.h"
 #include "devserver/proofs.h"
 #include "devserver/server.h"
+#include "devserver/patients.h"
 #include "devserver/toothentries.h"
 #include "devserver/treatment.h"
 #include "tests/cache/cachetesthost.h"
@@ -166,6 +167,8 @@ struct Linked
             installBills(server);
             installToothEntries(server);
             installTreatment(server);
+            // The demo history is of the demo patients, who are the practice's.
+            seedDemoPatients(store);
             addDemoTreatment(store, Today);
         });
         if (!link.connect())

@@ -15,6 +15,7 @@
 #include "data/core/money.h"
 #include "client/src/chart/toothgroup.h"
 #include "data/core/registry.h"
+#include "devserver/patients.h"
 #include "devserver/plans.h"
 #include "devserver/server.h"
 #include "devserver/treatment.h"
@@ -80,7 +81,11 @@ struct PlanLink
     PlanLink()
     {
         link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), Data::User::DoctorLevel);
-        link.server->run([](DevServer &server, Store &) { installPlans(server); });
+        // The plans are of demo patients (9 among them), who are the practice's.
+        link.server->run([](DevServer &server, Store &store) {
+            seedDemoPatients(store);
+            installPlans(server);
+        });
         if (!link.connect())
             qFatal("no link");
         link.socket->loginWithPassword(QStringLiteral("juhan"), "zuvelo");

@@ -103,6 +103,7 @@ struct SaveLinked
             installBills(server);
             installToothEntries(server);
             installTreatment(server);
+            storePatient(store, savedVisit().appPat());
             storeAppointment(store, savedVisit());
             storedId = addToothEntry(store, storedEntry(11, 21));
         });

@@ -14,6 +14,7 @@
 #include "client/src/kit/urlhandler.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "data/core/registry.h"
+#include "devserver/patients.h"
 #include "devserver/toothentries.h"
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
@@ -108,9 +109,15 @@ struct VisitFixture
         if (linkedLevel) {
             link = std::make_unique<LinkFixture>();
             link->addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), linkedLevel);
-            link->server->run([](DevServer &server, Store &) {
+            // The visit's doctor and patient, and the doctor an entry moves to, are the practice's.
+            link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"));
+            link->addUser(7, QStringLiteral("arst7"), QStringLiteral("zuvelo"));
+            link->server->run([](DevServer &server, Store &store) {
                 installXtee(server);
                 installToothEntries(server);
+                Data::Patient patient;
+                patient.setCommonId(WidgetPatientId);
+                storePatient(store, patient);
             });
             if (!link->connect())
                 qFatal("no link");

@@ -39,10 +39,9 @@ QHash<QString, bool> sessionVisibility(const Data::User &user, const SettingLook
 {
     QHash<QString, bool> shown;
     const qint32 level = user.level();
-    const QString id = QString::number(user.id());
     if (level != 0) {
         shown.insert(QStringLiteral("actionSysteminfo"),
-                     (level & (Data::User::AdministratorLevel | Data::User::ServiceLevel)) != 0 || listOf(value("SysInfo/users", 0, QString())).contains(id));
+                     Data::Rights::mayWatchSessions(Data::Rights::writerOf(user), listOf(value("SysInfo/users", 0, QString()))));
         shown.insert(QStringLiteral("actionManager"), (level & Data::User::ManagerLevel) != 0);
         shown.insert(QStringLiteral("actionMaterials"), (level & Data::User::ManagerLevel) != 0 || citoRights);
         shown.insert(QStringLiteral("actionBillQuick"),
