@@ -92,7 +92,7 @@ void installDirectiveAnswers(DevServer &server)
 {
     ensureAnswerTable(*server.store());
     DevServer *self = &server;
-    server.setPushHandler(Data::DirectiveAnswerType, [self](ServerSession *, const Data::Response &record) {
+    server.setPushHandler(Data::DirectiveAnswerType, [self](ServerSession *session, const Data::Response &record) {
         if (!record.data().canConvert<Data::DirectiveAnswer>())
             return;
         // Only the server marks an answer forwarded.

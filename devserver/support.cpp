@@ -3,6 +3,7 @@
 #include "data/records/rights.h"
 #include "data/records/servermessage.h"
 #include "data/stream/requesttype.h"
+#include "devserver/firmsettings.h"
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
 
@@ -58,6 +59,8 @@ bool mayCommandSessions(ServerSession *session)
 
 void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
 {
+    // Made now, not at a first read: who may watch the sessions is a firm setting.
+    SettingBook::of(server);
     DevServer *self = &server;
     auto watchers = std::make_shared<QSet<ServerSession *>>();
 

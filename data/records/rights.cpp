@@ -494,7 +494,7 @@ bool mayWatchSessions(const Writer &writer, const QStringList &sysInfoUsers)
 {
     if (writer.level == 0)
         return false;
-    return (writer.level & (Administrator | ServiceBit)) != 0 || sysInfoUsers.contains(QString::number(writer.id));
+    return (writer.level & (User::AdministratorLevel | User::ServiceLevel)) != 0 || sysInfoUsers.contains(QString::number(writer.id));
 }
 
 bool receivesBroadcast(const Writer &writer, qint32 targetLevel)

@@ -1016,7 +1016,7 @@ private slots:
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
         malloc_trim(0);
         const qint64 before = residentBytes();
         QVERIFY(resetPeakResident());
@@ -1063,7 +1063,7 @@ private slots:
         link.server->run([&readAhead](DevServer &server, Store &) { readAhead = server.limits().readAhead; });
         RawPeer heavy(link.server->port());
         QVERIFY(heavy.ready());
-        QVERIFY(signIn(heavy, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(heavy.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
         const QByteArray large = Data::Stream::encodeFrame(qCompress(distinctFiltersImage((16 * 1024 * 1024 - 1024) / 12), 1));
         QVERIFY(large.size() < 8 * 1024 * 1024);
         // Frames of a megabyte whose payloads expand to nothing.
@@ -1366,7 +1366,7 @@ private slots:
         QVERIFY(peer.ready());
         for (int i = 0; i < 5; ++i)
             QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale")).first, int(Data::StatusFailed));
-        const Data::Request sixth = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        const Data::Request sixth = RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
         peer.send(sixth);
         const Data::Response refused = peer.answerTo(sixth);
         QCOMPARE(refused.status(), int(Data::StatusFailed));
@@ -1401,7 +1401,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale")).first, int(Data::StatusFailed));
         auto attempt = [&peer] {
-            const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+            const Data::Request login = RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
             peer.send(login);
             return peer.answerTo(login);
         };
@@ -1442,9 +1442,9 @@ private slots:
         // The address has used its free failures: the next logins from it wait, whoever they are.
         RawPeer desk(link.server->port());
         QVERIFY(desk.ready());
-        const Data::Request right = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        const Data::Request right = RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
         desk.send(right);
-        const Data::Request guess = loginRequest(QStringLiteral("nimi%1").arg(free), QStringLiteral("vale"));
+        const Data::Request guess = RawPeer::loginRequest(QStringLiteral("nimi%1").arg(free), QStringLiteral("vale"));
         guesser.send(guess);
         const Data::Response held = desk.answerTo(right);
         QCOMPARE(held.status(), int(Data::StatusFailed));
@@ -1524,13 +1524,13 @@ private slots:
         };
         RawPeer second(link.server->port());
         QVERIFY(second.ready());
-        const Data::Request slip = loginRequest(QStringLiteral("mari"), QStringLiteral("vale"));
+        const Data::Request slip = RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("vale"));
         second.send(slip);
         QCOMPARE(finalAnswer(second, slip).parameter(QStringLiteral("cause")).toString(),
                  QStringLiteral("Vale kasutajanimi või parool"));
         RawPeer third(link.server->port());
         QVERIFY(third.ready());
-        const Data::Request again = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        const Data::Request again = RawPeer::loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
         third.send(again);
         const Data::Response waiting = third.answerTo(again);
         QCOMPARE(waiting.parameter(QStringLiteral("cause")).toString(), QStringLiteral("authFailLimitExceeded"));

@@ -144,9 +144,8 @@ struct BankSetup
     {
         // A doctor who manages: bank-statement lines are the import window's users', managers by default.
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::DoctorLevel | Data::User::ManagerLevel);
-        link.server->run([demoPatients](DevServer &server, Store &store) {
-            if (demoPatients)
-                seedDemoPatients(store);
+        link.server->run([](DevServer &server, Store &store) {
+            seedDemoPatients(store);
             installBills(server);
             installPayments(server);
             installMoneyFiles(server);
