@@ -565,9 +565,10 @@ int main(int argc, char **argv)
         const Data::ToothList visitsChart = chartRows(chartVisits);
         Data::Appoint opened = visitOf(0);
         opened.setAppStatusId(9);
-        // The cards are made before the clock runs: the figure is from the answers to the diary shown.
+        // The cards are made before the clock runs, one a run (five with a chart answer, five without): the
+        // figure is from the answers to the diary shown.
         std::vector<std::unique_ptr<ToothDialog>> cards;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 10; ++i) {
             cards.push_back(std::make_unique<ToothDialog>(opened));
             cards.back()->form()->toothToolBox->setCurrentIndex(2);
             cards.back()->resize(1400, 900);
