@@ -1,17 +1,27 @@
 // An answer of 5,000 bills with their rows to the bill administration window, from arrival to
-// every count, total and tab text written (the Fund page and the sales page), beside the refill
-// of the local bill tables alone.
+// every count, total and tab text written (the Fund page and the sales page), beside plain code in
+// turns: every column of the bills and their rows through plain prepared inserts into tables of
+// the same columns, each status's count and sum added up in the same pass, and the list read by a
+// bare QSqlQueryModel into a QTableView, painted.
 
 #include "bench/benchtiming.h"
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/cache/createtables.h"
 #include "data/core/registry.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
+#include "data/core/money.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -63,6 +73,73 @@ Data::Response answer(bool fund)
     return response;
 }
 
+QTableView *plainView = nullptr;
+std::unique_ptr<QSqlQueryModel> plainModel;
+
+// Tables of the same columns as the cache's bills and their rows, and the rows' index.
+void makePlainTables()
+{
+    CreateTables::createBillsStructure();
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TEMPORARY TABLE plain_bills AS SELECT * FROM bills LIMIT 0"));
+    query.exec(QStringLiteral("CREATE TEMPORARY TABLE plain_bills_row AS SELECT * FROM bills_row LIMIT 0"));
+    query.exec(QStringLiteral("CREATE INDEX plain_bills_row_billId ON plain_bills_row (billId)"));
+}
+
+// The bills as plain code lists them: every column of each bill and its rows through statements
+// prepared once with values bound by place, each status's count and sum added up as the bills go
+// in, and the list read through a bare QSqlQueryModel into a QTableView, painted.
+void plainList(const Data::Response &response)
+{
+    const Data::BillList bills = response.data().value<Data::BillList>();
+    plainView->setModel(nullptr);
+    plainModel.reset();
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery clear;
+    clear.exec(QStringLiteral("DELETE FROM plain_bills"));
+    clear.exec(QStringLiteral("DELETE FROM plain_bills_row"));
+    QSqlQuery insert, rows;
+    insert.prepare(QStringLiteral("INSERT INTO plain_bills VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    rows.prepare(QStringLiteral("INSERT INTO plain_bills_row VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    QHash<int, QPair<int, qint64>> perStatus;
+    for (const Data::Bill &bill : bills) {
+        const Data::Patient patient = bill.patient();
+        const Data::StringMap parameters = bill.parameters();
+        const QVariant values[] = {bill.billId(), bill.serialNo(), Data::billPrefixedNumber(bill), bill.billStarted(),
+                                   bill.billClosed(), bill.patientHKCode(), uint(patient.id()), patient.firstName(),
+                                   patient.lastName(), bill.appProfile(), bill.billSum(), bill.billPatientPaid(),
+                                   bill.clinic().name(), bill.doctor().firstName(), int(bill.payor()), bill.billDiscount(),
+                                   bill.status().status(), uint(bill.clinic().id()), uint(bill.doctor().id()), bill.payDate(),
+                                   bill.status().reason(), bill.paymentType(), bill.billPatientPaid(),
+                                   parameters.value(QStringLiteral("cur")), parameters.isEmpty() ? QVariant() : parameters.toQuery(),
+                                   bill.appType(), QVariant(), parameters.value(QStringLiteral("raviType")), 0,
+                                   int(bill.createdBy()), bill.createdTime(), patient.patientCode(), QVariant(), 0};
+        for (int i = 0; i < int(std::size(values)); ++i)
+            insert.bindValue(i, values[i]);
+        if (!insert.exec())
+            continue;
+        auto &sums = perStatus[int(bill.status().status())];
+        ++sums.first;
+        sums.second += Money::toCents(Data::billTotalAsked(bill));
+        for (const Data::BillRow &row : bill.rows()) {
+            const QVariant cells[] = {bill.billId(), row.toothFormula(), row.serviceCode(), row.serviceDesc(),
+                                      row.multiplier1(), row.multiplier2(), row.price(), row.amount(), 0, row.visitID(),
+                                      row.visitDate().toJulianDay(), row.structure(), uint(patient.id())};
+            for (int i = 0; i < int(std::size(cells)); ++i)
+                rows.bindValue(i, cells[i]);
+            rows.exec();
+        }
+    }
+    db.commit();
+    plainModel = std::make_unique<QSqlQueryModel>();
+    plainModel->setQuery(QStringLiteral("SELECT billNo, patientLastName, patientFirstName, patientSsid, billStarted, billClosed, "
+                                        "payDate, billSum, paydByPatientSum, status FROM plain_bills ORDER BY billStarted DESC"));
+    plainView->setModel(plainModel.get());
+    plainView->setWindowTitle(QString::number(perStatus.size()));
+    plainView->repaint();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -81,6 +158,11 @@ int main(int argc, char *argv[])
     window.show();
     QCoreApplication::processEvents();
 
+    makePlainTables();
+    QTableView view;
+    view.resize(1200, 650);
+    view.show();
+    plainView = &view;
     for (bool fund : {true, false}) {
         const Data::Response bills = answer(fund);
         const QPair<double, double> times = Bench::medianInTurns(
@@ -92,12 +174,16 @@ int main(int argc, char *argv[])
                     window.setBillList(bills);
                 QCoreApplication::processEvents();
             },
-            [&] {
-                Data::StringMap counters;
-                CreateTables::createBillsList(bills, counters, true);
-            });
-        std::printf("%s: %d bills with rows to every label: %.1f ms; table refill alone: %.1f ms; ratio %.2f (goal <= 1.5)\n",
+            [&] { plainList(bills); });
+        std::printf("%s: %d bills with rows to every label: %.1f ms; plain inserts, counts and a bare QSqlQueryModel in a QTableView: %.1f ms; "
+                    "ratio %.2f (goal <= 1.5)\n",
                     fund ? "Fund page" : "sales page", Bills, times.first, times.second, times.first / times.second);
+    }
+    // The baseline must have stored every bill and row.
+    QSqlQuery stored(QStringLiteral("SELECT (SELECT COUNT(*) FROM plain_bills), (SELECT COUNT(*) FROM plain_bills_row)"));
+    if (!stored.next() || stored.value(0).toInt() != Bills || stored.value(1).toInt() != 3 * Bills) {
+        std::fprintf(stderr, "the baseline did not store every bill and row\n");
+        return 1;
     }
     // The work must have reached the labels.
     std::printf("listed: Fund \"%s\", sales \"%s\"\n", qPrintable(window.hkTabWidget->tabText(5)),

@@ -1,7 +1,9 @@
-// The manager's monthly contract billing: a run over 50 due instalments against the stand-in
+// The manager's monthly contract billing: a run over 48 due instalments against the stand-in
 // (each bill composed, approved and saved by the hidden bill editor, then linked to its
-// instalment), beside 50 direct saves of the same bills (request 41 action 8, one after another)
-// in the same run.
+// instalment), beside the same requests made by bare code with as many in flight at once: the
+// contract list, each patient's contract list together, the 48 saves of the run's bills (request
+// 41 action 8) sent together and their answers awaited, and the 48 links pushed. Five runs of each
+// in turns, each run over 48 new contracts; the medians.
 
 #include "bench/benchtiming.h"
 #include "client/src/billeditor/billdialog.h"
@@ -10,6 +12,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/manager/managerdialog.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 #include "data/records/clinic.h"
 #include "data/records/contract.h"
 #include "data/records/user.h"
@@ -26,8 +29,36 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 #include <cstdio>
+
+namespace {
+
+const int Contracts = 48;
+
+// A round of contracts, each with one instalment due this month.
+void addContracts(DevServer &server, int round)
+{
+    for (int i = 0; i < Contracts; ++i) {
+        Data::Contract contract;
+        contract.setPatientId(quint32(2 + (i + round) % 30));
+        contract.setDoctorId(2);
+        contract.setClinicId(2);
+        contract.setBCPref(QStringLiteral("B"));
+        Data::BillPart part;
+        part.setPayDate(QDate(2027, 1, 1 + i % 28));
+        part.setPayAmount(100 + i);
+        contract.setPList({part});
+        addStoredContract(server, contract);
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -43,18 +74,7 @@ int main(int argc, char **argv)
         installBillEditorData(server);
         installBills(server);
         installCodeTables(server);
-        for (int i = 0; i < 48; ++i) {
-            Data::Contract contract;
-            contract.setPatientId(quint32(2 + i % 30));
-            contract.setDoctorId(2);
-            contract.setClinicId(2);
-            contract.setBCPref(QStringLiteral("B"));
-            Data::BillPart part;
-            part.setPayDate(QDate(2027, 1, 1 + i % 28));
-            part.setPayAmount(100 + i);
-            contract.setPList({part});
-            addStoredContract(server, contract);
-        }
+        addContracts(server, 0);
     });
     if (!signedIn) {
         std::fprintf(stderr, "no stand-in\n");
@@ -95,27 +115,107 @@ int main(int argc, char **argv)
     };
 
     ManagerDialog window;
-    window.on_btnContractsAdd_clicked();
-    const int listed = window.contractsModel()->rowCount();
-    const double runMs = Bench::bestOf([&] { window.on_btnContractsApprove_clicked(); }, 1);
-    const QList<Data::Bill> made = contractBills();
-
-    const double directMs = Bench::bestOf(
-        [&] {
-            for (Data::Bill bill : made) {
-                bill.setBillId(0);
-                bill.setBillNo(QByteArray());
-                fixture.socket->wait(Data::Request(Data::BillType, 8, QVariant::fromValue(bill), QString()), 10000);
-            }
-        },
-        1);
+    const auto madeSince = [&](const QSet<quint32> &before) {
+        QList<Data::Bill> since;
+        for (const Data::Bill &bill : contractBills())
+            if (!before.contains(bill.billId()))
+                since << bill;
+        return since;
+    };
+    const auto billIds = [&] {
+        QSet<quint32> ids;
+        for (const Data::Bill &bill : contractBills())
+            ids.insert(bill.billId());
+        return ids;
+    };
+    QList<Data::Bill> made;
+    int listed = 0;
+    bool complete = true;
+    int round = 0;
+    const auto run = [&] {
+        window.on_btnContractsAdd_clicked();
+        listed = window.contractsModel()->rowCount();
+        const QSet<quint32> before = billIds();
+        QElapsedTimer timer;
+        timer.start();
+        window.on_btnContractsApprove_clicked();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        made = madeSince(before);
+        complete = complete && made.size() >= Contracts;
+        return ms;
+    };
+    const QDate monthEnd(2027, 1, 31);
+    const auto direct = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        Data::Request load(Data::ContractListType, QString());
+        load.setParameter(QStringLiteral("dateTo"), monthEnd);
+        Future<Data::Response> contracts = fixture.socket->send(load, 120000);
+        QList<Future<Data::Response>> answers;
+        QSet<quint32> patients;
+        for (const Data::Bill &bill : made) {
+            const quint32 patient = bill.patient().commonId();
+            if (patients.contains(patient))
+                continue;
+            patients.insert(patient);
+            Data::Request lists(Data::ContractListType);
+            lists.setParameter(QStringLiteral("id"), patient);
+            answers << fixture.socket->send(lists, 120000);
+        }
+        QList<Future<Data::Response>> saves;
+        for (Data::Bill bill : made) {
+            bill.setBillId(0);
+            bill.setBillNo(QByteArray());
+            saves << fixture.socket->send(Data::Request(Data::BillType, 8, QVariant::fromValue(bill), QString()), 10000);
+        }
+        const auto finished = [](const QList<Future<Data::Response>> &all) {
+            return std::all_of(all.begin(), all.end(), [](const Future<Data::Response> &f) { return f.isFinished(); });
+        };
+        if (!Bench::waitUntil([&] { return contracts.isFinished() && finished(answers) && finished(saves); }, 60000))
+            complete = false;
+        // Each saved bill on the first instalment of its contract.
+        QHash<QString, Data::BillPart> firstParts;
+        const Data::ContractList all = contracts.resultCount() > 0 ? contracts.resultAt(0).data().value<Data::ContractList>()
+                                                                   : Data::ContractList();
+        for (const Data::Contract &contract : all)
+            if (!contract.pList().isEmpty())
+                firstParts.insert(QString::number(contract.contractId()), contract.pList().first());
+        for (const Future<Data::Response> &save : saves) {
+            const Data::Bill saved = save.resultCount() > 0 ? save.resultAt(0).data().value<Data::Bill>() : Data::Bill();
+            complete = complete && saved.billId() != 0;
+            Data::BillPart part = firstParts.value(saved.parameters().value(QStringLiteral("contractId")));
+            part.setBillId(saved.billId());
+            Data::StringMap parameters = part.parameters();
+            parameters.insert(QStringLiteral("billNo"), QString::fromLatin1(Data::billPrefixedNumber(saved)));
+            part.setParameters(parameters);
+            fixture.socket->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
+        }
+        return timer.nsecsElapsed() / 1e6;
+    };
+    // Warm: the first run asks for every patient, which the later ones have.
+    run();
+    direct();
+    QList<double> runs, directs;
+    for (round = 1; round <= 5; ++round) {
+        // The last round's contracts are billed and go: the manager's list holds the first 51
+        // instalments whatever their bills.
+        fixture.server->run([round](DevServer &server, Store &store) {
+            QSqlQuery(store.database()).exec(QStringLiteral("DELETE FROM contracts"));
+            addContracts(server, round);
+        });
+        runs << run();
+        directs << direct();
+    }
+    const double runMs = Bench::median(runs), directMs = Bench::median(directs);
     std::printf("%-60s %9.2f ms\n", qPrintable(QStringLiteral("contract run: %1 listed, %2 bills made and linked").arg(listed).arg(made.size())),
                 runMs);
-    std::printf("%-60s %9.2f ms\n", qPrintable(QStringLiteral("%1 direct saves of the same bills (41 action 8)").arg(made.size())),
+    std::printf("%-60s %9.2f ms\n", qPrintable(QStringLiteral("the same requests by bare code, %1 saves in flight").arg(made.size())),
                 directMs);
     std::printf("ratio %.2f (goal <= 1.5)\n", runMs / directMs);
     if (!notifier.boxes.isEmpty())
         std::printf("messages: %s\n", qPrintable(notifier.boxes.first().text));
     ManagerDialog::setMailQuestion(nullptr);
-    return made.size() >= 48 ? 0 : 1;
+    if (!complete)
+        std::fprintf(stderr, "a run or its bare requests did not bill every instalment\n");
+    return complete ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 // Typing an RHK-10 code into the diagnosis field over 15,000 catalogue rows: each keystroke to
-// the completer's popup shown and painted with the matching row current, beside a bare
-// prepared LIKE query of the same rows in the same run.
+// the completer's popup shown and painted with the matching row current, beside a plain QCompleter
+// typed alike in the same run, in turns: the same rows (code and description, read once into a
+// QStringListModel in code order), found by halving the sorted list as the field's completer
+// finds them, in its own list popup of uniform rows and the field's popup size, unfiltered with
+// the matching row current as the field shows it.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
@@ -13,6 +16,9 @@
 #include <QCompleter>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -79,45 +85,65 @@ int main(int argc, char **argv)
     PlainDiagnoseEdit field(&owner);
     owner.show();
 
-    QSqlQuery bare;
-    bare.setForwardOnly(true);
-    bare.prepare(QStringLiteral("SELECT rhkID, rhkItem, rhkDesc, favourite FROM rhkView WHERE rhkItem LIKE ? ORDER BY rhkItem"));
+    // The plain completer's rows: the catalogue as the field's completer lists it.
+    QStringList lines;
+    {
+        QSqlQuery rows;
+        rows.setForwardOnly(true);
+        rows.exec(QStringLiteral("SELECT rhkItem, rhkDesc FROM rhkView ORDER BY rhkItem"));
+        while (rows.next())
+            lines << rows.value(0).toString() + QLatin1String("  ") + rows.value(1).toString();
+    }
+    QStringListModel plainRows(lines);
+    QLineEdit plainField(&owner);
+    QCompleter plainCompleter(&plainRows, &plainField);
+    plainCompleter.setCaseSensitivity(Qt::CaseInsensitive);
+    plainCompleter.setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    plainCompleter.setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    auto *plainPopup = new QListView;
+    plainPopup->setUniformItemSizes(true);
+    plainCompleter.setPopup(plainPopup);
+    plainPopup->setFixedSize(400, 250);
+    plainField.setCompleter(&plainCompleter);
 
     const QStringList codes{QStringLiteral("k02.1"), QStringLiteral("a17.3"), QStringLiteral("y99.4"), QStringLiteral("m40"),
                             QStringLiteral("s05.2")};
     QList<double> typingTimes;
     QList<double> bareTimes;
     int shown = 0;
+    int bareShown = 0;
     int keystrokes = 0;
-    qint64 bareRows = 0;
+    // Each key to its popup painted; whether the popup shows a current row.
+    const auto type = [&timer](QLineEdit &edit, const QString &code, double &ms) {
+        int current = 0;
+        edit.clear();
+        if (edit.completer())
+            edit.completer()->popup()->hide();
+        edit.setFocus();
+        for (int i = 0; i < code.size(); ++i) {
+            const QString key = code.mid(i, 1);
+            QKeyEvent press(QEvent::KeyPress, key.toUpper().at(0).unicode(), Qt::NoModifier, key);
+            QKeyEvent release(QEvent::KeyRelease, key.toUpper().at(0).unicode(), Qt::NoModifier, key);
+            timer.restart();
+            QApplication::sendEvent(&edit, &press);
+            QApplication::sendEvent(&edit, &release);
+            QAbstractItemView *popup = edit.completer()->popup();
+            popup->repaint();
+            QCoreApplication::processEvents();
+            ms += double(timer.nsecsElapsed()) / 1e6;
+            current += popup->isVisible() && popup->currentIndex().isValid() ? 1 : 0;
+        }
+        if (edit.completer())
+            edit.completer()->popup()->hide();
+        return current;
+    };
     for (int round = 0; round < Rounds; ++round) {
         double typingMs = 0;
         double bareMs = 0;
         for (const QString &code : codes) {
-            field.clear();
-            if (field.completer())
-                field.completer()->popup()->hide();
-            for (int i = 0; i < code.size(); ++i) {
-                const QString key = code.mid(i, 1);
-                QKeyEvent press(QEvent::KeyPress, key.toUpper().at(0).unicode(), Qt::NoModifier, key);
-                QKeyEvent release(QEvent::KeyRelease, key.toUpper().at(0).unicode(), Qt::NoModifier, key);
-                timer.restart();
-                QApplication::sendEvent(&field, &press);
-                QApplication::sendEvent(&field, &release);
-                QAbstractItemView *popup = field.completer()->popup();
-                popup->repaint();
-                QCoreApplication::processEvents();
-                typingMs += double(timer.nsecsElapsed()) / 1e6;
-                shown += popup->isVisible() && popup->currentIndex().isValid() ? 1 : 0;
-                ++keystrokes;
-
-                timer.restart();
-                bare.bindValue(0, field.text().left(i + 1) + QLatin1Char('%'));
-                bare.exec();
-                while (bare.next())
-                    ++bareRows;
-                bareMs += double(timer.nsecsElapsed()) / 1e6;
-            }
+            shown += type(field, code, typingMs);
+            bareShown += type(plainField, code, bareMs);
+            keystrokes += code.size();
         }
         typingTimes << typingMs;
         bareTimes << bareMs;
@@ -127,8 +153,8 @@ int main(int argc, char **argv)
     const int perRound = keystrokes / Rounds;
     std::printf("%-44s %9.3f ms per keystroke  (popup shown %d of %d)\n", "typing a code: keystroke to popup shown",
                 typing / perRound, shown, keystrokes);
-    std::printf("%-44s %9.3f ms per keystroke  (%lld rows read)\n", "baseline: bare prepared LIKE query", baseline / perRound,
-                bareRows);
+    std::printf("%-44s %9.3f ms per keystroke  (popup shown %d of %d)\n", "baseline: a plain QCompleter", baseline / perRound,
+                bareShown, keystrokes);
     std::printf("ratio %.2f (goal <= 1.5)\n", typing / baseline);
     return 0;
 }

@@ -1,7 +1,10 @@
 // The free-slot search over 20 doctors and three months with 40 visits per doctor and working day:
 // from "Otsi" on the panel to the sorted table of free periods shown, with the stand-in's answer to
 // 134 over TLS, beside reading the same visit rows with one plain prepared SELECT of the stand-in's
-// store in the same run. With `--growth` the search runs over 30 months of visits too.
+// store in the same run, in turns. The search's time is told in its stages too: from "Otsi" to the
+// stand-in taking the request, the stand-in's answer (its statement over the visits, the periods
+// and the answer written), from there to the table filled, and its paint. With `--growth` the
+// search runs over 30 months of visits too.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
@@ -17,15 +20,22 @@
 #include "ui_workscheduleslotsearch.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
+
+// One clock for both threads: the stand-in's handler marks when it took the request and when it
+// had written its answer.
+QElapsedTimer stageClock;
+std::atomic<qint64> handlerStart{0}, handlerEnd{0};
 
 const int Doctors = 20;
 const int VisitsPerDay = 40;
@@ -101,6 +111,12 @@ int main(int argc, char **argv)
     link.server->run([growth](DevServer &server, Store &store) {
         installAppointments(server);
         installWorkSchedules(server);
+        const DevServer::Handler search = server.takeOver(Data::WorkScheduleSlotsType);
+        server.setHandler(Data::WorkScheduleSlotsType, [search](ServerSession *session, const Data::Request &request) {
+            handlerStart = stageClock.nsecsElapsed();
+            search(session, request);
+            handlerEnd = stageClock.nsecsElapsed();
+        });
         // With --growth the store holds 30 months from the start: filling them later would hold the
         // stand-in's thread past the link's keep-alive.
         fillVisits(store, From, till(growth ? Months * 10 : Months));
@@ -128,7 +144,11 @@ int main(int argc, char **argv)
     QStandardItemModel *table = dialog->resultModel();
 
     int found = 0;
+    // Per run: to the stand-in, the stand-in's answer, back to the table filled, the paint.
+    QList<double> stages[4];
+    stageClock.start();
     const auto search = [&] {
+        const qint64 clicked = stageClock.nsecsElapsed();
         panel.ui->buttonSearch->click();
         if (table->rowCount() != 0) {
             std::fprintf(stderr, "the search did not empty the table\n");
@@ -138,27 +158,46 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no answer to the search\n");
             std::exit(1);
         }
+        const qint64 filled = stageClock.nsecsElapsed();
         dialog->form()->tableView->viewport()->repaint();
+        const qint64 painted = stageClock.nsecsElapsed();
         found = table->rowCount();
+        stages[0] << (handlerStart - clicked) / 1e6;
+        stages[1] << (handlerEnd - handlerStart) / 1e6;
+        stages[2] << (filled - handlerEnd) / 1e6;
+        stages[3] << (painted - filled) / 1e6;
+    };
+    const auto printStages = [&stages] {
+        std::printf("  of which (medians): to the stand-in %.1f ms, the stand-in's answer (its statement, the periods, the "
+                    "answer written) %.1f ms, to the table filled %.1f ms, its paint %.1f ms\n",
+                    Bench::median(stages[0]), Bench::median(stages[1]), Bench::median(stages[2]), Bench::median(stages[3]));
+        for (QList<double> &stage : stages)
+            stage.clear();
     };
     int bareRows = 0;
     QDate last = till(Months);
     const auto bare = [&] { link.server->run([&](DevServer &, Store &store) { bareRows = bareRead(store, last); }); };
     search(); // warm
     bare();
+    for (QList<double> &stage : stages)
+        stage.clear();
     const QPair<double, double> times = Bench::medianInTurns(5, search, bare);
     std::printf("free-slot search, %d doctors x %d months (%d visits read, %d periods shown): %.1f ms, bare SELECT "
                 "%.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Doctors, Months, bareRows, found, times.first, times.second, times.first / times.second);
+    printStages();
     if (growth) {
         // The search over all 30 months.
         last = till(Months * 10);
         panel.ui->dateTill->setDate(last);
         search();
         bare();
+        for (QList<double> &stage : stages)
+            stage.clear();
         const QPair<double, double> grown = Bench::medianInTurns(5, search, bare);
         Bench::printGrowth(qPrintable(QStringLiteral("%1 months, %2 visits read, %3 periods shown").arg(Months * 10).arg(bareRows).arg(found)),
                            grown.first, times.first, grown.second, times.second);
+        printStages();
     }
     return 0;
 }

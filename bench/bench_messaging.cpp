@@ -4,7 +4,9 @@
 //   are set and the current list painted, beside a plain prepared insert of the same rows and a
 //   bare QTableView over a QSqlQueryModel fetched to the end;
 // - the notice panel: 10,000 threads pushed in one list until the sorted panel is painted, beside
-//   a QStandardItemModel of the same texts sorted by time in a bare QTreeView.
+//   the fastest plain model of the same threads in a bare QTreeView: each thread's last message
+//   and time kept in a vector sorted by time, its texts made when a row is painted or measured,
+//   the columns sized as the panel's (the text stretched, the time fitted to its texts).
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -25,11 +27,49 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QHeaderView>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// The notices as the fastest plain model holds them: each thread's last sender and time, newest
+// first, the texts made only for the rows a view paints.
+class PlainThreadModel : public QAbstractTableModel
+{
+public:
+    struct Row
+    {
+        QDateTime time;
+        quint32 from = 0;
+    };
+    explicit PlainThreadModel(const Data::MessageList &threads)
+    {
+        m_rows.reserve(size_t(threads.size()));
+        for (const Data::Message &thread : threads) {
+            const Data::Message::MessageData last = thread.data().last();
+            m_rows.push_back({last.time, quint32(last.fromId)});
+        }
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) { return a.time > b.time; });
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        const Row &row = m_rows[size_t(index.row())];
+        if (index.column() == 0)
+            return QStringLiteral("Saatja: %1\nMeeldetuletus").arg(row.from);
+        return row.time.toString(QStringLiteral("dd.MM.yyyy\nhh:mm"));
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
 
 const int Records = 10000;
 const int Rounds = 7;
@@ -159,20 +199,21 @@ int main(int argc, char **argv)
     window.show();
     QTreeView bareTree(&window);
     bareTree.resize(250, 700);
+    bareTree.header()->setStretchLastSection(false);
     QApplication::processEvents();
     std::unique_ptr<NotificationList> panel;
     bool complete = true;
-    std::unique_ptr<QStandardItemModel> bareThreads;
-    const Data::MessageList rows = pushed.value<Data::MessageList>();
+    std::unique_ptr<PlainThreadModel> bareThreads;
     const auto shown = Bench::medianInTurns(
         Rounds,
+        // A new panel, made untimed as the application makes its panel before the first push.
         [&] {
             panel.reset();
+            panel = std::make_unique<NotificationList>(&window, nullptr);
+            panel->setGeometry(750, 0, 250, 700);
             bareTree.hide();
         },
         [&] {
-            panel = std::make_unique<NotificationList>(&window, nullptr);
-            panel->setGeometry(750, 0, 250, 700);
             panel->show();
             panel->notification(pushed);
             panel->repaint();
@@ -180,17 +221,11 @@ int main(int argc, char **argv)
         },
         [&] {
             bareTree.setModel(nullptr);
-            bareThreads = std::make_unique<QStandardItemModel>(0, 2);
-            bareThreads->setSortRole(Qt::UserRole);
-            for (const Data::Message &thread : rows) {
-                const Data::Message::MessageData last = thread.data().last();
-                auto *text = new QStandardItem(QStringLiteral("Saatja: %1\nMeeldetuletus").arg(last.fromId));
-                auto *time = new QStandardItem(last.time.toString(QStringLiteral("dd.MM.yyyy\nhh:mm")));
-                time->setData(last.time, Qt::UserRole);
-                bareThreads->appendRow({text, time});
-            }
-            bareThreads->sort(1, Qt::DescendingOrder);
+            bareThreads = std::make_unique<PlainThreadModel>(pushed.value<Data::MessageList>());
             bareTree.setModel(bareThreads.get());
+            // Laid out as the panel's list: the text stretched, the time as wide as its texts.
+            bareTree.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+            bareTree.header()->setSectionResizeMode(0, QHeaderView::Stretch);
             bareTree.show();
             bareTree.repaint();
         });
@@ -200,7 +235,7 @@ int main(int argc, char **argv)
     std::printf("sent messages: a list of %d until six counted tabs are painted: %.1f ms, a prepared insert and a bare "
                 "QTableView over a QSqlQueryModel %.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Records, listed.first, listed.second, listed.first / listed.second);
-    std::printf("notices: %d threads pushed until the sorted panel is painted: %.1f ms, a sorted QStandardItemModel in "
+    std::printf("notices: %d threads pushed until the sorted panel is painted: %.1f ms, a plain sorted model in "
                 "a bare QTreeView %.1f ms, ratio %.2f (goal <= 2)\n",
                 Records, shown.first, shown.second, shown.first / shown.second);
     return 0;

@@ -1,7 +1,8 @@
 // The calendar's week of 20 doctors read from the local schedule tables (work entries, time slots
 // and slot notes of seven days, as the calendar's loaders ask for them), beside bare prepared
-// queries reading the same rows in the same run; and 5000 free periods of a search filled into the
-// search dialog and sorted, beside a bare QStandardItemModel filled with the same texts and sorted.
+// queries reading the same rows, forward only, timed in turns; and 5000 free periods of a search filled into the
+// search dialog and sorted, beside a bare QStandardItemModel filled with the same texts and sorted,
+// in turns. Each figure is the median of its runs.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/createtables.h"
@@ -139,13 +140,16 @@ int loadWeek(const QStringList &ids)
 int bareWeek()
 {
     QSqlQuery entries;
+    entries.setForwardOnly(true);
     entries.prepare(QStringLiteral("SELECT workType, text, userId, workDate, weekDay, workTime FROM workSchedule WHERE "
                                    "clinicId=2 AND (workDate=? OR weekDay=?) AND workType<>0"));
     QSqlQuery slots_;
+    slots_.setForwardOnly(true);
     slots_.prepare(QStringLiteral("SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, "
                                   "doubleBooking, id, clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId=2 "
                                   "AND ((slotDate=? AND weekDay=0) OR (slotDate=? AND weekDay IN (?,?)))"));
     QSqlQuery notes;
+    notes.setForwardOnly(true);
     notes.prepare(QStringLiteral("SELECT note, userId, slotDate, slotStartTime, slotEndTime, id, clinicId, cBy, cTime, dBy, "
                                  "dTime, params FROM timeslotnotes WHERE clinicId=2 AND slotDate=?"));
     const QString pattern = Monday.addDays(-28).toString(QStringLiteral("yyyy-MM-dd"));
@@ -200,7 +204,6 @@ Data::Response freePeriods()
 
 void bareFill(QStandardItemModel &model, const Data::WorkScheduleItemList &items)
 {
-    model.clear();
     model.setHorizontalHeaderLabels({"Kuupäev", "Kuupäev yyyy-MM-dd", "Tööaeg", "Kliinik", "Arst", "Algus", "Visiit lõpp",
                                      "Kestvus", "Visiidi kestvus min", "Arst ID", "Clinic ID"});
     for (const Data::WorkScheduleItem &item : items) {
@@ -246,8 +249,10 @@ int main(int argc, char **argv)
         ids << QString::number(doctor);
     int loaded = 0;
     int bare = 0;
-    const double week = Bench::bestOf([&] { loaded = loadWeek(ids); }, 7);
-    const double baseline = Bench::bestOf([&] { bare = bareWeek(); }, 7);
+    loadWeek(ids);
+    bareWeek();
+    const auto weekTimes = Bench::medianInTurns(7, [&] { loaded = loadWeek(ids); }, [&] { bare = bareWeek(); });
+    const double week = weekTimes.first, baseline = weekTimes.second;
     std::printf("schedule week: %d doctors x 7 days, %d rows (bare %d)\n", Doctors, loaded, bare);
     const auto each = [&ids](int which) {
         return Bench::bestOf(
@@ -272,13 +277,15 @@ int main(int argc, char **argv)
     const Data::WorkScheduleItemList items = answer.data().value<Data::WorkScheduleItemList>();
     TimeSlotSearchDialog dialog;
     QStandardItemModel model;
-    const double search = Bench::bestOf(
+    // The last fill is let go untimed before each run, as the dialog's own is kept until its next.
+    const auto searchTimes = Bench::medianInTurns(
+        5, [&] { model.clear(); },
         [&] {
             dialog.search(Data::Request(Data::WorkScheduleSlotsType));
             dialog.updateQuery(answer);
         },
-        5);
-    const double bareSearch = Bench::bestOf([&] { bareFill(model, items); }, 5);
+        [&] { bareFill(model, items); });
+    const double search = searchTimes.first, bareSearch = searchTimes.second;
     std::printf("%-40s %9.2f ms   bare QStandardItemModel %9.2f ms   ratio %.2f (goal <= 2); %d rows\n",
                 "5000 free periods filled and sorted", search, bareSearch, search / bareSearch,
                 dialog.resultModel()->rowCount());

@@ -1,8 +1,9 @@
 // The status chart with a status on every tooth painted into an image: warm (the renderer's
 // caches filled) and cold (a new renderer and new items), beside a bare QSvgRenderer drawing the
 // same elements into the same rectangles (its document load counted in the cold figure). Then two
-// heavy menu actions (a prosthesis on a whole row, clearing a fully charted tooth) measured in
-// warm repaints, with their emissions.
+// heavy menu actions (a prosthesis on a whole row, clearing a fully charted tooth) with the chart's
+// repaint, each run in turn with a bare QSvgRenderer drawing the elements the action left, with
+// their emissions; medians of five.
 
 #include "client/src/chart/graphicstoothitem.h"
 #include "client/src/chart/teethgroup.h"
@@ -13,6 +14,7 @@
 #include "client/src/chart/toothscene.h"
 #include "client/src/chart/toothsides.h"
 #include "bench/benchchart.h"
+#include "bench/benchtiming.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,7 +147,7 @@ int main(int argc, char **argv)
     // withMenu: the tooth menu beside the chart recomputes its indices on every change, as the
     // treatment card connects it.
     auto heavyAction = [&](const char *title, quint8 position, quint8 group, quint8 id, bool withMenu) {
-        double total = 0;
+        QList<double> actions, bares;
         int emissions = 0;
         int changes = 0;
         for (int run = 0; run < 5; ++run) {
@@ -180,13 +182,25 @@ int main(int argc, char **argv)
             timer.start();
             menu.applyAction(SharedToothData::instance()->action(group, id), chart.teeth.value(position), false);
             paintScene(chart.scene, image);
-            total += timer.nsecsElapsed() / 1e6;
+            actions << timer.nsecsElapsed() / 1e6;
             emissions = count;
             changes = changed;
+            // In turn, the chart as the action left it drawn by a bare QSvgRenderer whose document
+            // is loaded: the same elements into the same rectangles.
+            const QList<Element> after = drawnElements(chart);
+            timer.restart();
+            paintBare(bare, after, image);
+            bares << timer.nsecsElapsed() / 1e6;
         }
-        const double ms = total / 5;
-        out << QStringLiteral("%1%2: %3 ms with its repaint, %4 emissions of %5 changes, ratio %6 (goal <= 2) to a warm repaint\n")
-                   .arg(QLatin1String(title), withMenu ? QStringLiteral(", tooth menu's indices per change") : QString()).arg(ms, 0, 'f', 2).arg(emissions).arg(changes).arg(ms / chartWarm, 0, 'f', 2);
+        const double ms = Bench::median(actions), bareMs = Bench::median(bares);
+        out << QStringLiteral("%1%2: %3 ms with its repaint, %4 emissions of %5 changes; bare QSvgRenderer drawing of the "
+                              "result %6 ms; ratio %7 (goal <= 2)\n")
+                   .arg(QLatin1String(title), withMenu ? QStringLiteral(", tooth menu's indices per change") : QString())
+                   .arg(ms, 0, 'f', 2)
+                   .arg(emissions)
+                   .arg(changes)
+                   .arg(bareMs, 0, 'f', 2)
+                   .arg(ms / bareMs, 0, 'f', 2);
     };
     heavyAction("prosthesis on the whole lower row", 6, 7, 4, false);
     heavyAction("prosthesis on the whole lower row", 6, 7, 4, true);

@@ -5,6 +5,8 @@
 #include "data/records/bill.h"
 #include "tests/cache/modelfixture.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QDate Today(2026, 3, 10);
@@ -208,6 +210,25 @@ private slots:
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM bills_payment")).toInt(), 1);
         QCOMPARE(counters.value(QStringLiteral("totalClosed")), QStringLiteral("0.00"));
         QVERIFY(CacheDatabase::hasTable(QStringLiteral("bills_part")));
+    }
+
+    // A bill's rows are found through an index: the list clears each bill's earlier rows as it
+    // stores the bill, and a scan per bill made a list of thousands take seconds.
+    void billRowsFoundByBill()
+    {
+        ModelFixture f;
+        Data::Bill bill = makeBill(10, 1, 20, 20);
+        bill.setRows({makeRow("P1", 20)});
+        Data::StringMap counters;
+        WorkingTables::createBillsList(bills({bill}), counters, true);
+        QSqlQuery plan;
+        QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN DELETE FROM bills_row WHERE billId=10")));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        QCOMPARE(steps.size(), 1);
+        QVERIFY2(steps.first().startsWith(QLatin1String("SEARCH")) && steps.first().contains(QLatin1String("(billId=?)")),
+                 qPrintable(steps.first()));
     }
 
     void paymentTexts_data()

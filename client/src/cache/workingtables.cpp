@@ -98,6 +98,9 @@ void WorkingTables::createBillsStructure()
         "`code` char(16) DEFAULT NULL, `desc` char(100), `multiplier1` double DEFAULT '1', `multiplier2` char(6) DEFAULT '1', "
         "`price` double, `qty` double, `total` double DEFAULT '0', `visitId` char(50) DEFAULT '', "
         "`visitDate` INT UNSIGNED DEFAULT NULL, `structure` CHAR(3) DEFAULT NULL, `patientId` int(8) NOT NULL)"));
+    // Each bill stored clears its rows of an earlier fill first: without the index every bill
+    // read all the rows stored before it, and 5,000 bills took seconds.
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS bills_row_billId ON bills_row (billId)"));
     query.exec(QStringLiteral(
         "CREATE TEMPORARY TABLE IF NOT EXISTS bills_part (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `billId` int(8) DEFAULT NULL, "
         "`billNo` int(8) DEFAULT NULL, `patientId` int(8) DEFAULT NULL, `payDate` date DEFAULT NULL, "
