@@ -30,6 +30,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QStandardPaths>
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -274,7 +276,8 @@ private slots:
         ModalDialogs::install({});
         ManagerReports::setDeviceOpener(nullptr);
 
-        QCOMPARE(proposed, QStringLiteral("list.csv"));
+        // Its own name, in the user's documents while no file was saved.
+        QCOMPARE(proposed, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("list.csv")));
         QCOMPARE(f.reports.host.levels[2].value("Reports/saveFile").toString(), QStringLiteral("/tmp/hinnakiri.csv"));
         const QByteArray expected = "\xEF\xBB\xBF"
                                     "Hinnakiri - TK üldine\n"
