@@ -2,11 +2,14 @@
 // is a folder here, else the documents folder; each export's own name in it; the system's reasons
 // in Estonian, from real failures of a file's write.
 
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/userfiles.h"
 #include "client/src/kit/wholefile.h"
+#include "tests/support/recordingnotifier.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -111,6 +114,22 @@ private slots:
         std::signal(SIGXFSZ, signalBefore);
         QVERIFY(!written);
         QCOMPARE(error, reason);
+    }
+
+    // A printout's PDF file that cannot be written is told, with the reason in the same words.
+    void pdfFileNotWritable()
+    {
+        RecordingNotifier notifier;
+        ModalDialogs::Handlers dialogs;
+        const QString below = m_dir.filePath(QStringLiteral("arved.csv/arve.pdf"));
+        dialogs.saveFileName = [below](QWidget *, const QString &, const QString &, const QString &) { return below; };
+        ModalDialogs::install(dialogs);
+        QPrinter printer;
+        const bool used = ModalDialogs::usePdfFile(&printer);
+        ModalDialogs::install({});
+        QVERIFY(!used);
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().text, QStringLiteral("Faili salvestamine ebaõnnestus: tee üks osa ei ole kaust, vaid fail"));
     }
 };
 
