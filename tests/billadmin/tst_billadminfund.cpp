@@ -3,6 +3,7 @@
 // packages, and the contract and summary-bill trees.
 
 #include "client/src/billadmin/billadmindialog.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/clinicmodels.h"
@@ -45,7 +46,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
-#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -589,7 +589,7 @@ private slots:
         QCOMPARE(stored.first().at(0).toByteArray(), QByteArray("Bills/HKPackDir"));
         QCOMPARE(stored.first().at(2).toString(), folder.path());
         // No folder chosen before: the user's documents, never another system's drive.
-        QCOMPARE(s.folderStarts, QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)});
+        QCOMPARE(s.folderStarts, QStringList{UserFiles::startFolder(QString())});
         QCOMPARE(s.link.server->requests(Data::HKPackageGenerateType).last().parameter(QStringLiteral("packId")).toUInt(), good);
         QCOMPARE(s.link.server->requests(Data::HKPackageGenerateType).last().parameter(QStringLiteral("regNo")).toByteArray(),
                  QByteArray("90001234"));

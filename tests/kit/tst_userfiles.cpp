@@ -26,6 +26,19 @@ QString documents()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+// A home of the test's own, with its documents folder.
+struct OwnHome
+{
+    QTemporaryDir dir;
+    QByteArray before = qgetenv("HOME");
+    OwnHome()
+    {
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        QDir(dir.path()).mkpath(QStringLiteral("Documents"));
+    }
+    ~OwnHome() { qputenv("HOME", before); }
+};
+
 } // namespace
 
 class UserFilesTest : public QObject
@@ -33,6 +46,7 @@ class UserFilesTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    OwnHome m_home;
 
     // "<dir>" stands for the test's folder.
     QString expand(const QString &text) const { return QString(text).replace(QStringLiteral("<dir>"), m_dir.path()); }
@@ -41,7 +55,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(!documents().isEmpty());
+        QCOMPARE(documents(), QDir(m_home.dir.path()).filePath(QStringLiteral("Documents")));
         QFile file(m_dir.filePath(QStringLiteral("arved.csv")));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -61,6 +75,17 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, kept);
         QCOMPARE(UserFiles::startFolder(expand(stored)), kept ? expand(stored) : documents());
+    }
+
+    // An account without a documents folder keeps its files at home.
+    void homeWithoutDocuments()
+    {
+        QVERIFY(QDir(documents()).removeRecursively());
+        const QString start = UserFiles::startFolder(QString());
+        const QString offered = UserFiles::offeredPath(QString(), QStringLiteral("logi.csv"));
+        QVERIFY(QDir().mkpath(documents()));
+        QCOMPARE(start, QDir::homePath());
+        QCOMPARE(offered, QDir(QDir::homePath()).filePath(QStringLiteral("logi.csv")));
     }
 
     void offeredPath_data()

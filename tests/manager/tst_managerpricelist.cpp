@@ -3,6 +3,7 @@
 // stand-in (closing only when the server's list shows every pushed code).
 
 #include "client/src/bills/pricelistmodel.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/createtables.h"
@@ -30,7 +31,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QStandardPaths>
 #include <QDir>
 #include <QtTest>
 
@@ -277,7 +277,7 @@ private slots:
         ManagerReports::setDeviceOpener(nullptr);
 
         // Its own name, in the user's documents while no file was saved.
-        QCOMPARE(proposed, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("list.csv")));
+        QCOMPARE(proposed, QDir(UserFiles::startFolder(QString())).filePath(QStringLiteral("list.csv")));
         QCOMPARE(f.reports.host.levels[2].value("Reports/saveFile").toString(), QStringLiteral("/tmp/hinnakiri.csv"));
         const QByteArray expected = "\xEF\xBB\xBF"
                                     "Hinnakiri - TK üldine\n"

@@ -2,6 +2,7 @@
 // server's date, and its runs of request 82 against the stand-in.
 
 #include "client/src/kit/modaldialogs.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/reports/managerreports.h"
 #include "client/src/reports/reportmodels.h"
 #include "client/src/reports/reportview.h"
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -388,8 +388,7 @@ private slots:
         });
         ManagerReports::saveCSV(&view, QStringLiteral("aruanne-arved.csv"));
         // Nothing saved before: the list's own name in the user's documents.
-        QCOMPARE(asked, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                            .filePath(QStringLiteral("aruanne-arved.csv")));
+        QCOMPARE(asked, QDir(UserFiles::startFolder(QString())).filePath(QStringLiteral("aruanne-arved.csv")));
         QVERIFY(!fixture.host.stored.contains("Reports/saveFile"));
 
         QTemporaryDir dir;

@@ -2,7 +2,7 @@
 
 // The files a user keeps (exports): the folder their dialog opens in is the one last used, kept in
 // the settings, while it still is a folder on this computer, else the user's documents folder
-// (never a drive of another system); each export offers a name of its own there. And why a file
+// (the home folder without one; never a drive of another system); each export offers a name of its own there. And why a file
 // could not be written, in the user's words: the one place that turns the system's reasons into
 // Estonian.
 
