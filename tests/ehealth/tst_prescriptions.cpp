@@ -757,6 +757,17 @@ private slots:
         QTest::mouseClick(total, Qt::LeftButton, {}, afterText);
         QTest::keyClicks(total, QStringLiteral("0"));
         QCOMPARE(total->text(), QStringLiteral("500"));
+
+        // A pick made while the total has the focus (the picker hands it on) fills it in again,
+        // and what is typed replaces that.
+        if (device)
+            dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::DentureCream, Data::Drug::MedicalDevice));
+        else
+            dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::Ibuprofen, Data::Drug::MedicinalProduct));
+        QVERIFY(total->hasFocus());
+        QCOMPARE(total->text(), filled);
+        QTest::keyClicks(total, QStringLiteral("40"));
+        QCOMPARE(total->text(), QStringLiteral("40"));
     }
 
     void forwardingWithOneDiscount()

@@ -549,6 +549,11 @@ void RecipeDialog::setDrugInfo(const Data::Drug &picked)
     ui->inputTotalUnit->setText(QString::fromUtf8(m_drug.drugContentUnit()));
     ui->inputDiscount->setText(QString::fromUtf8(m_drug.drugDiscount()));
     updateReasonFields();
+    // The pick passes the focus on to the total: what it filled in there is typed over.
+    for (QLineEdit *total : {ui->inputTotal, ui->inputTotalDevice}) {
+        if (total->hasFocus())
+            total->selectAll();
+    }
 }
 
 void RecipeDialog::refuseSave(const QString &text, QWidget *focus)
