@@ -87,7 +87,8 @@ Data::TablesList package()
            << codeTable("appGroupTags", {{"1", "Lapsed", "1"}, {"2", "Täiskasvanud", "2"}})
            << codeTable("specialities", {{"D01", "Hambaarst"}, {"D02", "Ortodont"}, {"D03", "Suukirurg"},
                                             // The register's codes the demo doctors carry.
-                                            {"E440", "Ortodont (E440)"}, {"E450", "Suukirurg (E450)"}})
+                                            {"E300", "Hambaarst (E300)"}, {"E440", "Ortodont (E440)"},
+                                            {"E450", "Suukirurg (E450)"}})
            << codeTable("appDReasons", {{"1", "Patsient ei tulnud"}, {"2", "Patsient tühistas"}})
            // code, reachable from the neighbouring group, name, colour, group. Waiting (0) is no row of
            // its own: the visit's status choices add it, with its clock, to booked and missed visits.

@@ -36,6 +36,8 @@ void seedDemoData(Store &store, const QString &password)
     mari.setParam(QStringLiteral("profile"), QStringLiteral("A66,A36"));
     // A doctor's code, without which no prescription, referral or order can be written in her name.
     mari.setLicense("D54321");
+    // The register's speciality of a dentist: her prescriptions and certificates name it.
+    mari.setParam(QStringLiteral("speciality"), QStringLiteral("E300"));
     store.addUser(mari, password);
     store.addUser(staff(3, "kati", QStringLiteral("Kati"), QStringLiteral("Karu"), Data::User::ReceptionLevel), password);
     store.addUser(staff(4, "jaan", QStringLiteral("Jaan"), QStringLiteral("Tamm"), Data::User::ManagerLevel | Data::User::BillsLevel), password);

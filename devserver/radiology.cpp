@@ -149,6 +149,9 @@ QString worklistFile(const QString &folder, const QString &accessionNumber)
     return QDir(folder).filePath(accessionNumber + QStringLiteral(".wl"));
 }
 
+// The coding scheme of the procedure codes in the worklist entries.
+const char *const RadiologyCodingScheme = "99ZUVELO";
+
 OFString dicomText(const QString &value)
 {
     return OFString(value.toUtf8().constData());
@@ -177,6 +180,14 @@ bool writeWorklistEntry(const QString &path, const QJsonObject &study, const Dat
     set->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
     set->putAndInsertOFStringArray(DCM_RequestedProcedureID, dicomText(accession));
     set->putAndInsertOFStringArray(DCM_RequestedProcedureDescription, dicomText(procedureName));
+    // The procedure as a coded entry too, for modalities that pick their protocol by its code:
+    // the practice's own codes, a local scheme (DICOM names those "99...").
+    DcmItem *procedure = nullptr;
+    if (set->findOrCreateSequenceItem(DCM_RequestedProcedureCodeSequence, procedure, -2).good() && procedure) {
+        procedure->putAndInsertOFStringArray(DCM_CodeValue, dicomText(code));
+        procedure->putAndInsertString(DCM_CodingSchemeDesignator, RadiologyCodingScheme);
+        procedure->putAndInsertOFStringArray(DCM_CodeMeaning, dicomText(procedureName));
+    }
     set->putAndInsertOFStringArray(DCM_ReferringPhysicianName, dicomText(referring == QLatin1String("^") ? QString() : referring));
 
     const QString modality = code.startsWith(QLatin1String("KTK")) ? QStringLiteral("CT")

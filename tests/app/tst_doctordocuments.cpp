@@ -173,6 +173,8 @@ void TestDoctorDocuments::savedAsShownAndSaidWhenNot()
     const int boxes = run.notifier.boxes.size();
     {
         RecipeDialog recipe(visit, Data::Recipe());
+        // The demo doctor's stored speciality, kept through her own settings' save above.
+        QCOMPARE(namedChild<QLineEdit>(&recipe, "inputDoctorSpeciality")->text(), QStringLiteral("E300"));
         namedChild<QLineEdit>(&recipe, "inputDiagnosisCode")->setText(QStringLiteral("K02.1"));
         namedChild<QRadioButton>(&recipe, "recipeTypeEx")->click();
         namedChild<QLineEdit>(&recipe, "ravikuuripikkus")->setText(QStringLiteral("5"));

@@ -741,7 +741,7 @@ void TestMonthBooks::managerClosesAMonth()
     ModalDialogs::Handlers dialogs;
     dialogs.saveFileName = [csvPath](QWidget *, const QString &, const QString &, const QString &) { return csvPath; };
     ModalDialogs::install(dialogs);
-    ManagerReports::saveCSV(report);
+    ManagerReports::saveCSV(report, QStringLiteral("aruanne-arved.csv"));
     ModalDialogs::install({});
     QFile csv(csvPath);
     QVERIFY(csv.open(QIODevice::ReadOnly));

@@ -32,12 +32,14 @@
 #include "devserver/users.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/droppedanswer.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QSqlQuery>
@@ -279,6 +281,47 @@ private slots:
         QCOMPARE(QColor(shot.pixel(spot.x(), window->toolBar->mapTo(window, QPoint(0, 0)).y())), QColor(128, 128, 128));
         const QPoint below = window->toolBar->mapTo(window, QPoint(spot.x(), window->toolBar->height() + 2));
         QCOMPARE(QColor(shot.pixel(below)), QColor(231, 239, 207));
+    }
+
+    // The reports page needs no more width than the window's other pages: in a window wide enough
+    // for those, its filter button shows whole, with no scrolling sideways.
+    void reportsPageAsWideAsTheOthers()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog *window = setup.window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->userRecordRead());
+        window->resize(2000, 600);
+        QTRY_COMPARE(window->width(), 2000);
+        const QStringList others{QStringLiteral("tabHK"), QStringLiteral("tabHKPacks"), QStringLiteral("tabCash"),
+                                 QStringLiteral("tabMoney")};
+        int widest = 0;
+        for (int page = 0; page < others.size(); ++page) {
+            window->tabChanged(page);
+            window->findChild<QWidget *>(others.at(page))->layout()->activate();
+            widest = qMax(widest, window->findChild<QWidget *>(others.at(page))->minimumSizeHint().width());
+        }
+        auto *fundPage = window->findChild<QWidget *>(QStringLiteral("tabHK"));
+        window->tabChanged(0);
+        window->layout()->activate();
+        // What the window takes around a page.
+        const int around = window->width() - fundPage->width();
+        window->tabChanged(4);
+        auto *reports = window->findChild<QWidget *>(QStringLiteral("tabRep"));
+        auto *filter = window->findChild<QAbstractButton *>(QStringLiteral("filterButton_R"));
+        QVERIFY(filter);
+        // The page's form joins the shown window at the next turn of the event loop.
+        QTRY_VERIFY(filter->isVisible());
+        reports->layout()->activate();
+        QVERIFY2(reports->minimumSizeHint().width() <= widest,
+                 qPrintable(QStringLiteral("%1 > %2").arg(reports->minimumSizeHint().width()).arg(widest)));
+        window->resize(widest + around, 600);
+        QTRY_COMPARE(window->width(), widest + around);
+        window->layout()->activate();
+        QCoreApplication::processEvents();
+        const QString cut = LayoutCheck::cutOff(filter);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void periodChoices_data()

@@ -3,6 +3,7 @@
 // packages, and the contract and summary-bill trees.
 
 #include "client/src/billadmin/billadmindialog.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/clinicmodels.h"
@@ -323,10 +324,15 @@ struct FundSetup
         return found;
     }
 
+    // The folders the dialogs opened in.
+    QStringList folderStarts;
     void chooseFolder(const QString &folder)
     {
         ModalDialogs::Handlers handlers;
-        handlers.existingDirectory = [folder](QWidget *, const QString &, const QString &) { return folder; };
+        handlers.existingDirectory = [this, folder](QWidget *, const QString &, const QString &start) {
+            folderStarts << start;
+            return folder;
+        };
         ModalDialogs::install(handlers);
     }
 
@@ -582,6 +588,8 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().at(0).toByteArray(), QByteArray("Bills/HKPackDir"));
         QCOMPARE(stored.first().at(2).toString(), folder.path());
+        // No folder chosen before: the user's documents, never another system's drive.
+        QCOMPARE(s.folderStarts, QStringList{UserFiles::startFolder(QString())});
         QCOMPARE(s.link.server->requests(Data::HKPackageGenerateType).last().parameter(QStringLiteral("packId")).toUInt(), good);
         QCOMPARE(s.link.server->requests(Data::HKPackageGenerateType).last().parameter(QStringLiteral("regNo")).toByteArray(),
                  QByteArray("90001234"));
@@ -591,7 +599,13 @@ private slots:
         const QString escape = QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/x");
         const quint32 bad = s.storePackage(0, bills, {{escape.toUtf8(), "a"}, {outside.filePath(QStringLiteral("y")).toUtf8(), "b"},
                                                       {"ok.txt", "c"}});
+        {
+            QMutexLocker lock(&s.link.host.mutex);
+            s.link.host.serverValues.insert("Bills/HKPackDir", folder.path());
+        }
         s.window->on_HKPackageSend_clicked();
+        // The folder chosen last.
+        QCOMPARE(s.folderStarts.last(), folder.path());
         QVERIFY(!QFile::exists(outside.filePath(QStringLiteral("x"))));
         QVERIFY(!QFile::exists(outside.filePath(QStringLiteral("y"))));
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("ok.txt"))));

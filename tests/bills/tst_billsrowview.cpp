@@ -3,7 +3,9 @@
 #include "tests/cache/modelfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -15,6 +17,14 @@ Data::BillRow coded(const QByteArray &code, double price = 10)
     row.setPrice(price);
     row.setAmount(1);
     return row;
+}
+
+// A header font small enough for every title to fit the widths chosen for the columns' values.
+QFont fittingTitles()
+{
+    QFont font;
+    font.setPixelSize(8);
+    return font;
 }
 
 } // namespace
@@ -232,6 +242,7 @@ private slots:
         Data::Appoint appoint;
         BillsRowModel sales(appoint, 2, 1, {}, true);
         BillsRowView view;
+        view.header()->setFont(fittingTitles());
         view.setRowModel(&sales);
         QVERIFY(view.isColumnHidden(0));
         QVERIFY(view.isColumnHidden(9));
@@ -239,22 +250,24 @@ private slots:
         QCOMPARE(view.columnWidth(5), 100);
         auto fund = model(0, {});
         BillsRowView fundView;
+        fundView.header()->setFont(fittingTitles());
         fundView.setRowModel(fund.get());
         QVERIFY(!fundView.isColumnHidden(0));
         QVERIFY(!fundView.isColumnHidden(9));
         QCOMPARE(fundView.columnWidth(0), 90);
     }
 
-    // Every column's width, or "-" when hidden, of a view shown 700 pixels wide: how the view sets
-    // its columns up may change, what the user sees may not.
+    // Every column's width, or "-" when hidden, of a view shown 700 pixels wide in a header font
+    // whose titles fit the widths chosen for the values: how the view sets its columns up may
+    // change, what the user sees may not.
     void shownColumns_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("sales");
         QTest::addColumn<bool>("rowDoctor");
         QTest::addColumn<QString>("columns");
-        QTest::newRow("Fund") << 0 << false << false << "90 36 50 272 - 40 50 40 50 70";
-        QTest::newRow("Fund, row doctors") << 0 << false << true << "90 36 50 172 100 40 50 40 50 70";
+        QTest::newRow("Fund") << 0 << false << false << "90 30 50 278 - 40 50 40 50 70";
+        QTest::newRow("Fund, row doctors") << 0 << false << true << "90 30 50 178 100 40 50 40 50 70";
         QTest::newRow("cash") << 1 << false << false << "100 - 50 308 - 100 50 40 50 -";
         QTest::newRow("cash, row doctors") << 1 << false << true << "100 - 50 208 100 100 50 40 50 -";
         QTest::newRow("goods") << 1 << true << false << "- - 50 408 - 100 50 40 50 -";
@@ -270,6 +283,7 @@ private slots:
         Data::Appoint appoint;
         BillsRowModel rows(appoint, 2, kind, {coded("7001")}, sales);
         BillsRowView view;
+        view.header()->setFont(fittingTitles());
         view.setRowModel(&rows);
         view.resize(700, 300);
         view.show();
@@ -278,6 +292,47 @@ private slots:
         for (int column = 0; column < rows.columnCount(); ++column)
             shown << (view.isColumnHidden(column) ? QStringLiteral("-") : QString::number(view.columnWidth(column)));
         QCOMPARE(shown.join(QLatin1Char(' ')), columns);
+    }
+
+    // A title wider than the width chosen for its column's values widens the column, also in the
+    // bold face of the current column's title: "Soodustus EUR/%" never runs into "Hind".
+    void titlesFitTheirSections_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("sales");
+        QTest::newRow("Fund") << 0 << false;
+        QTest::newRow("cash") << 1 << false;
+        QTest::newRow("goods") << 1 << true;
+    }
+    void titlesFitTheirSections()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, sales);
+        fixture->host.firmSettings.insert("Bills/cashTooth", true);
+        fixture->host.firmSettings.insert("Bills/rowDoctor", true);
+        Data::Appoint appoint;
+        BillsRowModel rows(appoint, 2, kind, {coded("7001")}, sales);
+        BillsRowView view;
+        view.setRowModel(&rows);
+        view.resize(1000, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QFont bold = view.header()->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int margins = 2 * view.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.header());
+        int checked = 0;
+        for (int column = 0; column < rows.columnCount(); ++column) {
+            // The description takes what the others leave.
+            if (view.isColumnHidden(column) || column == 3)
+                continue;
+            const QString title = rows.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int needed = metrics.horizontalAdvance(title) + margins;
+            QVERIFY2(view.columnWidth(column) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(title).arg(view.columnWidth(column)).arg(needed)));
+            ++checked;
+        }
+        QVERIFY(checked >= 5);
     }
 
     // The rows are laid out at the first row's height: a view that measures every row draws the

@@ -19,6 +19,7 @@
 #include "tests/support/pdfreader.h"
 #include "tests/support/widgetfield.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -719,6 +720,56 @@ private slots:
         QCOMPARE(dialog.result(), 0);
     }
 
+    void totalTypedReplacesTheFilledIn_data()
+    {
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("Ravimi koguhulk") << false << "inputTotal";
+        QTest::newRow("Seadmete koguhulk") << true << "inputTotalDevice";
+    }
+
+    void totalTypedReplacesTheFilledIn()
+    {
+        QFETCH(bool, device);
+        QFETCH(QString, edit);
+        EditorFixture f;
+        RecipeDialog dialog(f.appoint(), Data::Recipe());
+        if (device)
+            fillDevice(dialog, DemoDrugs::DentureCream);
+        else
+            fillProduct(dialog, DemoDrugs::Ibuprofen);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *total = field<QLineEdit>(dialog, qPrintable(edit));
+        QVERIFY(total->isVisible());
+        const QString filled = total->text();
+        QVERIFY(!filled.isEmpty());
+        field<QLineEdit>(dialog, "inputDiagnosisCode")->setFocus();
+        QTRY_VERIFY(!total->hasFocus());
+        // The click lands right of the filled-in package content, where the cursor would stay.
+        const QPoint afterText(total->width() - 8, total->height() / 2);
+        QTest::mouseClick(total, Qt::LeftButton, {}, afterText);
+        QVERIFY(total->hasFocus());
+        QTest::keyClicks(total, QStringLiteral("50"));
+        QCOMPARE(total->text(), QStringLiteral("50"));
+        // Once in the field, a click places the cursor as usual.
+        QTest::mouseClick(total, Qt::LeftButton, {}, afterText);
+        QTest::keyClicks(total, QStringLiteral("0"));
+        QCOMPARE(total->text(), QStringLiteral("500"));
+
+        // A pick made while the total has the focus (the picker hands it on) fills it in again,
+        // and what is typed replaces that.
+        if (device)
+            dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::DentureCream, Data::Drug::MedicalDevice));
+        else
+            dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::Ibuprofen, Data::Drug::MedicinalProduct));
+        QVERIFY(total->hasFocus());
+        QCOMPARE(total->text(), filled);
+        QTest::keyClicks(total, QStringLiteral("40"));
+        QCOMPARE(total->text(), QStringLiteral("40"));
+    }
+
     void forwardingWithOneDiscount()
     {
         EditorFixture f;
@@ -726,11 +777,24 @@ private slots:
         auto *dialog = new RecipeDialog(f.appoint(), Data::Recipe(), &window);
         fillProduct(*dialog, DemoDrugs::Ibuprofen);
         field<QLineEdit>(*dialog, "inputTotal")->setText(QStringLiteral("50"));
+        // What the open form says while each box is read: the rate asked about, then the Fund's
+        // "without a discount".
+        QStringList discountShown;
+        Questions::setAsk([&](QWidget *, const QString &, const QString &question, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) {
+            f.questions << question;
+            discountShown << text(*dialog, "inputDiscount");
+            return QMessageBox::Yes;
+        });
+        f.notifier.shown = [&](const RecordingNotifier::Box &) { discountShown << text(*dialog, "inputDiscount"); };
+        field<QLineEdit>(*dialog, "inputDiscount")->setText(QStringLiteral("100"));
         dialog->on_recipeSave_clicked();
         QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 10000);
+        f.notifier.shown = {};
         // ZKT.005 alone asks nothing; the one discount condition asks with its rate.
         QCOMPARE(f.questions, QStringList{"Retsepti soodustuse protsent on: 50\n\nKas soovite retsepti edastada?"});
         QCOMPARE(f.texts(), QStringList{"Retsepti edastamine õnnestus!\n\nRetsept on väljastatud soodustuseta"});
+        QCOMPARE(discountShown, QStringList({"50", "0"}));
         QCOMPARE(f.pinsAsked, 1);
         const Data::Recipe recipe = dialog->recipe();
         QVERIFY(recipe.m_xtee);

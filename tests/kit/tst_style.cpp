@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyleFactory>
@@ -60,6 +61,7 @@ private slots:
     void readOnlyInputLooksDisabled_data();
     void readOnlyInputLooksDisabled();
     void menuItemsTwoPixelsLower();
+    void disabledMenuEntryLooksGreyed();
     void selectedItemPanel();
     void invalidFieldHasARedBorder_data();
     void invalidFieldHasARedBorder();
@@ -194,6 +196,39 @@ void TestStyle::menuItemsTwoPixelsLower()
     item.menuItemType = QStyleOptionMenuItem::Separator;
     QCOMPARE(m_style->sizeFromContents(QStyle::CT_MenuItem, &item, contents),
              m_fusion->sizeFromContents(QStyle::CT_MenuItem, &item, contents));
+}
+
+namespace {
+
+// The darkest grey of the text in an area of the picture (0 black, 255 white).
+int darkestGrey(const QImage &image, const QRect &area)
+{
+    int found = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            found = qMin(found, qGray(image.pixel(x, y)));
+    }
+    return found;
+}
+
+} // namespace
+
+void TestStyle::disabledMenuEntryLooksGreyed()
+{
+    // Fields keep near-black text when disabled (the palette above); a menu entry that cannot be
+    // chosen must still read as such beside one that can.
+    QMenu menu;
+    QAction *offered = menu.addAction(QStringLiteral("Saada arstile teade"));
+    QAction *refused = menu.addAction(QStringLiteral("Telli radioloogiline uuring"));
+    refused->setEnabled(false);
+    menu.ensurePolished();
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    const int enabledText = darkestGrey(image, menu.actionGeometry(offered));
+    const int disabledText = darkestGrey(image, menu.actionGeometry(refused));
+    QVERIFY2(enabledText < 60, qPrintable(QString::number(enabledText)));
+    QVERIFY2(disabledText > 110, qPrintable(QString::number(disabledText)));
+    QVERIFY(offered->isEnabled());
 }
 
 void TestStyle::selectedItemPanel()

@@ -3,6 +3,7 @@
 // stand-in (closing only when the server's list shows every pushed code).
 
 #include "client/src/bills/pricelistmodel.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/createtables.h"
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -274,7 +276,8 @@ private slots:
         ModalDialogs::install({});
         ManagerReports::setDeviceOpener(nullptr);
 
-        QCOMPARE(proposed, QStringLiteral("list.csv"));
+        // Its own name, in the user's documents while no file was saved.
+        QCOMPARE(proposed, QDir(UserFiles::startFolder(QString())).filePath(QStringLiteral("list.csv")));
         QCOMPARE(f.reports.host.levels[2].value("Reports/saveFile").toString(), QStringLiteral("/tmp/hinnakiri.csv"));
         const QByteArray expected = "\xEF\xBB\xBF"
                                     "Hinnakiri - TK üldine\n"

@@ -5,6 +5,8 @@
 #include "client/src/payments/terminaldialog.h"
 #include "data/core/cardmask.h"
 #include "tests/payments/terminalthread.h"
+#include "client/src/kit/defaultstyle.h"
+#include "tests/support/layoutcheck.h"
 
 #include <QToolButton>
 #include <QtTest>
@@ -50,6 +52,9 @@ class TerminalTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The window drawn as the program draws it.
+    void initTestCase() { QApplication::setStyle(new DefaultStyle); }
+
     void init()
     {
         TerminalDialog::setTimings(20, 3000, 2000);
@@ -367,6 +372,24 @@ private slots:
         QCOMPARE(result.returnCode(), QByteArray("32782"));
         QCOMPARE(result.returnText(), QStringLiteral("Operation cancelled manually"));
         QVERIFY(terminal->received().contains(QStringLiteral("CancelAllOperationsRequest")));
+    }
+
+    // The window is as high as its rows need: the stop button shows whole, its hover frame and
+    // all, in the program's style.
+    void stopButtonShowsWhole()
+    {
+        TerminalThread terminal;
+        terminal->queue(TerminalSimulator::Hold);
+        QString cut = QStringLiteral("not shown");
+        pay(12.00, nullptr, [&](TerminalDialog &dialog) {
+            QVERIFY(QTest::qWaitFor([&] { return terminal->received().contains(QStringLiteral("TransactionRequest")); }));
+            auto *stop = dialog.findChild<QToolButton *>(QStringLiteral("stopTransaction"));
+            QTest::mouseMove(stop, stop->rect().center());
+            QCoreApplication::processEvents();
+            cut = LayoutCheck::cutOff(stop);
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     // The window's time limit passes, the terminal is told to cancel, but the card was taken

@@ -533,6 +533,47 @@ private slots:
         dialog->close();
     }
 
+    // In a 1032 x 778 window the picture takes most of the height: the describing fields of a new
+    // picture, and those a stored one shows, get what they need and no more.
+    void pictureTakesMostOfTheHeight_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("a new picture") << false;
+        QTest::newRow("a stored picture") << true;
+    }
+    void pictureTakesMostOfTheHeight()
+    {
+        QFETCH(bool, stored);
+        std::unique_ptr<PicturesFixture> f;
+        std::unique_ptr<Strip> strip;
+        PicturesDialog *dialog = nullptr;
+        if (stored) {
+            f = std::make_unique<PicturesFixture>();
+            strip = std::make_unique<Strip>();
+            QVERIFY(strip->load(3));
+            dialog = new PicturesDialog(strip->model.index(strip->rowOf(301)), &strip->model, {});
+        } else {
+            Data::Image record;
+            record.setTypeId(2);
+            record.setImagePath(writePicture(m_temp.path(), QSize(3000, 2000)));
+            dialog = new PicturesDialog(record, {});
+        }
+        QPointer<PicturesDialog> guard(dialog);
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(arrived(shown, 30000) || !dialog->scene()->image().isNull());
+        dialog->layout()->activate();
+        QCoreApplication::processEvents();
+        dialog->grab().save(QStringLiteral("/tmp/front2-viewer-%1.png").arg(stored));
+        const int picture = dialog->d()->ui.pictureView->height();
+        QVERIFY2(picture * 2 > dialog->height(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(picture).arg(dialog->height())));
+        dialog->close();
+        QVERIFY(LinkFixture::waitFor([&] { return guard.isNull(); }));
+    }
+
     void imagingProgramPictureFromItsFile()
     {
         Data::Image record;

@@ -33,6 +33,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -589,6 +591,51 @@ private slots:
     }
 
     // ---- the room's worklist ----
+
+    void worklistEntryCodesTheProcedure()
+    {
+        const QString dump = serviceProgram(QStringLiteral("dcmdump"));
+        ZUVELO_REQUIRE_SERVICE(!dump.isEmpty(), "dcmtk's dcmdump");
+        QTemporaryDir folder;
+        m_server->run([&](DevServer &s, Store &) { RadiologyWorklist::of(s)->worklistFolder = folder.path(); });
+        // The login's user record, with the doctor's right to order, arrives after the login.
+        QVERIFY(LinkFixture::waitFor([] { return radiologyOrderAllowed(); }));
+        RadiologyStudy study(m_patient, Model::billingClinic(2, false), m_orderer);
+        auto dialog = orderDialog(&study);
+        fillOrder(*dialog, QStringLiteral("KL-OPG"), QStringLiteral("OPTPE001"), QStringLiteral("Tarkusehambad"));
+        dialog->form()->btn_send->click();
+        QVERIFY(LinkFixture::waitFor([&] { return dialog->form()->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
+        m_server->run([](DevServer &s, Store &) { RadiologyWorklist::of(s)->worklistFolder.clear(); });
+        const QString entry = QDir(folder.path()).filePath(dialog->study()->accessionNumber() + QStringLiteral(".wl"));
+        QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
+
+        QProcess process;
+        process.start(dump, {entry});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        // The elements of the sequence's item: the lines below its own, indented deeper.
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        QHash<QByteArray, QByteArray> item;
+        int depth = -1;
+        for (const QByteArray &line : lines) {
+            const int indent = line.size() - line.trimmed().size();
+            if (line.contains("RequestedProcedureCodeSequence")) {
+                depth = indent;
+                continue;
+            }
+            if (depth < 0 || line.trimmed().isEmpty())
+                continue;
+            if (indent <= depth)
+                break;
+            const int open = line.indexOf('[');
+            const int close = line.indexOf(']', open);
+            if (open > 0 && close > open)
+                item.insert(line.trimmed().split(' ').last(), line.mid(open + 1, close - open - 1));
+        }
+        QCOMPARE(item.value("CodeValue"), QByteArray("OPTPE001"));
+        QVERIFY(!item.value("CodingSchemeDesignator").isEmpty());
+        QCOMPARE(QString::fromUtf8(item.value("CodeMeaning")), QStringLiteral("Ortopantomograafia"));
+    }
 
     void modalityReadsTheWorklist()
     {

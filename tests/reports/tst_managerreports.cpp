@@ -2,6 +2,7 @@
 // server's date, and its runs of request 82 against the stand-in.
 
 #include "client/src/kit/modaldialogs.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/reports/managerreports.h"
 #include "client/src/reports/reportmodels.h"
 #include "client/src/reports/reportview.h"
@@ -385,8 +386,9 @@ private slots:
             asked = start;
             return QString();
         });
-        ManagerReports::saveCSV(&view);
-        QCOMPARE(asked, QDir::homePath());
+        ManagerReports::saveCSV(&view, QStringLiteral("aruanne-arved.csv"));
+        // Nothing saved before: the list's own name in the user's documents.
+        QCOMPARE(asked, QDir(UserFiles::startFolder(QString())).filePath(QStringLiteral("aruanne-arved.csv")));
         QVERIFY(!fixture.host.stored.contains("Reports/saveFile"));
 
         QTemporaryDir dir;
@@ -397,7 +399,7 @@ private slots:
             buffer->open(QIODevice::ReadOnly);
             return buffer;
         });
-        ManagerReports::saveCSV(&view);
+        ManagerReports::saveCSV(&view, QStringLiteral("aruanne-arved.csv"));
         QCOMPARE(notifier.boxes.size(), 1);
         QVERIFY(notifier.boxes.first().text.startsWith(QStringLiteral("Faili salvestamine ebaõnnestus: ")));
         QVERIFY(!fixture.host.stored.contains("Reports/saveFile"));
@@ -405,7 +407,7 @@ private slots:
         ManagerReports::setDeviceOpener([](const QString &file) -> std::unique_ptr<QIODevice> {
             return std::make_unique<QSaveFile>(file);
         });
-        ManagerReports::saveCSV(&view);
+        ManagerReports::saveCSV(&view, QStringLiteral("aruanne-arved.csv"));
         QCOMPARE(fixture.host.stored.value("Reports/saveFile").toString(), path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -423,6 +425,24 @@ private slots:
         QCOMPARE(content.value(QStringLiteral("titles")).toArray().size(), 3);
         QCOMPARE(content.value(QStringLiteral("sha256")).toString(),
                  QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+
+        // Another list offers its own name, in the folder of the file saved last.
+        chooseFile([&asked](QWidget *, const QString &, const QString &start, const QString &) {
+            asked = start;
+            return QString();
+        });
+        ManagerReports::saveCSV(&view, QStringLiteral("arved-müügiarved-makstud.csv"));
+        QCOMPARE(asked, dir.filePath(QStringLiteral("arved-müügiarved-makstud.csv")));
+
+        // A path that cannot be: why, in the user's words.
+        const QString below = path + QStringLiteral("/uus.csv");
+        chooseFile([&below](QWidget *, const QString &, const QString &, const QString &) { return below; });
+        notifier.boxes.clear();
+        ManagerReports::saveCSV(&view, QStringLiteral("aruanne-arved.csv"));
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().text,
+                 QStringLiteral("Faili salvestamine ebaõnnestus: tee üks osa ei ole kaust, vaid fail"));
+        QCOMPARE(fixture.host.stored.value("Reports/saveFile").toString(), path);
         ModalDialogs::install(ModalDialogs::Handlers());
         ManagerReports::setDeviceOpener(nullptr);
     }

@@ -241,7 +241,7 @@ private slots:
         chooseModelFile([&](QWidget *, const QString &caption, const QString &, const QString &filter) {
             return caption == QLatin1String("Salvesta fail") && filter == QLatin1String("CSV (*.csv)") ? path : QString();
         });
-        ManagerReports::saveCSV(&view);
+        ManagerReports::saveCSV(&view, QStringLiteral("raport.csv"));
         ModalDialogs::install(ModalDialogs::Handlers());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class RecordingNotifier : public Notifier
 {
 public:
@@ -18,6 +20,8 @@ public:
         QString text;
     };
     QList<Box> boxes;
+    // Called as each box would show, while the window under it is as the user would see it.
+    std::function<void(const Box &box)> shown;
 
     RecordingNotifier() { Notifier::setInstance(this); }
     ~RecordingNotifier() override
@@ -28,5 +32,7 @@ public:
     void show(Kind kind, QWidget *, const QString &title, const QString &text) override
     {
         boxes.append({kind, title, text});
+        if (shown)
+            shown(boxes.last());
     }
 };

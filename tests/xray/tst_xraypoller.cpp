@@ -7,7 +7,9 @@
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/pictures/picturesdialog.h"
+#include "client/src/pictures/imagemodel.h"
 #include "client/src/pictures/picturesfiledialog.h"
+#include "client/src/pictures/pictureswidget.h"
 #include "client/src/settings/settings.h"
 #include "client/src/xray/dicom3dsubmissiondialog.h"
 #include "client/src/xray/dicom3dsubmissiondialog_p.h"
@@ -24,12 +26,14 @@
 #include "tests/xray/picturetaker.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
@@ -586,6 +590,41 @@ private slots:
         QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Failide üleslaadimine ebaõnnestus"));
         QTRY_VERIFY(!page);
         QCOMPARE(poller.tabWidget()->count(), newTab ? 1 : 0);
+    }
+
+    // A picture a poller's page saved joins its patient's open strip at once, with its count, as
+    // the answer to the save arrives; another patient's strip stays as it was.
+    void savedPictureJoinsTheOpenStrip()
+    {
+        RestoreSocket restore{m_socket.get()};
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        PicturesWidget strip;
+        PicturesWidget other;
+        for (const auto &[shown, patient] : {std::pair<PicturesWidget *, uint>{&strip, 1u}, {&other, 2u}}) {
+            shown->setParameter(QStringLiteral("patientId"), patient);
+            QSignalSpy received(shown->model(), &ImageModel::imagesReceived);
+            shown->sendRequest();
+            QVERIFY(!received.isEmpty() || received.wait(20000));
+        }
+        const int before = strip.model()->rowCount();
+        const int otherBefore = other.model()->rowCount();
+        QCOMPARE(strip.typeBox()->itemText(0), QStringLiteral("Kõik (%1)").arg(before));
+
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        const QString path = folder + "/panoraam.pano";
+        XRayPoller poller(folder, 1000, 1, 0, 0, {});
+        poller.poll();
+        savePng(path, Qt::darkGray);
+        poller.poll();
+        auto *page = qobject_cast<PicturesFileDialog *>(poller.tabPage(path));
+        QVERIFY(page);
+        page->accept();
+        QCOMPARE(f.notifier.boxes.size(), 0);
+        QTRY_COMPARE(strip.model()->rowCount(), before + 1);
+        QCOMPARE(strip.typeBox()->itemText(0), QStringLiteral("Kõik (%1)").arg(before + 1));
+        QCOMPARE(other.model()->rowCount(), otherBefore);
     }
 
     // Two workstations as two processes on one folder: 200 pictures dropped one by one while both

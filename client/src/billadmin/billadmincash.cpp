@@ -330,6 +330,6 @@ void BillAdminDialog::on_savePaymentCSV_clicked()
 {
     m_loadingOverlay->setTitle(tr("Salvestamine..."));
     m_loadingOverlay->show();
-    ManagerReports::saveCSV(paymentsView);
+    ManagerReports::saveCSV(paymentsView, ManagerReports::csvFileName(QStringLiteral("kassa")));
     m_loadingOverlay->hide();
 }

@@ -791,10 +791,12 @@ void BillAdminDialog::connectListOutputs()
         BillsAdminView *view = output.view;
         connect(output.print, &QToolButton::clicked, this, [this, view, title, fund] { printList(view, title, fund, false); });
         connect(output.pdf, &QToolButton::clicked, this, [this, view, title, fund] { printList(view, title, fund, true); });
-        connect(output.csv, &QToolButton::clicked, this, [this, view] {
+        // Each list offers a file name of its own: its title without the period.
+        const QString fileName = ManagerReports::csvFileName(QStringLiteral("arved"), title.section(QStringLiteral(" %1"), 0, 0));
+        connect(output.csv, &QToolButton::clicked, this, [this, view, fileName] {
             m_loadingOverlay->setTitle(QStringLiteral("Salvestamine..."));
             m_loadingOverlay->show();
-            ManagerReports::saveCSV(view);
+            ManagerReports::saveCSV(view, fileName);
             m_loadingOverlay->hide();
         });
     }

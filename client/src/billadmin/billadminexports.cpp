@@ -8,6 +8,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/wholefile.h"
@@ -36,7 +37,7 @@ enum ExportColumn { ExportBillId = 0, ExportPaidByPatient = 16, ExportDefaultPay
 
 QString chooseExportFolder(QWidget *parent)
 {
-    const QString start = Socket::value(ExportDirKey, Data::UserLevel, QStringLiteral("c:\\")).toString();
+    const QString start = UserFiles::startFolder(Socket::value(ExportDirKey, Data::UserLevel, QString()).toString());
     return ModalDialogs::existingDirectory(parent, QString::fromLatin1(ExportCaption), start);
 }
 

@@ -8,6 +8,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/modaldialogs.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
@@ -118,7 +119,7 @@ bool BillAdminDialog::getHKPackage(uint packId, ushort clinicId, bool save)
         return false;
     }
     const Data::HKPackage package = packages.first();
-    const QString start = Socket::value("Bills/HKPackDir", Data::UserLevel, QStringLiteral("c:\\")).toString();
+    const QString start = UserFiles::startFolder(Socket::value("Bills/HKPackDir", Data::UserLevel, QString()).toString());
     const QString folder = ModalDialogs::existingDirectory(
         this, QStringLiteral("Vali kataloog kuhu paki nr \"%1\" koostatud failid salvestatakse").arg(QString::fromUtf8(package.code())),
         start);

@@ -360,7 +360,7 @@ void BillAdminDialog::on_btnHKOrderDefaultPDF_clicked()
 void BillAdminDialog::on_btnHKOrderDefaultCSV_clicked()
 {
     if (auto *view = findChild<QTreeView *>(QStringLiteral("HKPackageViewDefault")))
-        ManagerReports::saveCSV(view);
+        ManagerReports::saveCSV(view, ManagerReports::csvFileName(QStringLiteral("tk-tellimus")));
 }
 
 void BillAdminDialog::on_btnHKOrderRaviPrint_clicked()
@@ -376,5 +376,5 @@ void BillAdminDialog::on_btnHKOrderRaviPDF_clicked()
 void BillAdminDialog::on_btnHKOrderRaviCSV_clicked()
 {
     if (auto *view = findChild<QTreeView *>(QStringLiteral("HKPackageView_5")))
-        ManagerReports::saveCSV(view);
+        ManagerReports::saveCSV(view, ManagerReports::csvFileName(QStringLiteral("tk-tellimus"), QStringLiteral("ravi")));
 }

@@ -5,6 +5,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/kit/headerwidths.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/lineedit.h"
 #include "client/src/link/socket.h"
@@ -111,9 +112,10 @@ void BillsRowView::setRowModel(BillsRowModel *model)
     const std::pair<int, int> widths[] = {{0, 90}, {1, 30}, {2, 50}, {3, fund ? 165 : 240}, {5, fund ? 40 : 100},
                                           {6, 50}, {7, 40}, {8, 50}, {9, 70}};
     for (const auto &[column, width] : widths) {
-        // The tooth and the date columns take a width of their own on a Fund bill only.
-        if (fund || (column != 0 && column != 9))
-            columns->resizeSection(column, width);
+        // The tooth and the date columns take a width of their own on a Fund bill only. A title
+        // wider than its column's values widens the column: it never runs into the next one.
+        const bool own = fund || (column != 0 && column != 9);
+        resizeSectionToFit(columns, column, own ? width : columns->sectionSize(column));
     }
     if (fund) {
         columns->setSectionHidden(9, false);

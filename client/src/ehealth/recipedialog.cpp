@@ -11,6 +11,7 @@
 #include "client/src/ehealth/xtee.h"
 #include "client/src/kit/formedits.h"
 #include "client/src/kit/kitresources.h"
+#include "client/src/kit/lineedit.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
@@ -138,6 +139,9 @@ RecipeDialog::RecipeDialog(const Data::Appoint &appoint, const Data::Recipe &rec
     ui->setupUi(this);
     // The stored field is 8 bits wide.
     ui->inputValid->setMaximum(255);
+    // The totals come filled with a package's content, which the doctor types over.
+    selectAllOnClickFocus(ui->inputTotal);
+    selectAllOnClickFocus(ui->inputTotalDevice);
 
     for (DrugsEdit *picker : std::initializer_list<DrugsEdit *>{ui->inputAgent, ui->inputDrug, ui->inputDevice,
                                                                 ui->inputDeviceGroup})
@@ -545,6 +549,11 @@ void RecipeDialog::setDrugInfo(const Data::Drug &picked)
     ui->inputTotalUnit->setText(QString::fromUtf8(m_drug.drugContentUnit()));
     ui->inputDiscount->setText(QString::fromUtf8(m_drug.drugDiscount()));
     updateReasonFields();
+    // The pick passes the focus on to the total: what it filled in there is typed over.
+    for (QLineEdit *total : {ui->inputTotal, ui->inputTotalDevice}) {
+        if (total->hasFocus())
+            total->selectAll();
+    }
 }
 
 void RecipeDialog::refuseSave(const QString &text, QWidget *focus)
@@ -913,11 +922,19 @@ void RecipeDialog::discountAnswer(const QDomElement &body)
     sendConfirmation();
 }
 
+void RecipeDialog::showDiscount()
+{
+    const QString discount = QString::number(m_recipe.m_discountCode);
+    ui->inputDiscount->setText(discount);
+    ui->inputDiscountDevice->setText(discount);
+}
+
 void RecipeDialog::applyDiscount(const QStringList &parts)
 {
     m_recipe.m_discountCode = quint8(parts.value(0).toInt());
     m_recipe.setParameterOrRemove(QStringLiteral("discountCode"), parts.value(1));
     m_recipe.setParameterOrRemove(QStringLiteral("discountDesc"), parts.value(2));
+    showDiscount();
     const double quantity = parts.value(3).toInt();
     Data::Drug drug = m_recipe.m_drug;
     if (quantity != 0 && !sameAmount(quantity, drug.drugAmount())) {
@@ -950,6 +967,7 @@ void RecipeDialog::confirmationAnswer(const QDomElement &body)
                 m_recipe.m_discountCode = 0;
                 m_recipe.setParameterOrRemove(QStringLiteral("discountCode"), QString());
                 m_recipe.setParameterOrRemove(QStringLiteral("discountDesc"), QString());
+                showDiscount();
             }
         }
         saveAfterConfirmation(notes.join(QLatin1Char('\n')));

@@ -92,6 +92,8 @@ private:
     void interactionsAnswer(const class QDomElement &body);
     void discountAnswer(const class QDomElement &body);
     void applyDiscount(const QStringList &parts);
+    // The form shows the discount the prescription now carries: the Fund's answer, not what was asked.
+    void showDiscount();
     void sendConfirmation();
     void confirmationAnswer(const class QDomElement &body);
     void statusAnswer(const class QDomElement &body);

@@ -114,6 +114,18 @@ void DefaultStyle::drawComplexControl(ComplexControl control, const QStyleOption
 void DefaultStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
+    if (element == CE_MenuItem && !(option->state & State_Enabled)) {
+        // Disabled fields keep black text to stay readable, but an entry of a menu that cannot be
+        // chosen must look so: it takes Fusion's own grey.
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            QStyleOptionMenuItem copy(*item);
+            const QPalette standard = baseStyle()->standardPalette();
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                copy.palette.setBrush(QPalette::Disabled, role, standard.brush(QPalette::Disabled, role));
+            baseStyle()->drawControl(element, &copy, painter, widget);
+            return;
+        }
+    }
     if (element != CE_HeaderSection) {
         baseStyle()->drawControl(element, option, painter, widget);
         return;

@@ -7,7 +7,7 @@
 // The client's one widget style: Fusion with a pale green selection, green gradient header
 // sections (yellow for a highlighted one), a plain header in the clinic's colour for one chosen
 // view, read-only input fields drawn like disabled ones, a red border around fields whose
-// dynamic property "hasError" is true, and slightly lower menu items.
+// dynamic property "hasError" is true, and slightly lower menu items, greyed when disabled.
 class DefaultStyle : public QProxyStyle
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "client/src/kit/kitresources.h"
 
 #include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QDesktopServices>
 #include <QIntValidator>
 #include <QMouseEvent>
@@ -270,4 +271,47 @@ void TimeEdit::stepBy(int steps)
     const QTime next(hours, minutes, seconds, 0);
     if (next.isValid())
         setTime(next);
+}
+
+namespace {
+
+class ClickFocusSelection : public QObject
+{
+public:
+    explicit ClickFocusSelection(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_edit)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_clickFocus = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            break;
+        case QEvent::FocusOut:
+            m_clickFocus = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            // The press placed the cursor where it landed; a drag chose its own selection.
+            if (m_clickFocus && !m_edit->hasSelectedText())
+                m_edit->selectAll();
+            m_clickFocus = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_edit;
+    bool m_clickFocus = false;
+};
+
+} // namespace
+
+void selectAllOnClickFocus(QLineEdit *edit)
+{
+    if (edit)
+        edit->installEventFilter(new ClickFocusSelection(edit));
 }

@@ -1,6 +1,7 @@
 #include "client/src/kit/modaldialogs.h"
 
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/userfiles.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -125,7 +126,7 @@ bool usePdfFile(QPrinter *printer)
     QFile file(path);
     const bool existed = file.exists();
     if (!file.open(QIODevice::ReadWrite)) {
-        Notifier::warning(nullptr, title, file.errorString());
+        Notifier::warning(nullptr, title, QStringLiteral("Faili salvestamine ebaõnnestus: %1").arg(UserFiles::failureReason(&file)));
         return false;
     }
     file.close();

@@ -1,5 +1,7 @@
 #include "client/src/kit/wholefile.h"
 
+#include "client/src/kit/userfiles.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -8,20 +10,30 @@ namespace WholeFile {
 
 bool commit(QSaveFile &file, QString *error)
 {
+    if (!file.isOpen()) {
+        if (error)
+            *error = UserFiles::failureReason(&file);
+        return false;
+    }
     // The buffer is flushed before the commit: only a flush reports the write that came back short.
     if (!file.flush())
         file.cancelWriting();
     if (file.commit())
         return true;
     if (error)
-        *error = file.errorString();
+        *error = UserFiles::failureReason(&file);
     return false;
 }
 
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = UserFiles::failureReason(&file);
+        return false;
+    }
+    if (file.write(bytes) != bytes.size())
         file.cancelWriting();
     return commit(file, error);
 }
@@ -36,7 +48,7 @@ bool create(const QString &path, const QByteArray &bytes, QString *error, bool *
     QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
-            *error = file.errorString();
+            *error = UserFiles::failureReason(&file);
         return false;
     }
     if (file.rename(path)) {
@@ -46,7 +58,7 @@ bool create(const QString &path, const QByteArray &bytes, QString *error, bool *
     if (exists)
         *exists = QFileInfo::exists(path);
     if (error)
-        *error = file.errorString();
+        *error = UserFiles::failureReason(&file);
     return false;
 }
 

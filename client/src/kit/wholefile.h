@@ -11,6 +11,8 @@ class QSaveFile;
 
 namespace WholeFile {
 
+// The reasons are the user's words (UserFiles::failureReason).
+
 // Writes the bytes as the file's new content; false, with the reason, when not all of them reached
 // the disk, and then the file is as it was before (or absent).
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);

@@ -460,5 +460,5 @@ void ManagerDialog::on_contractsPDF_clicked()
 
 void ManagerDialog::on_contractsCSV_clicked()
 {
-    ManagerReports::saveCSV(ui->viewContracts);
+    ManagerReports::saveCSV(ui->viewContracts, ManagerReports::csvFileName(QStringLiteral("lepingud")));
 }

@@ -10,6 +10,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/pricelistmodels.h"
 #include "client/src/kit/comboboxitemdelegate.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/kit/griddelegate.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
@@ -389,7 +390,8 @@ void ManagerDialog::on_savePriceListCSV_clicked()
     const QByteArray text = priceListCsv();
     if (text.isEmpty())
         return;
-    const QString start = Socket::value("Reports/saveFile", Data::UserLevel, QStringLiteral("list.csv")).toString();
+    const QString start = UserFiles::offeredPath(Socket::value("Reports/saveFile", Data::UserLevel, QString()).toString(),
+                                                 QStringLiteral("list.csv"));
     const QString path = ModalDialogs::saveFileName(nullptr, tr("Salvesta fail"), start, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;

@@ -316,5 +316,6 @@ void ManagerDialog::on_saveStatistics_clicked()
     QWidget *tab = ui->statisticTabs->currentWidget();
     QTreeView *view = tab ? tab->findChild<QTreeView *>() : nullptr;
     if (view && view->model())
-        ManagerReports::saveCSV(view);
+        ManagerReports::saveCSV(view, ManagerReports::csvFileName(QStringLiteral("statistika"),
+                                                                  ui->statisticTabs->tabText(ui->statisticTabs->currentIndex())));
 }

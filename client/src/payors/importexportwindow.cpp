@@ -2,6 +2,7 @@
 
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/modaldialogs.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/payors/import20022dialog.h"
@@ -251,7 +252,7 @@ void ImportExportWindow::exportFiles()
         return;
     }
     QString folder = ModalDialogs::existingDirectory(this, QStringLiteral("Vali kataloog kuhu koostatud failid salvestatakse "),
-                                                     Socket::value(ExportFolderKey, Data::UserLevel, QStringLiteral("c:\\")).toString());
+                                                     UserFiles::startFolder(Socket::value(ExportFolderKey, Data::UserLevel, QString()).toString()));
     if (folder.isEmpty())
         return;
     Socket *socket = Socket::instance();

@@ -227,12 +227,14 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
     ui.measureOrtoLine->hide();
     ui.images->setModel(model);
     ui.images->setWrapping(false);
-    // The picture takes the height the describing fields leave.
+    // The describing fields stand beside the picture, as wide as they need: below it they took
+    // most of a window's height from the picture.
     ui.splitter->setStretchFactor(0, 1);
     ui.splitter->setStretchFactor(1, 0);
+    ui.singleLayout->setStretchFactor(ui.splitter, 1);
     ui.inputShortDesc->setMinimumHeight(48);
     ui.inputLongDesc->setMinimumHeight(48);
-    ui.frameHl7Info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    ui.frameHl7Info->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     // Texts of the type buttons and the footer are never cut: the teeth and the spacer give way.
     for (QWidget *widget : {static_cast<QWidget *>(ui.type1), static_cast<QWidget *>(ui.type2),
                             static_cast<QWidget *>(ui.type3), static_cast<QWidget *>(ui.type4),
@@ -361,15 +363,17 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
 void PicturesDialog::showEvent(QShowEvent *event)
 {
     PersistentDialog::showEvent(event);
+    // A state saved while the fields stood below the picture brings that back with its sizes.
+    m_d->ui.splitter->setOrientation(Qt::Horizontal);
     fitInfoFrame();
 }
 
-// The describing fields get no more height than they need; the rest is the picture's.
+// The describing fields get the least width they can take; the rest is the picture's.
 void PicturesDialog::fitInfoFrame()
 {
     QSplitter *splitter = m_d->ui.splitter;
     const QList<int> sizes = splitter->sizes();
-    const int info = m_d->ui.frameHl7Info->sizeHint().height();
+    const int info = m_d->ui.frameHl7Info->minimumSizeHint().width();
     if (sizes.size() == 2 && sizes.at(1) > info)
         splitter->setSizes({sizes.at(0) + sizes.at(1) - info, info});
 }

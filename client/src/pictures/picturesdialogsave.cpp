@@ -166,8 +166,10 @@ void PicturesDialog::finishedUpload(const Data::Response &response)
     if (response.status() == Data::StatusSuccess) {
         const Data::Image stored = response.data().value<Data::Image>();
         if (response.action() == Data::AddAction) {
-            if (d->m_record.param("bridgeOnly") != "true")
+            if (d->m_record.param("bridgeOnly") != "true") {
                 emit newItem(stored);
+                StoredPictures::instance()->tell(stored);
+            }
             QStringList *files = d->m_files;
             d->m_files = nullptr;
             emit nextFile(files);

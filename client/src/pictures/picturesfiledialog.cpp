@@ -366,8 +366,11 @@ void PicturesFileDialog::accept()
     overlay.hide();
     emit uploadEnded();
     if (answer.status() == Data::StatusSuccess) {
-        if (record.param("bridgeOnly") != "true")
-            emit newItem(answer.data().value<Data::Image>());
+        if (record.param("bridgeOnly") != "true") {
+            const Data::Image stored = answer.data().value<Data::Image>();
+            emit newItem(stored);
+            StoredPictures::instance()->tell(stored);
+        }
         finish(QDialog::Accepted);
         return;
     }

@@ -210,3 +210,9 @@ QString refusalText(const Data::Response &response)
 }
 
 } // namespace PictureSaving
+
+StoredPictures *StoredPictures::instance()
+{
+    static StoredPictures relay;
+    return &relay;
+}

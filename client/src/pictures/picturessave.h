@@ -56,6 +56,21 @@ private:
     bool m_offered = true;
 };
 
+// Every picture this program stored on the server, told once its save was answered, so that each
+// strip showing the patient lists it: a picture may be saved from a window the strip did not open
+// (the folder poller's pages, another strip of the patient).
+class StoredPictures : public QObject
+{
+    Q_OBJECT
+
+public:
+    static StoredPictures *instance();
+    void tell(const Data::Image &image) { emit stored(image); }
+
+signals:
+    void stored(const Data::Image &image);
+};
+
 namespace PictureSaving {
 
 // The five-teeth rule: a sixth checked button is unchecked with a message. True when kept.

@@ -12,6 +12,7 @@
 #include "client/src/pictures/imagingsources.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/pictures/picturesfiledialog.h"
+#include "client/src/pictures/picturessave.h"
 #include "client/src/settings/settings.h"
 #include "data/records/appoint.h"
 #include "data/records/rights.h"
@@ -344,6 +345,12 @@ PicturesWidget::PicturesWidget(QWidget *parent)
     connect(d->m_model, &QAbstractItemModel::rowsInserted, this, &PicturesWidget::setCounts);
     connect(d->m_model, &QAbstractItemModel::rowsRemoved, this, &PicturesWidget::setCounts);
     connect(d->m_model, &ImageModel::imagesReceived, this, &PicturesWidget::imagesReceived);
+    // A picture of this patient stored from elsewhere in the program joins the strip at once.
+    connect(StoredPictures::instance(), &StoredPictures::stored, this, [this](const Data::Image &image) {
+        const uint patientId = d->m_params.value(QStringLiteral("patientId")).toUInt();
+        if (image.id() != 0 && patientId != 0 && uint(image.patientId()) == patientId)
+            d->m_model->addItem(image);
+    });
     d->content->setModel(d->m_model);
     connect(d->content, &QWidget::customContextMenuRequested, this, &PicturesWidget::contextMenu);
     connect(d->content, &QAbstractItemView::doubleClicked, this, &PicturesWidget::on_content_doubleClicked);

@@ -421,7 +421,7 @@ void LogDataList::on_saveCSVLogs_clicked()
 {
     m_overlay->setTitle(tr("Salvestamine..."));
     m_overlay->show();
-    ManagerReports::saveCSV(ui->logDataTree);
+    ManagerReports::saveCSV(ui->logDataTree, ManagerReports::csvFileName(QStringLiteral("logi")));
     m_overlay->hide();
 }
 

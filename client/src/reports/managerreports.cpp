@@ -5,6 +5,7 @@
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/kit/wholefile.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
@@ -27,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -528,7 +530,7 @@ void ManagerReports::on_printReports_clicked()
 void ManagerReports::on_saveReports_clicked()
 {
     if (auto *view = qobject_cast<ReportView *>(ui->tabReports->currentWidget()))
-        saveCSV(view);
+        saveCSV(view, csvFileName(tr("aruanne"), ui->tabReports->tabText(ui->tabReports->currentIndex())));
 }
 
 void ManagerReports::patientSelectSelected(const Data::Patient &patient)
@@ -639,7 +641,7 @@ bool ManagerReports::writeCsv(QIODevice *device, const QByteArray &text, QString
 {
     const QByteArray bom("\xEF\xBB\xBF");
     if (!device->isOpen() && !device->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = device->errorString();
+        *error = UserFiles::failureReason(device);
         return false;
     }
     // A device may take part of a write; what it refuses at last is the failure.
@@ -654,7 +656,7 @@ bool ManagerReports::writeCsv(QIODevice *device, const QByteArray &text, QString
         return true;
     };
     if (!writeAll(bom) || !writeAll(text)) {
-        *error = device->errorString();
+        *error = UserFiles::failureReason(device);
         return false;
     }
     if (auto *file = qobject_cast<QSaveFile *>(device)) {
@@ -666,13 +668,22 @@ bool ManagerReports::writeCsv(QIODevice *device, const QByteArray &text, QString
     return true;
 }
 
-void ManagerReports::saveCSV(QTreeView *view)
+QString ManagerReports::csvFileName(const QString &kind, const QString &title)
+{
+    QStringList words{kind};
+    static const QRegularExpression between(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption);
+    words << title.toLower().remove(QLatin1Char('&')).split(between, Qt::SkipEmptyParts);
+    return words.join(QLatin1Char('-')) + QStringLiteral(".csv");
+}
+
+void ManagerReports::saveCSV(QTreeView *view, const QString &fileName)
 {
     if (!view || !view->model())
         return;
     int rows = 0;
     const QByteArray text = csvText(view, &rows);
-    const QString start = setting("Reports/saveFile", Data::UserLevel, QDir::homePath()).toString();
+    // The folder of the last file saved, with this list's own name.
+    const QString start = UserFiles::offeredPath(setting("Reports/saveFile", Data::UserLevel, QString()).toString(), fileName);
     const QString path = ModalDialogs::saveFileName(nullptr, tr("Salvesta fail"), start, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;

@@ -38,8 +38,11 @@ public:
 
     // ---- the one CSV writer of every list ----
     // Writes what the view shows (visible columns, rows and their first level of children) into a
-    // file the user chooses, and logs the export (titles, row count and the file's SHA-256).
-    static void saveCSV(QTreeView *view);
+    // file the user chooses, and logs the export (titles, row count and the file's SHA-256). The
+    // dialog offers the list's own file name in the folder of the last file saved.
+    static void saveCSV(QTreeView *view, const QString &fileName);
+    // A list's file name: the kind, then the title's words in lower case, joined by "-".
+    static QString csvFileName(const QString &kind, const QString &title = QString());
     // The file's text without its byte-order mark, and the number of rows in it.
     static QByteArray csvText(QTreeView *view, int *rows = nullptr);
     static QString csvCell(const QString &text);
