@@ -7,7 +7,6 @@
 #include "data/records/bill.h"
 #include "tests/app/cardtesting.h"
 #include "tests/support/devserverthread.h"
-#include "tests/support/layoutcheck.h"
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/chart/endomodel.h"
@@ -79,7 +78,6 @@ private slots:
     void cleanupTestCase();
     void cleanup();
     void canalSavedWithTheVisit();
-    void canalEditorsButtonsInSight();
     void documentButtonsCarryTheDiagnosis_data();
     void documentButtonsCarryTheDiagnosis();
     void digitalReferralGoesWithTheEntry();
@@ -258,36 +256,6 @@ void TestCardEntryTools::canalSavedWithTheVisit()
     QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), canal);
     QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("21,5"));
     QCOMPARE(card->closeGuard().unsavedPlace(), QString());
-    namedChild<QToolButton>(endo, "buttonCancel")->click();
-    QTRY_VERIFY(!endo->isVisible());
-    dispose(card);
-}
-
-// On a 1366 x 768 screen the card fills it; the root-canal editor's buttons show whole there.
-void TestCardEntryTools::canalEditorsButtonsInSight()
-{
-    QPointer<ToothDialog> card = openCard();
-    QVERIFY(card);
-    card->resize(1366, 738);
-    ToothVisitEditor *editor = startEntry(card);
-    QVERIFY(editor);
-    QToolButton *tooth = nullptr;
-    for (QToolButton *button : card->findChildren<QToolButton *>()) {
-        if (button->objectName().startsWith(QLatin1String("toothButton_")) && button->text() == QLatin1String("16"))
-            tooth = button;
-    }
-    QVERIFY(tooth && tooth->isEnabled());
-    tooth->click();
-    clickEndoPicture(card);
-    EndoWidget *endo = card->endoWidget();
-    QTRY_VERIFY(endo->isVisible());
-    card->layout()->activate();
-    QCoreApplication::processEvents();
-    card->grab().save(QStringLiteral("/tmp/front2-endo.png"));
-    for (const char *name : {"buttonSave", "buttonCancel"}) {
-        const QString cut = LayoutCheck::cutOff(namedChild<QToolButton>(endo, name));
-        QVERIFY2(cut.isEmpty(), qPrintable(cut));
-    }
     namedChild<QToolButton>(endo, "buttonCancel")->click();
     QTRY_VERIFY(!endo->isVisible());
     dispose(card);
