@@ -758,16 +758,19 @@ private slots:
         QTest::keyClicks(total, QStringLiteral("0"));
         QCOMPARE(total->text(), QStringLiteral("500"));
 
-        // A pick made while the total has the focus (the picker hands it on) fills it in again,
-        // and what is typed replaces that.
-        if (device)
-            dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::DentureCream, Data::Drug::MedicalDevice));
-        else
+        // Return in the drug's field hands the focus on to the total, picked and filled in anew:
+        // what is typed replaces that.
+        if (!device) {
+            auto *drug = field<QLineEdit>(dialog, "inputDrug");
+            drug->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(drug->hasFocus());
             dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::Ibuprofen, Data::Drug::MedicinalProduct));
-        QVERIFY(total->hasFocus());
-        QCOMPARE(total->text(), filled);
-        QTest::keyClicks(total, QStringLiteral("40"));
-        QCOMPARE(total->text(), QStringLiteral("40"));
+            QTest::keyClick(drug, Qt::Key_Return);
+            QVERIFY(total->hasFocus());
+            QCOMPARE(total->text(), filled);
+            QTest::keyClicks(total, QStringLiteral("40"));
+            QCOMPARE(total->text(), QStringLiteral("40"));
+        }
     }
 
     void forwardingWithOneDiscount()

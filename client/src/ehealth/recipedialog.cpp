@@ -139,9 +139,10 @@ RecipeDialog::RecipeDialog(const Data::Appoint &appoint, const Data::Recipe &rec
     ui->setupUi(this);
     // The stored field is 8 bits wide.
     ui->inputValid->setMaximum(255);
-    // The totals come filled with a package's content, which the doctor types over.
-    selectAllOnClickFocus(ui->inputTotal);
-    selectAllOnClickFocus(ui->inputTotalDevice);
+    // The totals come filled with a package's content, which the doctor types over: reached by a
+    // click, or by Return in the drug's field.
+    selectAllOnFocus(ui->inputTotal);
+    selectAllOnFocus(ui->inputTotalDevice);
 
     for (DrugsEdit *picker : std::initializer_list<DrugsEdit *>{ui->inputAgent, ui->inputDrug, ui->inputDevice,
                                                                 ui->inputDeviceGroup})
@@ -549,11 +550,6 @@ void RecipeDialog::setDrugInfo(const Data::Drug &picked)
     ui->inputTotalUnit->setText(QString::fromUtf8(m_drug.drugContentUnit()));
     ui->inputDiscount->setText(QString::fromUtf8(m_drug.drugDiscount()));
     updateReasonFields();
-    // The pick passes the focus on to the total: what it filled in there is typed over.
-    for (QLineEdit *total : {ui->inputTotal, ui->inputTotalDevice}) {
-        if (total->hasFocus())
-            total->selectAll();
-    }
 }
 
 void RecipeDialog::refuseSave(const QString &text, QWidget *focus)

@@ -275,19 +275,23 @@ void TimeEdit::stepBy(int steps)
 
 namespace {
 
-class ClickFocusSelection : public QObject
+class FocusSelection : public QObject
 {
 public:
-    explicit ClickFocusSelection(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
+    explicit FocusSelection(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != m_edit)
             return false;
         switch (event->type()) {
-        case QEvent::FocusIn:
-            m_clickFocus = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            m_clickFocus = reason == Qt::MouseFocusReason;
+            if (reason == Qt::OtherFocusReason)
+                m_edit->selectAll();
             break;
+        }
         case QEvent::FocusOut:
             m_clickFocus = false;
             break;
@@ -310,8 +314,8 @@ private:
 
 } // namespace
 
-void selectAllOnClickFocus(QLineEdit *edit)
+void selectAllOnFocus(QLineEdit *edit)
 {
     if (edit)
-        edit->installEventFilter(new ClickFocusSelection(edit));
+        edit->installEventFilter(new FocusSelection(edit));
 }

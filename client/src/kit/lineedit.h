@@ -74,11 +74,11 @@ public:
     void setCountry(quint8 country);
 };
 
-// Makes a click into the edit select its whole text when the click brings the focus (as the Tab
-// key does), so that a prefilled default the user is expected to replace is replaced by what is
-// typed, not added to. A click into an edit that has the focus, or a drag, places the cursor as
-// usual.
-void selectAllOnClickFocus(QLineEdit *edit);
+// Makes the edit select its whole text when a click or the program (a field handing the focus on)
+// brings the focus, as the Tab key does, so that a prefilled default the user is expected to
+// replace is replaced by what is typed, not added to. A click into an edit that has the focus, or
+// a drag, places the cursor as usual; coming back to the window keeps the cursor where it was.
+void selectAllOnFocus(QLineEdit *edit);
 
 // An integer spin box that, when correcting to the nearest value, takes typed values only as
 // multiples of its single step and corrects the others down.
