@@ -566,7 +566,6 @@ private slots:
         QVERIFY(arrived(shown, 30000) || !dialog->scene()->image().isNull());
         dialog->layout()->activate();
         QCoreApplication::processEvents();
-        dialog->grab().save(QStringLiteral("/tmp/front2-viewer-%1.png").arg(stored));
         const int picture = dialog->d()->ui.pictureView->height();
         QVERIFY2(picture * 2 > dialog->height(),
                  qPrintable(QStringLiteral("%1 of %2").arg(picture).arg(dialog->height())));
