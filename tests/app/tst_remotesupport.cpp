@@ -32,7 +32,8 @@ private slots:
     {
         Data::registerTypes();
         m_path = qgetenv("PATH");
-        m_systemTemp = QDir::tempPath();
+        m_hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
+        m_tmpDir = qgetenv("TMPDIR");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
     }
@@ -48,7 +49,16 @@ private slots:
         m_urls.opened.clear();
     }
 
-    void cleanup() { qputenv("PATH", m_path); }
+    // The next test's folder must not be made inside this one's, or removing this one leaves it behind.
+    void cleanup()
+    {
+        qputenv("PATH", m_path);
+        if (m_hadTmpDir)
+            qputenv("TMPDIR", m_tmpDir);
+        else
+            qunsetenv("TMPDIR");
+        m_dir.reset();
+    }
 
     void installedToolOnThePathIsStarted()
     {
@@ -155,7 +165,6 @@ private slots:
         TeamViewerDialog dialog;
         dialog.show();
         QCOMPARE(dialog.status()->text(), QStringLiteral("Allalaadimine..."));
-        QVERIFY(dialog.grab().save(QDir(m_systemTemp).filePath(QStringLiteral("zuvelo-teamviewer.png"))));
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(m_urls.opened, QList<QUrl>{RemoteSupportTool::vendorPage()});
     }
@@ -177,7 +186,8 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_path;
-    QString m_systemTemp;
+    QByteArray m_tmpDir;
+    bool m_hadTmpDir = false;
     SupportUrlRecorder m_urls;
 };
 
