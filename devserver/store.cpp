@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <openssl/evp.h>
+
 namespace {
 const int HashIterations = 20000;
 }
@@ -150,7 +152,14 @@ bool Store::rollback()
 
 QByteArray Store::slowHash(const QByteArray &text, const QByteArray &salt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, text, salt, HashIterations, 32);
+    // The same PBKDF2 as QPasswordDigestor's, through the crypto library's own: it is many times faster, so a
+    // login costs the server milliseconds rather than tens of them, while the stored digests stay as they were.
+    QByteArray key(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(text.constData(), text.size(), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          salt.size(), HashIterations, EVP_sha256(), key.size(),
+                          reinterpret_cast<unsigned char *>(key.data())) != 1)
+        return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, text, salt, HashIterations, 32);
+    return key;
 }
 
 void Store::addUser(const Data::User &user, const QString &password)

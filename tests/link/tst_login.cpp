@@ -3,10 +3,13 @@
 
 #include "tests/support/linkfixture.h"
 
+#include "data/core/password.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
+#include "devserver/store.h"
 
 #include <QAtomicInteger>
+#include <QPasswordDigestor>
 #include <QRegularExpression>
 
 #include <memory>
@@ -18,6 +21,25 @@ class TestLogin : public QObject
 
 private slots:
     void initTestCase() { Data::registerTypes(); }
+
+    // Stores written before keep their users: the digest is PBKDF2-HMAC-SHA256 of the password's digest,
+    // 20,000 rounds, 32 bytes.
+    void storedDigestsKeepTheirForm()
+    {
+        Store store(QString{});
+        for (const QString &password : {QStringLiteral("salajane"), QString(), QString(300, QLatin1Char('p'))}) {
+            Data::User user;
+            user.setId(7);
+            user.setUserName(QStringLiteral("mari"));
+            store.addUser(user, password);
+            const Store::Credentials stored = store.credentials(QStringLiteral("mari"));
+            QVERIFY(stored.found);
+            QCOMPARE(stored.salt.size(), 16);
+            QCOMPARE(stored.hash, QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                     Data::passwordDigest(password), stored.salt,
+                                                                     20000, 32));
+        }
+    }
 
     void firstConnectionThenReconnection()
     {
