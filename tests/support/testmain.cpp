@@ -1,7 +1,9 @@
 #include "tests/support/testmain.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +47,37 @@ ZuveloTestMain::Main findMain(const char *name)
     return nullptr;
 }
 
+// Settings and data folders of this run alone: what one run saves (a window's place, a setting, the
+// cache's database) must not be what the next run, or a test running beside it, starts from. A test
+// that makes a home of its own points these elsewhere again.
+class OwnFolders
+{
+public:
+    OwnFolders()
+    {
+        const char *temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zuvelo-testrun-XXXXXX";
+        if (!mkdtemp(&pattern[0])) {
+            std::perror("mkdtemp");
+            return;
+        }
+        m_path = pattern;
+        setenv("XDG_CONFIG_HOME", (m_path + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_path + "/data").c_str(), 1);
+    }
+    ~OwnFolders()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    OwnFolders(const OwnFolders &) = delete;
+    OwnFolders &operator=(const OwnFolders &) = delete;
+
+private:
+    std::string m_path;
+};
+
 } // namespace
 
 int ZuveloTestMain::add(const char *source, Main main)
@@ -55,6 +88,7 @@ int ZuveloTestMain::add(const char *source, Main main)
 
 int main(int argc, char **argv)
 {
+    OwnFolders folders;
     if (argc > 1) {
         if (const ZuveloTestMain::Main found = findMain(argv[1])) {
             // The test runs as if it were a program of its own name: the application name (and with
