@@ -17,6 +17,7 @@
 #include "client/src/ehealth/xtee.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/windowplacement.h"
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
@@ -1904,6 +1905,26 @@ private slots:
         const QRect first = list->visualRect(list->model()->index(1, 0));
         QVERIFY(first.height() > 0);
         reason->hidePopup();
+    }
+
+    // The editor's form is taller than a 1366 x 768 screen: shown, the window keeps within the
+    // screen's free area, title bar included, its fields scroll and its buttons are in view.
+    void theEditorKeepsWithinTheScreen()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        const QRect room = editor->screen()->availableGeometry();
+        const int frame = WindowPlacement::frameAllowance(editor.get()).height();
+        QVERIFY2(editor->y() >= room.top() && editor->y() + editor->height() + frame <= room.bottom() + 1,
+                 qPrintable(QStringLiteral("%1 + %2 in %3").arg(editor->y()).arg(editor->height()).arg(room.height())));
+        for (const char *name : {"billSave", "billApprove", "billApprovePay", "billCancel"}) {
+            auto *button = editor->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            const QRect area(button->mapTo(editor.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(editor->rect().contains(area), name);
+        }
     }
 
     void readOnlyFieldsAreGrey()

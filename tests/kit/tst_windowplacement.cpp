@@ -3,6 +3,9 @@
 
 #include "client/src/kit/windowplacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QtTest>
 
 class TestWindowPlacement : public QObject
@@ -43,6 +46,41 @@ private slots:
         QCOMPARE(at, expected);
         if (framed.width() <= screen.width() && framed.height() <= screen.height())
             QVERIFY(screen.contains(QRect(at, framed)));
+    }
+
+    // A window that lies within the free area keeps the size and place it was given (a kept
+    // geometry); one that reaches beyond it is made to fit and moved onto it.
+    void keptWithinTheScreen_data()
+    {
+        QTest::addColumn<QRect>("given");
+        QTest::addColumn<bool>("moved");
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize half = room.size() / 2;
+        QTest::newRow("within: left where it was")
+            << QRect(room.topLeft() + QPoint(10, 40), half) << false;
+        QTest::newRow("taller than the screen")
+            << QRect(room.topLeft() + QPoint(10, 40), QSize(half.width(), room.height() + 130)) << true;
+        QTest::newRow("its bottom below the screen's")
+            << QRect(room.topLeft() + QPoint(10, room.height() - half.height() / 2), half) << true;
+        QTest::newRow("wider than the screen")
+            << QRect(room.topLeft() + QPoint(0, 40), QSize(room.width() + 50, half.height())) << true;
+    }
+    void keptWithinTheScreen()
+    {
+        QFETCH(QRect, given);
+        QFETCH(bool, moved);
+        QWidget window;
+        window.setGeometry(given);
+        const QPoint at = window.pos();
+        WindowPlacement::keepWithinScreen(&window);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect framed(window.pos(), window.size() + WindowPlacement::frameAllowance(&window));
+        QVERIFY2(room.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(framed.x()).arg(framed.y())
+                                                       .arg(framed.width()).arg(framed.height())));
+        if (!moved) {
+            QCOMPARE(window.pos(), at);
+            QCOMPARE(window.size(), given.size());
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payments/billpaydialog.h"
@@ -30,6 +31,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -330,6 +332,31 @@ private slots:
         QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("methodPrePay_2"))->isHidden());
         PaySetup::click(dialog.get(), "methodPrePay");
         QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("25.00"));
+    }
+
+    // As designed the window is taller than a 1366 x 768 screen: shown, it is made as small as
+    // the screen's free area asks (title bar included) or its layout allows, its title bar on the
+    // screen, and its pay buttons at the bottom are within it. (The test screen is 800 x 600,
+    // lower than the window's least height.)
+    void theWindowKeepsWithinTheScreen()
+    {
+        PaySetup s;
+        s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const QRect room = dialog->screen()->availableGeometry();
+        const int frame = WindowPlacement::frameAllowance(dialog.get()).height();
+        const int fit = qMax(room.height() - frame, dialog->minimumHeight());
+        QVERIFY2(dialog->y() >= room.top() && dialog->height() <= fit,
+                 qPrintable(QStringLiteral("%1 + %2 in %3, fit %4").arg(dialog->y()).arg(dialog->height())
+                                .arg(room.height()).arg(fit)));
+        for (const char *name : {"btnSave", "btnSaveEmail", "btnCancel"}) {
+            auto *button = dialog->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            const QRect area(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(dialog->rect().contains(area), name);
+        }
     }
 
     // A double-click shows the bill as the server holds it; a bill changed there is listed anew.

@@ -17,6 +17,7 @@
 #include "client/src/kit/comboboxitemdelegate.h"
 #include "client/src/kit/formedits.h"
 #include "client/src/kit/kitresources.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
@@ -2286,6 +2287,9 @@ void BillDialog::showEvent(QShowEvent *event)
     if (m_unattended)
         styleShownPage();
     PersistentDialog::showEvent(event);
+    // The editor's form is taller than a 1366 x 768 screen: its fields scroll, its buttons stay
+    // in view.
+    WindowPlacement::keepWithinScreen(this);
     loadVisitFee();
     // The rows as the opening (and the window that opened the editor) left them.
     for (BillsRowModel *rows : {fundRows(), patientRows(), goodsRows()}) {

@@ -33,10 +33,25 @@ QPoint within(const QSize &framed, const QRect &parent, const QRect &available)
                   clamp(centre.y() - framed.height() / 2, framed.height(), available.top(), available.height()));
 }
 
+namespace {
+
+const QWidget *openerOf(const QWidget *window)
+{
+    return window->parentWidget() ? window->parentWidget()->window() : nullptr;
+}
+
+QScreen *homeOf(const QWidget *window)
+{
+    const QWidget *parent = openerOf(window);
+    return parent ? parent->screen() : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
 void keepOnScreen(QWidget *window)
 {
-    const QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QWidget *parent = openerOf(window);
+    QScreen *screen = homeOf(window);
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
@@ -49,6 +64,16 @@ void keepOnScreen(QWidget *window)
     const QPoint at = within(size + frame, parent ? parent->frameGeometry() : QRect(), available);
     if (at != window->pos())
         window->move(at);
+}
+
+void keepWithinScreen(QWidget *window)
+{
+    const QScreen *screen = homeOf(window);
+    if (!screen)
+        return;
+    const QRect framed(window->pos(), window->size() + frameAllowance(window));
+    if (!screen->availableGeometry().contains(framed))
+        keepOnScreen(window);
 }
 
 } // namespace WindowPlacement

@@ -23,5 +23,8 @@ QPoint within(const QSize &framed, const QRect &parent, const QRect &available);
 // Fits and places a window on the screen of its parent's window (without one, the primary
 // screen), centred over the parent.
 void keepOnScreen(QWidget *window);
+// The same for a window that reaches beyond that area (its design size taller than the screen, a
+// size or place kept from a larger screen); one that lies within it keeps its size and place.
+void keepWithinScreen(QWidget *window);
 
 } // namespace WindowPlacement

@@ -10,6 +10,7 @@
 #include "client/src/kit/lineedit.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistmodel.h"
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQueryModel>
+#include <QShowEvent>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QToolButton>
@@ -144,6 +146,14 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
 BillPayDialog::~BillPayDialog() = default;
 
 // The newest document stands first in the row.
+void BillPayDialog::showEvent(QShowEvent *event)
+{
+    PersistentDialog::showEvent(event);
+    // Taller than a 1366 x 768 screen as designed: fitted, its lists take less room and the pay
+    // buttons at the bottom stay in view.
+    WindowPlacement::keepWithinScreen(this);
+}
+
 void BillPayDialog::addDocumentButton(QPushButton *button)
 {
     auto *row = qobject_cast<QHBoxLayout *>(ui->groupDocuments->layout());
