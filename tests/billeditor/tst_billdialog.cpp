@@ -30,6 +30,7 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QScrollArea>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -2281,6 +2282,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ui.visitFeeLabel->text() != QStringLiteral("Laadimine..."), 5000);
         QApplication::processEvents();
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("36.60"));
+        // On the test's small screen the editor is fitted and its form scrolls: the totals brought into view.
+        for (QWidget *up = ui.billTotal_3->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(ui.patientDiscount);
+                area->ensureWidgetVisible(ui.billTotal_3);
+            }
+        }
+        QApplication::processEvents();
+        QVERIFY(!ui.billTotal_vat->visibleRegion().isEmpty());
         auto *bar = qobject_cast<BillTabBar *>(ui.billTab->tabBar());
         QVERIFY(bar);
         const int tab = ui.billTab->indexOf(ui.tab_bill);

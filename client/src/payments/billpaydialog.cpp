@@ -145,7 +145,6 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
 
 BillPayDialog::~BillPayDialog() = default;
 
-// The newest document stands first in the row.
 void BillPayDialog::showEvent(QShowEvent *event)
 {
     PersistentDialog::showEvent(event);
@@ -154,6 +153,7 @@ void BillPayDialog::showEvent(QShowEvent *event)
     WindowPlacement::keepWithinScreen(this);
 }
 
+// The newest document stands first in the row.
 void BillPayDialog::addDocumentButton(QPushButton *button)
 {
     auto *row = qobject_cast<QHBoxLayout *>(ui->groupDocuments->layout());
