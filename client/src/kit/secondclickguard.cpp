@@ -10,16 +10,6 @@
 
 namespace {
 
-SecondClickGuard *guardOf(const QObject *owner)
-{
-    if (!owner)
-        return nullptr;
-    for (QObject *child : owner->children())
-        if (auto *guard = dynamic_cast<SecondClickGuard *>(child))
-            return guard;
-    return nullptr;
-}
-
 // Sees the menu's own presses and releases before the menu acts on them.
 class MenuPickWatch : public QObject
 {
@@ -52,6 +42,17 @@ private:
 
 } // namespace
 
+SecondClickGuard *SecondClickGuard::armedOf(const QObject *owner)
+{
+    if (!owner)
+        return nullptr;
+    for (QObject *child : owner->children())
+        if (auto *guard = dynamic_cast<SecondClickGuard *>(child))
+            if (!guard->m_done)
+                return guard;
+    return nullptr;
+}
+
 SecondClickGuard::SecondClickGuard(QObject *owner, const QPoint &spot) : QObject(owner), m_spot(spot)
 {
     qApp->installEventFilter(this);
@@ -66,7 +67,7 @@ void SecondClickGuard::arm(QObject *owner, const QPoint &spot)
 {
     if (!owner)
         return;
-    if (SecondClickGuard *armed = guardOf(owner)) {
+    if (SecondClickGuard *armed = armedOf(owner)) {
         // A pick made while the pointer still rests: the new spot is the one to leave.
         armed->m_spot = spot;
         return;
@@ -76,7 +77,7 @@ void SecondClickGuard::arm(QObject *owner, const QPoint &spot)
 
 bool SecondClickGuard::isArmed(const QObject *owner)
 {
-    return guardOf(owner) != nullptr;
+    return armedOf(owner) != nullptr;
 }
 
 void SecondClickGuard::watchMenu(QMenu *menu, QObject *owner)
@@ -132,8 +133,9 @@ bool SecondClickGuard::eventFilter(QObject *, QEvent *event)
 void SecondClickGuard::finish()
 {
     qApp->removeEventFilter(this);
-    // Out of the owner's sight at once: a pick before the deletion arms a guard of its own.
-    setParent(nullptr);
+    // Out of the owner's sight at once: a pick before the deletion arms a guard of its own. It stays
+    // the owner's child, so that it goes with the owner should no event loop run again.
+    m_done = true;
     deleteLater();
 }
 

@@ -33,12 +33,14 @@ protected:
 
 private:
     SecondClickGuard(QObject *owner, const QPoint &spot);
+    static SecondClickGuard *armedOf(const QObject *owner);
     void movedTo(const QPoint &global);
     void finish();
 
     QPoint m_spot;
     bool m_moved = false;
     bool m_swallowing = false;
+    bool m_done = false;
 };
 
 // Where the release that a view's clicked() comes from was: recorded as the viewport's release
