@@ -162,5 +162,7 @@ void ToothDialog::installPictureStrip()
 
 void ToothDialog::hideTreatmentStack(bool hide)
 {
-    ui->toothToolBox->setHidden(hide && !ui->sceneStack->isHidden());
+    // The open root-canal editor holds the pages' place until it closes.
+    const bool endoOpen = m_endo && !m_endo->isHidden();
+    ui->toothToolBox->setHidden(endoOpen || (hide && !ui->sceneStack->isHidden()));
 }
