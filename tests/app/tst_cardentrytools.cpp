@@ -324,6 +324,17 @@ void TestCardEntryTools::canalEditorsButtonsInSight()
         const QString cut = LayoutCheck::cutOff(namedChild<QWidget>(endo, name));
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
+    // Every row of the canals whole: the table has no scroll bar that would reach a cut one.
+    auto *table = namedChild<QTableView>(endo, "endoTable");
+    QVERIFY2(table->model()->columnCount() >= 1, "the molar has canals");
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        QVERIFY2(table->viewport()->rect().contains(cell),
+                 qPrintable(QStringLiteral("row %1 ends at %2, the table shows %3")
+                                .arg(row)
+                                .arg(cell.bottom() + 1)
+                                .arg(table->viewport()->height())));
+    }
     // It holds the pages' place: an opened strip does not bring them back over it.
     QVERIFY(!pages->isVisible());
 
