@@ -7,6 +7,7 @@
 #include "data/records/bill.h"
 #include "tests/app/cardtesting.h"
 #include "tests/support/devserverthread.h"
+#include "tests/support/layoutcheck.h"
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/chart/endomodel.h"
@@ -78,6 +79,8 @@ private slots:
     void cleanupTestCase();
     void cleanup();
     void canalSavedWithTheVisit();
+    void canalEditorsButtonsInSight_data();
+    void canalEditorsButtonsInSight();
     void documentButtonsCarryTheDiagnosis_data();
     void documentButtonsCarryTheDiagnosis();
     void digitalReferralGoesWithTheEntry();
@@ -258,6 +261,93 @@ void TestCardEntryTools::canalSavedWithTheVisit()
     QCOMPARE(card->closeGuard().unsavedPlace(), QString());
     namedChild<QToolButton>(endo, "buttonCancel")->click();
     QTRY_VERIFY(!endo->isVisible());
+    dispose(card);
+}
+
+void TestCardEntryTools::canalEditorsButtonsInSight_data()
+{
+    QTest::addColumn<QSize>("size");
+    // The picture strip opened while the editor is open.
+    QTest::addColumn<bool>("stripOpened");
+    // The card maximised on a 1366 x 768 screen, and on a larger one.
+    QTest::newRow("1366 x 768") << QSize(1366, 738) << false;
+    QTest::newRow("1366 x 768, strip opened") << QSize(1366, 738) << true;
+    QTest::newRow("1600 x 1000") << QSize(1600, 970) << false;
+}
+
+// The root-canal editor shows whole where it opens, its save and cancel and every field in sight
+// without scrolling; closed, it gives the diary back its chart and pages.
+void TestCardEntryTools::canalEditorsButtonsInSight()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, stripOpened);
+    QPointer<ToothDialog> card = openCard();
+    QVERIFY(card);
+    card->resize(size);
+    ToothVisitEditor *editor = startEntry(card);
+    QVERIFY(editor);
+    QToolButton *tooth = nullptr;
+    for (QToolButton *button : card->findChildren<QToolButton *>()) {
+        if (button->objectName().startsWith(QLatin1String("toothButton_")) && button->text() == QLatin1String("16"))
+            tooth = button;
+    }
+    QVERIFY(tooth && tooth->isEnabled());
+    tooth->click();
+    // The diary's chart is up (the patient has work on it), the pages below it.
+    auto *chart = namedChild<QWidget>(card, "sceneStack");
+    auto *pages = namedChild<QToolBox>(card, "toothToolBox");
+    auto *chartButton = namedChild<QToolButton>(card, "tableExpandButton");
+    QVERIFY(chart->isVisible());
+    QVERIFY(pages->isVisible());
+    QVERIFY(chartButton->isEnabled());
+
+    clickEndoPicture(card);
+    EndoWidget *endo = card->endoWidget();
+    QTRY_VERIFY(endo->isVisible());
+    PicturesWidget *strip = card->pictureStrip();
+    QVERIFY(strip && !strip->isExpanded());
+    auto *stripButton = namedChild<QToolButton>(strip, "expandWidget");
+    if (stripOpened) {
+        stripButton->click();
+        QVERIFY(strip->isExpanded());
+    }
+    card->layout()->activate();
+    QCoreApplication::processEvents();
+    if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS")) {
+        card->grab().save(qEnvironmentVariable("ZUVELO_SHOTS")
+                          + QStringLiteral("/endo-editor-%1%2.png").arg(size.width()).arg(stripOpened ? "-strip" : ""));
+    }
+    // The card still fits the screen: an editor that made it taller would be cut by the screen.
+    QCOMPARE(card->size(), size);
+    for (const char *name : {"buttonSave", "buttonCancel", "endoView", "refToolButton", "comToolButton",
+                             "delToolButton", "endoTable", "help"}) {
+        const QString cut = LayoutCheck::cutOff(namedChild<QWidget>(endo, name));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    // Every row of the canals whole: the table has no scroll bar that would reach a cut one.
+    auto *table = namedChild<QTableView>(endo, "endoTable");
+    QVERIFY2(table->model()->columnCount() >= 1, "the molar has canals");
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        QVERIFY2(table->viewport()->rect().contains(cell),
+                 qPrintable(QStringLiteral("row %1 ends at %2, the table shows %3")
+                                .arg(row)
+                                .arg(cell.bottom() + 1)
+                                .arg(table->viewport()->height())));
+    }
+    // It holds the pages' place: an opened strip does not bring them back over it.
+    QVERIFY(!pages->isVisible());
+
+    namedChild<QToolButton>(endo, "buttonCancel")->click();
+    QTRY_VERIFY(!endo->isVisible());
+    QVERIFY(chart->isVisible());
+    QVERIFY(chartButton->isEnabled());
+    // Under the chart, the open strip keeps the pages' room; closed, the entry is back in sight.
+    QCOMPARE(pages->isVisible(), !stripOpened);
+    if (stripOpened)
+        stripButton->click();
+    QVERIFY(pages->isVisible());
+    QVERIFY(editor->isVisible());
     dispose(card);
 }
 

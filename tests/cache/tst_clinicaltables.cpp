@@ -182,6 +182,34 @@ private slots:
         QCOMPARE(tables.timeStamps().value(QStringLiteral("toothParameters")), Stamp);
     }
 
+    // The root-canal editor shows a tooth's canals in the rows' order, read without sorting: they
+    // are stored in the canals' own order, not in the hash's, which differs from one run to the next.
+    void canalsInTheirOrder()
+    {
+        CacheDatabase cache;
+        FakeCacheHost host;
+        CreateTables tables(&host);
+        Data::ToothParameters molar;
+        molar.setToothId(16);
+        molar.setToothTypeId(1);
+        QHash<quint8, Data::ToothCanalParameters> canals;
+        QStringList expected;
+        for (quint8 number = 101; number <= 112; ++number) {
+            Data::ToothCanalParameters canal;
+            canal.setRootChar(QByteArray(1, char('A' + number - 101)));
+            canal.setRootSideId(number);
+            canals.insert(number, canal);
+            expected << QStringLiteral("%1 %2").arg(QChar('A' + number - 101)).arg(number);
+        }
+        molar.setCanal(canals);
+        tables.createToothParametersList(answer(44, QVariant::fromValue(Data::ToothParametersList{molar}), Stamp));
+        QStringList stored;
+        for (const QVariantList &row : CacheDatabase::rows(QStringLiteral(
+                 "SELECT rootCharId, rootSideId FROM toothTypes_canals WHERE toothId = 16 AND toothTypeId = 1")))
+            stored << QStringLiteral("%1 %2").arg(row.value(0).toString()).arg(row.value(1).toInt());
+        QCOMPARE(stored, expected);
+    }
+
     void diagnosesAndProcedures()
     {
         CacheDatabase cache;

@@ -11,6 +11,9 @@
 #include "data/records/toothactions.h"
 
 #include <QHash>
+#include <QList>
+
+#include <algorithm>
 
 namespace {
 
@@ -326,7 +329,12 @@ bool CreateTables::createToothParametersList(const Data::Response &response)
         types.bindValue(3, tooth.image());
         types.bindValue(4, int(tooth.defaultRoot()));
         ok = types.exec() && ok;
-        for (const Data::ToothCanalParameters &canal : canalMap) {
+        // In the canals' own order: the root-canal table shows them in the rows' order, and a
+        // hash's order changes from one run of the program to the next.
+        QList<quint8> numbers = canalMap.keys();
+        std::sort(numbers.begin(), numbers.end());
+        for (const quint8 number : qAsConst(numbers)) {
+            const Data::ToothCanalParameters canal = canalMap.value(number);
             canals.bindValue(0, int(tooth.toothId()));
             canals.bindValue(1, int(tooth.toothTypeId()));
             canals.bindValue(2, canal.rootChar());

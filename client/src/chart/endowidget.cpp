@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QTableView>
 
 EndoWidget::EndoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::EndoWidget)
 {
@@ -49,6 +50,16 @@ void EndoWidget::showWidget(Data::Tooth *tooth)
 {
     m_scene->setTooth(tooth);
     m_model->setTooth(tooth);
+    fitTable();
+}
+
+void EndoWidget::fitTable()
+{
+    // The table has no scroll bars: it is as high as its header and rows in the font it is drawn
+    // with, so that no canal's lower field is cut off out of reach.
+    QTableView *table = ui->endoTable;
+    const int header = qMax(0, table->horizontalHeader()->sizeHint().height());
+    table->setFixedHeight(2 * table->frameWidth() + header + table->verticalHeader()->length());
 }
 
 void EndoWidget::on_buttonSave_clicked()

@@ -40,6 +40,7 @@ public slots:
 
 private:
     void leave();
+    void fitTable();
 
     EndoModel *m_model;
     EndoScene *m_scene;

@@ -350,9 +350,12 @@ private:
     // The patient's valid insured status from the header, handed to each entry's picker.
     QByteArray m_insuredCode;
     bool m_insuredPensioner = false;
-    // The root-canal editor in place of the entry editor while it is open.
+    // The root-canal editor in place of the chart and the card's pages while it is open.
     void installEndoEditing();
     EndoWidget *m_endo = nullptr;
+    // What the editor covered, given back as it was when the editor closes.
+    bool m_chartBeforeEndo = false;
+    bool m_chartButtonBeforeEndo = false;
     // The entry editor's document buttons and the picture strip's teeth, tooth and room.
     void installVisitDocuments();
     void installPictureStrip();

@@ -3,6 +3,7 @@
 // documents panel with the entry's diagnosis, the side menu's prescription count, and the
 // picture strip that follows the card's teeth, chosen tooth and chart.
 
+#include "client/src/chart/endowidget.h"
 #include "client/src/chart/toothmenu.h"
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "client/src/ehealth/documentswidget.h"
@@ -162,5 +163,7 @@ void ToothDialog::installPictureStrip()
 
 void ToothDialog::hideTreatmentStack(bool hide)
 {
-    ui->toothToolBox->setHidden(hide && !ui->sceneStack->isHidden());
+    // The open root-canal editor holds the pages' place until it closes.
+    const bool endoOpen = m_endo && !m_endo->isHidden();
+    ui->toothToolBox->setHidden(endoOpen || (hide && !ui->sceneStack->isHidden()));
 }
