@@ -5,13 +5,13 @@
 // And one keystroke in the bill discount of a 200-row patient page to every total repainted,
 // beside the bare view whose edit of one cell sums the rows into one label in a loop.
 
+#include "bench/benchpaint.h"
 #include "bench/benchtiming.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/model.h"
 #include "data/core/registry.h"
 #include "data/records/bill.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,37 +78,13 @@ Data::Bill bill()
     return bill;
 }
 
-// The window shown as the application shows it: its event loop delivers what showing posted (the
-// polish and layout requests, the window system's expose) and paints the window, until it has
-// nothing left to do. Offscreen, a repaint() before the expose paints nothing.
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(QWidget *window) : window(window) { window->installEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == window && event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    QWidget *window;
-    int paints = 0;
-};
-
 // Windows the loop never painted: a figure without its first paint measures something else.
 int unpainted = 0;
 
+// The window shown as the application shows it, until painted (bench/benchpaint.h).
 void showAndPaint(QWidget *window)
 {
-    FirstPaint first(window);
-    window->show();
-    QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance();
-    for (int turn = 0; turn < 100; ++turn) {
-        const bool busy = loop->processEvents(QEventLoop::AllEvents);
-        if (first.paints > 0 && !busy)
-            break;
-    }
-    if (first.paints == 0)
+    if (!Bench::showAndPaint(window))
         ++unpainted;
 }
 

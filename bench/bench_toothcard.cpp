@@ -2,13 +2,16 @@
 // beside the same chart read the fastest plain way (the moment's rows through SQLite's own API,
 // the latest of each tooth, group and side kept as they come); and the answers of a patient with
 // 2,000 entries of five codes each (and 50 visits of 33 teeth with 10 actions) taken into the cache
-// and shown in the diary, beside the same rows (every column, the same values) written through
+// and shown in the diary of a card already shown on its opening page, as the program opens a card
+// before the stand-in answers (the entries first, then the chart), until the diary is painted and
+// the event loop idle, beside the same rows (every column, the same values) written through
 // SQLite's own API, 50 rows to a statement, into copies of the card's tables with their indexes,
 // plus 300 plain labels in a scroll area (and beside the entries' rows alone). Before the clock
 // runs, the card's tables and the copies are compared whole, and so are both charts; the figures
 // are not printed when they differ. With `--growth` the diary shows a history ten times as long
 // too: 20,000 entries and 500 charted visits.
 
+#include "bench/benchpaint.h"
 #include "bench/benchtiming.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
@@ -508,6 +511,9 @@ bool sameChart(const ToothDataList &card, const ToothDataList &plain)
     return card.size() == plain.size();
 }
 
+// Cards and diaries the loop never painted: a figure without its paint measures something else.
+int unpainted = 0;
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -565,37 +571,44 @@ int main(int argc, char **argv)
         const Data::ToothList visitsChart = chartRows(chartVisits);
         Data::Appoint opened = visitOf(0);
         opened.setAppStatusId(9);
-        // The cards are made before the clock runs, one a run (five with a chart answer, five without): the
-        // figure is from the answers to the diary shown.
+        // The cards are made before the clock runs, one a run (five with a chart answer, five
+        // without), and each is shown on its opening page and painted before its run, as the
+        // program shows a card before the stand-in's answers come: the figure is from the answers
+        // to the diary painted.
         std::vector<std::unique_ptr<ToothDialog>> cards;
         for (int i = 0; i < 10; ++i) {
             cards.push_back(std::make_unique<ToothDialog>(opened));
-            cards.back()->form()->toothToolBox->setCurrentIndex(2);
             cards.back()->resize(1400, 900);
         }
         size_t next = 0;
+        const auto showNextCard = [&] {
+            if (next < cards.size() && !cards.at(next)->isVisible())
+                unpainted += !Bench::showAndPaint(cards.at(next).get());
+        };
         const auto showDiary = [&](const Data::ToothList &chartAnswer) {
             ToothDialog &card = *cards.at(next++);
-            card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(chartAnswer), QString()));
+            Bench::Paints diaryPaints(card.form()->visitScroll->widget());
+            // The answers in the order the stand-in sends them: the entries, then the chart.
             card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
-            card.show();
-            QCoreApplication::processEvents();
+            card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(chartAnswer), QString()));
+            unpainted += !Bench::paintUntilIdle(diaryPaints);
         };
         // Before the clock runs, once: the card's fill and the baseline write the same rows, with
         // and without a chart answer.
         for (const bool withChart : {true, false}) {
             ToothDialog check(opened);
             const Data::ToothList answer = withChart ? visitsChart : Data::ToothList();
-            check.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(answer), QString()));
             check.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+            check.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(answer), QString()));
             plainInserts(history, answer);
             if (!sameContent(withChart ? "with a chart answer" : "without a chart answer"))
                 differs = true;
         }
         if (differs)
             return qMakePair(qMakePair(0.0, 0.0), qMakePair(0.0, 0.0));
-        const auto both = Bench::medianInTurns(5, [&] { showDiary(visitsChart); }, [&] { plainInserts(history, visitsChart); });
-        const auto alone = Bench::medianInTurns(5, [&] { showDiary({}); }, [&] { plainInserts(history, {}); });
+        const auto both = Bench::medianInTurns(5, showNextCard, [&] { showDiary(visitsChart); },
+                                               [&] { plainInserts(history, visitsChart); });
+        const auto alone = Bench::medianInTurns(5, showNextCard, [&] { showDiary({}); }, [&] { plainInserts(history, {}); });
         return qMakePair(both, alone);
     };
     const auto diary = diaryTimes(2000, 50);
@@ -604,9 +617,13 @@ int main(int argc, char **argv)
         return 1;
     }
     const bool growth = Bench::growthAsked(argc, argv);
-    const auto grown = growth ? diaryTimes(20000, 500) : decltype(diary)();
+    const auto grown = growth && unpainted == 0 ? diaryTimes(20000, 500) : decltype(diary)();
     if (differs) {
         std::fprintf(stderr, "the baseline's rows differ from the card's: no diary figures\n");
+        return 1;
+    }
+    if (unpainted > 0) {
+        std::fprintf(stderr, "%d cards or diaries were never painted: no diary figures\n", unpainted);
         return 1;
     }
     const char *size = "20,000 entries, 500 charted visits";

@@ -145,6 +145,19 @@ Data::ToothVisitList dailyHistory(int visits, const std::function<quint8(int vis
     return history;
 }
 
+// The height of the visits' frames listed in the card's diary, each with the list's spacing.
+int listedHeight(const ToothDialog &card)
+{
+    int height = 0;
+    QSet<QWidget *> frames;
+    for (ToothVisitWidget *block : card.visitWidgets())
+        if (!frames.contains(block->parentWidget())) {
+            frames.insert(block->parentWidget());
+            height += block->parentWidget()->sizeHint().height() + card.form()->visitListLayout->spacing();
+        }
+    return height;
+}
+
 int count(const QString &sql, quint32 patientId)
 {
     QSqlQuery query;
@@ -912,17 +925,7 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         card.resize(1200, 800);
         card.form()->toothToolBox->setCurrentIndex(2);
         card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
-        // The height of the listed visits' frames in the diary's list.
-        const auto listedHeight = [&card] {
-            int height = 0;
-            QSet<QWidget *> frames;
-            for (ToothVisitWidget *block : card.visitWidgets())
-                if (!frames.contains(block->parentWidget())) {
-                    frames.insert(block->parentWidget());
-                    height += block->parentWidget()->sizeHint().height() + card.form()->visitListLayout->spacing();
-                }
-            return height;
-        };
+        const auto listedHeight = [&card] { return ::listedHeight(card); };
         const int made = card.visitWidgets().size();
         QVERIFY(made > 0);
         QVERIFY2(made < 40, qPrintable(QString::number(made)));
@@ -950,6 +953,46 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         card.resize(1200, 800 + 40 * listedHeight());
         QTRY_VERIFY(card.visitWidgets().size() > scrolled);
         QTRY_VERIFY(card.pendingBlocks() == 0 || listedHeight() >= card.form()->visitScroll->viewport()->height());
+    }
+
+    // Shown before its answers come, as the program opens it, the card makes the visits its diary
+    // shows beneath the chart that opens above it with the answers: none out of sight below.
+    void shownCardMakesTheVisitsItsDiaryShows()
+    {
+        CacheDatabase cache;
+        initChartResources();
+        Model model;
+        const Data::ToothVisitList history = dailyHistory(40, [](int) { return quint8(16); });
+        Data::ToothList chart;
+        for (quint8 position = 1; position <= 4; ++position) {
+            Data::Tooth tooth;
+            tooth.setAppoint(appointOf(1, 600));
+            tooth.setTypeId(1);
+            tooth.setObjectId(position);
+            tooth.setToothId(Data::Tooth::toothIdForPosition(position, 40));
+            tooth.setSideAction(1, 0, 1);
+            chart << tooth;
+        }
+        ToothDialog card(appointOf(1, 777, 9));
+        card.resize(1200, 800);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        // The answers in the order the stand-in sends them: the entries, then the chart.
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+        card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(chart), QString()));
+        QCOMPARE(card.form()->toothToolBox->currentIndex(), 2);
+        QVERIFY(card.form()->sceneStack->isVisible());
+        const int view = card.form()->visitScroll->viewport()->height();
+        QVERIFY2(view < 500, qPrintable(QString::number(view)));
+        // The visits made reach the diary's bottom; one fewer would not.
+        const int made = card.visitWidgets().size();
+        QVERIFY(made > 0);
+        QCOMPARE(card.pendingBlocks(), 40 - made);
+        QVERIFY(listedHeight(card) >= view);
+        QVERIFY2(listedHeight(card) - card.visitWidgets().last()->parentWidget()->sizeHint().height()
+                         - card.form()->visitListLayout->spacing()
+                     <= view,
+                 qPrintable(QStringLiteral("%1 visits, %2 px listed in a diary of %3 px").arg(made).arg(listedHeight(card)).arg(view)));
     }
 
     // The filter over a long history finds the visits further down that were not made yet, and

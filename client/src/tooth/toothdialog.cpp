@@ -779,11 +779,18 @@ void ToothDialog::activateView(int index)
     } else if (index == 2) {
         m_activeAppoint = m_appoint;
         updateScenes(2);
+        // The diary's chart shows when there is anything to draw. A chart that opens (or closes)
+        // does so before the diary is filled: the diary makes only the visits its own height
+        // shows, and visits made for the height it had before the chart took its room would be
+        // made in vain, out of sight.
+        const bool chartPaneChanges = ui->sceneStack->isHidden() == !chartIsEmpty();
+        if (chartPaneChanges)
+            sceneExpand();
         // Before the entries' answer the cache may still hold an earlier card's rows.
         if (m_reloadVisits && m_visitsLoaded)
             fillVisitList();
-        // The diary's chart shows when there is anything to draw.
-        forceSceneExpand(!chartIsEmpty());
+        if (!chartPaneChanges)
+            showVisitScene();
     } else if (!ui->sceneStack->isHidden()) {
         sceneExpand();
     }
