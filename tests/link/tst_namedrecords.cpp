@@ -36,6 +36,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -365,7 +366,20 @@ class TestNamedRecords : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Data::registerTypes(); }
+    // One practice for every row: each row counts its own table before and after its write.
+    void initTestCase()
+    {
+        Data::registerTypes();
+        m_server = std::make_unique<DevServerThread>();
+        bool installed = false;
+        m_server->run([&installed](DevServer &standIn, Store &store) {
+            standIn.setClock([] { return Now; });
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            installed = installStandIn(standIn, StandInOptions());
+        });
+        QVERIFY(installed);
+    }
+    void cleanupTestCase() { m_server.reset(); }
 
     void recordsNamingNothingAreRefused_data()
     {
@@ -424,14 +438,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, fault);
         const bool kept = fault == QLatin1String("none");
-        DevServerThread server;
-        bool installed = false;
-        server.run([&installed](DevServer &standIn, Store &store) {
-            standIn.setClock([] { return Now; });
-            seedDemoData(store, QStringLiteral("zuvelo"));
-            installed = installStandIn(standIn, StandInOptions());
-        });
-        QVERIFY(installed);
+        DevServerThread &server = *m_server;
         const Write write = writeOf(kind, fault);
         QVERIFY(!write.writer.isEmpty());
         const auto stored = [&] {
@@ -491,6 +498,9 @@ private slots:
             QVERIFY(told);
         }
     }
+
+private:
+    std::unique_ptr<DevServerThread> m_server;
 };
 
 QTEST_MAIN(TestNamedRecords)
