@@ -1465,6 +1465,33 @@ private slots:
         QCOMPARE(window.HKPackageTotal_2->text(), QStringLiteral("0.00"));
     }
 
+    // Every shown column of the four package lists is as wide as its title: "Koostamise kuupäev"
+    // is not cut, with the clinic column or without.
+    void packageTitlesShowWhole_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("clinics not locked") << false;
+        QTest::newRow("clinics locked") << true;
+    }
+
+    void packageTitlesShowWhole()
+    {
+        QFETCH(bool, locked);
+        WindowSetup setup(4, QString(), {{QStringLiteral("Clinics/locked"), locked}});
+        BillAdminDialog &window = *setup.window;
+        window.resize(1600, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.buttonHKPacks->click();
+        window.filterButton_3->click();
+        QTRY_COMPARE(window.HKPackageRows_1->text(), QStringLiteral("2"));
+        for (QTreeView *list : {window.HKPackageView_1, window.HKPackageView_2, window.HKPackageView_3, window.HKPackageView_4}) {
+            QCOMPARE(list->isColumnHidden(5), !locked);
+            const QString cut = LayoutCheck::cutTitles(list->header());
+            QVERIFY2(cut.isEmpty(), qPrintable(list->objectName() + QStringLiteral(": ") + cut));
+        }
+    }
+
     void packagesHelp_data()
     {
         QTest::addColumn<QString>("address");
