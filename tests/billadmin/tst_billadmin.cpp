@@ -1465,6 +1465,33 @@ private slots:
         QCOMPARE(window.HKPackageTotal_2->text(), QStringLiteral("0.00"));
     }
 
+    // Every shown column of the four package lists is as wide as its title: "Koostamise kuupäev"
+    // is not cut, with the clinic column or without.
+    void packageTitlesShowWhole_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("clinics not locked") << false;
+        QTest::newRow("clinics locked") << true;
+    }
+
+    void packageTitlesShowWhole()
+    {
+        QFETCH(bool, locked);
+        WindowSetup setup(4, QString(), {{QStringLiteral("Clinics/locked"), locked}});
+        BillAdminDialog &window = *setup.window;
+        window.resize(1600, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.buttonHKPacks->click();
+        window.filterButton_3->click();
+        QTRY_COMPARE(window.HKPackageRows_1->text(), QStringLiteral("2"));
+        for (QTreeView *list : {window.HKPackageView_1, window.HKPackageView_2, window.HKPackageView_3, window.HKPackageView_4}) {
+            QCOMPARE(list->isColumnHidden(5), !locked);
+            const QString cut = LayoutCheck::cutTitles(list->header());
+            QVERIFY2(cut.isEmpty(), qPrintable(list->objectName() + QStringLiteral(": ") + cut));
+        }
+    }
+
     void packagesHelp_data()
     {
         QTest::addColumn<QString>("address");
@@ -1673,6 +1700,56 @@ private slots:
         QCOMPARE(!window.doctorSelect->isEnabled(), doctorLocked);
         if (doctorLocked)
             QCOMPARE(window.doctorSelect->model()->index(window.doctorSelect->currentIndex(), 0).data().toInt(), 9);
+    }
+
+    // The window opens on the page the user left when she is offered it, else on the first page
+    // she has a button for; no page she has no button for is shown, neither before her record has
+    // come (which offers the sales, cash and reports pages) nor after. -1: no page at all.
+    void opensOnAnOfferedPage_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("viewOnly");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        const int reception = Data::User::ReceptionLevel;
+        const int doctor = Data::User::DoctorLevel;
+        const int manager = Data::User::ManagerLevel;
+        QTest::newRow("receptionist, first time") << reception << QString() << 0 << -1 << 2;
+        QTest::newRow("receptionist, left on the cash page") << reception << QString() << 3 << -1 << 3;
+        QTest::newRow("receptionist, left on the packages") << reception << QString() << 1 << -1 << 2;
+        QTest::newRow("receptionist, Fund bills only") << reception << QStringLiteral("true") << 0 << -1 << -1;
+        QTest::newRow("doctor, first time") << doctor << QString() << 0 << 0 << 0;
+        QTest::newRow("doctor, left on the packages") << doctor << QString() << 1 << 0 << 0;
+        QTest::newRow("doctor, left on the reports") << doctor << QString() << 4 << 0 << 4;
+        QTest::newRow("manager, left on the packages") << manager << QString() << 1 << 1 << 1;
+        QTest::newRow("manager, Fund bills only, left on the sales") << manager << QStringLiteral("true") << 2 << 0 << 0;
+    }
+
+    void opensOnAnOfferedPage()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, viewOnly);
+        QFETCH(int, stored);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        WindowSetup setup(level, viewOnly, {{QStringLiteral("BillAdminDialog/tabWidget"), stored}});
+        BillAdminDialog &window = *setup.window;
+        const QList<QAbstractButton *> buttons{window.buttonHK, window.buttonHKPacks, window.buttonCash,
+                                               window.buttonMoney, window.buttonRep};
+        // The page shown, -1 for none; a page shown without its button fails.
+        const auto shownPage = [&]() -> int {
+            if (!window.tabWidget->isVisibleTo(&window))
+                return -1;
+            const int page = window.tabWidget->currentIndex();
+            if (!buttons.at(page)->isVisibleTo(&window))
+                return -100 - page;
+            return buttons.at(page)->isChecked() ? page : -200 - page;
+        };
+        window.show();
+        QCOMPARE(shownPage(), before);
+        QTRY_VERIFY(window.userRecordRead());
+        QCOMPARE(shownPage(), after);
     }
 };
 

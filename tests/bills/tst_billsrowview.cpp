@@ -1,6 +1,7 @@
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/billsrowview.h"
 #include "tests/cache/modelfixture.h"
+#include "tests/support/layoutcheck.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -317,21 +318,12 @@ private slots:
         view.resize(1000, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QFont bold = view.header()->font();
-        bold.setBold(true);
-        const QFontMetrics metrics(bold);
-        const int margins = 2 * view.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.header());
+        // The description takes what the others leave.
+        const QString cut = LayoutCheck::cutTitles(view.header(), {3});
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         int checked = 0;
-        for (int column = 0; column < rows.columnCount(); ++column) {
-            // The description takes what the others leave.
-            if (view.isColumnHidden(column) || column == 3)
-                continue;
-            const QString title = rows.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-            const int needed = metrics.horizontalAdvance(title) + margins;
-            QVERIFY2(view.columnWidth(column) >= needed,
-                     qPrintable(QStringLiteral("%1: %2 < %3").arg(title).arg(view.columnWidth(column)).arg(needed)));
-            ++checked;
-        }
+        for (int column = 0; column < rows.columnCount(); ++column)
+            checked += !view.isColumnHidden(column) && column != 3;
         QVERIFY(checked >= 5);
     }
 

@@ -26,6 +26,7 @@
 #include "devserver/radiology.h"
 #include "devserver/sickleave.h"
 #include "tests/ehealth/ehealthfixture.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/recordingnotifier.h"
 
 #include <QDateEdit>
@@ -212,6 +213,33 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return f.rows("pojuView") == 2; }));
         f.panel->resize(560, 1500);
         f.panel->grab().save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("documents-panel.png")));
+    }
+
+    // Every shown column of a list is as wide as its title, the bold one of the current column
+    // included: "Retsepti nr" is not cut and "Diagnoos" does not run into "Ravim".
+    void listTitlesShowWhole_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("prescriptions") << QStringLiteral("recipesView");
+        QTest::newRow("certificates") << QStringLiteral("proofView");
+        QTest::newRow("sick leave") << QStringLiteral("disabilityView");
+        QTest::newRow("referrals") << QStringLiteral("directiveView");
+    }
+
+    void listTitlesShowWhole()
+    {
+        QFETCH(QString, view);
+        PanelFixture f;
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->sendRequests();
+        QVERIFY(f.filled());
+        f.panel->resize(1600, 1000);
+        f.panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+        auto *list = f.child<QTreeView>(view.toLatin1().constData());
+        QVERIFY(list->isVisible());
+        const QString cut = LayoutCheck::cutTitles(list->header());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void lateAnswersOfAnotherPatientAreDropped()

@@ -3,8 +3,12 @@
 // Whether a widget shows whole where a user would look for it: inside its window and inside the
 // visible area of every widget between them (a scroll area's viewport, a splitter's pane).
 
+#include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 namespace LayoutCheck {
@@ -31,6 +35,31 @@ inline QString cutOff(const QWidget *widget)
             break;
     }
     return QString();
+}
+
+// Empty when every shown section of the header is as wide as its title needs, in the header's
+// font bold (the style draws the current column's title bold) with the style's margins; else
+// each title that is cut, with its width and the width it needs. The sections in `skip` (one
+// that takes what the others leave) are not looked at.
+inline QString cutTitles(const QHeaderView *header, const QList<int> &skip = {})
+{
+    const QAbstractItemModel *model = header->model();
+    if (!model)
+        return QStringLiteral("no model");
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QStringList cut;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section) || skip.contains(section))
+            continue;
+        const QString title = model->headerData(section, header->orientation(), Qt::DisplayRole).toString();
+        const int needed = metrics.horizontalAdvance(title) + margins;
+        if (header->sectionSize(section) < needed)
+            cut << QStringLiteral("%1: %2 < %3").arg(title).arg(header->sectionSize(section)).arg(needed);
+    }
+    return cut.join(QStringLiteral(", "));
 }
 
 } // namespace LayoutCheck

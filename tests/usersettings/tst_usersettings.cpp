@@ -6,6 +6,7 @@
 #include "client/src/usersettings/printgroup.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/settings/settings.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -334,6 +336,83 @@ private slots:
         m_host.stored.remove({0, QByteArrayLiteral("Specialtys/enabled")});
         delete dialog;
         QCOMPARE(labels, (QStringList{QStringLiteral("TK üldine"), QStringLiteral("Firma koodid"), QStringLiteral("Kaubad")}));
+    }
+
+    // As designed (1200 x 800) the window is larger than a 1366 x 768 screen: shown, it lies
+    // within the screen's free area, title bar and frame included, and its pages scroll inside it.
+    // (The test screen is 800 x 600.)
+    void theWindowKeepsWithinTheScreen()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.data()));
+        const QRect room = m_dialog->screen()->availableGeometry();
+        const QSize frame = WindowPlacement::frameAllowance(m_dialog.data());
+        const QRect framed(m_dialog->pos(), m_dialog->size() + frame);
+        QVERIFY2(room.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                       .arg(framed.x()).arg(framed.y()).arg(framed.width())
+                                                       .arg(framed.height()).arg(room.width()).arg(room.height())));
+        auto *pages = child<QWidget>("scrollArea");
+        QVERIFY(pages && pages->isVisible());
+        QVERIFY(m_dialog->rect().contains(QRect(pages->mapTo(m_dialog.data(), QPoint(0, 0)), pages->size())));
+    }
+
+    // Every signed-in user keeps her own phone, e-mail and password: the form opens locked,
+    // "Muuda" unlocks it, and the save reaches the server, the new password taking the next login.
+    void ownRecordOfEveryLevel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<int>("level");
+        QTest::newRow("receptionist") << QStringLiteral("liisa") << 40u << int(Data::User::ReceptionLevel);
+        QTest::newRow("manager") << QStringLiteral("toomas") << 41u << int(Data::User::ManagerLevel | Data::User::BillsLevel);
+    }
+
+    void ownRecordOfEveryLevel()
+    {
+        QFETCH(QString, name);
+        QFETCH(quint32, id);
+        QFETCH(int, level);
+        // A user of her own: the save is sent on to mari's session, whose list the other tests read.
+        m_server->run([&](DevServer &, Store &store) {
+            Data::User user;
+            user.setId(id);
+            user.setUserName(name);
+            user.setFirstName(QStringLiteral("Test"));
+            user.setLastName(name);
+            user.setLevel(level);
+            store.addUser(user, QStringLiteral("zuvelo"));
+        });
+        FakeHost ownHost;
+        point(ownHost);
+        Socket own(&ownHost);
+        Socket::makeInstance(&own);
+        QVERIFY(login(own, name, QStringLiteral("zuvelo")));
+        QVERIFY(LinkFixture::waitFor([id] { return Socket::user().id() == id; }));
+        QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
+        dialog->show();
+        const auto field = [&dialog](const char *object) { return dialog->findChild<QLineEdit *>(QLatin1String(object)); };
+        QTRY_COMPARE(field("userUsernameInput")->text(), name);
+        QVERIFY(!field("userPhoneInput")->isEnabled());
+        auto *change = dialog->findChild<QToolButton *>(QStringLiteral("userChange"));
+        QVERIFY(change->isEnabled());
+        QTest::mouseClick(change, Qt::LeftButton);
+        for (const char *object : {"userPhoneInput", "userEmailInput", "userPasswordInput", "userPasswordAgainInput"})
+            QVERIFY2(field(object)->isEnabled(), object);
+        field("userPhoneInput")->setText(QStringLiteral("5550%1").arg(id));
+        field("userEmailInput")->setText(name + QStringLiteral("@kliinik.ee"));
+        field("userPasswordInput")->setText(QStringLiteral("Uusparool9"));
+        field("userPasswordAgainInput")->setText(QStringLiteral("Uusparool9"));
+        dialog->on_userSave_clicked();
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("userStatusLabel"))->text(), QStringLiteral("Salvestamine õnnestus"));
+        delete dialog;
+        Data::User stored;
+        m_server->run([&](DevServer &, Store &store) { stored = store.user(id); });
+        QCOMPARE(stored.phone(), QStringLiteral("5550%1").arg(id));
+        QCOMPARE(stored.param(QStringLiteral("email")).toString(), name + QStringLiteral("@kliinik.ee"));
+        FakeHost nextHost;
+        point(nextHost);
+        Socket next(&nextHost);
+        QVERIFY(login(next, name, QStringLiteral("Uusparool9")));
+        Socket::makeInstance(m_socket.get());
     }
 
     void levelDecidesDoctorFieldsAndUnlocking()

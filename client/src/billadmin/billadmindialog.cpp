@@ -286,6 +286,7 @@ void BillAdminDialog::tabChanged(int index)
     if (QAbstractButton *button = m_pageButtons->button(index))
         button->setChecked(true);
     tabWidget->setCurrentIndex(index);
+    tabWidget->setVisible(true);
     const bool prepared = m_visitedPages.contains(index);
     m_visitedPages.insert(index);
     if (!prepared) {
@@ -307,20 +308,45 @@ void BillAdminDialog::tabChanged(int index)
 
 void BillAdminDialog::showEvent(QShowEvent *event)
 {
-    int page = Socket::value(stateKey(QStringLiteral("tabWidget")).toUtf8(), Data::UserLevel, 0).toInt();
-    // Pages not shown to this user (or not offered) open on the Fund's bills.
-    if (page < 0 || page >= tabWidget->count() || !m_pageButtons->button(page)->isVisibleTo(this))
-        page = FundPage;
+    m_storedPage = Socket::value(stateKey(QStringLiteral("tabWidget")).toUtf8(), Data::UserLevel, 0).toInt();
+    showOfferedPage();
+    PersistentDialog::showEvent(event);
+}
+
+int BillAdminDialog::offeredPage() const
+{
+    const auto offered = [this](int page) {
+        const QAbstractButton *button = m_pageButtons->button(page);
+        return button && page < tabWidget->count() && button->isVisibleTo(this);
+    };
+    if (offered(m_storedPage))
+        return m_storedPage;
+    for (int page = FundPage; page <= ReportsPage; ++page) {
+        if (offered(page))
+            return page;
+    }
+    return -1;
+}
+
+void BillAdminDialog::showOfferedPage()
+{
+    const int page = offeredPage();
+    // A page the user has no button for is not shown, not even until her record has come: a
+    // receptionist has no Fund page, and may have no page at all before the record says so.
+    tabWidget->setVisible(page >= 0);
+    m_standInPage = page == m_storedPage ? -1 : page;
+    if (page < 0)
+        return;
     tabWidget->setCurrentIndex(page);
     tabChanged(tabWidget->currentIndex());
-    PersistentDialog::showEvent(event);
 }
 
 void BillAdminDialog::closeEvent(QCloseEvent *event)
 {
     Socket *socket = Socket::instance();
     if (socket)
-        socket->setValue(stateKey(QStringLiteral("tabWidget")).toUtf8(), Data::UserLevel, tabWidget->currentIndex());
+        socket->setValue(stateKey(QStringLiteral("tabWidget")).toUtf8(), Data::UserLevel,
+                         tabWidget->isVisibleTo(this) ? tabWidget->currentIndex() : m_storedPage);
     tabChanged(FundPage);
     if (socket) {
         const QList<QWidget *> saved{clinicSelect_4, doctorSelect_4, doctorSelect_44, payTypeSelect_4, hkTabWidget, clinicSelect, doctorSelect, profileSelect, specialitySelect,
@@ -356,15 +382,19 @@ void BillAdminDialog::userDataReceived(const Data::Response &response)
     if (response.status() != Data::StatusSuccess)
         return;
     const QVariant viewOnly = user.param(QStringLiteral("viewOnlyTkBills"));
-    if (viewOnly.isValid() && QVariant(viewOnly.toString()).toBool()) {
-        const int page = tabWidget->currentIndex();
-        if (page == SalesPage || page == CashPage || page == ReportsPage)
-            tabChanged(FundPage);
+    const bool fundOnly = viewOnly.isValid() && QVariant(viewOnly.toString()).toBool();
+    buttonCash->setVisible(!fundOnly);
+    buttonMoney->setVisible(!fundOnly);
+    buttonRep->setVisible(!fundOnly);
+    // The window opened on what was offered before the record came: now the page the user left
+    // may be offered, or the page shown may not be (the Fund's bills only for her). A page she
+    // went to meanwhile stays.
+    if (!isVisible())
         return;
-    }
-    buttonCash->setVisible(true);
-    buttonMoney->setVisible(true);
-    buttonRep->setVisible(true);
+    const int current = tabWidget->currentIndex();
+    const QAbstractButton *shown = m_pageButtons->button(current);
+    if (!tabWidget->isVisibleTo(this) || !shown || !shown->isVisibleTo(this) || current == m_standInPage)
+        showOfferedPage();
 }
 
 void BillAdminDialog::chooseDoctor(QComboBox *combo)

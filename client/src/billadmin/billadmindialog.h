@@ -283,4 +283,12 @@ private:
     QSet<int> m_visitedPages;
     int m_filterMaxPeriod = 2;
     bool m_userRecordRead = false;
+
+    // The page the window opens on: the one the user left when its button shows, else the first
+    // page she is offered; -1 while none is (her record may still be on its way).
+    int offeredPage() const;
+    void showOfferedPage();
+    int m_storedPage = 0;
+    // The page shown in place of the stored one until the user's record has come; -1 for none.
+    int m_standInPage = -1;
 };

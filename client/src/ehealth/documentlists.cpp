@@ -1,9 +1,11 @@
 #include "client/src/ehealth/documentlists.h"
 
+#include "client/src/kit/headerwidths.h"
 #include "client/src/link/socket.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
@@ -313,6 +315,8 @@ void applyColumns(QTreeView *view, const QList<int> &hidden, const QList<QPair<i
         view->setColumnHidden(column, true);
     for (const auto &width : widths)
         view->setColumnWidth(width.first, width.second);
+    // A title wider than the width chosen for its column's values widens the column.
+    fitSectionsToTitles(view->header());
 }
 
 } // namespace

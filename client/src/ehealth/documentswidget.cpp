@@ -15,6 +15,7 @@
 #include "client/src/ehealth/prescriptions.h"
 #include "client/src/ehealth/recipedialog.h"
 #include "client/src/ehealth/sickleave.h"
+#include "client/src/kit/headerwidths.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
@@ -400,7 +401,7 @@ void DocumentsWidget::setRecipeData(Data::Response data)
     QAbstractItemModel *model = d->ui.recipesView->model();
     for (int column : {6, 7, 8, 9})
         d->ui.recipesView->setColumnHidden(column, true);
-    d->ui.recipesView->setColumnWidth(13, 50);
+    resizeSectionToFit(d->ui.recipesView->header(), 13, 50);
     emit recipesCountChanged(model->rowCount());
 }
 

@@ -1,8 +1,11 @@
 #include "client/src/ehealth/hkmodels.h"
 
 #include "client/src/cache/clinicmodels.h"
+#include "client/src/kit/headerwidths.h"
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
+
+#include <QHeaderView>
 
 namespace {
 
@@ -104,6 +107,8 @@ void HKPackageView::setModel(QAbstractItemModel *model)
     setColumnHidden(0, !(Socket::user().level() & Data::User::AdministratorLevel));
     hideColumn(7);
     hideColumn(10);
+    // "Koostamise kuupäev" is wider than a column's first width.
+    fitSectionsToTitles(header());
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
 }

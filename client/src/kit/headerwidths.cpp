@@ -32,3 +32,11 @@ void resizeSectionToFit(QHeaderView *header, int section, int width)
 {
     header->resizeSection(section, qMax(width, headerTitleWidth(header, section)));
 }
+
+void fitSectionsToTitles(QHeaderView *header)
+{
+    for (int section = 0; section < header->count(); ++section) {
+        const int width = header->isSectionHidden(section) ? header->defaultSectionSize() : header->sectionSize(section);
+        resizeSectionToFit(header, section, width);
+    }
+}

@@ -11,6 +11,7 @@
 #include "client/src/kit/emailaddress.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/link/socket.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/settings/settings.h"
@@ -199,6 +200,14 @@ UserSettingsDialog::UserSettingsDialog(QWidget *parent)
 }
 
 UserSettingsDialog::~UserSettingsDialog() = default;
+
+void UserSettingsDialog::showEvent(QShowEvent *event)
+{
+    PersistentDialog::showEvent(event);
+    // Taller than a 1366 x 768 screen as designed: fitted, its pages scroll and nothing is cut off
+    // below the screen.
+    WindowPlacement::keepWithinScreen(this);
+}
 
 void UserSettingsDialog::setColourChooser(const std::function<QColor(const QColor &, QWidget *)> &chooser)
 {
