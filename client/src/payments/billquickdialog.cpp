@@ -20,6 +20,7 @@
 #include "client/src/patients/personalcode.h"
 #include "client/src/payments/billpaysettings.h"
 #include "client/src/link/linktexts.h"
+#include "data/core/personalcode.h"
 #include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/records/toothvisit.h"
@@ -949,8 +950,7 @@ Data::Patient BillQuickDialog::createPatient()
         if (digit < 1 || digit > 8)
             return Data::Patient();
         patient.setGender(digit % 2 == 1 ? 2 : 1);
-        const int century = 1800 + (digit - 1) / 2 * 100;
-        patient.setBirthDate(QDate(century + code.mid(1, 2).toInt(), code.mid(3, 2).toInt(), code.mid(5, 2).toInt()));
+        patient.setBirthDate(Data::personalCodeDate(QString::fromLatin1(code)));
     }
     Data::Request request(Data::PatientType, QString());
     request.setAction(Data::AddAction);
