@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,7 +110,8 @@ void TestPrintToPdf::initTestCase()
     dialogs.printerNames = [] { return QStringList(); };
     dialogs.usePrinter = [](QPrinter *, const QString &) { return false; };
     dialogs.saveFileName = [this](QWidget *, const QString &, const QString &path, const QString &) {
-        m_proposed << path;
+        // The printout's own name; its folder is the user's (the last PDF's or the documents folder).
+        m_proposed << QFileInfo(path).fileName();
         return m_answer;
     };
     ModalDialogs::install(dialogs);

@@ -1,6 +1,7 @@
 #include "tests/app/apptesting.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <QSslCertificate>
 
@@ -180,8 +181,9 @@ void TestSession::sessionServices()
     QStringList proposed;
     ModalDialogs::Handlers dialogs;
     dialogs.saveFileName = [&](QWidget *, const QString &, const QString &path, const QString &) {
-        proposed << path;
-        return folder.filePath(path);
+        // The printout's own name, offered in the user's folder; the test keeps its files in its own.
+        proposed << QFileInfo(path).fileName();
+        return folder.filePath(proposed.last());
     };
     dialogs.printerNames = [] { return QStringList(); };
     dialogs.usePrinter = [](QPrinter *, const QString &) { return false; };

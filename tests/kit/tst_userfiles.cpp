@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -139,6 +140,39 @@ private slots:
         std::signal(SIGXFSZ, signalBefore);
         QVERIFY(!written);
         QCOMPARE(error, reason);
+    }
+
+    // A printout saved as PDF is offered under its own name in the documents folder, then in the
+    // folder its last PDF went to; never in whatever folder the program was started from.
+    void pdfFileOffered_data()
+    {
+        QTest::addColumn<QString>("saved");   // the PDF saved before, none when empty
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("nothing saved yet") << QString() << QStringLiteral("<documents>/tabel.pdf");
+        QTest::newRow("one saved in another folder") << QStringLiteral("<dir>/arve_KL1.pdf") << QStringLiteral("<dir>/tabel.pdf");
+    }
+    void pdfFileOffered()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QString, offered);
+        QString shown;
+        QString chosen = expand(saved);
+        ModalDialogs::Handlers dialogs;
+        dialogs.saveFileName = [&](QWidget *, const QString &, const QString &path, const QString &) {
+            shown = path;
+            return std::exchange(chosen, QString());
+        };
+        ModalDialogs::install(dialogs);
+        QPrinter printer;
+        if (!saved.isEmpty()) {
+            printer.setDocName(QStringLiteral("arve_KL1"));
+            QVERIFY(ModalDialogs::usePdfFile(&printer));
+        }
+        printer.setDocName(QStringLiteral("tabel"));
+        const bool used = ModalDialogs::usePdfFile(&printer);
+        ModalDialogs::install({});
+        QVERIFY(!used);
+        QCOMPARE(shown, expand(offered).replace(QStringLiteral("<documents>"), documents()));
     }
 
     // A printout's PDF file that cannot be written is told, with the reason in the same words.

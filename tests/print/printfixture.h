@@ -17,6 +17,7 @@
 #include "tests/support/pdfreader.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -50,7 +51,8 @@ struct PrintFixture
         ModalDialogs::Handlers handlers;
         handlers.saveFileName = [this](QWidget *, const QString &caption, const QString &path,
                                        const QString &filter) {
-            saveAsked.append({caption, path, filter});
+            // The printout's own name; its folder is the user's (the last PDF's or the documents folder).
+            saveAsked.append({caption, QFileInfo(path).fileName(), filter});
             return saveAnswer;
         };
         handlers.printDialog = [this](QPrinter *printer, QWidget *) {

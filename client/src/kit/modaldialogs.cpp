@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -117,7 +118,11 @@ PrinterUse usePrinter(QPrinter *printer, const QString &name)
 bool usePdfFile(QPrinter *printer)
 {
     const QString title = QStringLiteral("Faili salvestamine");
-    const QString path = saveFileName(nullptr, title, printer->docName() + QStringLiteral(".pdf"),
+    // A bare name would open the dialog in the folder the program was started from: the
+    // printout's own name goes to the folder of the last PDF, else to the documents folder.
+    static QString lastPdf;
+    const QString path = saveFileName(nullptr, title,
+                                      UserFiles::offeredPath(lastPdf, printer->docName() + QStringLiteral(".pdf")),
                                       QStringLiteral("PDF failid (*.pdf)"));
     if (path.isEmpty())
         return false;
@@ -132,6 +137,7 @@ bool usePdfFile(QPrinter *printer)
     file.close();
     if (!existed)
         file.remove();
+    lastPdf = QFileInfo(path).absoluteFilePath();
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
     return true;
