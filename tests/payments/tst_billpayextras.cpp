@@ -1,6 +1,7 @@
 // The pay window's extensions against the stand-in: the sport-benefit payment (its service list,
 // calculation, errors, the card part before the confirmation and the confirmation before the
-// store), gift cards redeemed once, the instalment contract of a bill and the prosthetics bill.
+// store), gift cards redeemed once (also when the answer is lost), the instalment contract of a
+// bill and the prosthetics bill.
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/model.h"

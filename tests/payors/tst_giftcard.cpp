@@ -1,6 +1,7 @@
 // The gift-card window against the stand-in (and the stand-in terminal): the form by the firm's
 // settings, the checks before a sale, the sale's bill and how its money falls into payments and
-// prepayments, the cards numbered by the server's counter, and the cash page's entries.
+// prepayments, the cards numbered by the server's counter, what a store whose answer was lost or
+// refused tells and keeps, and the cash page's entries.
 
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/bills/billpricing.h"
