@@ -631,10 +631,9 @@ bool DevServer::inTurn(const std::function<void()> &work, ServerSession *session
 
 void DevServer::answer(ServerSession *session, const Data::Response &response)
 {
-    if (m_keepNext.remove(response.type())) {
-        m_kept.append({QPointer<ServerSession>(session), response});
-        return;
-    }
+    // A kept answer was made when asked, as any other: a save's is remembered all the same, so
+    // that the save sent again under its id is answered from it, not stored a second time.
+    const bool keep = m_keepNext.remove(response.type());
     if (isSave(response.action()) && session->user().id() != 0 && !response.hash().isEmpty()) {
         const QByteArray content = m_saveContents.take(qMakePair(session->user().id(), response.hash()));
         if (response.status() == Data::StatusSuccess && !content.isEmpty()) {
@@ -644,9 +643,16 @@ void DevServer::answer(ServerSession *session, const Data::Response &response)
             // dropped with it.
             if (!m_store->rememberAnswer(session->user().id(), response.hash() + content, payload) && m_turn.open)
                 m_turn.failed = true;
-            session->sendSerialized(payload);
+            if (keep)
+                m_kept.append({QPointer<ServerSession>(session), response});
+            else
+                session->sendSerialized(payload);
             return;
         }
+    }
+    if (keep) {
+        m_kept.append({QPointer<ServerSession>(session), response});
+        return;
     }
     session->send(response.toVariant());
 }

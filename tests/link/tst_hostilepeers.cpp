@@ -578,6 +578,39 @@ private slots:
         QCOMPARE(betaName, QStringLiteral("Beta"));
     }
 
+    // A save whose answer is kept back (made, then lost on its way) is remembered as any other:
+    // sent again under its id, it is answered from the first answer and stored once.
+    void keptAnswerIsRemembered()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.server->run([](DevServer &server, Store &) {
+            installPatients(server);
+            server.keepNextAnswer(Data::PatientType);
+        });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        const int before = patientCount(*link.server);
+        const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
+        peer.send(add);
+        QVERIFY(peer.settled());
+        QCOMPARE(patientCount(*link.server), before + 1);
+        peer.answers.clear();
+        peer.send(add);
+        const Data::Response again = peer.answerTo(add);
+        QCOMPARE(again.status(), int(Data::StatusSuccess));
+        const uint id = again.parameter(QStringLiteral("id")).toUInt();
+        QVERIFY(id != 0);
+        QCOMPARE(patientCount(*link.server), before + 1);
+        // The answer kept back is the same.
+        peer.answers.clear();
+        link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        const Data::Response first = peer.answerTo(add);
+        QCOMPARE(first.status(), int(Data::StatusSuccess));
+        QCOMPARE(first.parameter(QStringLiteral("id")).toUInt(), id);
+    }
+
     // A save and the answer it is remembered by are kept together or not at all: when the answer
     // cannot be written (as when the program ends between the two) the save is dropped and
     // refused, and nobody hears of it; sent again, it is stored once and answered with the same id

@@ -1,6 +1,7 @@
 // The pay window's extensions against the stand-in: the sport-benefit payment (its service list,
 // calculation, errors, the card part before the confirmation and the confirmation before the
-// store), gift cards redeemed once, the instalment contract of a bill and the prosthetics bill.
+// store), gift cards redeemed once (also when the answer is lost), the instalment contract of a
+// bill and the prosthetics bill.
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/model.h"
@@ -24,6 +25,7 @@
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/payments/terminalthread.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -681,7 +683,8 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("two cards") << QString() << 2 << QString();
         QTest::newRow("one gone") << "gone" << 0 << QString();
-        QTest::newRow("redeemed elsewhere") << "elsewhere" << 0 << "Kinkekaart on juba realiseeritud";
+        QTest::newRow("redeemed elsewhere") << "elsewhere" << 0
+                                            << "Server ei salvestanud muudatust: Kinkekaart on juba realiseeritud";
     }
 
     // Two chosen cards go in one stored list; a card gone meanwhile writes nothing; a card another
@@ -747,7 +750,66 @@ private slots:
         if (told.isEmpty())
             QVERIFY(s.notifier.boxes.isEmpty());
         else
-            QVERIFY(s.notifier.boxes.last().text.contains(told));
+            QCOMPARE(s.notifier.boxes.last().text, told);
+    }
+
+    void redemptionWithoutAnAnswer_data()
+    {
+        QTest::addColumn<bool>("received");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("answer lost") << true << "Kinkekaardid loeti uuesti: muudatus on serveris." << 1;
+        QTest::newRow("never received")
+            << false << "Kinkekaardid loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?" << 2;
+    }
+
+    // A redemption whose answer never came is not told as failed: the card read again decides.
+    // Kept, its answer lost: the card is the patient's and nothing is sent again. Never
+    // received: the user is asked, and the redemption sent again moves the card. Either way the
+    // card's money is one prepayment, the window shows it, and the card is not offered again.
+    void redemptionWithoutAnAnswer()
+    {
+        QFETCH(bool, received);
+        QFETCH(QString, told);
+        QFETCH(int, sent);
+        ExtrasSetup s;
+        s.setFirm("Modules/giftCardPatient", QString::number(CardHolderId));
+        const quint32 card = s.addCard(QStringLiteral("123"), QStringLiteral("31.12.2026"));
+        std::unique_ptr<BillPayDialog> dialog(s.open(0));
+        BillPayDialog::setGiftCardBoxRun([](QMessageBox &box) {
+            box.findChild<QTableWidget *>(QStringLiteral("giftCardTable"))->selectAll();
+            return int(QMessageBox::Save);
+        });
+        auto *payments = dialog->findChild<QTreeView *>(QStringLiteral("viewPayments"));
+        QCOMPARE(payments->model()->rowCount(), 0);
+        DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillPaymentListType, received);
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("checkGiftCard")), Qt::LeftButton);
+        const QString unknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
+        QStringList boxes;
+        for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
+            boxes << box.title + QLatin1Char('|') + box.text;
+        if (received) {
+            QCOMPARE(boxes, QStringList{QStringLiteral("Kinkekaardid|") + unknown + told});
+            QCOMPARE(dropped.asked, QStringList());
+        } else {
+            QCOMPARE(boxes, QStringList());
+            QCOMPARE(dropped.asked, QStringList{unknown + told});
+        }
+        QCOMPARE(dropped.sent(), sent);
+        QCOMPARE(quint32(s.order(card).patientId()), ExtrasPatientId);
+        int records = 0;
+        s.link.server->run([&records](DevServer &server, Store &) {
+            for (const Data::BillPayment &order : BillBook::of(server)->orders())
+                records += order.parameter(QStringLiteral("reason")).startsWith(QLatin1String("123 ")) ? 1 : 0;
+        });
+        QCOMPARE(records, 1);
+        QTRY_COMPARE(payments->model()->rowCount(), 1);
+        QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "debtLabel"), QStringLiteral("Sidumata ettemaks:"));
+        s.notifier.boxes.clear();
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("checkGiftCard")), Qt::LeftButton);
+        QCOMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.notifier.boxes.first().text, QStringLiteral("Ühtegi sidumata kinkekaarti ei leitud"));
+        QCOMPARE(quint32(s.order(card).patientId()), ExtrasPatientId);
     }
 
     // A redemption written as a record (the copy of the card naming it in "parentId") moves the

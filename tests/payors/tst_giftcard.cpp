@@ -1,11 +1,13 @@
 // The gift-card window against the stand-in (and the stand-in terminal): the form by the firm's
 // settings, the checks before a sale, the sale's bill and how its money falls into payments and
-// prepayments, the cards numbered by the server's counter, and the cash page's entries.
+// prepayments, the cards numbered by the server's counter, what a store whose answer was lost or
+// refused tells and keeps, and the cash page's entries.
 
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/bills/billpricing.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/messaging/smsformwidget.h"
@@ -14,15 +16,19 @@
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/payors/giftcarddialog.h"
+#include "client/src/print/print.h"
 #include "data/core/money.h"
 #include "devserver/bills.h"
+#include "devserver/giftcards.h"
 #include "devserver/images.h"
 #include "devserver/messages.h"
 #include "devserver/patients.h"
 #include "devserver/payments.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/payments/terminalthread.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
+#include "tests/support/pdfreader.h"
 #include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
@@ -34,7 +40,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -232,6 +240,93 @@ QStringList kindsOf(const Data::BillPaymentList &payments)
         out << QStringLiteral("%1:%2").arg(p.paymentType()).arg(Money::amountText(p.amount()));
     return out;
 }
+
+const QString giftUnknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
+
+// The cash orders a sale prints, each as a PDF file of its own: the numbers they show.
+class PrintedOrders
+{
+public:
+    explicit PrintedOrders(GiftSetup &setup)
+    {
+        setup.setFirm("print/CASHORDER", int(Print::PdfFile));
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) {
+            m_files << m_folder.filePath(QStringLiteral("kassa%1.pdf").arg(m_files.size()));
+            return m_files.last();
+        };
+        ModalDialogs::install(handlers);
+    }
+    ~PrintedOrders() { ModalDialogs::install({}); }
+
+    QStringList numbers() const
+    {
+        QStringList found;
+        for (const QString &file : m_files)
+            found << QRegularExpression(QStringLiteral("KO-\\d+")).match(PdfReader::fromFile(file).text(0)).captured(0);
+        return found;
+    }
+
+private:
+    Print m_print;
+    QTemporaryDir m_folder;
+    QStringList m_files;
+};
+
+// One store of payments (the `store`-th of the sale, from 0) is kept by the server and its answer
+// lost, and so are the lists of payments asked after it, until `release`: each wait for them ends
+// as the link's own time-out would end it. `applied` counts the stores the server's handler ran:
+// a store answered from the server's memory of it is none.
+class LostStoreAndReread
+{
+public:
+    LostStoreAndReread(DevServerThread &server, Socket &socket, int store)
+    {
+        auto state = m_state;
+        server.run([state, store](DevServer &stand, Store &) {
+            DevServer *self = &stand;
+            const DevServer::Handler earlier = stand.takeOver(Data::BillPaymentListType);
+            stand.setHandler(Data::BillPaymentListType, [self, earlier, state, store](ServerSession *session, const Data::Request &request) {
+                if (request.action() != Data::AddAction) {
+                    if (state->dropping.loadAcquire() != 0) {
+                        state->lost.ref();
+                        return;
+                    }
+                } else {
+                    if (state->saves.fetchAndAddOrdered(1) == store) {
+                        self->keepNextAnswer(Data::BillPaymentListType);
+                        state->dropping.storeRelease(1);
+                        state->lost.ref();
+                    }
+                    state->applied.ref();
+                }
+                earlier(session, request);
+            }, stand.accessOf(Data::BillPaymentListType));
+        });
+        m_expire.setInterval(5);
+        QObject::connect(&m_expire, &QTimer::timeout, [this, &socket] {
+            if (m_state->lost.loadAcquire() > m_expired && !socket.expireWaiting(Data::BillPaymentListType).isEmpty())
+                ++m_expired;
+        });
+        m_expire.start();
+    }
+    ~LostStoreAndReread() { release(); }
+
+    void release() { m_state->dropping.storeRelease(0); }
+    int applied() const { return m_state->applied.loadAcquire(); }
+
+private:
+    struct State
+    {
+        QAtomicInt saves;
+        QAtomicInt applied;
+        QAtomicInt dropping;
+        QAtomicInt lost;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    int m_expired = 0;
+    QTimer m_expire;
+};
 
 } // namespace
 
@@ -471,6 +566,69 @@ private slots:
         QCOMPARE(opened, QStringLiteral("7"));
         QVERIFY(s.cards().isEmpty());
         QVERIFY(refreshed.size() >= 1);
+    }
+
+    // A deletion counts once the card, read again, is gone; a re-read that gets no answer tells
+    // nothing, and the user hears that the outcome is not known, not that the deletion was lost.
+    void deletionReadAgain_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("answered") << true << QString() << 1;
+        QTest::newRow("no answer")
+            << false
+            << "Kinkekaardi kustutamine|" + giftUnknown
+                   + "Kinkekaarte ei õnnestunud uuesti lugeda. Palun vaadake kinkekaardid üle, kui ühendus taastub."
+            << 0;
+    }
+
+    void deletionReadAgain()
+    {
+        QFETCH(bool, answered);
+        QFETCH(QString, told);
+        QFETCH(int, refreshes);
+        GiftSetup s;
+        Data::BillPayment card = s.newSale();
+        card.setAmount(25);
+        card.setParameter(QStringLiteral("KK"), QStringLiteral("1"));
+        card.setParameter(QStringLiteral("gcode"), QStringLiteral("KK25"));
+        card.setParameter(QStringLiteral("reason"), QStringLiteral("7"));
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            card.setPaymentId(book->takePaymentId());
+            book->putOrder(card);
+            if (answered)
+                return;
+            // The deletion is applied; the re-read after it gets no answer.
+            const DevServer::PushHandler apply = server.takeOverPush(Data::BillPaymentListType);
+            DevServer *self = &server;
+            server.setPushHandler(Data::BillPaymentListType, [apply, self](ServerSession *session, const Data::Response &record) {
+                apply(session, record);
+                self->hold(Data::BillPaymentListType);
+            });
+        });
+        const int before = s.link.server->requests(Data::BillPaymentListType).size();
+        QTimer expire;
+        expire.setInterval(5);
+        QObject::connect(&expire, &QTimer::timeout, [&] {
+            if (s.link.server->requests(Data::BillPaymentListType).size() > before
+                && !s.link.socket->expireWaiting(Data::BillPaymentListType).isEmpty())
+                expire.stop();
+        });
+        if (!answered)
+            expire.start();
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton) { return QMessageBox::Yes; });
+        GiftCardDialog dialog(card);
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.on_paymentDelete_clicked();
+        QVERIFY(s.cards().isEmpty());
+        QCOMPARE(refreshed.size(), refreshes);
+        QStringList boxes;
+        for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
+            boxes << box.title + QLatin1Char('|') + box.text;
+        QCOMPARE(boxes, told.isEmpty() ? QStringList() : QStringList{told});
     }
 
     // The stand-in keeps the rule whatever the window offered.
@@ -774,7 +932,7 @@ private slots:
         s.link.server->run([](DevServer &server, Store &) { PaymentBook::of(server)->setFailStores(true); });
         dialog.on_btnSave_clicked();
         QTRY_VERIFY(!s.notifier.boxes.isEmpty());
-        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Muudatus ei jõudnud serverisse."));
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Server ei salvestanud muudatust: Makseid ei saanud salvestada"));
         QCOMPARE(terminal->charged(), QList<qint64>{2500});
         QVERIFY(!dialog.form()->methodCardText->text().isEmpty());
         QVERIFY(s.cards().isEmpty());
@@ -835,6 +993,235 @@ private slots:
         dialog.on_btnSave_clicked();
         QTRY_COMPARE(kindsOf(s.bills().value(0).payments()), QStringList{"2:25.00"});
         QTRY_COMPARE(s.link.server->pushedRecords(Data::TransactionType).size(), 1);
+    }
+
+    // A store of the sale whose answer never came is not told as lost: the outcome is not known,
+    // and what the server holds, read again, decides. Kept, its answer lost: nothing is sent
+    // again and the sale goes on to its end. Never received: the user is asked, and the store
+    // sent again is kept once; a payment alike stored before is not taken for it. A bills-mode
+    // sale's payments (and the prepayment of what was given beyond the bill), a plain sale's
+    // cards.
+    void saleWithoutAnAnswer_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("before"); // paid by a press before, stored with its answer
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("received");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("sent");       // stores the server got from the press
+        QTest::addColumn<QStringList>("paid");
+        QTest::addColumn<QStringList>("prepaid");
+        const QString shown = QStringLiteral("Maksed loeti uuesti: muudatus on serveris.");
+        const QString missing = QStringLiteral("Maksed loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
+        QTest::newRow("payments, answer lost")
+            << false << QString() << "50" << true << shown << 2 << QStringList{"0:50.00"} << QStringList{};
+        QTest::newRow("payments, never received")
+            << false << QString() << "50" << false << missing << 3 << QStringList{"0:50.00"} << QStringList{};
+        QTest::newRow("with a prepayment, answer lost")
+            << false << QString() << "70" << true << shown << 2 << QStringList{"0:50.00"} << QStringList{"0:20.00"};
+        QTest::newRow("with a prepayment, never received")
+            << false << QString() << "70" << false << missing << 3 << QStringList{"0:50.00"} << QStringList{"0:20.00"};
+        QTest::newRow("a payment alike before, never received")
+            << false << "25" << "25" << false << missing << 3 << QStringList{"0:25.00", "0:25.00"} << QStringList{};
+        QTest::newRow("cards, answer lost") << true << QString() << QString() << true
+                                            << "Kinkekaardid loeti uuesti: muudatus on serveris." << 1 << QStringList{}
+                                            << QStringList{};
+        QTest::newRow("cards, never received")
+            << true << QString() << QString() << false
+            << "Kinkekaardid loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?" << 2 << QStringList{}
+            << QStringList{};
+    }
+
+    void saleWithoutAnAnswer()
+    {
+        QFETCH(bool, plain);
+        QFETCH(QString, before);
+        QFETCH(QString, given);
+        QFETCH(bool, received);
+        QFETCH(QString, told);
+        QFETCH(int, sent);
+        QFETCH(QStringList, paid);
+        QFETCH(QStringList, prepaid);
+        GiftSetup s;
+        s.link.server->run([](DevServer &server, Store &) { installGiftCards(server); });
+        if (!plain)
+            s.setFirm("Modules/giftCardBills", 2);
+        GiftCardDialog dialog(s.newSale());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        if (plain) {
+            dialog.form()->paymentType->setCurrentIndex(dialog.form()->paymentType->findText(QStringLiteral("Sularaha")));
+            GiftSetup::tick(dialog, QStringLiteral("KK25"), 3);
+        } else {
+            GiftSetup::tick(dialog, QStringLiteral("KK50"));
+            dialog.form()->methodCash->setChecked(true);
+        }
+        if (!before.isEmpty()) {
+            GiftSetup::typeAmount(dialog.form()->patientAmount, before);
+            dialog.on_btnSave_clicked();
+            QTRY_COMPARE(kindsOf(s.bills().value(0).payments()).size(), 1);
+            QTRY_VERIFY(!s.notifier.boxes.isEmpty());
+            s.notifier.boxes.clear();
+        }
+        PrintedOrders printed(s);
+        DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillPaymentListType, received);
+        if (plain) {
+            dialog.on_paymentSave_clicked(false);
+        } else {
+            GiftSetup::typeAmount(dialog.form()->patientAmount, given);
+            dialog.on_btnSave_clicked();
+        }
+        QTRY_COMPARE(refreshed.size(), 1);
+        QStringList boxes;
+        for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
+            boxes << box.title + QLatin1Char('|') + box.text;
+        QStringList unknownAsked;
+        for (const QString &question : qAsConst(dropped.asked)) {
+            if (question.startsWith(giftUnknown))
+                unknownAsked << question;
+        }
+        const QString title = plain ? QStringLiteral("Kinkekaardi salvestamine|") : QStringLiteral("Arve tasumine|");
+        QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(QStringLiteral("Muudatus ei jõudnud serverisse.")), qPrintable(boxes.join('\n')));
+        if (received) {
+            QCOMPARE(boxes.first(), title + giftUnknown + told);
+            QCOMPARE(unknownAsked, QStringList());
+        } else {
+            QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(giftUnknown), qPrintable(boxes.join('\n')));
+            QCOMPARE(unknownAsked, QStringList{giftUnknown + told});
+        }
+        // What the server holds: each record once, the cards numbered once.
+        QCOMPARE(dropped.sent(), sent);
+        QStringList numbers;
+        for (const Data::BillPayment &card : s.cards())
+            numbers << card.parameter(QStringLiteral("reason")).section(QLatin1Char(' '), 0, 0);
+        numbers.sort();
+        QCOMPARE(kindsOf(s.prepayments()), prepaid);
+        // The prepayment's cash order printed is the one the server holds, by its number.
+        QStringList orders;
+        for (const Data::BillPayment &order : s.prepayments())
+            orders << QStringLiteral("KO-%1").arg(order.paymentId());
+        QCOMPARE(printed.numbers(), orders);
+        if (plain) {
+            QCOMPARE(numbers, (QStringList{"1", "2", "3"}));
+            QCOMPARE(s.counterCalls(), 3);
+            QVERIFY(s.bills().isEmpty());
+        } else {
+            QCOMPARE(s.bills().size(), 1);
+            QCOMPARE(kindsOf(s.bills().first().payments()), paid);
+            QCOMPARE(s.bills().first().status().status(), 5);
+            QCOMPARE(numbers, QStringList{"1"});
+        }
+    }
+
+    // Neither the store's answer nor its re-read came: the user is told to look once the link is
+    // back, and the sale stays. Saved again, the same store goes out under its first id, which the
+    // server answers from its first answer: the payments are booked once, the cards keep their
+    // numbers and are stored once.
+    void secondSaveAfterNoAnswer_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<int>("store");   // the sale's store whose answer is lost, from 0
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("applied"); // the stores the server ran in all
+        const QString cards = "Kinkekaardi salvestamine|" + giftUnknown
+            + "Kinkekaarte ei õnnestunud uuesti lugeda. Palun vaadake kinkekaardid üle, kui ühendus taastub.";
+        QTest::newRow("payments") << false << 0
+                                  << "Arve tasumine|" + giftUnknown
+                                         + "Makseid ei õnnestunud uuesti lugeda. Palun vaadake maksed üle, kui ühendus taastub."
+                                  << 2;
+        QTest::newRow("cards of a paid bill") << false << 1 << cards << 2;
+        QTest::newRow("plain cards") << true << 0 << cards << 1;
+    }
+
+    void secondSaveAfterNoAnswer()
+    {
+        QFETCH(bool, plain);
+        QFETCH(int, store);
+        QFETCH(QString, told);
+        QFETCH(int, applied);
+        GiftSetup s;
+        s.link.server->run([](DevServer &server, Store &) { installGiftCards(server); });
+        if (!plain)
+            s.setFirm("Modules/giftCardBills", 2);
+        GiftCardDialog dialog(s.newSale());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        LostStoreAndReread lost(*s.link.server, *s.link.socket, store);
+        const auto save = [&] {
+            if (plain)
+                dialog.on_paymentSave_clicked(false);
+            else
+                dialog.on_btnSave_clicked();
+        };
+        if (plain) {
+            dialog.form()->paymentType->setCurrentIndex(dialog.form()->paymentType->findText(QStringLiteral("Sularaha")));
+            GiftSetup::tick(dialog, QStringLiteral("KK25"), 2);
+        } else {
+            GiftSetup::tick(dialog, QStringLiteral("KK25"), 2);
+            dialog.form()->methodCash->setChecked(true);
+            GiftSetup::typeAmount(dialog.form()->patientAmount, QStringLiteral("50"));
+        }
+        save();
+        QTRY_VERIFY(!s.notifier.boxes.isEmpty() && s.notifier.boxes.last().text.contains(giftUnknown));
+        QCOMPARE(s.notifier.boxes.last().title + QLatin1Char('|') + s.notifier.boxes.last().text, told);
+        QCOMPARE(refreshed.size(), 0);
+        QCOMPARE(lost.applied(), store + 1);
+
+        // The link is back; the user saves again.
+        lost.release();
+        s.notifier.boxes.clear();
+        if (plain)
+            dialog.on_paymentChange_clicked();
+        save();
+        QTRY_COMPARE(refreshed.size(), 1);
+        QCOMPARE(lost.applied(), applied);
+        QStringList numbers;
+        for (const Data::BillPayment &card : s.cards())
+            numbers << card.parameter(QStringLiteral("reason")).section(QLatin1Char(' '), 0, 0);
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList{"1", "2"}));
+        QCOMPARE(s.counterCalls(), 2);
+        if (!plain) {
+            QCOMPARE(s.bills().size(), 1);
+            QCOMPARE(kindsOf(s.bills().first().payments()), QStringList{"0:50.00"});
+            QCOMPARE(s.bills().first().status().status(), 5);
+        }
+    }
+
+    // A refused store is told with the server's reason; nothing of it is kept.
+    void storeRefused_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("payments") << false << "Arve tasumine|Server ei salvestanud muudatust: Makseid ei saanud salvestada";
+        QTest::newRow("cards") << true << "Kinkekaardi salvestamine|Server ei salvestanud muudatust: Makseid ei saanud salvestada";
+    }
+
+    void storeRefused()
+    {
+        QFETCH(bool, plain);
+        QFETCH(QString, told);
+        GiftSetup s;
+        if (!plain)
+            s.setFirm("Modules/giftCardBills", 2);
+        GiftCardDialog dialog(s.newSale());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        s.link.server->run([](DevServer &server, Store &) { PaymentBook::of(server)->setFailStores(true); });
+        GiftSetup::tick(dialog, QStringLiteral("KK25"));
+        if (plain) {
+            dialog.form()->paymentType->setCurrentIndex(dialog.form()->paymentType->findText(QStringLiteral("Sularaha")));
+            dialog.on_paymentSave_clicked(false);
+        } else {
+            dialog.form()->methodCash->setChecked(true);
+            dialog.on_btnSave_clicked();
+        }
+        QTRY_VERIFY(!s.notifier.boxes.isEmpty());
+        QCOMPARE(s.notifier.boxes.last().title + QLatin1Char('|') + s.notifier.boxes.last().text, told);
+        QCOMPARE(refreshed.size(), 0);
+        QVERIFY(s.cards().isEmpty());
+        if (!plain)
+            QVERIFY(s.bills().first().payments().isEmpty());
     }
 
     // Cards of quantity mode: one counter call per card, one "gcode", numbers by year; none at

@@ -1,10 +1,11 @@
 #pragma once
 
 // A save whose answer never reaches the client, for one request type of the stand-in: either the
-// server takes it and its answer is kept back (`received`), or the request is dropped unread.
-// Once such a request has reached the server, the client's wait for it ends as the link's own
-// time-out would end it. The yes/no questions asked meanwhile are answered Yes, after the server
-// takes requests of the type again, and their texts kept.
+// server takes the first save and its answer is kept back (`received`), or the saves are dropped
+// unread. Requests of the type that only read are answered all along: a save's re-read may be of
+// its own type. Once such a save has reached the server, the client's wait for it ends as the
+// link's own time-out would end it. The yes/no questions asked meanwhile are answered Yes and
+// their texts kept; one asked after a dropped save, once the server takes saves again.
 
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
@@ -12,20 +13,32 @@
 #include "devserver/server.h"
 #include "tests/support/devserverthread.h"
 
+#include <QAtomicInt>
 #include <QTimer>
+
+#include <memory>
 
 class DroppedAnswer
 {
 public:
     QStringList asked;
 
-    DroppedAnswer(DevServerThread &server, Socket &socket, int type, bool received) : m_server(server), m_type(type)
+    DroppedAnswer(DevServerThread &server, Socket &socket, int type, bool received) : m_server(server), m_type(type), m_received(received)
     {
-        server.run([type, received](DevServer &stand, Store &) {
-            if (received)
-                stand.keepNextAnswer(type);
-            else
-                stand.hold(type);
+        auto dropping = std::make_shared<QAtomicInt>(1);
+        m_dropping = dropping;
+        server.run([type, received, dropping](DevServer &stand, Store &) {
+            DevServer *self = &stand;
+            const DevServer::Handler earlier = stand.takeOver(type);
+            stand.setHandler(type, [self, earlier, type, received, dropping](ServerSession *session, const Data::Request &request) {
+                const bool save = request.action() == Data::ChangeAction || request.action() == Data::AddAction;
+                if (save && received && dropping->testAndSetOrdered(1, 0))
+                    self->keepNextAnswer(type);
+                else if (save && !received && dropping->loadAcquire() != 0)
+                    return;
+                if (earlier)
+                    earlier(session, request);
+            }, stand.accessOf(type));
         });
         m_before = saves();
         m_expire.setInterval(5);
@@ -37,11 +50,17 @@ public:
         Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
             asked << text;
-            m_server.run([type = m_type](DevServer &stand, Store &) { stand.release(type); });
+            // A question after the dropped save: the server takes saves again.
+            if (!m_received && sent() > 0)
+                m_dropping->storeRelease(0);
             return QMessageBox::Yes;
         });
     }
-    ~DroppedAnswer() { Questions::setAsk({}); }
+    ~DroppedAnswer()
+    {
+        m_dropping->storeRelease(0);
+        Questions::setAsk({});
+    }
 
     // The saves (changes and additions) of the type the server has received since.
     int sent() { return saves() - m_before; }
@@ -57,6 +76,8 @@ private:
 
     DevServerThread &m_server;
     int m_type;
+    bool m_received;
+    std::shared_ptr<QAtomicInt> m_dropping;
     int m_before = 0;
     QTimer m_expire;
 };

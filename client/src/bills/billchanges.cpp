@@ -5,12 +5,16 @@
 #include "client/src/link/linktexts.h"
 #include "client/src/link/saveattempts.h"
 #include "client/src/link/socket.h"
+#include "data/core/money.h"
 #include "data/records/bill.h"
+#include "data/records/billparts.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace BillChanges {
 
@@ -55,23 +59,61 @@ QString answerUnknownText()
         + QCoreApplication::translate("BillChanges", "Nimekiri loetakse uuesti, kui ühendus taastub.");
 }
 
-QString unknownButShownText()
+QString unknownButShownText(ReadAgain read)
 {
-    return unknownStem() + QLatin1Char('\n')
-        + QCoreApplication::translate("BillChanges", "Arve loeti uuesti: muudatus on serveris.");
+    QString line;
+    switch (read) {
+    case ReadAgain::Bill:
+        line = QCoreApplication::translate("BillChanges", "Arve loeti uuesti: muudatus on serveris.");
+        break;
+    case ReadAgain::Payments:
+        line = QCoreApplication::translate("BillChanges", "Maksed loeti uuesti: muudatus on serveris.");
+        break;
+    case ReadAgain::GiftCards:
+        line = QCoreApplication::translate("BillChanges", "Kinkekaardid loeti uuesti: muudatus on serveris.");
+        break;
+    }
+    return unknownStem() + QLatin1Char('\n') + line;
 }
 
-QString unknownNotShownText()
+QString unknownNotShownText(ReadAgain read)
 {
-    return unknownStem() + QLatin1Char('\n')
-        + QCoreApplication::translate("BillChanges", "Arve loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
+    QString line;
+    switch (read) {
+    case ReadAgain::Bill:
+        line = QCoreApplication::translate("BillChanges",
+                                           "Arve loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
+        break;
+    case ReadAgain::Payments:
+        line = QCoreApplication::translate("BillChanges",
+                                           "Maksed loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
+        break;
+    case ReadAgain::GiftCards:
+        line = QCoreApplication::translate(
+            "BillChanges", "Kinkekaardid loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
+        break;
+    }
+    return unknownStem() + QLatin1Char('\n') + line;
 }
 
-QString unknownNotReadText()
+QString unknownNotReadText(ReadAgain read)
 {
-    return unknownStem() + QLatin1Char('\n')
-        + QCoreApplication::translate("BillChanges",
-                                      "Arvet ei õnnestunud uuesti lugeda. Palun vaadake arve üle, kui ühendus taastub.");
+    QString line;
+    switch (read) {
+    case ReadAgain::Bill:
+        line = QCoreApplication::translate("BillChanges",
+                                           "Arvet ei õnnestunud uuesti lugeda. Palun vaadake arve üle, kui ühendus taastub.");
+        break;
+    case ReadAgain::Payments:
+        line = QCoreApplication::translate(
+            "BillChanges", "Makseid ei õnnestunud uuesti lugeda. Palun vaadake maksed üle, kui ühendus taastub.");
+        break;
+    case ReadAgain::GiftCards:
+        line = QCoreApplication::translate(
+            "BillChanges", "Kinkekaarte ei õnnestunud uuesti lugeda. Palun vaadake kinkekaardid üle, kui ühendus taastub.");
+        break;
+    }
+    return unknownStem() + QLatin1Char('\n') + line;
 }
 
 QString refundedNotSentText()
@@ -100,44 +142,99 @@ Data::Bill fetch(const QVariant &billId, int timeoutMs, bool *answered)
 bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows)
 {
     const int action = type == Data::BillPaymentListType ? Data::AddAction : Data::ChangeAction;
-    const Data::Request request(type, action, record, QString());
+    Change change;
+    change.title = title();
+    change.reread = [billId, shows] {
+        bool answered = false;
+        const Data::Bill now = fetch(billId, ConfirmTimeoutMs, &answered);
+        if (!answered)
+            return Found::NoAnswer;
+        return now.billId() != 0 && shows(now) ? Found::Shown : Found::Missing;
+    };
     // Across its attempts the change keeps the first one's id: the server answers a change it
     // stored from that answer instead of storing it again.
     SaveAttempts attempts;
+    return store(parent, Data::Request(type, action, record, QString()), attempts, change) == Outcome::Stored;
+}
+
+Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change, Data::Response *answer)
+{
     for (;;) {
         Socket *socket = Socket::instance();
         if (!socket || socket->linkState() != Socket::Connected) {
-            Notifier::warning(parent, title(), notSentText());
-            return false;
+            Notifier::warning(parent, change.title, notSentText());
+            return Outcome::NotStored;
         }
-        const Data::Response answer = socket->wait(attempts.next(request), ConfirmTimeoutMs);
-        if (answer.status() == Data::StatusSuccess)
-            return true;
-        if (answer.status() != Data::StatusFailed) {
+        const Data::Response answered = socket->wait(attempts.next(request), ConfirmTimeoutMs);
+        if (answered.status() == Data::StatusSuccess) {
+            attempts.settle();
+            if (answer)
+                *answer = answered;
+            return Outcome::Stored;
+        }
+        if (answered.status() != Data::StatusFailed) {
             // Not sent at all: the link fell before the change went out.
-            Notifier::warning(parent, title(), notSentText());
-            return false;
+            Notifier::warning(parent, change.title, notSentText());
+            return Outcome::NotStored;
         }
-        const QString reason = reasonOf(answer);
+        const QString reason = reasonOf(answered);
         if (!reason.isEmpty()) {
-            Notifier::warning(parent, title(), refusedText(reason));
-            return false;
+            attempts.settle();
+            Notifier::warning(parent, change.title, refusedText(reason));
+            return Outcome::NotStored;
         }
-        // No answer: the server may hold the change or not. Only the bill as it is now tells.
-        bool answered = false;
-        const Data::Bill now = fetch(billId, ConfirmTimeoutMs, &answered);
-        if (answered && now.billId() != 0 && shows(now)) {
-            Notifier::information(parent, title(), unknownButShownText());
-            return true;
+        // No answer: the server may hold the change or not. Only the data as it is now tells.
+        switch (change.reread()) {
+        case Found::Shown:
+            attempts.settle();
+            Notifier::information(parent, change.title, unknownButShownText(change.reads));
+            return Outcome::Stored;
+        case Found::NoAnswer:
+            Notifier::warning(parent, change.title, unknownNotReadText(change.reads));
+            return Outcome::Unknown;
+        case Found::Missing:
+            break;
         }
-        if (!answered) {
-            Notifier::warning(parent, title(), unknownNotReadText());
-            return false;
-        }
-        if (Questions::ask(parent, title(), unknownNotShownText(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        if (Questions::ask(parent, change.title, unknownNotShownText(change.reads), QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::Yes)
             != QMessageBox::Yes)
-            return false;
+            return Outcome::Unknown;
     }
+}
+
+Data::BillPaymentList shownPayments(const Data::BillPaymentList &sent, const Data::BillPaymentList &now, const QSet<quint32> &known)
+{
+    // Newest first: of two records alike, the one a store made last is the one it made now.
+    QList<Data::BillPayment> candidates;
+    for (const Data::BillPayment &payment : now) {
+        if (!known.contains(payment.paymentId()))
+            candidates << payment;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Data::BillPayment &a, const Data::BillPayment &b) { return a.paymentId() > b.paymentId(); });
+    const auto holds = [](const Data::BillPayment &kept, const Data::BillPayment &record) {
+        if ((record.paymentId() != 0 && kept.paymentId() != record.paymentId()) || kept.paymentType() != record.paymentType()
+            || kept.billId() != record.billId() || kept.billType() != record.billType()
+            || kept.patientId() != record.patientId() || kept.clinicId() != record.clinicId() || kept.date() != record.date()
+            || Money::toCents(kept.amount()) != Money::toCents(record.amount()))
+            return false;
+        const Data::StringMap parameters = record.parameters();
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+            if (kept.parameter(it.key()) != it.value())
+                return false;
+        }
+        return true;
+    };
+    Data::BillPaymentList shown;
+    for (const Data::BillPayment &record : sent) {
+        const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](const Data::BillPayment &kept) { return holds(kept, record); });
+        if (found == candidates.end())
+            return Data::BillPaymentList();
+        shown << *found;
+        candidates.erase(found);
+    }
+    return shown;
 }
 
 bool push(QWidget *parent, int type, const QVariant &record, const QString &failure)
@@ -157,7 +254,7 @@ bool confirm(QWidget *parent, quint32 billId, const Shows &shows)
     const Data::Bill now = fetch(billId, ConfirmTimeoutMs, &answered);
     if (answered && now.billId() != 0 && shows(now))
         return true;
-    Notifier::warning(parent, title(), answered ? notConfirmedText() : unknownNotReadText());
+    Notifier::warning(parent, title(), answered ? notConfirmedText() : unknownNotReadText(ReadAgain::Bill));
     return false;
 }
 

@@ -9,17 +9,24 @@
 // not: the user is told that the outcome is not known and the bill is read again. Only a re-read
 // that does not show the change offers to send it once more, under the first attempt's request id,
 // which the server answers from its first answer when it did store it: nothing is changed twice.
+// The same steps serve the stores whose outcome another re-read tells (a gift-card sale's
+// payments and cards, a redemption): the caller says what is read again and how.
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
 namespace Data {
 class Bill;
+class BillPaymentList;
+class Request;
+class Response;
 }
 
 class QVariant;
 class QWidget;
+class SaveAttempts;
 
 namespace BillChanges {
 
@@ -42,6 +49,42 @@ Data::Bill fetch(const QVariant &billId, int timeoutMs = FetchTimeoutMs, bool *a
 // not show it).
 bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows);
 
+// What a change's re-read found, when the change's own answer never came.
+enum class Found { NoAnswer, Missing, Shown };
+
+// What a change reads again to learn its outcome: the bill, the patient's payments, gift cards.
+enum class ReadAgain { Bill, Payments, GiftCards };
+
+// One change as an answered request: the title of its boxes, and how it is read again when its
+// answer does not come.
+struct Change
+{
+    QString title;
+    ReadAgain reads = ReadAgain::Bill;
+    std::function<Found()> reread;
+};
+
+// How a change ended: stored (the server's answer said so, or a re-read showed it), not stored
+// (refused, or not sent at all), or not known (no answer, and no re-read that showed it).
+enum class Outcome { Stored, NotStored, Unknown };
+
+// The steps of `store` for any request that stores: sent through `attempts` (so that sending it
+// again carries the first attempt's id, and a server that stored it answers from its first
+// answer) and awaited; a refusal told with the server's reason; without an answer, the change's
+// re-read decides, and only one that does not show the change offers to send it again. The
+// server's answer goes to `answer` when it came; a change that only its re-read showed leaves it
+// unset. `attempts` is settled once the outcome is known; a caller that keeps it over several
+// tries sends the same change again under the first id.
+Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change,
+              Data::Response *answer = nullptr);
+
+// The records of `now` that are the `sent` payments, in the order sent; empty when one of them
+// is not there. Each is the newest record of `now` not taken yet nor named in `known` that holds
+// what was sent: its kind, bill, patient, clinic, date, amount and every parameter sent, and
+// its own id when it was sent with one.
+Data::BillPaymentList shownPayments(const Data::BillPaymentList &sent, const Data::BillPaymentList &now,
+                                    const QSet<quint32> &known = {});
+
 // Pushes the record as a response of the type (no answer is awaited). False, with the user told
 // that the link is down (or `failure`, when given), when it could not be sent.
 bool push(QWidget *parent, int type, const QVariant &record, const QString &failure = QString());
@@ -62,9 +105,9 @@ QString refusedText(const QString &reason);
 // A change sent whose answer or re-read got no answer: the server may hold it or not. The
 // first line is the same in each; the rest tells what happens next.
 QString answerUnknownText();
-QString unknownButShownText();
-QString unknownNotShownText();
-QString unknownNotReadText();
+QString unknownButShownText(ReadAgain read = ReadAgain::Bill);
+QString unknownNotShownText(ReadAgain read = ReadAgain::Bill);
+QString unknownNotReadText(ReadAgain read = ReadAgain::Bill);
 // A card payment refunded at the terminal whose deletion could not be sent.
 QString refundedNotSentText();
 

@@ -280,15 +280,34 @@ void BillPayDialog::on_checkGiftCard_clicked()
     }
     Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
     store.setParameter(QStringLiteral("data"), QVariant::fromValue(copies));
-    const Data::Response answer = socket->call(this, store, 10000);
-    if (answer.status() != Data::StatusSuccess) {
-        const QString reason = answer.parameter(QStringLiteral("error")).toString();
-        Notifier::warning(this, payGiftCardsTitle(),
-                          tr("Kinkekaardi realiseerimine ebaõnnestus.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
+    // Without an answer, each card read again tells: a redeemed card is the patient's now.
+    BillChanges::Change change;
+    change.title = payGiftCardsTitle();
+    change.reads = BillChanges::ReadAgain::GiftCards;
+    const quint32 owner = quint32(m_appoint.patientId());
+    change.reread = [request, copies, owner] {
+        Socket *link = Socket::instance();
+        for (const Data::BillPayment &copy : copies) {
+            Data::Request one = request;
+            one.setParameter(QStringLiteral("paymentId"), copy.parameter(QStringLiteral("parentId")).toUInt());
+            const Data::Response answer = link ? link->wait(one, BillChanges::ConfirmTimeoutMs) : Data::Response();
+            if (answer.status() != Data::StatusSuccess)
+                return BillChanges::Found::NoAnswer;
+            const Data::BillPaymentList found = answer.data().value<Data::BillPaymentList>();
+            if (found.isEmpty() || quint32(found.first().patientId()) != owner)
+                return BillChanges::Found::Missing;
+        }
+        return BillChanges::Found::Shown;
+    };
+    SaveAttempts attempts;
+    const BillChanges::Outcome outcome = BillChanges::store(this, store, attempts, change);
+    if (outcome == BillChanges::Outcome::NotStored)
         return;
-    }
+    // Stored, or not known: the window shows the prepayment as the server has it.
     getQuickList();
     getPaymentList(true);
+    if (outcome != BillChanges::Outcome::Stored)
+        return;
     // The card is now the patient's prepayment, to pay the bills chosen before the box opened.
     if (!bills.isEmpty() && chooseAgain(bills))
         updateAmounts();

@@ -1,5 +1,6 @@
 #include "client/src/payors/giftcarddialog.h"
 
+#include "client/src/bills/billchanges.h"
 #include "client/src/bills/billpricing.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/clinicmodels.h"
@@ -560,8 +561,13 @@ void GiftCardDialog::on_paymentDelete_clicked()
     Data::Request reread(Data::BillPaymentListType, Data::NoAction, QVariant(), QString());
     reread.setParameter(QStringLiteral("paymentId"), QVariant(uint(m_payment.paymentId())));
     const Data::Response answer = socket->call(this, reread, 5000);
-    if (answer.status() != Data::StatusSuccess || !answer.data().value<Data::BillPaymentList>().isEmpty()) {
-        Notifier::warning(this, tr("Kinkekaardi kustutamine"), tr("Muudatus ei jõudnud serverisse."));
+    // A re-read without an answer tells nothing: the card may be gone or not.
+    if (answer.status() != Data::StatusSuccess) {
+        Notifier::warning(this, tr("Kinkekaardi kustutamine"), BillChanges::unknownNotReadText(BillChanges::ReadAgain::GiftCards));
+        return;
+    }
+    if (!answer.data().value<Data::BillPaymentList>().isEmpty()) {
+        Notifier::warning(this, tr("Kinkekaardi kustutamine"), BillChanges::notConfirmedText());
         return;
     }
     m_payment = deleted;

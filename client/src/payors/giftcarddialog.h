@@ -5,6 +5,7 @@
 // recorded gift-card payment to change, print or delete. Cards are stored one payment record per
 // card, numbered by the server's counter "KK" in quantity mode.
 
+#include "client/src/link/saveattempts.h"
 #include "data/records/billparts.h"
 #include "data/records/clinic.h"
 #include "data/records/patient.h"
@@ -13,6 +14,8 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -23,6 +26,7 @@ class QButtonGroup;
 
 namespace Data {
 class Bill;
+class Request;
 }
 
 namespace GiftCards {
@@ -93,6 +97,10 @@ private:
     Data::Bill saleBill(const Data::Clinic &clinic) const;
     // The payment step after the bill is stored; false when it stopped before anything was paid.
     bool pay();
+    // Stores the sale's payments and prepayments as one answered request; the stored records in
+    // the order sent.
+    bool storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records, quint32 recipient,
+                           Data::BillPaymentList &stored);
     bool runTerminal(bool needOne, bool needTwo, bool &usedOne, bool &usedTwo, bool &secondFailed);
     bool receiptNumbersOk();
     // Stores the chosen cards (numbered by the counter in quantity mode); false when none was.
@@ -117,6 +125,15 @@ private:
     bool m_sendEmail = false;
     bool m_quantityMode = false;
     quint32 m_billsPatient = 0;
-    // What the recorded payments of this sale's bill have paid so far, in cents.
+    // What the recorded payments of this sale's bill have paid so far, in cents, and their ids.
     qint64 m_billPaid = 0;
+    QSet<quint32> m_billPayments;
+    // The bill is paid as far as this sale pays it: what is left to store is the cards.
+    bool m_cardsDue = false;
+    // The stores of the payments and of the cards across their tries: a store sent again after
+    // an answer that did not come carries the first id. The card numbers drawn for a store of
+    // cards not known to be stored, by code, go out again with the same cards.
+    SaveAttempts m_paymentStore;
+    SaveAttempts m_cardStore;
+    QMap<QString, QStringList> m_drawnNumbers;
 };

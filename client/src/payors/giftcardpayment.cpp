@@ -168,11 +168,69 @@ bool GiftCardDialog::receiptNumbersOk()
     return true;
 }
 
+// A store of the sale's payments whose answer did not come is read again: the bill's payments
+// besides those this sale stored before tell whether the server holds it (it keeps the store
+// whole or not at all); the recipient's newest records give the prepayments it made.
+bool GiftCardDialog::storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records, quint32 recipient,
+                                       Data::BillPaymentList &stored)
+{
+    Data::BillPaymentList onBill, orders;
+    for (const Data::BillPayment &record : records)
+        (record.billId() != 0 ? onBill : orders) << record;
+    const quint32 billId = m_bill->billId();
+    const QSet<quint32> known = m_billPayments;
+    Data::BillPaymentList shown;
+    BillChanges::Change change;
+    change.title = tr("Arve tasumine");
+    change.reads = BillChanges::ReadAgain::Payments;
+    change.reread = [&shown, onBill, orders, billId, recipient, known] {
+        Socket *link = Socket::instance();
+        if (!link)
+            return BillChanges::Found::NoAnswer;
+        const auto read = [link](const char *key, quint32 id, int limit, bool &answered) {
+            Data::Request request(Data::BillPaymentListType, QString());
+            request.setParameter(QLatin1String(key), id);
+            if (limit > 0)
+                request.setParameter(QStringLiteral("limit"), limit);
+            const Data::Response answer = link->wait(request, BillChanges::ConfirmTimeoutMs);
+            answered = answer.status() == Data::StatusSuccess;
+            return answer.data().value<Data::BillPaymentList>();
+        };
+        bool answered = true;
+        Data::BillPaymentList paid, made;
+        if (!onBill.isEmpty()) {
+            paid = BillChanges::shownPayments(onBill, read("billId", billId, 0, answered), known);
+            if (!answered)
+                return BillChanges::Found::NoAnswer;
+            if (paid.isEmpty())
+                return BillChanges::Found::Missing;
+        }
+        if (!orders.isEmpty()) {
+            // Made just now, they are among the recipient's newest records.
+            made = BillChanges::shownPayments(orders, read("id", recipient, orders.size() + 50, answered));
+            if (!answered)
+                return BillChanges::Found::NoAnswer;
+            if (made.isEmpty())
+                return BillChanges::Found::Missing;
+        }
+        shown = paid + made;
+        return BillChanges::Found::Shown;
+    };
+    Data::Response answer;
+    if (BillChanges::store(this, store, m_paymentStore, change, &answer) != BillChanges::Outcome::Stored)
+        return false;
+    stored = answer.status() == Data::StatusSuccess ? answer.data().value<Data::BillPaymentList>() : shown;
+    return true;
+}
+
 bool GiftCardDialog::pay()
 {
     Socket *socket = Socket::instance();
     if (!socket)
         return false;
+    // Paid already, the cards were not stored: a press stores them, and pays nothing again.
+    if (m_cardsDue)
+        return saveGiftCards(false);
     const quint16 clinicId = chosenClinic();
     // A charge whose STAN still stands in its receipt field was not stored yet: it is kept for
     // this try instead of being taken again.
@@ -246,18 +304,50 @@ bool GiftCardDialog::pay()
     if (split.first != 0 || transfer)
         payments << first;
 
-    if (!payments.isEmpty()) {
-        Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
-        store.setParameter(QStringLiteral("data"), QVariant::fromValue(payments));
-        const Data::Response stored = socket->call(this, store, 5000);
-        const Data::BillPaymentList answered = stored.data().value<Data::BillPaymentList>();
-        if (stored.status() != Data::StatusSuccess || answered.size() != payments.size()) {
-            Notifier::warning(this, tr("Arve tasumine"),
-                              socket->linkState() == Socket::Connected ? BillChanges::notConfirmedText()
-                                                                       : BillChanges::notSentText());
-            return false;
+    const qint64 restOne = transfer ? 0 : split.firstRest;
+    Data::BillPaymentList orders;
+    if (restOne + split.secondRest > 0) {
+        Data::BillPayment order;
+        order.setBillType(4);
+        order.setPatientId(quint32(recipient.id()));
+        order.setDate(Socket::dateTime().date());
+        order.setClinicId(clinicId);
+        order.setParameter(QStringLiteral("direction"), QStringLiteral("0"));
+        order.setParameter(QStringLiteral("name"), recipient.fullName(false));
+        order.setParameter(QStringLiteral("ssid"), QString::fromLatin1(recipient.patientCode()));
+        // The desk chosen for the payments, which the sale keeps as the user's desk.
+        if (ui->deskCombo->model() && ui->deskCombo->model()->rowCount() > 1)
+            order.setParameter(QStringLiteral("desk"), QString::number(comboKeyDesk().toInt()));
+        if (restOne > 0) {
+            Data::BillPayment part = order;
+            part.setPaymentType(m_methodGroup->checkedId());
+            part.setAmount(giftEuros(restOne));
+            orders << part;
         }
-        for (const Data::BillPayment &payment : answered) {
+        if (split.secondRest > 0) {
+            Data::BillPayment part = order;
+            part.setPaymentType(m_methodGroup2->checkedId());
+            part.setAmount(giftEuros(split.secondRest));
+            orders << part;
+        }
+    }
+    const bool printOrders = !orders.isEmpty()
+        && Questions::ask(this, tr("Arve tasumine"), tr("Kas soovite ettemaksu kassaorderi ka printida?"),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            == QMessageBox::Yes;
+
+    // The bill's payments and the prepayments go in one store, which the server keeps whole or
+    // not at all.
+    const Data::BillPaymentList records = payments + orders;
+    Data::BillPaymentList stored;
+    if (!records.isEmpty()) {
+        Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
+        store.setParameter(QStringLiteral("data"), QVariant::fromValue(records));
+        if (!storeSalePayments(store, records, quint32(recipient.id()), stored))
+            return false;
+        for (const Data::BillPayment &payment : qAsConst(stored)) {
+            if (payment.billId() == m_bill->billId() && payment.billId() != 0)
+                m_billPayments.insert(payment.paymentId());
             const QString check = payment.parameter(QStringLiteral("checkNumber"));
             if (check.isEmpty())
                 continue;
@@ -266,6 +356,8 @@ bool GiftCardDialog::pay()
             else if (check == giftStanOf(m_transaction2))
                 m_transaction2.setPaymentId(payment.paymentId());
         }
+    }
+    if (!payments.isEmpty()) {
         m_billPaid += split.first + split.second;
         if (split.first + split.second >= total) {
             const bool confirmed = BillChanges::store(this, Data::BillStatusType,
@@ -289,44 +381,12 @@ bool GiftCardDialog::pay()
     if (desks)
         socket->setValue("Pay/desk", Data::UserLevel, comboKeyDesk());
 
-    const qint64 restOne = transfer ? 0 : split.firstRest;
-    if (restOne + split.secondRest > 0) {
-        Data::BillPayment order;
-        order.setBillType(4);
-        order.setPatientId(quint32(recipient.id()));
-        order.setDate(Socket::dateTime().date());
-        order.setClinicId(clinicId);
-        order.setParameter(QStringLiteral("direction"), QStringLiteral("0"));
-        order.setParameter(QStringLiteral("name"), recipient.fullName(false));
-        order.setParameter(QStringLiteral("ssid"), QString::fromLatin1(recipient.patientCode()));
-        if (ui->deskCombo->model() && ui->deskCombo->model()->rowCount() > 1)
-            order.setParameter(QStringLiteral("desk"), QString::number(Socket::value("Pay/desk", Data::UserLevel, 0).toInt()));
-        Data::BillPaymentList orders;
-        if (restOne > 0) {
-            Data::BillPayment part = order;
-            part.setPaymentType(m_methodGroup->checkedId());
-            part.setAmount(giftEuros(restOne));
-            orders << part;
-        }
-        if (split.secondRest > 0) {
-            Data::BillPayment part = order;
-            part.setPaymentType(m_methodGroup2->checkedId());
-            part.setAmount(giftEuros(split.secondRest));
-            orders << part;
-        }
-        const bool printOrders = Questions::ask(this, tr("Arve tasumine"), tr("Kas soovite ettemaksu kassaorderi ka printida?"),
-                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes;
-        Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
-        store.setParameter(QStringLiteral("data"), QVariant::fromValue(orders));
-        const Data::Response stored = socket->call(this, store, 10000);
-        if (stored.status() != Data::StatusSuccess) {
-            Notifier::warning(this, tr("Arve tasumine"), BillChanges::notConfirmedText());
-        } else if (printOrders) {
-            for (const Data::BillPayment &made : stored.data().value<Data::BillPaymentList>()) {
-                if (Print *printer = Print::instance())
-                    printer->print(10, QVariant::fromValue(made));
-            }
+    if (printOrders) {
+        for (const Data::BillPayment &made : qAsConst(stored)) {
+            if (made.billId() != 0)
+                continue;
+            if (Print *printer = Print::instance())
+                printer->print(10, QVariant::fromValue(made));
         }
     }
 
@@ -354,6 +414,7 @@ bool GiftCardDialog::pay()
                           tr("Arvest jäi tasumata %1 EUR. Kinkekaarte ei salvestatud.").arg(Money::text(unpaid)));
         return true;
     }
+    m_cardsDue = true;
     saveGiftCards(false);
     return true;
 }
@@ -414,18 +475,24 @@ bool GiftCardDialog::saveGiftCards(bool print)
             continue;
         }
         for (int card = 0; card < it.value().toInt(); ++card) {
-            Data::Request counter(Data::CounterType, Data::NoAction, QVariant(), QString());
-            counter.setParameter(QStringLiteral("type"), QStringLiteral("KK"));
-            counter.setParameter(QStringLiteral("var"), withYear ? today.toString(QStringLiteral("yyyy")) : QStringLiteral("0"));
-            const Data::Response answer = socket->call(this, counter, 10000);
-            bool ok = false;
-            const uint number = answer.data().toUInt(&ok);
-            // A card without its number from the server would clash with another: none is stored.
-            if (answer.status() != Data::StatusSuccess || !ok || number == 0 || number > 0xFFFF) {
-                Notifier::warning(this, tr("Kinkekaardi salvestamine"), tr("Kinkekaardi numbri saamine ebaõnnestus."));
-                return false;
+            // The numbers of cards sent before whose store is not known to be done are theirs
+            // still: sent again, the cards are the same save.
+            QStringList &drawn = m_drawnNumbers[it.key()];
+            if (card >= drawn.size()) {
+                Data::Request counter(Data::CounterType, Data::NoAction, QVariant(), QString());
+                counter.setParameter(QStringLiteral("type"), QStringLiteral("KK"));
+                counter.setParameter(QStringLiteral("var"), withYear ? today.toString(QStringLiteral("yyyy")) : QStringLiteral("0"));
+                const Data::Response answer = socket->call(this, counter, 10000);
+                bool ok = false;
+                const uint number = answer.data().toUInt(&ok);
+                // A card without its number from the server would clash with another: none is stored.
+                if (answer.status() != Data::StatusSuccess || !ok || number == 0 || number > 0xFFFF) {
+                    Notifier::warning(this, tr("Kinkekaardi salvestamine"), tr("Kinkekaardi numbri saamine ebaõnnestus."));
+                    return false;
+                }
+                drawn << GiftCards::cardNumber(number, withYear, year, billsMode);
             }
-            const QString cardNumber = GiftCards::cardNumber(number, withYear, year, billsMode);
+            const QString cardNumber = drawn.at(card);
             m_payment.setParameter(QStringLiteral("reason"), cardNumber);
             cards.insert(cardNumber, price);
             list << m_payment;
@@ -434,20 +501,36 @@ bool GiftCardDialog::saveGiftCards(bool print)
     if (list.isEmpty())
         return false;
     // A changed card keeps its own id (and names itself in "parentId"): the server changes that
-    // card instead of storing a second one. It answers with what it stored.
+    // card instead of storing a second one. It answers with what it stored; without an answer,
+    // the holder's cards read again tell.
     Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
     store.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
-    const Data::Response answer = socket->call(this, store, 10000);
-    const Data::BillPaymentList stored = answer.data().value<Data::BillPaymentList>();
-    if (answer.status() != Data::StatusSuccess || stored.isEmpty()) {
-        Notifier::warning(this, tr("Kinkekaardi salvestamine"),
-                          socket->linkState() == Socket::Connected ? BillChanges::notConfirmedText()
-                                                                   : BillChanges::notSentText());
+    const quint32 holder = quint32(list.first().patientId());
+    Data::BillPaymentList stored;
+    BillChanges::Change change;
+    change.title = tr("Kinkekaardi salvestamine");
+    change.reads = BillChanges::ReadAgain::GiftCards;
+    change.reread = [&stored, list, holder] {
+        Socket *link = Socket::instance();
+        Data::Request read(Data::BillPaymentListType, QString());
+        read.setParameter(QStringLiteral("id"), holder);
+        read.setParameter(QStringLiteral("KK"), 1);
+        const Data::Response answer = link ? link->wait(read, BillChanges::ConfirmTimeoutMs) : Data::Response();
+        if (answer.status() != Data::StatusSuccess)
+            return BillChanges::Found::NoAnswer;
+        stored = BillChanges::shownPayments(list, answer.data().value<Data::BillPaymentList>());
+        return stored.isEmpty() ? BillChanges::Found::Missing : BillChanges::Found::Shown;
+    };
+    Data::Response answer;
+    if (BillChanges::store(this, store, m_cardStore, change, &answer) != BillChanges::Outcome::Stored)
         return false;
-    }
+    if (answer.status() == Data::StatusSuccess)
+        stored = answer.data().value<Data::BillPaymentList>();
+    m_drawnNumbers.clear();
     m_savedCards = cards;
     if (print) {
-        m_payment = stored.first();
+        if (!stored.isEmpty())
+            m_payment = stored.first();
         return true;
     }
     if (quantityMode) {
