@@ -18,6 +18,7 @@
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/ehealth/directiveanswerdialog.h"
 #include "client/src/ehealth/directivedialog.h"
+#include "client/src/ehealth/etervislist.h"
 #include "client/src/ehealth/etervissettings.h"
 #include "client/src/ehealth/hkproteesorder.h"
 #include "client/src/ehealth/recipedialog.h"
@@ -166,6 +167,7 @@ const QMap<QString, WindowOpener> &savingWindows()
         {QStringLiteral("settings"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new SettingsDialog(main); }},
         {QStringLiteral("address rules"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new IpAccessDialog(main); }},
         {QStringLiteral("e-health settings"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new EtervisSettings(main); }},
+        {QStringLiteral("e-health documents"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new EtervisList(main); }},
         {QStringLiteral("manager"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new ManagerDialog(main); }},
         {QStringLiteral("bills"), [](QWidget *main, const Data::Appoint &) -> QWidget * { return new BillAdminDialog(main); }},
         {QStringLiteral("picture editor"),

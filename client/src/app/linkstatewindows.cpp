@@ -9,6 +9,7 @@
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/ehealth/directiveanswerdialog.h"
 #include "client/src/ehealth/directivedialog.h"
+#include "client/src/ehealth/etervislist.h"
 #include "client/src/ehealth/etervissettings.h"
 #include "client/src/ehealth/hkproteesorder.h"
 #include "client/src/ehealth/recipedialog.h"
@@ -50,9 +51,9 @@ const char BaseTopMargin[] = "_zuvelo_baseTopMargin";
 const char SizeKept[] = "_zuvelo_sizeKept";
 
 // The windows in which a user writes something the server is to keep: the visit and its card,
-// the patient, bills and payments, the clinic's documents, referrals, prescriptions and
-// certificates, pictures, the Fund's orders, messages, materials and money files, bill lists,
-// schedules, settings and the manager's.
+// the patient, bills and payments, the clinic's documents, the e-health documents it confirms,
+// referrals, prescriptions and certificates, pictures, the Fund's orders, messages, materials and
+// money files, bill lists, schedules, settings and the manager's.
 const QMetaObject *const SavingWindows[] = {
     &ToothDialog::staticMetaObject,
     &BillDialog::staticMetaObject,
@@ -84,6 +85,7 @@ const QMetaObject *const SavingWindows[] = {
     &SettingsDialog::staticMetaObject,
     &IpAccessDialog::staticMetaObject,
     &EtervisSettings::staticMetaObject,
+    &EtervisList::staticMetaObject,
     &ManagerDialog::staticMetaObject,
     &BillAdminDialog::staticMetaObject,
     &PicturesDialog::staticMetaObject,
