@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QtTest>
@@ -77,6 +78,42 @@ class TestManagerStatistics : public QObject
 
 private slots:
     void initTestCase() { Data::registerTypes(); }
+
+    // The chosen tab shows its title bold and larger: every title fits its tab when chosen, and
+    // the tabs keep their places whichever is chosen.
+    void everyTitleFitsWhenChosen()
+    {
+        ReportsFixture fixture;
+        fixture.offline();
+        ManagerDialog window;
+        window.resize(1600, 1000);
+        window.show();
+        showStatistics(window);
+        QTabWidget *tabs = statisticTabs(window);
+        QTabBar *bar = tabs->tabBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(tabs->count() >= 7);
+        QFont chosen = bar->font();
+        chosen.setBold(true);
+        chosen.setPointSizeF(10.5);
+        const QFontMetrics metrics(chosen);
+        QList<QRect> places;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QRect tab = bar->tabRect(i);
+            const int title = metrics.horizontalAdvance(tabs->tabText(i));
+            // Room for the title and the chosen tab's frame.
+            QVERIFY2(title + 4 <= tab.width(),
+                     qPrintable(QStringLiteral("%1: %2 px in %3").arg(tabs->tabText(i)).arg(title).arg(tab.width())));
+            QVERIFY(bar->rect().contains(tab));
+            if (i == 0)
+                for (int j = 0; j < tabs->count(); ++j)
+                    places << bar->tabRect(j);
+            for (int j = 0; j < tabs->count(); ++j)
+                QCOMPARE(bar->tabRect(j), places.at(j));
+        }
+    }
 
     // Every choice sets its period from the server's day, whatever the workstation's clock says.
     void periods_data()

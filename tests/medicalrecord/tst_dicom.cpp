@@ -1,7 +1,7 @@
 // DICOM files recognised by their content, and their previews as the stand-in renders them:
 // files made here with dcmtk's img2dcm and dcmodify from small generated pictures.
 
-#include "client/src/medicalrecord/dicomimage.h"
+#include "client/src/kit/dicomimage.h"
 #include "tests/medicalrecord/dicomfixture.h"
 #include "tests/medicalrecord/medicalrecordfixture.h"
 

@@ -7,6 +7,8 @@
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/pictures/picturesdialog_p.h"
 #include "devserver/images.h"
+#include "devserver/medicalrecords.h"
+#include "tests/medicalrecord/dicomfixture.h"
 #include "tests/patients/patientsfixture.h"
 
 #include <QBuffer>
@@ -14,6 +16,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -891,6 +894,121 @@ private slots:
         dialog.setImage(path);
         QCOMPARE(dialog.image().size(), QSize(64, 48));
         QCOMPARE(QColor(dialog.scene()->image().pixel(10, 10)), QColor(200, 30, 30));
+    }
+
+    // A picture whose answer holds no picture the viewer can read says why, in the single view and
+    // in a quadrant, instead of waiting for ever; a DICOM file (the folder poller's, stored as
+    // "Muu") is shown as the practice server renders it.
+    void answersWithoutAPictureSayWhy_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("bytes that are no picture")
+            << QByteArray("png") << "text" << false << QStringLiteral("Pilti ei saa näidata: fail ei ole loetav pilt.");
+        QTest::newRow("a file the server no longer has")
+            << QByteArray("png") << "picture" << true << QStringLiteral("Pilti ei õnnestunud serverist laadida.");
+        QTest::newRow("a DICOM file") << QByteArray("dcm") << "dicom" << false << QString();
+        QTest::newRow("a DICOM file without a suffix") << QByteArray() << "dicom" << false << QString();
+        QTest::newRow("a DICOM file the server cannot render")
+            << QByteArray("dcm") << "broken dicom" << false
+            << QStringLiteral("DICOM-pilti ei õnnestunud näidata: server ei saatnud selle eelvaadet.");
+    }
+
+    void answersWithoutAPictureSayWhy()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QString, file);
+        QFETCH(bool, gone);
+        QFETCH(QString, reason);
+        // Three grey bands, 50, 100 and 200: the rendering spreads them over the whole grey scale.
+        QImage bands(60, 20, QImage::Format_Indexed8);
+        QVector<QRgb> greys;
+        for (int i = 0; i < 256; ++i)
+            greys << qRgb(i, i, i);
+        bands.setColorTable(greys);
+        for (int y = 0; y < bands.height(); ++y)
+            for (int x = 0; x < bands.width(); ++x)
+                bands.setPixel(x, y, x < 20 ? 50 : x < 40 ? 100 : 200);
+        QByteArray bytes;
+        if (file == QLatin1String("text")) {
+            bytes = "not a picture at all";
+        } else if (file == QLatin1String("picture")) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(bands.save(&buffer, "PNG"));
+        } else {
+            if (QStandardPaths::findExecutable(QStringLiteral("img2dcm")).isEmpty()) {
+                if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                    QFAIL("dcmtk's img2dcm is missing (scripts/install-deps installs it)");
+                QSKIP("dcmtk's img2dcm is missing");
+            }
+            bytes = makeDicom(bands);
+            QVERIFY(bytes.size() > 1000);
+            // The header whole, the pixel data cut short.
+            if (file == QLatin1String("broken dicom"))
+                bytes = bytes.left(bytes.size() - 600);
+        }
+        PicturesFixture f;
+        Data::Image record;
+        record.setId(390);
+        record.setPatientId(3);
+        record.setTypeId(5);
+        record.setShortDesc(QStringLiteral("Kaustast"));
+        record.setCreateDate(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        if (!format.isEmpty())
+            record.setParam("format", format);
+        f.link->server->run([&](DevServer &server, Store &) {
+            installMedicalRecords(server);
+            ImageBank::of(server)->add(3, record, bytes);
+        });
+        Strip strip;
+        QVERIFY(strip.load(3));
+        const int row = strip.rowOf(390);
+        QVERIFY(row >= 0);
+        if (gone)
+            f.link->server->run([](DevServer &server, Store &) { QVERIFY(ImageBank::of(server)->remove(390, QByteArray())); });
+
+        auto *dialog = new PicturesDialog(strip.model.index(row), &strip.model, {});
+        QPointer<PicturesDialog> guard(dialog);
+        PicturesDialogPrivate *d = dialog->d();
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(LinkFixture::waitFor([&] { return !d->m_unavailable.isEmpty() || !d->m_image.isNull(); }, 30000));
+        QCOMPARE(d->m_unavailable, reason);
+        const QImage shown = dialog->scene()->image();
+        if (reason.isEmpty()) {
+            QCOMPARE(d->m_image.size(), QSize(60, 20));
+            // 100 lies a third of the way from 50 to 200.
+            QVERIFY2(qAbs(qGray(d->m_image.pixel(30, 10)) - 85) <= 3, qPrintable(QString::number(qGray(d->m_image.pixel(30, 10)))));
+            QVERIFY(qGray(d->m_image.pixel(5, 10)) < 10 && qGray(d->m_image.pixel(55, 10)) > 245);
+        } else {
+            QVERIFY(d->m_image.isNull());
+            // The reason, black on white, is wider than the loading text's 200 pixels.
+            QVERIFY2(shown.width() > 200, qPrintable(QString::number(shown.width())));
+            int dark = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    dark += qGray(shown.pixel(x, y)) < 80;
+            QVERIFY(dark > 50);
+            QCOMPARE(QColor(shown.pixel(1, 1)), QColor(Qt::white));
+        }
+
+        // The same picture in the first quadrant.
+        QLabel *quadrant = d->ui.ortoPicture_1;
+        dialog->setImage(uchar(1));
+        QVERIFY(LinkFixture::waitFor([&] {
+            const QPixmap now = quadrant->pixmap(Qt::ReturnByValue);
+            return !now.isNull() && now.size() != QSize(200, 30);
+        }, 30000));
+        const QImage inQuadrant = quadrant->pixmap(Qt::ReturnByValue).toImage();
+        if (reason.isEmpty())
+            QCOMPARE(double(inQuadrant.width()) / inQuadrant.height(), 3.0);
+        else
+            QVERIFY(inQuadrant.width() > 200 && QColor(inQuadrant.pixel(1, 1)) == QColor(Qt::white));
+        dialog->close();
+        QVERIFY(LinkFixture::waitFor([&] { return guard.isNull(); }));
     }
 
     void hugePicturesAreRefused()

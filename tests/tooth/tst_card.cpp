@@ -17,6 +17,8 @@
 #include "client/src/tooth/treatmentwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "client/src/chart/toothscene.h"
+#include "client/src/chart/graphicstoothitem.h"
+#include "client/src/chart/teethgroup.h"
 #include "client/src/chart/toothstatusview.h"
 #include "client/src/chart/toothsides.h"
 #include "client/src/tooth/cardheader.h"
@@ -329,7 +331,15 @@ class TestToothCard : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Data::registerTypes(); }
+    void initTestCase()
+    {
+        Data::registerTypes();
+        // The charts' menus read the catalogue once per process: the test catalogue's, whichever
+        // test opens a chart first.
+        CacheDatabase cache;
+        ChartDatabase::fillCatalogue();
+        QVERIFY(!SharedToothData::instance()->actions().isEmpty());
+    }
 
     void placement_data()
     {
@@ -1993,6 +2003,114 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
         card.form()->statusUndoButton->click();
         ToothDialog::setCloseQuestionRun({});
+    }
+
+    // The diary's chart draws on the tooth records the status view saves: in a card that is
+    // read-only it takes neither the active choice's click nor a pick from the tooth's menu, and
+    // is shown disabled; an open entry's card takes both.
+    void diaryChartTakesChangesOnlyInAnOpenEntry_data()
+    {
+        QTest::addColumn<bool>("entryOpen");
+        QTest::newRow("read-only card") << false;
+        QTest::newRow("open entry") << true;
+    }
+
+    void diaryChartTakesChangesOnlyInAnOpenEntry()
+    {
+        QFETCH(bool, entryOpen);
+        Linked f;
+        ChartDatabase::fillCatalogue();
+        ToothDialog card(appointOf(1, 777, 2));
+        card.resize(1400, 900);
+        card.show();
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        if (entryOpen) {
+            auto *add = card.findChild<QPushButton *>(QStringLiteral("visitAddButton"));
+            QVERIFY(add && add->isEnabled());
+            add->click();
+        } else {
+            card.form()->toothToolBox->setCurrentIndex(2);
+        }
+        card.forceSceneExpand(true);
+        QGraphicsView *view = card.form()->standardView;
+        QTRY_VERIFY(view->isVisible());
+        auto *scene = qobject_cast<AbstractToothScene *>(view->scene());
+        QVERIFY(scene);
+        QCOMPARE(scene->teethGroup()->isActive(), entryOpen);
+
+        const auto toothItem = [scene](int toothId) -> GraphicsToothItem * {
+            for (QGraphicsItem *item : scene->items()) {
+                auto *drawn = dynamic_cast<GraphicsToothItem *>(item);
+                if (drawn && drawn->tooth() && drawn->tooth()->toothId() == toothId)
+                    return drawn;
+            }
+            return nullptr;
+        };
+        GraphicsToothItem *crowned = toothItem(36);
+        GraphicsToothItem *taken = toothItem(37);
+        QVERIFY(crowned && taken);
+        const auto at = [view](GraphicsToothItem *item, const QPointF &local) {
+            return view->mapFromScene(item->mapToScene(local));
+        };
+
+        const auto actionsOf = [](GraphicsToothItem *item) { return item->tooth()->sideActions(); };
+        const auto crownedBefore = actionsOf(crowned);
+        const auto takenBefore = actionsOf(taken);
+
+        // The tooth's menu, on its crown: a crown (the catalogue the process read first names
+        // it), picked with the keyboard.
+        SharedToothData *catalogue = SharedToothData::instance();
+        int menus = 0;
+        Data::ToothActions picked;
+        QTimer pick;
+        pick.setSingleShot(true);
+        pick.setInterval(0);
+        connect(&pick, &QTimer::timeout, &card, [&] {
+            auto *menu = qobject_cast<ToothContextMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            ++menus;
+            for (QAction *action : menu->actions()) {
+                const Data::ToothActions offered = action->data().value<Data::ToothActions>();
+                if (offered.actionGroup() == 4 && offered.actionId() != 0 && offered.actionId() != 255
+                    && action->isVisible() && action->isEnabled()) {
+                    picked = offered;
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+        pick.start();
+        const QPoint crown = at(crowned, crowned->crownRect().center());
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, crown, view->viewport()->mapToGlobal(crown));
+        QCoreApplication::sendEvent(view->viewport(), &menuEvent);
+        pick.stop();
+        QCOMPARE(menus, entryOpen ? 1 : 0);
+
+        // A plain click on the root with "Puuduv" the active choice.
+        Data::ToothActions missing = catalogue->action(3, 4);
+        missing.setActionGroup(3);
+        missing.setActionId(4);
+        SharedToothData::setActiveSelection(3, {missing});
+        // The root: the end of the drawn tooth away from its crown.
+        const QRectF drawn = taken->boundingRect();
+        QPointF root(drawn.center().x(), drawn.top() + 6);
+        if (taken->crownRect().contains(root))
+            root.setY(drawn.bottom() - 6);
+        QVERIFY(!taken->crownRect().contains(root));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(taken, root));
+        SharedToothData::clearActiveSelections();
+
+        if (entryOpen) {
+            QVERIFY(picked.actionId() != 0);
+            QCOMPARE(crowned->tooth()->groupAction(4), picked.actionId());
+            QCOMPARE(taken->tooth()->groupAction(3), quint8(4));
+        } else {
+            QCOMPARE(actionsOf(crowned), crownedBefore);
+            QCOMPARE(actionsOf(taken), takenBefore);
+        }
     }
 
     // A tooth clicked on the chart opens its page; a diagnosis picked from its context menu, its

@@ -1,6 +1,7 @@
 #include "client/src/manager/managerdialog.h"
 
 #include "client/src/kit/questions.h"
+#include "client/src/kit/tabtitles.h"
 #include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/link/socket.h"
 #include "client/src/reports/managerreports.h"
@@ -60,11 +61,9 @@ ManagerDialog::ManagerDialog(QWidget *parent)
         ui->v3menuHide->show();
         ui->v3menuShow->hide();
     }
-    ui->statisticTabs->setStyleSheet(QStringLiteral(
-        "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 10.5pt; border: 1px solid gray; alignment: center; }"));
-    ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { min-width: 160px; min-height: 5ex; }\n"
-        "QTabBar::tab:selected { background: white; font-weight: bold; font-size:10.5pt; border: 1px solid gray; alignment: center; }"));
+    ui->statisticTabs->setStyleSheet(TabTitles::chosenBoldSheet(ui->statisticTabs, 10.5, 135));
+    ui->tabWidgetPrice->setStyleSheet(TabTitles::chosenBoldSheet(ui->tabWidgetPrice, 10.5, 160)
+                                      + QStringLiteral("\nQTabBar::tab { min-height: 5ex; }"));
     // The template buttons wait for the list.
     ui->documentAdd->setEnabled(false);
     ui->documentEdit->setEnabled(false);

@@ -2,7 +2,7 @@
 
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/link/socket.h"
-#include "client/src/medicalrecord/dicomimage.h"
+#include "client/src/kit/dicomimage.h"
 #include "data/records/clinic.h"
 #include "ui_orthoeconsultform.h"
 

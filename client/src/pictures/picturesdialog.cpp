@@ -1,6 +1,7 @@
 #include "client/src/pictures/picturesdialog.h"
 
 #include "client/src/cache/model.h"
+#include "client/src/kit/dicomimage.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/pictures/imagemodel.h"
@@ -18,6 +19,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -54,6 +57,25 @@ QPixmap loadingPlaceholder()
     painter.setPen(Qt::black);
     painter.drawText(pixmap.rect(), Qt::AlignCenter, PicturesDialog::tr("Laen pilti serverist..."));
     return pixmap;
+}
+
+// A picture that is not coming says why, where it would have been shown.
+QPixmap unavailablePlaceholder(const QString &reason)
+{
+    const QFont font = QApplication::font();
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, 560, 400), Qt::AlignCenter | Qt::TextWordWrap, reason);
+    QPixmap pixmap(qMax(200, needed.width() + 24), qMax(30, needed.height() + 12));
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter | Qt::TextWordWrap, reason);
+    return pixmap;
+}
+
+bool sameRecord(const Data::Image &a, const Data::Image &b)
+{
+    return a.id() == b.id() && a.param("uuid") == b.param("uuid");
 }
 
 // Whether the picture rendered through `transform` stays within the picture limit: a zoom that
@@ -509,6 +531,7 @@ void PicturesDialog::setImage(const QModelIndex &index)
     if (d->ui.stackedWidget->currentIndex() == 0) {
         setImageRecord(index.data(Qt::UserRole).value<Data::Image>());
         d->m_image = QImage();
+        d->m_unavailable.clear();
         d->m_scene->setImage(loadingPlaceholder().toImage());
         if (Socket::instance())
             Socket::instance()->sendTo(ImageModel::imageRequest(index), this, "1setImage(Data::Response)");
@@ -547,11 +570,43 @@ void PicturesDialog::setImage(const Data::Response &response)
     if ((id.isValid() && id.toUInt() != uint(m_d->m_record.id()))
         || (!uuid.isEmpty() && uuid != m_d->m_record.param("uuid")))
         return;
-    const QImage picture = decodePicture(response.data().toByteArray());
-    if (picture.isNull())
+    readPicture(response, [this](const QImage &picture, const QString &reason) {
+        if (picture.isNull()) {
+            showUnavailable(reason);
+            return;
+        }
+        m_d->m_image = picture;
+        showImage(true);
+    });
+}
+
+void PicturesDialog::readPicture(const Data::Response &response,
+                                 const std::function<void(const QImage &, const QString &)> &shown)
+{
+    const QByteArray bytes = response.data().toByteArray();
+    if (response.status() != Data::StatusSuccess || bytes.isEmpty()) {
+        shown(QImage(), tr("Pilti ei õnnestunud serverist laadida."));
         return;
-    m_d->m_image = picture;
-    showImage(true);
+    }
+    const QImage picture = decodePicture(bytes);
+    if (!picture.isNull() || !Zuvelo::isDicomFile(bytes)) {
+        shown(picture, tr("Pilti ei saa näidata: fail ei ole loetav pilt."));
+        return;
+    }
+    // The client reads no DICOM pixels itself: the practice server renders the file.
+    const Data::Image asked = m_d->m_record;
+    Zuvelo::extractDicomImage(bytes).then(this, [this, asked, shown](const QImage &rendered) {
+        if (!sameRecord(asked, m_d->m_record))
+            return;
+        shown(rendered, tr("DICOM-pilti ei õnnestunud näidata: server ei saatnud selle eelvaadet."));
+    });
+}
+
+void PicturesDialog::showUnavailable(const QString &reason)
+{
+    m_d->m_image = QImage();
+    m_d->m_unavailable = reason;
+    m_d->m_scene->setImage(unavailablePlaceholder(reason).toImage());
 }
 
 void PicturesDialog::setImage(uchar sector)
@@ -598,11 +653,16 @@ void PicturesDialog::setImage(uchar sector)
 void PicturesDialog::setOrtoImage(const Data::Response &response)
 {
     const int sector = (m_d->m_ortoSector >= 2 && m_d->m_ortoSector <= 4) ? m_d->m_ortoSector : 1;
-    QLabel *label = findChild<QLabel *>(QStringLiteral("ortoPicture_%1").arg(sector));
-    const QImage picture = decodePicture(response.data().toByteArray());
-    if (label && !picture.isNull())
-        label->setPixmap(QPixmap::fromImage(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+    QPointer<QLabel> label = findChild<QLabel *>(QStringLiteral("ortoPicture_%1").arg(sector));
     m_d->m_ortoSector = 0;
+    readPicture(response, [label](const QImage &picture, const QString &reason) {
+        if (!label)
+            return;
+        if (picture.isNull())
+            label->setPixmap(unavailablePlaceholder(reason));
+        else
+            label->setPixmap(QPixmap::fromImage(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+    });
 }
 
 void PicturesDialog::setMode(int mode)

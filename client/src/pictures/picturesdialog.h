@@ -150,6 +150,12 @@ private:
     // What "Tühista" would throw away: the turn and mirror, the cut, the measurements, the teeth
     // and the texts, as one value compared with the one taken when the picture was opened.
     QByteArray editState() const;
+    // The picture an answer to the image request holds, handed to `shown`: decoded here, or,
+    // for a DICOM file, as the server renders it; a null picture with the reason when there is
+    // none, so that no placeholder waits for ever. Dropped when the dialog has moved on to
+    // another record meanwhile.
+    void readPicture(const Data::Response &response, const std::function<void(const QImage &, const QString &)> &shown);
+    void showUnavailable(const QString &reason);
 
     PicturesDialogPrivate *m_d;
 };

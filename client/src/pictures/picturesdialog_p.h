@@ -26,6 +26,8 @@ public:
 
     Ui::PicturesDialog ui;
     QImage m_image;
+    // Why the picture is not shown (its answer failed or held no picture); empty otherwise.
+    QString m_unavailable;
     Data::Image m_record;
     bool m_newImage = false;
     QString m_fileName;

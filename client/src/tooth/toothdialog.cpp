@@ -814,6 +814,7 @@ void ToothDialog::showVisitScene()
 {
     if (ui->toothToolBox->currentIndex() == 2 && !m_visitScene) {
         m_visitScene = new ToothScene(0, m_teeth, m_renderer, this);
+        m_visitScene->setEnabled(!m_readOnly);
         ui->standardView->setScene(m_visitScene);
         wireVisitScene();
     }
@@ -1350,14 +1351,21 @@ void ToothDialog::openStatus(int button)
     ui->statusUndoButton->setEnabled(true);
     ui->statusListWidget->setEnabled(false);
     ui->statusStateLabel->clear();
-    m_readOnly = false;
+    setReadOnly(false);
     showAnamnesisTab(1, 0);
     m_orto->setEditable(true);
     ui->tabWidget->setReadOnly(false);
-    ui->toothMenuStack->setMenuReadOnly(false);
     // The other views wait while a status is edited.
     for (int page = 0; page < ui->toothToolBox->count(); ++page)
         ui->toothToolBox->setItemEnabled(page, page == ui->toothToolBox->currentIndex());
+}
+
+void ToothDialog::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    ui->toothMenuStack->setMenuReadOnly(readOnly);
+    if (m_visitScene)
+        m_visitScene->setEnabled(!readOnly);
 }
 
 void ToothDialog::showAnamnesisTab(int shown, int hidden)
@@ -1379,11 +1387,10 @@ void ToothDialog::closeStatus()
     ui->statusChangeButton->setText(tr("MUUDA staatust"));
     ui->statusUndoButton->setEnabled(false);
     ui->statusListWidget->setEnabled(true);
-    m_readOnly = true;
+    setReadOnly(true);
     showAnamnesisTab(0, 1);
     m_orto->setEditable(false);
     ui->tabWidget->setReadOnly(true);
-    ui->toothMenuStack->setMenuReadOnly(true);
     for (int page = 0; page < ui->toothToolBox->count(); ++page)
         ui->toothToolBox->setItemEnabled(page, true);
     refreshStatusDates();

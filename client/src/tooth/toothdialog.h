@@ -253,6 +253,10 @@ private:
     void fitChart();
     void openStatus(int button);
     void closeStatus();
+    // Read-only governs the charts and the tooth menu: an open status or an open entry makes them
+    // take changes. The diary's chart draws on the tooth records the status view saves, so while
+    // the card is read-only it takes no click at all.
+    void setReadOnly(bool readOnly);
     void showAnamnesisTab(int shown, int hidden);
     void saveStatus();
     void refreshStatusDates();

@@ -79,7 +79,7 @@ void ToothDialog::showVisitEditor(bool show)
     ui->visitScroll->setVisible(!show);
     if (auto *add = findChild<QPushButton *>(QStringLiteral("visitAddButton")))
         add->setEnabled(!show && m_editMode);
-    ui->toothMenuStack->setMenuReadOnly(!show);
+    setReadOnly(!show);
     // An open entry counts as unsaved work only once something in it changed (the close guard
     // asks the editor).
     if (show) {

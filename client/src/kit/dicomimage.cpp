@@ -1,4 +1,4 @@
-#include "client/src/medicalrecord/dicomimage.h"
+#include "client/src/kit/dicomimage.h"
 
 #include "client/src/link/socket.h"
 #include "data/stream/requesttype.h"
