@@ -95,8 +95,10 @@ int main(int argc, char **argv)
     doctor.setLevel(Data::User::DoctorLevel);
     doctor.setClinics({2});
     fixture.model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor}))));
-    for (const char *table : {"appTypes", "appProfiles", "billDiscounts", "billComments", "billEndReason", "referredTypes", "visitTypes"})
-        ModelFixture::codeTable(QString::fromLatin1(table), 1, {{"1", "Üks"}});
+    // The code tables as the login's refresh leaves them: the editor fills its choice lists from
+    // them for every bill.
+    ModelFixture::billEditorTables();
+    ModelFixture::codeTable(QStringLiteral("visitTypes"), 1, {{"1", "Visiit"}});
     FakeCacheHost cacheHost;
     CreateTables tables(&cacheHost);
     tables.createPriceList(fixture.socket->wait(Data::Request(Data::PriceListType), 5000));
