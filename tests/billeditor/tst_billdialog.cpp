@@ -1567,15 +1567,20 @@ private slots:
         QTest::addColumn<bool>("newRules");
         // Whether the form was handed out before the reopening: a run of bills never asks for it.
         QTest::addColumn<bool>("handedOut");
-        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false << true;
-        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true;
-        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false << true;
-        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false << true;
-        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true << true;
-        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true << true;
-        QTest::newRow("patient bill after a child's, form never handed out") << 1 << 1 << 1 << 1 << false << false;
-        QTest::newRow("Fund bill after a patient bill, form never handed out") << 1 << 1 << 0 << 0 << false << false;
-        QTest::newRow("goods bill after a Fund bill, form never handed out") << 0 << 0 << 2 << 1 << true << false;
+        // Whether the bill's doctor is a specialist, whose Fund page shows the severities that
+        // the bill before (an ordinary dentist's) hid.
+        QTest::addColumn<bool>("specialist");
+        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false << true << false;
+        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true << false;
+        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false << true << false;
+        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false << true << false;
+        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true << true << false;
+        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true << true << false;
+        QTest::newRow("patient bill after a child's, form never handed out") << 1 << 1 << 1 << 1 << false << false << false;
+        QTest::newRow("Fund bill after a patient bill, form never handed out") << 1 << 1 << 0 << 0 << false << false << false;
+        QTest::newRow("goods bill after a Fund bill, form never handed out") << 0 << 0 << 2 << 1 << true << false << false;
+        QTest::newRow("specialist's Fund bill after a Fund bill, form never handed out") << 0 << 0 << 0 << 0 << true << false << true;
+        QTest::newRow("specialist's Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true << true;
     }
 
     void reopenedFormIsANewEditors()
@@ -1586,9 +1591,17 @@ private slots:
         QFETCH(int, payor);
         QFETCH(bool, newRules);
         QFETCH(bool, handedOut);
+        QFETCH(bool, specialist);
         EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/discountText", true);
-        const Data::Bill bill = newBill(kind, Data::Bill::Payors(payor));
+        Data::Bill bill = newBill(kind, Data::Bill::Payors(payor));
+        if (specialist) {
+            Data::User doctor;
+            doctor.setId(VisitDoctor);
+            doctor.setLevel(Data::User::DoctorLevel);
+            doctor.setParam(QStringLiteral("speciality"), QByteArray("E300"));
+            bill.setDoctor(doctor);
+        }
         auto fresh = s.open(visit(patientAged(40)), bill, false, newRules);
 
         Data::Patient child;

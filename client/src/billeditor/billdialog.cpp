@@ -482,6 +482,13 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
             oldModels << view->model();
     }
     openBill(m_reopenLockKind, m_reopenNewRTA);
+    // The widgets this opening neither showed nor hid show as a new editor's do.
+    for (const auto &left : std::exchange(m_unrestoredShown, {})) {
+        if (left.first && !left.first->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            const QSignalBlocker quiet(left.first);
+            left.first->setHidden(left.second);
+        }
+    }
     // The dates this opening did not set hold what a new editor's hold.
     for (auto it = m_unrestoredDates.constBegin(); it != m_unrestoredDates.constEnd(); ++it) {
         const QSignalBlocker quiet(it.key());
@@ -665,8 +672,14 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
         // Only what the opening changed: a child shown or hidden by hand stays so once the window shows.
         if (widget->testAttribute(Qt::WA_ForceDisabled) != kept.disabled)
             widget->setEnabled(!kept.disabled);
-        if (!kept.shownByQt && explicitlyHidden(widget) != kept.hidden)
-            widget->setHidden(kept.hidden);
+        // Set back once the opening is done, and only if it left the widget alone: most are
+        // shown or hidden again just as for the bill before, and showing one polishes it and
+        // lays it out for nothing. Without its mark of an explicit show or hide, the opening's
+        // own show or hide goes through even when the widget is so already, and marks it again.
+        if (!kept.shownByQt && explicitlyHidden(widget) != kept.hidden) {
+            m_unrestoredShown.append({kept.widget, kept.hidden});
+            widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+        }
     }
     setWindowTitle(state.title);
     for (const auto &page : state.pageTitles) {

@@ -426,6 +426,9 @@ private:
     QHash<QComboBox *, int> m_leftChoices;
     // The dates the reopening sets back only when the opening did not set them itself.
     QHash<QDateEdit *, QDate> m_unrestoredDates;
+    // The same for the widgets shown or hidden by the bill before: each with whether it is hidden
+    // as built.
+    QList<QPair<QPointer<QWidget>, bool>> m_unrestoredShown;
     QHash<QLineEdit *, QString> m_shownTexts;
     QHash<QWidget *, QString> m_shownStyleSheets;
     bool m_formHandedOut = false;
