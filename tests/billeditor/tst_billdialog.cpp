@@ -1446,6 +1446,47 @@ private slots:
         QCOMPARE(ui.RTASpecialityInput->currentData().toString(), speciality);
     }
 
+    // The specialities offered are those the profile may bill, the first of them chosen unless
+    // the profile names its own; each later choice of profile or visit type chooses so again.
+    void specialitiesFollowTheProfile_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("chosen");
+        const QStringList orthodontics{"71700003", "71700018", "71800101", "76100010"};
+        QTest::newRow("orthodontics after dentistry") << "A66" << "A68" << "2" << orthodontics << "71700003";
+        QTest::newRow("orthodontics again, another visit type") << "A68" << "A68" << "1" << orthodontics << "71700003";
+        QTest::newRow("dentistry names its own") << "A68" << "A66" << "2" << QStringList{"71700001", "71800101", "76100010"}
+                                                 << "71700001";
+        QTest::newRow("surgery: those of every profile") << "A66" << "A36" << "2" << QStringList{"71800101", "76100010"}
+                                                         << "71800101";
+    }
+
+    void specialitiesFollowTheProfile()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, profile);
+        QFETCH(QString, type);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, chosen);
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor));
+        Ui::billDialog &ui = editor->form();
+        QCOMPARE(ui.type->currentData().toString(), QStringLiteral("2"));
+        ui.profile->setCurrentIndex(ui.profile->findData(before));
+        QCOMPARE(ui.profile->currentData().toString(), before);
+        // The last one chosen by hand.
+        ui.RTASpecialityInput->setCurrentIndex(ui.RTASpecialityInput->count() - 1);
+        ui.profile->setCurrentIndex(ui.profile->findData(profile));
+        ui.type->setCurrentIndex(ui.type->findData(type));
+        QCOMPARE(ui.profile->currentData().toString(), profile);
+        QCOMPARE(ui.type->currentData().toString(), type);
+        QCOMPARE(itemData(ui.RTASpecialityInput), offered);
+        QCOMPARE(ui.RTASpecialityInput->currentData().toString(), chosen);
+    }
+
     void benefitLimitLocksTheFundPage()
     {
         EditorSetup s;

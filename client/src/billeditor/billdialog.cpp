@@ -47,6 +47,7 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -707,6 +708,11 @@ void BillDialog::setChoices(QComboBox *box, const Choices &items)
         }
         dropChoices(box, from);
     }
+    appendChoices(box, items);
+}
+
+void BillDialog::appendChoices(QComboBox *box, const Choices &items)
+{
     auto *model = qobject_cast<QStandardItemModel *>(box->model());
     if (!model || box->modelColumn() != 0 || box->rootModelIndex().isValid()) {
         for (const auto &item : items)
@@ -1573,7 +1579,7 @@ void BillDialog::fillTableList(QComboBox *box, const QString &sql)
     setChoices(box, items);
 }
 
-void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnly)
+BillDialog::Choices BillDialog::fundChoices(const QString &group, bool codeOnly)
 {
     const Data::StringMap codes = Model::rtaCodes(group, true, QString());
     // The map sorts its keys as text; the Fund's codes are numbers.
@@ -1587,8 +1593,16 @@ void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnl
             return x < y;
         return aNumber != bNumber ? aNumber : a < b;
     });
+    Choices items;
     for (const QString &code : keys)
-        box->addItem(codeOnly ? code : QStringLiteral("%1 - %2").arg(code, codes.value(code)), code);
+        items.append({codeOnly ? code : QStringLiteral("%1 - %2").arg(code, codes.value(code)), code});
+    return items;
+}
+
+void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnly)
+{
+    for (const auto &item : fundChoices(group, codeOnly))
+        box->addItem(item.first, item.second);
 }
 
 QAbstractItemModel *BillDialog::coefficientModel(QObject *parent)
@@ -2032,16 +2046,27 @@ void BillDialog::on_type_currentIndexChanged(int)
 void BillDialog::setRTASpeciality(const QString &profile)
 {
     buildPage(FundPage);
-    ui.RTASpecialityInput->clear();
-    fillFundList(ui.RTASpecialityInput, QStringLiteral("speciality"), false);
+    Choices specialities = fundChoices(QStringLiteral("speciality"), false);
     if (!profile.isEmpty()) {
         // Only the codes valid for the profile stay.
         const Data::StringMap valid = Model::rtaCodes(QStringLiteral("speciality"), true, profile);
-        for (int i = ui.RTASpecialityInput->count() - 1; i >= 0; --i) {
-            if (!valid.contains(ui.RTASpecialityInput->itemData(i).toString()))
-                ui.RTASpecialityInput->removeItem(i);
-        }
+        specialities.erase(std::remove_if(specialities.begin(), specialities.end(),
+                                          [&valid](const auto &item) { return !valid.contains(item.second.toString()); }),
+                           specialities.end());
     }
+    // The list is made whole before it is shown, and kept when it holds these already: an opening
+    // asks for it once per choice of profile and visit type, and each item added or taken out
+    // alone lays the list out again. Either way the first item is the one chosen, as when the
+    // list is filled anew.
+    QComboBox *box = ui.RTASpecialityInput;
+    bool same = box->count() == specialities.size();
+    for (int i = 0; same && i < specialities.size(); ++i)
+        same = box->itemText(i) == specialities.at(i).first && box->itemData(i) == specialities.at(i).second;
+    if (!same) {
+        box->clear();
+        appendChoices(box, specialities);
+    }
+    box->setCurrentIndex(specialities.isEmpty() ? -1 : 0);
     const int type = ui.type->currentData().toInt();
     if (profile == QLatin1String("A66")) {
         QString choice = QStringLiteral("71700001");

@@ -368,7 +368,11 @@ private:
     // The items (text, data) the opening puts into a choice list after those the form holds,
     // added in one step.
     using Choices = QList<QPair<QString, QVariant>>;
+    // The codes of a group of the Fund's list in their order, "code - name" unless `codeOnly`.
+    static Choices fundChoices(const QString &group, bool codeOnly);
     void setChoices(QComboBox *box, const Choices &items);
+    // Adds the items after those the list holds, in one step.
+    static void appendChoices(QComboBox *box, const Choices &items);
     void dropChoices(QComboBox *box, int from);
     void setUpFundPage();
     void setUpFundRules();
