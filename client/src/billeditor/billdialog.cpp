@@ -1582,6 +1582,17 @@ void BillDialog::fillTableList(QComboBox *box, const QString &sql)
 BillDialog::Choices BillDialog::fundChoices(const QString &group, bool codeOnly)
 {
     const Data::StringMap codes = Model::rtaCodes(group, true, QString());
+    // Put in order once for the codes the list holds: an opening asks for the same groups again
+    // and again, and ordering them costs more than reading them.
+    struct Ordered
+    {
+        Data::StringMap codes;
+        Choices items;
+    };
+    static QHash<QPair<QString, bool>, Ordered> ordered;
+    Ordered &kept = ordered[qMakePair(group, codeOnly)];
+    if (!kept.items.isEmpty() && kept.codes == codes)
+        return kept.items;
     // The map sorts its keys as text; the Fund's codes are numbers.
     QStringList keys = codes.keys();
     std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
@@ -1596,6 +1607,7 @@ BillDialog::Choices BillDialog::fundChoices(const QString &group, bool codeOnly)
     Choices items;
     for (const QString &code : keys)
         items.append({codeOnly ? code : QStringLiteral("%1 - %2").arg(code, codes.value(code)), code});
+    kept = Ordered{codes, items};
     return items;
 }
 
