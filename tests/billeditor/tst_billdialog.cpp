@@ -17,6 +17,7 @@
 #include "client/src/ehealth/xtee.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
@@ -1611,17 +1612,24 @@ private slots:
         // Whether the bill's doctor is a specialist, whose Fund page shows the severities that
         // the bill before (an ordinary dentist's) hid.
         QTest::addColumn<bool>("specialist");
-        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false << true << false;
-        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true << false;
-        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false << true << false;
-        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false << true << false;
-        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true << true << false;
-        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true << true << false;
-        QTest::newRow("patient bill after a child's, form never handed out") << 1 << 1 << 1 << 1 << false << false << false;
-        QTest::newRow("Fund bill after a patient bill, form never handed out") << 1 << 1 << 0 << 0 << false << false << false;
-        QTest::newRow("goods bill after a Fund bill, form never handed out") << 0 << 0 << 2 << 1 << true << false << false;
-        QTest::newRow("specialist's Fund bill after a Fund bill, form never handed out") << 0 << 0 << 0 << 0 << true << false << true;
-        QTest::newRow("specialist's Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true << true;
+        // Whether the bill's patient works for a company, which the opening offers as the payer
+        // where the bill before (a child's) hid the choice.
+        QTest::addColumn<bool>("employee");
+        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false << true << false << false;
+        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true << false << false;
+        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false << true << false << false;
+        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false << true << false << false;
+        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true << true << false << false;
+        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true << true << false << false;
+        QTest::newRow("patient bill after a child's, form never handed out") << 1 << 1 << 1 << 1 << false << false << false << false;
+        QTest::newRow("Fund bill after a patient bill, form never handed out") << 1 << 1 << 0 << 0 << false << false << false << false;
+        QTest::newRow("goods bill after a Fund bill, form never handed out") << 0 << 0 << 2 << 1 << true << false << false << false;
+        QTest::newRow("specialist's Fund bill after a Fund bill, form never handed out")
+            << 0 << 0 << 0 << 0 << true << false << true << false;
+        QTest::newRow("specialist's Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true << true << false;
+        QTest::newRow("employee's patient bill after a child's, form never handed out")
+            << 1 << 1 << 1 << 1 << false << false << false << true;
+        QTest::newRow("employee's goods bill after a child's patient bill") << 1 << 1 << 2 << 1 << false << true << false << true;
     }
 
     void reopenedFormIsANewEditors()
@@ -1633,6 +1641,7 @@ private slots:
         QFETCH(bool, newRules);
         QFETCH(bool, handedOut);
         QFETCH(bool, specialist);
+        QFETCH(bool, employee);
         EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/discountText", true);
         Data::Bill bill = newBill(kind, Data::Bill::Payors(payor));
@@ -1643,7 +1652,15 @@ private slots:
             doctor.setParam(QStringLiteral("speciality"), QByteArray("E300"));
             bill.setDoctor(doctor);
         }
-        auto fresh = s.open(visit(patientAged(40)), bill, false, newRules);
+        Data::Patient patient = patientAged(40);
+        if (employee) {
+            // A patient of its own: the others' records stay as they are.
+            patient.setCommonId(42);
+            patient.setCompany(5);
+            s.model->patientListModel()->remember(patient);
+        }
+        auto fresh = s.open(visit(patient), bill, false, newRules);
+        QCOMPARE(fresh->form().boxPayor->isHidden(), !employee);
 
         Data::Patient child;
         child.setCommonId(33);
@@ -1660,8 +1677,9 @@ private slots:
             QVERIFY(reused->form().editBillComment3->isModified());
         }
         reused->on_billApprove_clicked();
+        QVERIFY(reused->form().boxPayor->isHidden());
 
-        QVERIFY(reused->reopen(visit(patientAged(40)), bill));
+        QVERIFY(reused->reopen(visit(patient), bill));
         QVERIFY(reused->isConstructed());
         // A page's edits are styled when it first shows: as opened, without the styles; then
         // with them, once each page was looked at in both.

@@ -512,6 +512,16 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     return true;
 }
 
+void BillDialog::setShown(QWidget *widget, bool shown)
+{
+    if (widget->isHidden() != shown && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide)
+        && m_unrestoredShown.remove(widget) > 0) {
+        widget->setAttribute(Qt::WA_WState_ExplicitShowHide);
+        return;
+    }
+    widget->setVisible(shown);
+}
+
 namespace {
 
 bool explicitlyHidden(const QWidget *widget)
@@ -678,7 +688,7 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
         // lays it out for nothing. Without its mark of an explicit show or hide, the opening's
         // own show or hide goes through even when the widget is so already, and marks it again.
         if (!kept.shownByQt && explicitlyHidden(widget) != kept.hidden) {
-            m_unrestoredShown.append({kept.widget, kept.hidden});
+            m_unrestoredShown.insert(widget, {kept.widget, kept.hidden});
             widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
         }
     }
@@ -751,14 +761,14 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
     m_newRTA = Socket::dateTime().date() >= FirstNewRulesDay && useNewRTA;
 
-    onPage(FundPage, [this] { ui.groupDoctorNew->hide(); });
+    onPage(FundPage, [this] { setShown(ui.groupDoctorNew, false); });
     onPage(PatientPage, [this] {
-        ui.billGuardianBox->hide();
-        ui.groupDoctorNew_2->hide();
+        setShown(ui.billGuardianBox, false);
+        setShown(ui.groupDoctorNew_2, false);
     });
     onPage(GoodsPage, [this] {
-        ui.billGuardianBox_2->hide();
-        ui.groupDoctorNew_3->hide();
+        setShown(ui.billGuardianBox_2, false);
+        setShown(ui.groupDoctorNew_3, false);
     });
 
     if (Socket *link = Socket::instance(); link && !m_unattended) {
@@ -794,18 +804,18 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     const bool discountText = BillSettings::flag("Bills/discountText");
     const bool hideDiscount = BillSettings::flag("Bills/hideBillDiscount");
     onPage(PatientPage, [this, discountText, hideDiscount] {
-        ui.widgetDiscountText->setVisible(discountText);
-        ui.patientDiscount->setVisible(!hideDiscount);
-        ui.label_32->setVisible(!hideDiscount);
+        setShown(ui.widgetDiscountText, discountText);
+        setShown(ui.patientDiscount, !hideDiscount);
+        setShown(ui.label_32, !hideDiscount);
     });
     onPage(GoodsPage, [this, discountText, hideDiscount] {
-        ui.widgetDiscountText2->setVisible(discountText);
-        ui.patientDiscount_2->setVisible(!hideDiscount);
-        ui.label_47->setVisible(!hideDiscount);
+        setShown(ui.widgetDiscountText2, discountText);
+        setShown(ui.patientDiscount_2, !hideDiscount);
+        setShown(ui.label_47, !hideDiscount);
     });
 
     m_appDateAsCloseDate = BillSettings::flag("Bills/appDateAsCloseDate");
-    onPage(PatientPage, [this] { ui.contractBox->hide(); });
+    onPage(PatientPage, [this] { setShown(ui.contractBox, false); });
 
     if (stored) {
         showStoredHeader();
@@ -815,9 +825,9 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
 
     const qint32 level = Socket::user().level();
-    onPage(FundPage, [this, stored, level] { ui.btnHKAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::DoctorLevel))); });
-    onPage(PatientPage, [this, stored, level] { ui.btnCashAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
-    onPage(GoodsPage, [this, stored, level] { ui.btnGoodsAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
+    onPage(FundPage, [this, stored, level] { setShown(ui.btnHKAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::DoctorLevel))); });
+    onPage(PatientPage, [this, stored, level] { setShown(ui.btnCashAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
+    onPage(GoodsPage, [this, stored, level] { setShown(ui.btnGoodsAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
 
     if (m_bill.referredTo().isEmpty())
         m_bill.setReferredTo("14");
@@ -846,9 +856,9 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         }
         showStoredComment();
         if (kind != FundPage)
-            ui.billApproveAndSend->hide();
+            setShown(ui.billApproveAndSend, false);
     } else if (lockKind && (kind == PatientPage || kind == GoodsPage)) {
-        ui.billApproveAndSend->hide();
+        setShown(ui.billApproveAndSend, false);
     }
 
     if (fundFirm) {
@@ -856,10 +866,10 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     } else {
         ui.billTab->removeTab(ui.billTab->indexOf(ui.tab_tk));
         onPage(PatientPage, [this] {
-            ui.label_HKPaid->hide();
-            ui.billTotal_HKPaid->hide();
+            setShown(ui.label_HKPaid, false);
+            setShown(ui.billTotal_HKPaid, false);
         });
-        ui.billApproveAndSend->hide();
+        setShown(ui.billApproveAndSend, false);
         m_newRTA = false;
     }
     if (BillSettings::flag("Bills/hideGoods"))
@@ -909,7 +919,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
 
     if (BillSettings::flag("Bills/hideApprovePay"))
-        ui.billApprovePay->hide();
+        setShown(ui.billApprovePay, false);
     if (m_bill.deletedBy() != 0) {
         for (QToolButton *button : {ui.billApprovePay, ui.billApproveAndSend, ui.billApprove, ui.billSave, ui.billChange,
                                     ui.billDelete})
@@ -919,8 +929,8 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         onPage(GoodsPage, [this] { ui.btnGoodsAdmin->setEnabled(false); });
     }
     const bool eInvoice = !billParameter(QStringLiteral("einvoiceid")).isEmpty();
-    onPage(PatientPage, [this, eInvoice, kind] { ui.labelEInvoice->setVisible(eInvoice && kind == PatientPage); });
-    onPage(GoodsPage, [this, eInvoice, kind] { ui.labelEInvoiceGoods->setVisible(eInvoice && kind == GoodsPage); });
+    onPage(PatientPage, [this, eInvoice, kind] { setShown(ui.labelEInvoice, eInvoice && kind == PatientPage); });
+    onPage(GoodsPage, [this, eInvoice, kind] { setShown(ui.labelEInvoiceGoods, eInvoice && kind == GoodsPage); });
 
     setUpFundRules();
 
@@ -936,7 +946,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         onPage(FundPage, [this] {
             for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
                 if (box->objectName().contains(QLatin1String("diagDiff")))
-                    box->hide();
+                    setShown(box, false);
             }
         });
     }
@@ -1023,7 +1033,7 @@ bool BillDialog::applyNewBillDefaults()
     for (QWidget *hidden : {static_cast<QWidget *>(ui.dateEnd), static_cast<QWidget *>(ui.dateEndText),
                             static_cast<QWidget *>(ui.frameChanges), static_cast<QWidget *>(ui.frameChanges_2),
                             static_cast<QWidget *>(ui.frameChanges_3)})
-        hidden->hide();
+        setShown(hidden, false);
 
     const Data::Patient visitPatient = m_appoint.appPat();
     if (visitPatient.fetchType() == Data::Patient::FetchType(2)) {
@@ -1395,9 +1405,9 @@ void BillDialog::setReadOnly()
         ui.billApprovePay->setEnabled(false);
     }
     if (m_bill.payor() == Data::Bill::HealthInsuranceFundPayor)
-        ui.billApprovePay->hide();
+        setShown(ui.billApprovePay, false);
     else
-        ui.billApproveAndSend->hide();
+        setShown(ui.billApproveAndSend, false);
     AccessRights *rights = AccessRights::instance();
     const QVariant record = QVariant::fromValue(m_bill);
     ui.billChange->setEnabled(rights->canOpen(record, AccessRights::Change));
@@ -1501,12 +1511,12 @@ void BillDialog::fillDiscountReasons()
     const QString code = billParameter(QStringLiteral("dCode"));
     const bool patientBill = m_bill.type() == Data::Bill::SalesBill;
     const auto fill = [this, read, reasons, storedCode, code](QComboBox *box, QWidget *text, bool own) {
-        box->hide();
+        setShown(box, false);
         if (!read)
             return;
         setChoices(box, reasons);
-        box->show();
-        text->hide();
+        setShown(box, true);
+        setShown(text, false);
         if (storedCode && own) {
             const int index = box->findData(code, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (index >= 0)
@@ -1534,8 +1544,8 @@ void BillDialog::fillMobileRegions()
         return;
     }
     onPage(FundPage, [this] {
-        ui.cb_billEHAK->hide();
-        ui.lbl_billEHAK->hide();
+        setShown(ui.cb_billEHAK, false);
+        setShown(ui.lbl_billEHAK, false);
     });
 }
 
@@ -1643,7 +1653,7 @@ void BillDialog::showCommentPresets(int page, bool read, const QStringList &pres
 {
     QComboBox *choices[3] = {ui.editBillCommentCombo, ui.editBillCommentCombo2, ui.editBillCommentCombo3};
     QLineEdit *fields[3] = {ui.editBillComment, ui.editBillComment2, ui.editBillComment3};
-    choices[page]->hide();
+    setShown(choices[page], false);
     if (!read)
         return;
     {
@@ -1653,11 +1663,11 @@ void BillDialog::showCommentPresets(int page, bool read, const QStringList &pres
         for (const QString &preset : presets)
             items.append({preset, QVariant()});
         setChoices(choice, items);
-        choice->show();
-        field->hide();
-        const auto follow = [choice, field](const QString &text) {
+        setShown(choice, true);
+        setShown(field, false);
+        const auto follow = [this, choice, field](const QString &text) {
             const bool other = text.toLower() == QLatin1String("muu");
-            field->setVisible(other);
+            setShown(field, other);
             choice->setSizePolicy(other ? QSizePolicy::Minimum : QSizePolicy::Expanding, QSizePolicy::Fixed);
         };
         disconnect(choice, &QComboBox::currentTextChanged, field, nullptr);
@@ -1785,11 +1795,11 @@ void BillDialog::setUpFundRules()
                                     static_cast<QWidget *>(ui.RTAPartnerLabel), static_cast<QWidget *>(ui.RTAPartnerInput),
                                     static_cast<QWidget *>(ui.HKIDLabel), static_cast<QWidget *>(ui.HKIDInput),
                                     static_cast<QWidget *>(ui.labelRTA)})
-                widget->hide();
+                setShown(widget, false);
             if (fundRows())
                 ui.billView->setColumnHidden(1, true);
         });
-        ui.billApproveAndSend->hide();
+        setShown(ui.billApproveAndSend, false);
         return;
     }
     const quint8 age = m_bill.patient().age();
@@ -1802,9 +1812,9 @@ void BillDialog::setUpFundRules()
         for (QWidget *widget : {static_cast<QWidget *>(ui.diagVal1), static_cast<QWidget *>(ui.HKlabel),
                                 static_cast<QWidget *>(ui.HK), static_cast<QWidget *>(ui.disability),
                                 static_cast<QWidget *>(ui.patientAddressCode), static_cast<QWidget *>(ui.patientAddressCodeLabel)})
-            widget->hide();
+            setShown(widget, false);
         if (age >= 20 && age != 255)
-            ui.urgent->hide();
+            setShown(ui.urgent, false);
         ui.diagHelp->setText(specialist ? tr("diagnoosi kood\tesmane/korduv\traskusaste")
                                         : tr("diagnoosi kood\tesmane/korduvhaigestumine"));
         const Data::StringMap severities = Model::rtaCodes(QStringLiteral("diagvalue"), true, QString());
@@ -1849,7 +1859,7 @@ void BillDialog::setUpFundRules()
             selectByData(ui.referredByType, referredByType);
             selectByData(ui.reason, referredTo);
         }
-        ui.emo->setVisible(specialties);
+        setShown(ui.emo, specialties);
     });
     if (stored) {
         const bool sent = billParameter(QStringLiteral("xtee")) == QLatin1String("1");
@@ -1864,7 +1874,7 @@ void BillDialog::setUpFundRules()
         ui.billApproveAndSend->setToolTip(tr("Tervisekassa arvete edastamine lubatud ainult juhatajatele."));
     }
     if (BillSettings::flag("Bills/disableSaveAndApproveHK") && !manager && !onlyManager)
-        ui.billApprove->hide();
+        setShown(ui.billApprove, false);
 }
 
 void BillDialog::setInjuredStatus(const Data::Response &response)
@@ -2129,10 +2139,10 @@ void BillDialog::applyBenefitLimit(double ravi, double prot, const QByteArray &r
         widget->setEnabled(false);
     for (QWidget *widget : {static_cast<QWidget *>(ui.diagHelp), static_cast<QWidget *>(ui.diagOtherLabel),
                             static_cast<QWidget *>(ui.diagOther)})
-        widget->hide();
+        setShown(widget, false);
     for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
         if (!box->objectName().startsWith(QLatin1String("diagVal")))
-            box->hide();
+            setShown(box, false);
     }
     if (fundRows()) {
         ui.billView->setColumnHidden(5, true);
@@ -2151,13 +2161,13 @@ void BillDialog::setupDoctorSelection()
     if (!models)
         return;
     if (kind == FundPage) {
-        ui.groupDoctor->hide();
-        ui.groupDoctorNew->show();
+        setShown(ui.groupDoctor, false);
+        setShown(ui.groupDoctorNew, true);
         choice = ui.selectDoctor;
         choice->setModel(models->doctorsQueryModel(uint(Socket::clinic().id()), {}, QStringLiteral("lastname|firstname")));
     } else if (kind == PatientPage || kind == GoodsPage) {
-        (kind == PatientPage ? ui.groupDoctor_2 : ui.groupDoctor_3)->hide();
-        (kind == PatientPage ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3)->show();
+        setShown((kind == PatientPage ? ui.groupDoctor_2 : ui.groupDoctor_3), false);
+        setShown((kind == PatientPage ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3), true);
         choice = kind == PatientPage ? ui.selectDoctor_2 : ui.selectDoctor_3;
         choice->setModel(models->clinicUsersModel(uint(Socket::clinic().id())));
     } else {
@@ -2272,8 +2282,8 @@ void BillDialog::loadPatient()
     const uint comp = billParameter(QStringLiteral("comp")).toUInt();
     const bool global = BillSettings::flag("Client/globalCompanies");
     const bool offered = company != 0 || comp != 0 || global;
-    onPage(PatientPage, [this, offered] { ui.boxPayor->setVisible(offered); });
-    onPage(GoodsPage, [this, company, comp, global] { ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global); });
+    onPage(PatientPage, [this, offered] { setShown(ui.boxPayor, offered); });
+    onPage(GoodsPage, [this, company, comp, global] { setShown(ui.boxPayor_2, company == 0 && comp == 0 ? false : !global); });
     if (offered && Model::instance()) {
         const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::SalesBill;
         const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::GoodsBill;
@@ -2386,7 +2396,7 @@ void BillDialog::setContractData(const Data::Response &response)
             ui.contractCombo->setModelColumn(1);
             ui.contractCombo->setCurrentIndex(-1);
         }
-        ui.contractBox->setVisible(contracts->rowCount() > 1);
+        setShown(ui.contractBox, contracts->rowCount() > 1);
         const uint wanted = contractId.toUInt();
         for (int row = 0; row < contracts->rowCount(); ++row) {
             if (contracts->index(row, 0).data().toUInt() == wanted && !contractId.isEmpty()) {
@@ -2430,12 +2440,12 @@ void BillDialog::setGuardians(const Data::Response &response)
     const bool storedGuardian = m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("guardian"));
     const uint chosen = billParameter(QStringLiteral("guardian")).toUInt();
     const int kind = m_bill.type();
-    const auto show = [guardians, storedGuardian, chosen](QComboBox *box, QWidget *group, bool own) {
+    const auto show = [this, guardians, storedGuardian, chosen](QComboBox *box, QWidget *group, bool own) {
         box->addItem(QString(), 0u);
         for (const Data::Patient &guardian : guardians)
             box->addItem(QStringLiteral("%1 - %2").arg(guardian.fullName(false), QString::fromUtf8(guardian.patientCode())),
                          uint(guardian.id()));
-        group->show();
+        setShown(group, true);
         if (storedGuardian && own) {
             const int index = box->findData(chosen);
             if (index >= 0)
