@@ -2276,8 +2276,13 @@ void BillDialog::loadPatient()
     }
 
     Data::Patient cached = patient;
-    if (Model::instance())
-        cached = Model::instance()->patientListModel()->patient(uint(patient.id()), 2);
+    if (Model::instance()) {
+        // A record the cache holds whole is what the look-up would answer, without its wait.
+        PatientListModel *patients = Model::instance()->patientListModel();
+        cached = patients->cached(uint(patient.id()));
+        if (cached.id() == 0 || int(cached.fetchType()) != 2)
+            cached = patients->patient(uint(patient.id()), 2);
+    }
     const uint company = uint(cached.company());
     const uint comp = billParameter(QStringLiteral("comp")).toUInt();
     const bool global = BillSettings::flag("Client/globalCompanies");
