@@ -2398,7 +2398,8 @@ void BillDialog::setContractData(const Data::Response &response)
             QSignalBlocker quiet(ui.contractCombo);
             if (ui.contractCombo->model() != contracts)
                 ui.contractCombo->setModel(contracts);
-            ui.contractCombo->setModelColumn(1);
+            if (ui.contractCombo->modelColumn() != 1)
+                ui.contractCombo->setModelColumn(1);
             ui.contractCombo->setCurrentIndex(-1);
         }
         setShown(ui.contractBox, contracts->rowCount() > 1);
