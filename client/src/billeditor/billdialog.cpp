@@ -599,26 +599,38 @@ BillDialog::FormState BillDialog::snapshotForm() const
 void BillDialog::restoreForm(const FormState &state, bool keepPage)
 {
     // Only what the last bill changed is set back: setting a text or a date lays the field out
-    // again even when it holds that already, and most of the form never changes.
+    // again even when it holds that already, and most of the form never changes. A widget's
+    // signals are held back only while something of it is set: the form has hundreds.
     using Kind = FormState::Widget::Kind;
     for (const FormState::Widget &kept : state.widgets) {
         QWidget *widget = kept.widget;
         if (!widget)
             continue;
-        const QSignalBlocker quiet(widget);
+        std::optional<QSignalBlocker> quiet;
+        const auto hush = [&quiet, widget] {
+            if (!quiet)
+                quiet.emplace(widget);
+        };
         switch (kept.kind) {
         case Kind::Other:
         case Kind::OwnedEdit:
             break;
         case Kind::LineEdit: {
             auto *edit = static_cast<QLineEdit *>(widget);
-            putText(edit, kept.text);
-            edit->setReadOnly(kept.readOnly);
+            if (!holdsText(edit, kept.text)) {
+                hush();
+                edit->setText(kept.text);
+            }
+            if (edit->isReadOnly() != kept.readOnly) {
+                hush();
+                edit->setReadOnly(kept.readOnly);
+            }
             break;
         }
         case Kind::ShownText: {
             // Most are given the next bill's text by the opening: only the last one counts.
             auto *edit = static_cast<QLineEdit *>(widget);
+            hush();
             showText(edit, kept.text);
             edit->setReadOnly(kept.readOnly);
             break;
@@ -626,17 +638,21 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
         case Kind::Radio: {
             auto *radio = static_cast<QRadioButton *>(widget);
             if (radio->isChecked() != kept.checked) {
+                hush();
                 const bool exclusive = radio->autoExclusive();
                 radio->setAutoExclusive(false);
                 radio->setChecked(kept.checked);
                 radio->setAutoExclusive(exclusive);
             }
-            if (radio->text() != kept.text)
+            if (radio->text() != kept.text) {
+                hush();
                 radio->setText(kept.text);
+            }
             break;
         }
         case Kind::Button: {
             auto *button = static_cast<QAbstractButton *>(widget);
+            hush();
             button->setChecked(kept.checked);
             if (button->text() != kept.text)
                 button->setText(kept.text);
@@ -647,7 +663,12 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
             auto *date = static_cast<QDateEdit *>(widget);
             if (date->date() != kept.date)
                 m_unrestoredDates.insert(date, kept.date);
-            date->setReadOnly(kept.readOnly);
+            // Made read-only or writable again only when it changed: each time tells the field
+            // and lays it out.
+            if (date->isReadOnly() != kept.readOnly) {
+                hush();
+                date->setReadOnly(kept.readOnly);
+            }
             break;
         }
         case Kind::Choice: {
@@ -656,33 +677,50 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
             // fills is left for it: it keeps the same items rather than adding them again.
             // A list over a model of its own (contracts, companies) is filled by that model.
             if (qobject_cast<QStandardItemModel *>(box->model()) && box->count() > kept.count) {
-                if (m_choiceLists.contains(box))
+                if (m_choiceLists.contains(box)) {
                     m_leftChoices.insert(box, kept.count);
-                else
+                } else {
+                    hush();
                     dropChoices(box, kept.count);
+                }
             }
-            box->setCurrentIndex(kept.index);
+            // A choice that holds its item and shows its text already is left as it is.
+            const QLineEdit *typed = box->lineEdit();
+            if (box->currentIndex() != kept.index || (typed && typed->text() != box->itemText(kept.index))) {
+                hush();
+                box->setCurrentIndex(kept.index);
+            }
             break;
         }
-        case Kind::Label:
-            static_cast<QLabel *>(widget)->setText(kept.text);
+        case Kind::Label: {
+            auto *label = static_cast<QLabel *>(widget);
+            if (label->text() != kept.text)
+                label->setText(kept.text);
             // The insured status of the bill before may have turned it red.
-            showStyleSheet(widget, kept.styleSheet);
+            if (label->styleSheet() != kept.styleSheet || m_shownStyleSheets.contains(label))
+                showStyleSheet(label, kept.styleSheet);
             break;
+        }
         case Kind::Text: {
             auto *text = static_cast<QTextEdit *>(widget);
-            if (text->toPlainText() != kept.text)
+            if (text->toPlainText() != kept.text) {
+                hush();
                 text->setPlainText(kept.text);
+            }
             break;
         }
         case Kind::Tabs:
-            if (!(keepPage && widget == ui.billTab))
+            if (!(keepPage && widget == ui.billTab)) {
+                hush();
                 static_cast<QTabWidget *>(widget)->setCurrentIndex(kept.index);
+            }
             break;
         }
         // Only what the opening changed: a child shown or hidden by hand stays so once the window shows.
-        if (widget->testAttribute(Qt::WA_ForceDisabled) != kept.disabled)
+        if (widget->testAttribute(Qt::WA_ForceDisabled) != kept.disabled) {
+            hush();
             widget->setEnabled(!kept.disabled);
+        }
         // Set back once the opening is done, and only if it left the widget alone: most are
         // shown or hidden again just as for the bill before, and showing one polishes it and
         // lays it out for nothing. Without its mark of an explicit show or hide, the opening's
