@@ -2804,6 +2804,35 @@ private slots:
         QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
     }
 
+    // While a save waits for the server the editor shows its busy layer, unless it is the hidden
+    // editor of a run of bills, which no one sees.
+    void busyLayerWhileSaving_data()
+    {
+        QTest::addColumn<bool>("unattended");
+        QTest::newRow("an editor of the user's") << false;
+        QTest::newRow("the hidden editor of a run") << true;
+    }
+
+    void busyLayerWhileSaving()
+    {
+        QFETCH(bool, unattended);
+        EditorSetup s(Data::User::ManagerLevel);
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillType); });
+        BillDialog::RunOptions run;
+        run.unattended = unattended;
+        BillDialog editor(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true, false, nullptr, &run);
+        addRows(editor.patientRows(), {cashRow("1001", 10, 1)});
+        bool shown = false;
+        QTimer::singleShot(0, &editor, [&] {
+            shown = !editor.savingOverlay()->isHidden();
+            s.link.socket->expireWaiting(Data::BillType);
+        });
+        editor.on_billApprove_clicked();
+        s.link.server->run([](DevServer &server, Store &) { server.release(Data::BillType); });
+        QCOMPARE(shown, !unattended);
+        QVERIFY(editor.savingOverlay()->isHidden());
+    }
+
     void lateAnswerIsNotSentAgain()
     {
         EditorSetup s(Data::User::ManagerLevel);
