@@ -1670,6 +1670,9 @@ private slots:
         addRows(rows, {cashRow("1001", 10, 2)});
         if (handedOut) {
             reused->form().patientDiscount->setText(QStringLiteral("5"));
+            // A reason and a comment chosen from their lists, which the next opening fills again.
+            reused->form().discountCombo->setCurrentIndex(1);
+            reused->form().editBillCommentCombo3->setCurrentIndex(1);
             reused->form().editBillComment2->setText(QStringLiteral("Märkus"));
             // Typed and taken back: the text is the form's again, its undo step and mark are not.
             QTest::keyClicks(reused->form().editBillComment3, QStringLiteral("x"));
