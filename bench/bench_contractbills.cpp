@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -95,8 +96,10 @@ int main(int argc, char **argv)
     doctor.setLevel(Data::User::DoctorLevel);
     doctor.setClinics({2});
     fixture.model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor}))));
-    for (const char *table : {"appTypes", "appProfiles", "billDiscounts", "billComments", "billEndReason", "referredTypes", "visitTypes"})
-        ModelFixture::codeTable(QString::fromLatin1(table), 1, {{"1", "Üks"}});
+    // The code tables as the login's refresh leaves them: the editor fills its choice lists from
+    // them for every bill.
+    ModelFixture::billEditorTables();
+    ModelFixture::codeTable(QStringLiteral("visitTypes"), 1, {{"1", "Visiit"}});
     FakeCacheHost cacheHost;
     CreateTables tables(&cacheHost);
     tables.createPriceList(fixture.socket->wait(Data::Request(Data::PriceListType), 5000));
@@ -171,6 +174,12 @@ int main(int argc, char **argv)
         const auto finished = [](const QList<Future<Data::Response>> &all) {
             return std::all_of(all.begin(), all.end(), [](const Future<Data::Response> &f) { return f.isFinished(); });
         };
+        // The answers come on the link's thread and post nothing to this one, so the wait would
+        // look again only at its timer's next tick, up to 20 ms after the last answer: the last
+        // request's answer (the server answers in the order asked) wakes it, as a watched answer
+        // wakes the run's own waits.
+        QFutureWatcher<Data::Response> last;
+        last.setFuture(saves.isEmpty() ? contracts : saves.last());
         if (!Bench::waitUntil([&] { return contracts.isFinished() && finished(answers) && finished(saves); }, 60000))
             complete = false;
         // Each saved bill on the first instalment of its contract.

@@ -18,6 +18,7 @@
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
 #include "client/src/kit/windowplacement.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
@@ -1448,6 +1449,47 @@ private slots:
         QCOMPARE(ui.RTASpecialityInput->currentData().toString(), speciality);
     }
 
+    // The specialities offered are those the profile may bill, the first of them chosen unless
+    // the profile names its own; each later choice of profile or visit type chooses so again.
+    void specialitiesFollowTheProfile_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("chosen");
+        const QStringList orthodontics{"71700003", "71700018", "71800101", "76100010"};
+        QTest::newRow("orthodontics after dentistry") << "A66" << "A68" << "2" << orthodontics << "71700003";
+        QTest::newRow("orthodontics again, another visit type") << "A68" << "A68" << "1" << orthodontics << "71700003";
+        QTest::newRow("dentistry names its own") << "A68" << "A66" << "2" << QStringList{"71700001", "71800101", "76100010"}
+                                                 << "71700001";
+        QTest::newRow("surgery: those of every profile") << "A66" << "A36" << "2" << QStringList{"71800101", "76100010"}
+                                                         << "71800101";
+    }
+
+    void specialitiesFollowTheProfile()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, profile);
+        QFETCH(QString, type);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, chosen);
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor));
+        Ui::billDialog &ui = editor->form();
+        QCOMPARE(ui.type->currentData().toString(), QStringLiteral("2"));
+        ui.profile->setCurrentIndex(ui.profile->findData(before));
+        QCOMPARE(ui.profile->currentData().toString(), before);
+        // The last one chosen by hand.
+        ui.RTASpecialityInput->setCurrentIndex(ui.RTASpecialityInput->count() - 1);
+        ui.profile->setCurrentIndex(ui.profile->findData(profile));
+        ui.type->setCurrentIndex(ui.type->findData(type));
+        QCOMPARE(ui.profile->currentData().toString(), profile);
+        QCOMPARE(ui.type->currentData().toString(), type);
+        QCOMPARE(itemData(ui.RTASpecialityInput), offered);
+        QCOMPARE(ui.RTASpecialityInput->currentData().toString(), chosen);
+    }
+
     void benefitLimitLocksTheFundPage()
     {
         EditorSetup s;
@@ -1569,15 +1611,27 @@ private slots:
         QTest::addColumn<bool>("newRules");
         // Whether the form was handed out before the reopening: a run of bills never asks for it.
         QTest::addColumn<bool>("handedOut");
-        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false << true;
-        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true;
-        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false << true;
-        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false << true;
-        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true << true;
-        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true << true;
-        QTest::newRow("patient bill after a child's, form never handed out") << 1 << 1 << 1 << 1 << false << false;
-        QTest::newRow("Fund bill after a patient bill, form never handed out") << 1 << 1 << 0 << 0 << false << false;
-        QTest::newRow("goods bill after a Fund bill, form never handed out") << 0 << 0 << 2 << 1 << true << false;
+        // Whether the bill's doctor is a specialist, whose Fund page shows the severities that
+        // the bill before (an ordinary dentist's) hid.
+        QTest::addColumn<bool>("specialist");
+        // Whether the bill's patient works for a company, which the opening offers as the payer
+        // where the bill before (a child's) hid the choice.
+        QTest::addColumn<bool>("employee");
+        QTest::newRow("patient bill after a child's") << 1 << 1 << 1 << 1 << false << true << false << false;
+        QTest::newRow("Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true << false << false;
+        QTest::newRow("patient bill after a Fund bill") << 0 << 0 << 1 << 1 << false << true << false << false;
+        QTest::newRow("goods bill after a patient bill") << 1 << 1 << 2 << 1 << false << true << false << false;
+        QTest::newRow("Fund bill after a Fund bill, newer rules") << 0 << 0 << 0 << 0 << true << true << false << false;
+        QTest::newRow("patient bill after a Fund bill, newer rules") << 0 << 0 << 1 << 1 << true << true << false << false;
+        QTest::newRow("patient bill after a child's, form never handed out") << 1 << 1 << 1 << 1 << false << false << false << false;
+        QTest::newRow("Fund bill after a patient bill, form never handed out") << 1 << 1 << 0 << 0 << false << false << false << false;
+        QTest::newRow("goods bill after a Fund bill, form never handed out") << 0 << 0 << 2 << 1 << true << false << false << false;
+        QTest::newRow("specialist's Fund bill after a Fund bill, form never handed out")
+            << 0 << 0 << 0 << 0 << true << false << true << false;
+        QTest::newRow("specialist's Fund bill after a patient bill") << 1 << 1 << 0 << 0 << false << true << true << false;
+        QTest::newRow("employee's patient bill after a child's, form never handed out")
+            << 1 << 1 << 1 << 1 << false << false << false << true;
+        QTest::newRow("employee's goods bill after a child's patient bill") << 1 << 1 << 2 << 1 << false << true << false << true;
     }
 
     void reopenedFormIsANewEditors()
@@ -1588,10 +1642,27 @@ private slots:
         QFETCH(int, payor);
         QFETCH(bool, newRules);
         QFETCH(bool, handedOut);
+        QFETCH(bool, specialist);
+        QFETCH(bool, employee);
         EditorSetup s(Data::User::ManagerLevel);
         s.setFirm("Bills/discountText", true);
-        const Data::Bill bill = newBill(kind, Data::Bill::Payors(payor));
-        auto fresh = s.open(visit(patientAged(40)), bill, false, newRules);
+        Data::Bill bill = newBill(kind, Data::Bill::Payors(payor));
+        if (specialist) {
+            Data::User doctor;
+            doctor.setId(VisitDoctor);
+            doctor.setLevel(Data::User::DoctorLevel);
+            doctor.setParam(QStringLiteral("speciality"), QByteArray("E300"));
+            bill.setDoctor(doctor);
+        }
+        Data::Patient patient = patientAged(40);
+        if (employee) {
+            // A patient of its own: the others' records stay as they are.
+            patient.setCommonId(42);
+            patient.setCompany(5);
+            s.model->patientListModel()->remember(patient);
+        }
+        auto fresh = s.open(visit(patient), bill, false, newRules);
+        QCOMPARE(fresh->form().boxPayor->isHidden(), !employee);
 
         Data::Patient child;
         child.setCommonId(33);
@@ -1601,6 +1672,9 @@ private slots:
         addRows(rows, {cashRow("1001", 10, 2)});
         if (handedOut) {
             reused->form().patientDiscount->setText(QStringLiteral("5"));
+            // A reason and a comment chosen from their lists, which the next opening fills again.
+            reused->form().discountCombo->setCurrentIndex(1);
+            reused->form().editBillCommentCombo3->setCurrentIndex(1);
             reused->form().editBillComment2->setText(QStringLiteral("Märkus"));
             // Typed and taken back: the text is the form's again, its undo step and mark are not.
             QTest::keyClicks(reused->form().editBillComment3, QStringLiteral("x"));
@@ -1608,8 +1682,9 @@ private slots:
             QVERIFY(reused->form().editBillComment3->isModified());
         }
         reused->on_billApprove_clicked();
+        QVERIFY(reused->form().boxPayor->isHidden());
 
-        QVERIFY(reused->reopen(visit(patientAged(40)), bill));
+        QVERIFY(reused->reopen(visit(patient), bill));
         QVERIFY(reused->isConstructed());
         // A page's edits are styled when it first shows: as opened, without the styles; then
         // with them, once each page was looked at in both.
@@ -2761,6 +2836,35 @@ private slots:
         QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
         QVERIFY(editor->isApproved());
         QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
+    }
+
+    // While a save waits for the server the editor shows its busy layer, unless it is the hidden
+    // editor of a run of bills, which no one sees.
+    void busyLayerWhileSaving_data()
+    {
+        QTest::addColumn<bool>("unattended");
+        QTest::newRow("an editor of the user's") << false;
+        QTest::newRow("the hidden editor of a run") << true;
+    }
+
+    void busyLayerWhileSaving()
+    {
+        QFETCH(bool, unattended);
+        EditorSetup s(Data::User::ManagerLevel);
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillType); });
+        BillDialog::RunOptions run;
+        run.unattended = unattended;
+        BillDialog editor(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true, false, nullptr, &run);
+        addRows(editor.patientRows(), {cashRow("1001", 10, 1)});
+        bool shown = false;
+        QTimer::singleShot(0, &editor, [&] {
+            shown = !editor.savingOverlay()->isHidden();
+            s.link.socket->expireWaiting(Data::BillType);
+        });
+        editor.on_billApprove_clicked();
+        s.link.server->run([](DevServer &server, Store &) { server.release(Data::BillType); });
+        QCOMPARE(shown, !unattended);
+        QVERIFY(editor.savingOverlay()->isHidden());
     }
 
     void lateAnswerIsNotSentAgain()

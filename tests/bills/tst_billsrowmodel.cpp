@@ -297,6 +297,40 @@ private slots:
         QTEST(totals.at(0).at(0).toString(), "total");
     }
 
+    // The model over another bill's rows: its views are told whenever they have rows to show
+    // before or after, and a new row takes the new visit either way.
+    void resetToAnotherBill_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("rows to none") << 2 << 0 << true;
+        QTest::newRow("none to rows") << 0 << 1 << true;
+        QTest::newRow("rows to rows") << 1 << 2 << true;
+        QTest::newRow("none to none") << 0 << 0 << false;
+    }
+
+    void resetToAnotherBill()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(bool, told);
+        const auto rows = [](int count) {
+            Data::BillRowList list;
+            for (int i = 0; i < count; ++i)
+                list << row(10 + i, 1);
+            return list;
+        };
+        auto m = model(1, rows(before));
+        QSignalSpy resets(m.get(), &QAbstractItemModel::modelReset);
+        Data::Appoint visit;
+        visit.setAppDate(QDate(2024, 5, 6));
+        m->reset(visit, 3, rows(after));
+        QCOMPARE(resets.count(), told ? 1 : 0);
+        QCOMPARE(m->rowCount(), after);
+        QCOMPARE(m->newRow().visitDate(), QDate(2024, 5, 6));
+    }
+
     void outOfRange()
     {
         auto m = model(1, {row(10, 1), row(20, 1)});

@@ -13,6 +13,8 @@
 #include "data/records/tvl.h"
 #include "tests/cache/modelfixture.h"
 
+#include <QSqlDatabase>
+
 namespace {
 
 Data::Appoint appointOf(quint32 patientId)
@@ -132,6 +134,16 @@ private slots:
         // An answer of another type changes nothing.
         write(appointOf(5), answer(3, QVariant()));
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM contracts")).toInt(), 2);
+        // Each write ends its transaction, whichever way it went: the cache's connection can
+        // begin the next one.
+        const auto ended = [] {
+            QSqlDatabase cache = QSqlDatabase::database();
+            return cache.transaction() && cache.rollback();
+        };
+        write(appointOf(5), answer(107, QVariant::fromValue(Data::ContractList{contract(3, 5, 3)})));
+        QVERIFY(ended());
+        write(appointOf(7), answer(107, QVariant::fromValue(Data::ContractList{contract(4, 5, 3)})));
+        QVERIFY(ended());
     }
 
     void fundTables()

@@ -48,6 +48,7 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -483,6 +484,13 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
             oldModels << view->model();
     }
     openBill(m_reopenLockKind, m_reopenNewRTA);
+    // The widgets this opening neither showed nor hid show as a new editor's do.
+    for (const auto &left : std::exchange(m_unrestoredShown, {})) {
+        if (left.first && !left.first->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            const QSignalBlocker quiet(left.first);
+            left.first->setHidden(left.second);
+        }
+    }
     // The dates this opening did not set hold what a new editor's hold.
     for (auto it = m_unrestoredDates.constBegin(); it != m_unrestoredDates.constEnd(); ++it) {
         const QSignalBlocker quiet(it.key());
@@ -503,6 +511,16 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
             delete model;
     }
     return true;
+}
+
+void BillDialog::setShown(QWidget *widget, bool shown)
+{
+    if (widget->isHidden() != shown && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide)
+        && m_unrestoredShown.remove(widget) > 0) {
+        widget->setAttribute(Qt::WA_WState_ExplicitShowHide);
+        return;
+    }
+    widget->setVisible(shown);
 }
 
 namespace {
@@ -582,26 +600,38 @@ BillDialog::FormState BillDialog::snapshotForm() const
 void BillDialog::restoreForm(const FormState &state, bool keepPage)
 {
     // Only what the last bill changed is set back: setting a text or a date lays the field out
-    // again even when it holds that already, and most of the form never changes.
+    // again even when it holds that already, and most of the form never changes. A widget's
+    // signals are held back only while something of it is set: the form has hundreds.
     using Kind = FormState::Widget::Kind;
     for (const FormState::Widget &kept : state.widgets) {
         QWidget *widget = kept.widget;
         if (!widget)
             continue;
-        const QSignalBlocker quiet(widget);
+        std::optional<QSignalBlocker> quiet;
+        const auto hush = [&quiet, widget] {
+            if (!quiet)
+                quiet.emplace(widget);
+        };
         switch (kept.kind) {
         case Kind::Other:
         case Kind::OwnedEdit:
             break;
         case Kind::LineEdit: {
             auto *edit = static_cast<QLineEdit *>(widget);
-            putText(edit, kept.text);
-            edit->setReadOnly(kept.readOnly);
+            if (!holdsText(edit, kept.text)) {
+                hush();
+                edit->setText(kept.text);
+            }
+            if (edit->isReadOnly() != kept.readOnly) {
+                hush();
+                edit->setReadOnly(kept.readOnly);
+            }
             break;
         }
         case Kind::ShownText: {
             // Most are given the next bill's text by the opening: only the last one counts.
             auto *edit = static_cast<QLineEdit *>(widget);
+            hush();
             showText(edit, kept.text);
             edit->setReadOnly(kept.readOnly);
             break;
@@ -609,17 +639,21 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
         case Kind::Radio: {
             auto *radio = static_cast<QRadioButton *>(widget);
             if (radio->isChecked() != kept.checked) {
+                hush();
                 const bool exclusive = radio->autoExclusive();
                 radio->setAutoExclusive(false);
                 radio->setChecked(kept.checked);
                 radio->setAutoExclusive(exclusive);
             }
-            if (radio->text() != kept.text)
+            if (radio->text() != kept.text) {
+                hush();
                 radio->setText(kept.text);
+            }
             break;
         }
         case Kind::Button: {
             auto *button = static_cast<QAbstractButton *>(widget);
+            hush();
             button->setChecked(kept.checked);
             if (button->text() != kept.text)
                 button->setText(kept.text);
@@ -630,7 +664,12 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
             auto *date = static_cast<QDateEdit *>(widget);
             if (date->date() != kept.date)
                 m_unrestoredDates.insert(date, kept.date);
-            date->setReadOnly(kept.readOnly);
+            // Made read-only or writable again only when it changed: each time tells the field
+            // and lays it out.
+            if (date->isReadOnly() != kept.readOnly) {
+                hush();
+                date->setReadOnly(kept.readOnly);
+            }
             break;
         }
         case Kind::Choice: {
@@ -639,35 +678,58 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
             // fills is left for it: it keeps the same items rather than adding them again.
             // A list over a model of its own (contracts, companies) is filled by that model.
             if (qobject_cast<QStandardItemModel *>(box->model()) && box->count() > kept.count) {
-                if (m_choiceLists.contains(box))
+                if (m_choiceLists.contains(box)) {
                     m_leftChoices.insert(box, kept.count);
-                else
+                } else {
+                    hush();
                     dropChoices(box, kept.count);
+                }
             }
-            box->setCurrentIndex(kept.index);
+            // A choice that holds its item and shows its text already is left as it is.
+            const QLineEdit *typed = box->lineEdit();
+            if (box->currentIndex() != kept.index || (typed && typed->text() != box->itemText(kept.index))) {
+                hush();
+                box->setCurrentIndex(kept.index);
+            }
             break;
         }
-        case Kind::Label:
-            static_cast<QLabel *>(widget)->setText(kept.text);
+        case Kind::Label: {
+            auto *label = static_cast<QLabel *>(widget);
+            if (label->text() != kept.text)
+                label->setText(kept.text);
             // The insured status of the bill before may have turned it red.
-            showStyleSheet(widget, kept.styleSheet);
+            if (label->styleSheet() != kept.styleSheet || m_shownStyleSheets.contains(label))
+                showStyleSheet(label, kept.styleSheet);
             break;
+        }
         case Kind::Text: {
             auto *text = static_cast<QTextEdit *>(widget);
-            if (text->toPlainText() != kept.text)
+            if (text->toPlainText() != kept.text) {
+                hush();
                 text->setPlainText(kept.text);
+            }
             break;
         }
         case Kind::Tabs:
-            if (!(keepPage && widget == ui.billTab))
+            if (!(keepPage && widget == ui.billTab)) {
+                hush();
                 static_cast<QTabWidget *>(widget)->setCurrentIndex(kept.index);
+            }
             break;
         }
         // Only what the opening changed: a child shown or hidden by hand stays so once the window shows.
-        if (widget->testAttribute(Qt::WA_ForceDisabled) != kept.disabled)
+        if (widget->testAttribute(Qt::WA_ForceDisabled) != kept.disabled) {
+            hush();
             widget->setEnabled(!kept.disabled);
-        if (!kept.shownByQt && explicitlyHidden(widget) != kept.hidden)
-            widget->setHidden(kept.hidden);
+        }
+        // Set back once the opening is done, and only if it left the widget alone: most are
+        // shown or hidden again just as for the bill before, and showing one polishes it and
+        // lays it out for nothing. Without its mark of an explicit show or hide, the opening's
+        // own show or hide goes through even when the widget is so already, and marks it again.
+        if (!kept.shownByQt && explicitlyHidden(widget) != kept.hidden) {
+            m_unrestoredShown.insert(widget, {kept.widget, kept.hidden});
+            widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+        }
     }
     setWindowTitle(state.title);
     for (const auto &page : state.pageTitles) {
@@ -695,6 +757,11 @@ void BillDialog::setChoices(QComboBox *box, const Choices &items)
         }
         dropChoices(box, from);
     }
+    appendChoices(box, items);
+}
+
+void BillDialog::appendChoices(QComboBox *box, const Choices &items)
+{
     auto *model = qobject_cast<QStandardItemModel *>(box->model());
     if (!model || box->modelColumn() != 0 || box->rootModelIndex().isValid()) {
         for (const auto &item : items)
@@ -733,14 +800,14 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
     m_newRTA = Socket::dateTime().date() >= FirstNewRulesDay && useNewRTA;
 
-    onPage(FundPage, [this] { ui.groupDoctorNew->hide(); });
+    onPage(FundPage, [this] { setShown(ui.groupDoctorNew, false); });
     onPage(PatientPage, [this] {
-        ui.billGuardianBox->hide();
-        ui.groupDoctorNew_2->hide();
+        setShown(ui.billGuardianBox, false);
+        setShown(ui.groupDoctorNew_2, false);
     });
     onPage(GoodsPage, [this] {
-        ui.billGuardianBox_2->hide();
-        ui.groupDoctorNew_3->hide();
+        setShown(ui.billGuardianBox_2, false);
+        setShown(ui.groupDoctorNew_3, false);
     });
 
     if (Socket *link = Socket::instance(); link && !m_unattended) {
@@ -776,18 +843,18 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     const bool discountText = BillSettings::flag("Bills/discountText");
     const bool hideDiscount = BillSettings::flag("Bills/hideBillDiscount");
     onPage(PatientPage, [this, discountText, hideDiscount] {
-        ui.widgetDiscountText->setVisible(discountText);
-        ui.patientDiscount->setVisible(!hideDiscount);
-        ui.label_32->setVisible(!hideDiscount);
+        setShown(ui.widgetDiscountText, discountText);
+        setShown(ui.patientDiscount, !hideDiscount);
+        setShown(ui.label_32, !hideDiscount);
     });
     onPage(GoodsPage, [this, discountText, hideDiscount] {
-        ui.widgetDiscountText2->setVisible(discountText);
-        ui.patientDiscount_2->setVisible(!hideDiscount);
-        ui.label_47->setVisible(!hideDiscount);
+        setShown(ui.widgetDiscountText2, discountText);
+        setShown(ui.patientDiscount_2, !hideDiscount);
+        setShown(ui.label_47, !hideDiscount);
     });
 
     m_appDateAsCloseDate = BillSettings::flag("Bills/appDateAsCloseDate");
-    onPage(PatientPage, [this] { ui.contractBox->hide(); });
+    onPage(PatientPage, [this] { setShown(ui.contractBox, false); });
 
     if (stored) {
         showStoredHeader();
@@ -797,9 +864,9 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
 
     const qint32 level = Socket::user().level();
-    onPage(FundPage, [this, stored, level] { ui.btnHKAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::DoctorLevel))); });
-    onPage(PatientPage, [this, stored, level] { ui.btnCashAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
-    onPage(GoodsPage, [this, stored, level] { ui.btnGoodsAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
+    onPage(FundPage, [this, stored, level] { setShown(ui.btnHKAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::DoctorLevel))); });
+    onPage(PatientPage, [this, stored, level] { setShown(ui.btnCashAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
+    onPage(GoodsPage, [this, stored, level] { setShown(ui.btnGoodsAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
 
     if (m_bill.referredTo().isEmpty())
         m_bill.setReferredTo("14");
@@ -828,9 +895,9 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         }
         showStoredComment();
         if (kind != FundPage)
-            ui.billApproveAndSend->hide();
+            setShown(ui.billApproveAndSend, false);
     } else if (lockKind && (kind == PatientPage || kind == GoodsPage)) {
-        ui.billApproveAndSend->hide();
+        setShown(ui.billApproveAndSend, false);
     }
 
     if (fundFirm) {
@@ -838,10 +905,10 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     } else {
         ui.billTab->removeTab(ui.billTab->indexOf(ui.tab_tk));
         onPage(PatientPage, [this] {
-            ui.label_HKPaid->hide();
-            ui.billTotal_HKPaid->hide();
+            setShown(ui.label_HKPaid, false);
+            setShown(ui.billTotal_HKPaid, false);
         });
-        ui.billApproveAndSend->hide();
+        setShown(ui.billApproveAndSend, false);
         m_newRTA = false;
     }
     if (BillSettings::flag("Bills/hideGoods"))
@@ -891,7 +958,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
 
     if (BillSettings::flag("Bills/hideApprovePay"))
-        ui.billApprovePay->hide();
+        setShown(ui.billApprovePay, false);
     if (m_bill.deletedBy() != 0) {
         for (QToolButton *button : {ui.billApprovePay, ui.billApproveAndSend, ui.billApprove, ui.billSave, ui.billChange,
                                     ui.billDelete})
@@ -901,8 +968,8 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         onPage(GoodsPage, [this] { ui.btnGoodsAdmin->setEnabled(false); });
     }
     const bool eInvoice = !billParameter(QStringLiteral("einvoiceid")).isEmpty();
-    onPage(PatientPage, [this, eInvoice, kind] { ui.labelEInvoice->setVisible(eInvoice && kind == PatientPage); });
-    onPage(GoodsPage, [this, eInvoice, kind] { ui.labelEInvoiceGoods->setVisible(eInvoice && kind == GoodsPage); });
+    onPage(PatientPage, [this, eInvoice, kind] { setShown(ui.labelEInvoice, eInvoice && kind == PatientPage); });
+    onPage(GoodsPage, [this, eInvoice, kind] { setShown(ui.labelEInvoiceGoods, eInvoice && kind == GoodsPage); });
 
     setUpFundRules();
 
@@ -918,7 +985,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         onPage(FundPage, [this] {
             for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
                 if (box->objectName().contains(QLatin1String("diagDiff")))
-                    box->hide();
+                    setShown(box, false);
             }
         });
     }
@@ -1005,7 +1072,7 @@ bool BillDialog::applyNewBillDefaults()
     for (QWidget *hidden : {static_cast<QWidget *>(ui.dateEnd), static_cast<QWidget *>(ui.dateEndText),
                             static_cast<QWidget *>(ui.frameChanges), static_cast<QWidget *>(ui.frameChanges_2),
                             static_cast<QWidget *>(ui.frameChanges_3)})
-        hidden->hide();
+        setShown(hidden, false);
 
     const Data::Patient visitPatient = m_appoint.appPat();
     if (visitPatient.fetchType() == Data::Patient::FetchType(2)) {
@@ -1377,9 +1444,9 @@ void BillDialog::setReadOnly()
         ui.billApprovePay->setEnabled(false);
     }
     if (m_bill.payor() == Data::Bill::HealthInsuranceFundPayor)
-        ui.billApprovePay->hide();
+        setShown(ui.billApprovePay, false);
     else
-        ui.billApproveAndSend->hide();
+        setShown(ui.billApproveAndSend, false);
     AccessRights *rights = AccessRights::instance();
     const QVariant record = QVariant::fromValue(m_bill);
     ui.billChange->setEnabled(rights->canOpen(record, AccessRights::Change));
@@ -1483,12 +1550,12 @@ void BillDialog::fillDiscountReasons()
     const QString code = billParameter(QStringLiteral("dCode"));
     const bool patientBill = m_bill.type() == Data::Bill::SalesBill;
     const auto fill = [this, read, reasons, storedCode, code](QComboBox *box, QWidget *text, bool own) {
-        box->hide();
+        setShown(box, false);
         if (!read)
             return;
         setChoices(box, reasons);
-        box->show();
-        text->hide();
+        setShown(box, true);
+        setShown(text, false);
         if (storedCode && own) {
             const int index = box->findData(code, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (index >= 0)
@@ -1516,8 +1583,8 @@ void BillDialog::fillMobileRegions()
         return;
     }
     onPage(FundPage, [this] {
-        ui.cb_billEHAK->hide();
-        ui.lbl_billEHAK->hide();
+        setShown(ui.cb_billEHAK, false);
+        setShown(ui.lbl_billEHAK, false);
     });
 }
 
@@ -1561,9 +1628,20 @@ void BillDialog::fillTableList(QComboBox *box, const QString &sql)
     setChoices(box, items);
 }
 
-void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnly)
+BillDialog::Choices BillDialog::fundChoices(const QString &group, bool codeOnly)
 {
     const Data::StringMap codes = Model::rtaCodes(group, true, QString());
+    // Put in order once for the codes the list holds: an opening asks for the same groups again
+    // and again, and ordering them costs more than reading them.
+    struct Ordered
+    {
+        Data::StringMap codes;
+        Choices items;
+    };
+    static QHash<QPair<QString, bool>, Ordered> ordered;
+    Ordered &kept = ordered[qMakePair(group, codeOnly)];
+    if (!kept.items.isEmpty() && kept.codes == codes)
+        return kept.items;
     // The map sorts its keys as text; the Fund's codes are numbers.
     QStringList keys = codes.keys();
     std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
@@ -1575,8 +1653,17 @@ void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnl
             return x < y;
         return aNumber != bNumber ? aNumber : a < b;
     });
+    Choices items;
     for (const QString &code : keys)
-        box->addItem(codeOnly ? code : QStringLiteral("%1 - %2").arg(code, codes.value(code)), code);
+        items.append({codeOnly ? code : QStringLiteral("%1 - %2").arg(code, codes.value(code)), code});
+    kept = Ordered{codes, items};
+    return items;
+}
+
+void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnly)
+{
+    for (const auto &item : fundChoices(group, codeOnly))
+        box->addItem(item.first, item.second);
 }
 
 QAbstractItemModel *BillDialog::coefficientModel(QObject *parent)
@@ -1605,7 +1692,7 @@ void BillDialog::showCommentPresets(int page, bool read, const QStringList &pres
 {
     QComboBox *choices[3] = {ui.editBillCommentCombo, ui.editBillCommentCombo2, ui.editBillCommentCombo3};
     QLineEdit *fields[3] = {ui.editBillComment, ui.editBillComment2, ui.editBillComment3};
-    choices[page]->hide();
+    setShown(choices[page], false);
     if (!read)
         return;
     {
@@ -1615,11 +1702,11 @@ void BillDialog::showCommentPresets(int page, bool read, const QStringList &pres
         for (const QString &preset : presets)
             items.append({preset, QVariant()});
         setChoices(choice, items);
-        choice->show();
-        field->hide();
-        const auto follow = [choice, field](const QString &text) {
+        setShown(choice, true);
+        setShown(field, false);
+        const auto follow = [this, choice, field](const QString &text) {
             const bool other = text.toLower() == QLatin1String("muu");
-            field->setVisible(other);
+            setShown(field, other);
             choice->setSizePolicy(other ? QSizePolicy::Minimum : QSizePolicy::Expanding, QSizePolicy::Fixed);
         };
         disconnect(choice, &QComboBox::currentTextChanged, field, nullptr);
@@ -1747,11 +1834,11 @@ void BillDialog::setUpFundRules()
                                     static_cast<QWidget *>(ui.RTAPartnerLabel), static_cast<QWidget *>(ui.RTAPartnerInput),
                                     static_cast<QWidget *>(ui.HKIDLabel), static_cast<QWidget *>(ui.HKIDInput),
                                     static_cast<QWidget *>(ui.labelRTA)})
-                widget->hide();
+                setShown(widget, false);
             if (fundRows())
                 ui.billView->setColumnHidden(1, true);
         });
-        ui.billApproveAndSend->hide();
+        setShown(ui.billApproveAndSend, false);
         return;
     }
     const quint8 age = m_bill.patient().age();
@@ -1764,9 +1851,9 @@ void BillDialog::setUpFundRules()
         for (QWidget *widget : {static_cast<QWidget *>(ui.diagVal1), static_cast<QWidget *>(ui.HKlabel),
                                 static_cast<QWidget *>(ui.HK), static_cast<QWidget *>(ui.disability),
                                 static_cast<QWidget *>(ui.patientAddressCode), static_cast<QWidget *>(ui.patientAddressCodeLabel)})
-            widget->hide();
+            setShown(widget, false);
         if (age >= 20 && age != 255)
-            ui.urgent->hide();
+            setShown(ui.urgent, false);
         ui.diagHelp->setText(specialist ? tr("diagnoosi kood\tesmane/korduv\traskusaste")
                                         : tr("diagnoosi kood\tesmane/korduvhaigestumine"));
         const Data::StringMap severities = Model::rtaCodes(QStringLiteral("diagvalue"), true, QString());
@@ -1811,7 +1898,7 @@ void BillDialog::setUpFundRules()
             selectByData(ui.referredByType, referredByType);
             selectByData(ui.reason, referredTo);
         }
-        ui.emo->setVisible(specialties);
+        setShown(ui.emo, specialties);
     });
     if (stored) {
         const bool sent = billParameter(QStringLiteral("xtee")) == QLatin1String("1");
@@ -1826,7 +1913,7 @@ void BillDialog::setUpFundRules()
         ui.billApproveAndSend->setToolTip(tr("Tervisekassa arvete edastamine lubatud ainult juhatajatele."));
     }
     if (BillSettings::flag("Bills/disableSaveAndApproveHK") && !manager && !onlyManager)
-        ui.billApprove->hide();
+        setShown(ui.billApprove, false);
 }
 
 void BillDialog::setInjuredStatus(const Data::Response &response)
@@ -2020,16 +2107,27 @@ void BillDialog::on_type_currentIndexChanged(int)
 void BillDialog::setRTASpeciality(const QString &profile)
 {
     buildPage(FundPage);
-    ui.RTASpecialityInput->clear();
-    fillFundList(ui.RTASpecialityInput, QStringLiteral("speciality"), false);
+    Choices specialities = fundChoices(QStringLiteral("speciality"), false);
     if (!profile.isEmpty()) {
         // Only the codes valid for the profile stay.
         const Data::StringMap valid = Model::rtaCodes(QStringLiteral("speciality"), true, profile);
-        for (int i = ui.RTASpecialityInput->count() - 1; i >= 0; --i) {
-            if (!valid.contains(ui.RTASpecialityInput->itemData(i).toString()))
-                ui.RTASpecialityInput->removeItem(i);
-        }
+        specialities.erase(std::remove_if(specialities.begin(), specialities.end(),
+                                          [&valid](const auto &item) { return !valid.contains(item.second.toString()); }),
+                           specialities.end());
     }
+    // The list is made whole before it is shown, and kept when it holds these already: an opening
+    // asks for it once per choice of profile and visit type, and each item added or taken out
+    // alone lays the list out again. Either way the first item is the one chosen, as when the
+    // list is filled anew.
+    QComboBox *box = ui.RTASpecialityInput;
+    bool same = box->count() == specialities.size();
+    for (int i = 0; same && i < specialities.size(); ++i)
+        same = box->itemText(i) == specialities.at(i).first && box->itemData(i) == specialities.at(i).second;
+    if (!same) {
+        box->clear();
+        appendChoices(box, specialities);
+    }
+    box->setCurrentIndex(specialities.isEmpty() ? -1 : 0);
     const int type = ui.type->currentData().toInt();
     if (profile == QLatin1String("A66")) {
         QString choice = QStringLiteral("71700001");
@@ -2080,10 +2178,10 @@ void BillDialog::applyBenefitLimit(double ravi, double prot, const QByteArray &r
         widget->setEnabled(false);
     for (QWidget *widget : {static_cast<QWidget *>(ui.diagHelp), static_cast<QWidget *>(ui.diagOtherLabel),
                             static_cast<QWidget *>(ui.diagOther)})
-        widget->hide();
+        setShown(widget, false);
     for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
         if (!box->objectName().startsWith(QLatin1String("diagVal")))
-            box->hide();
+            setShown(box, false);
     }
     if (fundRows()) {
         ui.billView->setColumnHidden(5, true);
@@ -2102,13 +2200,13 @@ void BillDialog::setupDoctorSelection()
     if (!models)
         return;
     if (kind == FundPage) {
-        ui.groupDoctor->hide();
-        ui.groupDoctorNew->show();
+        setShown(ui.groupDoctor, false);
+        setShown(ui.groupDoctorNew, true);
         choice = ui.selectDoctor;
         choice->setModel(models->doctorsQueryModel(uint(Socket::clinic().id()), {}, QStringLiteral("lastname|firstname")));
     } else if (kind == PatientPage || kind == GoodsPage) {
-        (kind == PatientPage ? ui.groupDoctor_2 : ui.groupDoctor_3)->hide();
-        (kind == PatientPage ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3)->show();
+        setShown((kind == PatientPage ? ui.groupDoctor_2 : ui.groupDoctor_3), false);
+        setShown((kind == PatientPage ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3), true);
         choice = kind == PatientPage ? ui.selectDoctor_2 : ui.selectDoctor_3;
         choice->setModel(models->clinicUsersModel(uint(Socket::clinic().id())));
     } else {
@@ -2217,14 +2315,19 @@ void BillDialog::loadPatient()
     }
 
     Data::Patient cached = patient;
-    if (Model::instance())
-        cached = Model::instance()->patientListModel()->patient(uint(patient.id()), 2);
+    if (Model::instance()) {
+        // A record the cache holds whole is what the look-up would answer, without its wait.
+        PatientListModel *patients = Model::instance()->patientListModel();
+        cached = patients->cached(uint(patient.id()));
+        if (cached.id() == 0 || int(cached.fetchType()) != 2)
+            cached = patients->patient(uint(patient.id()), 2);
+    }
     const uint company = uint(cached.company());
     const uint comp = billParameter(QStringLiteral("comp")).toUInt();
     const bool global = BillSettings::flag("Client/globalCompanies");
     const bool offered = company != 0 || comp != 0 || global;
-    onPage(PatientPage, [this, offered] { ui.boxPayor->setVisible(offered); });
-    onPage(GoodsPage, [this, company, comp, global] { ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global); });
+    onPage(PatientPage, [this, offered] { setShown(ui.boxPayor, offered); });
+    onPage(GoodsPage, [this, company, comp, global] { setShown(ui.boxPayor_2, company == 0 && comp == 0 ? false : !global); });
     if (offered && Model::instance()) {
         const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::SalesBill;
         const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::GoodsBill;
@@ -2337,10 +2440,11 @@ void BillDialog::setContractData(const Data::Response &response)
             QSignalBlocker quiet(ui.contractCombo);
             if (ui.contractCombo->model() != contracts)
                 ui.contractCombo->setModel(contracts);
-            ui.contractCombo->setModelColumn(1);
+            if (ui.contractCombo->modelColumn() != 1)
+                ui.contractCombo->setModelColumn(1);
             ui.contractCombo->setCurrentIndex(-1);
         }
-        ui.contractBox->setVisible(contracts->rowCount() > 1);
+        setShown(ui.contractBox, contracts->rowCount() > 1);
         const uint wanted = contractId.toUInt();
         for (int row = 0; row < contracts->rowCount(); ++row) {
             if (contracts->index(row, 0).data().toUInt() == wanted && !contractId.isEmpty()) {
@@ -2384,12 +2488,12 @@ void BillDialog::setGuardians(const Data::Response &response)
     const bool storedGuardian = m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("guardian"));
     const uint chosen = billParameter(QStringLiteral("guardian")).toUInt();
     const int kind = m_bill.type();
-    const auto show = [guardians, storedGuardian, chosen](QComboBox *box, QWidget *group, bool own) {
+    const auto show = [this, guardians, storedGuardian, chosen](QComboBox *box, QWidget *group, bool own) {
         box->addItem(QString(), 0u);
         for (const Data::Patient &guardian : guardians)
             box->addItem(QStringLiteral("%1 - %2").arg(guardian.fullName(false), QString::fromUtf8(guardian.patientCode())),
                          uint(guardian.id()));
-        group->show();
+        setShown(group, true);
         if (storedGuardian && own) {
             const int index = box->findData(chosen);
             if (index >= 0)

@@ -368,7 +368,11 @@ private:
     // The items (text, data) the opening puts into a choice list after those the form holds,
     // added in one step.
     using Choices = QList<QPair<QString, QVariant>>;
+    // The codes of a group of the Fund's list in their order, "code - name" unless `codeOnly`.
+    static Choices fundChoices(const QString &group, bool codeOnly);
     void setChoices(QComboBox *box, const Choices &items);
+    // Adds the items after those the list holds, in one step.
+    static void appendChoices(QComboBox *box, const Choices &items);
     void dropChoices(QComboBox *box, int from);
     void setUpFundPage();
     void setUpFundRules();
@@ -426,6 +430,14 @@ private:
     QHash<QComboBox *, int> m_leftChoices;
     // The dates the reopening sets back only when the opening did not set them itself.
     QHash<QDateEdit *, QDate> m_unrestoredDates;
+    // The same for the widgets shown or hidden by the bill before: each with whether it is hidden
+    // as built.
+    QHash<const QWidget *, QPair<QPointer<QWidget>, bool>> m_unrestoredShown;
+    // Shows or hides the widget as setVisible does. One that a reopening left to the opening
+    // (see restoreForm) and that is so already is only marked as shown or hidden by hand again,
+    // as setVisible leaves it when it was so before: showing or hiding it over costs its parent's
+    // layout and an event each time.
+    void setShown(QWidget *widget, bool shown);
     QHash<QLineEdit *, QString> m_shownTexts;
     QHash<QWidget *, QString> m_shownStyleSheets;
     bool m_formHandedOut = false;

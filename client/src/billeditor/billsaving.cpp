@@ -236,8 +236,11 @@ void BillDialog::on_billSave_clicked()
 
     if (!m_approved) {
         const Data::Bill before = m_bill;
-        m_savingOverlay->setSubTitle(QString());
-        m_savingOverlay->show();
+        // An editor never shown saves without its busy layer: there is no one to see it.
+        if (!m_unattended || isVisible()) {
+            m_savingOverlay->setSubTitle(QString());
+            m_savingOverlay->show();
+        }
         const QDate today = Socket::dateTime().date();
         if (m_bill.billId() != 0 && m_bill.status().status() == Data::BillApproved && ui.payDate->date() < QDate(2008, 1, 1)) {
             const QByteArray due = BillSettings::value("Bills/dueDate", QByteArray("p7")).toByteArray();

@@ -52,12 +52,17 @@ void BillsRowModel::readSettings()
 
 void BillsRowModel::reset(const Data::Appoint &appoint, int clinicId, const Data::BillRowList &rows)
 {
-    beginResetModel();
+    // A list empty before and after shows nothing new: its views are not made to reset and lay
+    // out again (an editor opened again resets the lists of all three pages, most of them empty).
+    const bool shown = !m_rows.isEmpty() || !rows.isEmpty();
+    if (shown)
+        beginResetModel();
     m_appoint = appoint;
     m_clinicId = clinicId;
     m_rows = rows;
     readSettings();
-    endResetModel();
+    if (shown)
+        endResetModel();
 }
 
 QModelIndex BillsRowModel::index(int row, int column, const QModelIndex &) const

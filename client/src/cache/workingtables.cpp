@@ -475,9 +475,9 @@ void WorkingTables::ContractsTable::write(const Data::Appoint &appoint, const Da
 {
     if (response.type() != 107)
         return;
-    QSqlDatabase db = QSqlDatabase::database();
-    db.transaction();
     if (!m_remove) {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.transaction();
         QSqlQuery create;
         create.exec(QStringLiteral(
             "CREATE TEMPORARY TABLE IF NOT EXISTS contracts (`contractID` INTEGER PRIMARY KEY NOT NULL, `patientID` UINT(8) NOT NULL, "
@@ -485,26 +485,33 @@ void WorkingTables::ContractsTable::write(const Data::Appoint &appoint, const Da
             "`doctorName` CHAR(64), `cancel` CHAR(6))"));
         m_remove = std::make_unique<QSqlQuery>();
         m_insert = std::make_unique<QSqlQuery>();
-        // Statements that could not be prepared are made again by the next write.
+        m_begin = std::make_unique<QSqlQuery>();
+        m_commit = std::make_unique<QSqlQuery>();
+        // Statements that could not be prepared are made again by the next write. The
+        // transaction's own two are prepared too: the driver's would parse them anew each time,
+        // which costs more than writing a patient's few rows.
         const bool prepared =
             m_remove->prepare(QStringLiteral("DELETE FROM contracts WHERE patientID=?"))
             && m_insert->prepare(QStringLiteral("INSERT INTO contracts VALUES(:contractID,:patientID,:doctorID,:created,:amount,"
-                                                ":payorName,:cBPref,:doctorName,:cancel)"));
+                                                ":payorName,:cBPref,:doctorName,:cancel)"))
+            && m_begin->prepare(QStringLiteral("BEGIN")) && m_commit->prepare(QStringLiteral("COMMIT"));
+        db.commit();
         if (!prepared) {
             m_remove.reset();
             m_insert.reset();
-            db.commit();
+            m_begin.reset();
+            m_commit.reset();
             return;
         }
     }
+    m_begin->exec();
+    const auto commit = [this] { m_commit->exec(); };
     const uint patientId = uint(appoint.appPat().id());
     m_remove->bindValue(0, patientId);
     m_remove->exec();
     const Data::ContractList list = response.data().value<Data::ContractList>();
-    if (list.isEmpty() || uint(list.first().patientId()) != patientId) {
-        db.commit();
-        return;
-    }
+    if (list.isEmpty() || uint(list.first().patientId()) != patientId)
+        return commit();
     QSqlQuery &query = *m_insert;
     for (const Data::Contract &contract : list) {
         const QString cancel = contract.sMapValue(QStringLiteral("cancel"));
@@ -519,7 +526,7 @@ void WorkingTables::ContractsTable::write(const Data::Appoint &appoint, const Da
         query.bindValue(QStringLiteral(":cancel"), cancel.isNull() ? QString(QLatin1String("")) : cancel);
         query.exec();
     }
-    db.commit();
+    commit();
 }
 
 void WorkingTables::createHKStructure()

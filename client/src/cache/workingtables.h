@@ -45,6 +45,8 @@ struct WorkingTables
     private:
         std::unique_ptr<QSqlQuery> m_remove;
         std::unique_ptr<QSqlQuery> m_insert;
+        std::unique_ptr<QSqlQuery> m_begin;
+        std::unique_ptr<QSqlQuery> m_commit;
     };
     static void createHKStructure();
     static void createHKLimitsTable(const Data::Response &response);
