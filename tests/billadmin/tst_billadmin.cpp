@@ -91,8 +91,9 @@ struct WindowSetup
     std::unique_ptr<Model> model;
     std::unique_ptr<BillAdminDialog> window;
 
+    // keepUserRecord: the answer with the user's record waits until the test sends it on.
     explicit WindowSetup(qint32 level, const QString &viewOnly = QString(), const QVariantMap &values = {},
-                         const QString &managedClinics = QString())
+                         const QString &managedClinics = QString(), bool keepUserRecord = false)
     {
         {
             QMutexLocker lock(&link.host.mutex);
@@ -100,8 +101,10 @@ struct WindowSetup
                 link.host.serverValues.insert(it.key().toUtf8(), it.value());
         }
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
-        link.server->run([viewOnly](DevServer &server, Store &store) {
+        link.server->run([viewOnly, keepUserRecord](DevServer &server, Store &store) {
             server.setClock([] { return adminNow; });
+            if (keepUserRecord)
+                server.keepNextAnswer(Data::UserType);
             // First, so that the window's own answers below take over the types it shares.
             installCodeTables(server);
             installBills(server);
@@ -1733,7 +1736,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, before);
         QFETCH(int, after);
-        WindowSetup setup(level, viewOnly, {{QStringLiteral("BillAdminDialog/tabWidget"), stored}});
+        WindowSetup setup(level, viewOnly, {{QStringLiteral("BillAdminDialog/tabWidget"), stored}}, QString(), true);
         BillAdminDialog &window = *setup.window;
         const QList<QAbstractButton *> buttons{window.buttonHK, window.buttonHKPacks, window.buttonCash,
                                                window.buttonMoney, window.buttonRep};
@@ -1747,7 +1750,10 @@ private slots:
             return buttons.at(page)->isChecked() ? page : -200 - page;
         };
         window.show();
+        QCoreApplication::processEvents();
+        QVERIFY(!window.userRecordRead());
         QCOMPARE(shownPage(), before);
+        setup.link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
         QTRY_VERIFY(window.userRecordRead());
         QCOMPARE(shownPage(), after);
     }
