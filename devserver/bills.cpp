@@ -410,9 +410,10 @@ struct BillPushes
 
     QDate today() const { return server->now().date(); }
 
-    bool locked(const ServerSession *session, const QDate &date) const
+    bool locked(const ServerSession *session, const QDate &date) const { return locked(session, date, settings()); }
+    bool locked(const ServerSession *session, const QDate &date, const Data::Rights::BillSettings &settings) const
     {
-        return Data::Rights::billingLocked(WriteChecks::writer(session), date, settings(), today());
+        return Data::Rights::billingLocked(WriteChecks::writer(session), date, settings, today());
     }
 
     // A patient of the store, or of a bill the book holds (its demo bills carry their own).
@@ -663,32 +664,47 @@ struct BillPushes
         return QString();
     }
 
+    // What the checks of one request's records read once, however many records name it: each
+    // id's look-up (the clinics among them are all read at the first).
+    struct Known
+    {
+        explicit Known(DevServer &server) : references(server) {}
+        WriteChecks::KnownReferences references;
+        QHash<quint32, bool> patients;
+    };
+
     // A payment or cash order names its bill, its patient as a bill does, its clinic and its
     // issuer: each one the server holds.
-    QString unknownReference(const Data::BillPayment &payment) const
+    QString unknownReference(const Data::BillPayment &payment, Known &known) const
     {
         using WriteChecks::Named;
-        if (!knownPatient(quint32(payment.patientId())))
+        const quint32 patient = quint32(payment.patientId());
+        auto patientKnown = known.patients.constFind(patient);
+        if (patientKnown == known.patients.constEnd())
+            patientKnown = known.patients.insert(patient, knownPatient(patient));
+        if (!patientKnown.value())
             return QStringLiteral("Tundmatu patsient %1").arg(payment.patientId());
-        return WriteChecks::unknownReference(*server, {{"arve", Named::Bill, payment.billId()},
-                                                       {"kliinik", Named::Clinic, payment.clinicId()},
-                                                       {"väljastaja", Named::User, payment.cBy()}});
+        return known.references.unknown({{"arve", Named::Bill, payment.billId()},
+                                         {"kliinik", Named::Clinic, payment.clinicId()},
+                                         {"väljastaja", Named::User, payment.cBy()}});
     }
 
     QString paymentsRefused(const ServerSession *session, const Data::BillPaymentList &list) const
     {
-        if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
+        const Data::Rights::BillSettings rules = settings();
+        if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), rules))
             return QStringLiteral("Makseid muudavad ainult juhid");
+        Known known(*server);
         for (const Data::BillPayment &payment : list) {
-            const QString unknown = payment.action() == 2 ? QString() : unknownReference(payment);
+            const QString unknown = payment.action() == 2 ? QString() : unknownReference(payment, known);
             if (!unknown.isEmpty())
                 return unknown;
-            if (locked(session, payment.date()))
+            if (locked(session, payment.date(), rules))
                 return QStringLiteral("Arveldusperiood makse kuupäevaga %1 on suletud")
                     .arg(payment.date().toString(QStringLiteral("dd.MM.yyyy")));
             if (payment.paymentId() != 0) {
                 const Data::BillPayment stored = book->payment(payment.paymentId());
-                if (stored.paymentId() != 0 && locked(session, stored.date()))
+                if (stored.paymentId() != 0 && locked(session, stored.date(), rules))
                     return QStringLiteral("Arveldusperiood makse kuupäevaga %1 on suletud")
                         .arg(stored.date().toString(QStringLiteral("dd.MM.yyyy")));
             }
@@ -701,8 +717,9 @@ struct BillPushes
         const Data::BillPaymentList list = record.data().value<Data::BillPaymentList>();
         if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
             return log(session, QStringLiteral("no right to change payments"));
+        Known known(*server);
         for (Data::BillPayment payment : list) {
-            const QString unknown = payment.action() == 2 ? QString() : unknownReference(payment);
+            const QString unknown = payment.action() == 2 ? QString() : unknownReference(payment, known);
             if (!unknown.isEmpty()) {
                 log(session, unknown);
                 continue;

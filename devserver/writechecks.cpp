@@ -72,23 +72,45 @@ bool knownBill(DevServer &server, quint32 id)
 
 QString unknownReference(DevServer &server, std::initializer_list<Reference> references)
 {
-    for (const Reference &reference : references) {
-        bool known = true;
-        switch (reference.kind) {
-        case Named::User:
-            known = knownUser(server, reference.id);
-            break;
-        case Named::Patient:
-            known = knownPatient(server, reference.id);
-            break;
-        case Named::Clinic:
-            known = knownClinic(server, reference.id);
-            break;
-        case Named::Bill:
-            known = knownBill(server, reference.id);
-            break;
+    return KnownReferences(server).unknown(references);
+}
+
+bool KnownReferences::known(Named kind, quint32 id)
+{
+    if (id == 0)
+        return true;
+    const QPair<int, quint32> key(int(kind), id);
+    const auto kept = m_known.constFind(key);
+    if (kept != m_known.constEnd())
+        return kept.value();
+    bool found = true;
+    switch (kind) {
+    case Named::User:
+        found = knownUser(m_server, id);
+        break;
+    case Named::Patient:
+        found = knownPatient(m_server, id);
+        break;
+    case Named::Clinic:
+        if (!m_clinicsRead) {
+            m_clinicsRead = true;
+            for (const Data::Clinic &clinic : clientClinics(*m_server.store()))
+                m_clinics.insert(quint32(clinic.id()));
         }
-        if (!known)
+        found = m_clinics.contains(id);
+        break;
+    case Named::Bill:
+        found = knownBill(m_server, id);
+        break;
+    }
+    m_known.insert(key, found);
+    return found;
+}
+
+QString KnownReferences::unknown(std::initializer_list<Reference> references)
+{
+    for (const Reference &reference : references) {
+        if (!known(reference.kind, reference.id))
             return QStringLiteral("Tundmatu %1 %2").arg(QString::fromUtf8(reference.role)).arg(reference.id);
     }
     return QString();

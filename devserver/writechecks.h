@@ -6,6 +6,9 @@
 
 #include "data/records/rights.h"
 
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,6 +56,21 @@ struct Reference
 // 9999"); empty when each names a stored record or is 0. Whether a record may go without one of
 // them is the record's own rule.
 QString unknownReference(DevServer &server, std::initializer_list<Reference> references);
+// The same refusal for the many records of one request: each id is looked up once, and the
+// clinics are read once, however many records name them.
+class KnownReferences
+{
+public:
+    explicit KnownReferences(DevServer &server) : m_server(server) {}
+    bool known(Named kind, quint32 id);
+    QString unknown(std::initializer_list<Reference> references);
+
+private:
+    DevServer &m_server;
+    bool m_clinicsRead = false;
+    QSet<quint32> m_clinics;
+    QHash<QPair<int, quint32>, bool> m_known;
+};
 // Receptionists may open and write referrals and prescriptions.
 bool receptionistsSeeSensitive(DevServer &server);
 // Logs a refused write of this kind.
