@@ -484,13 +484,6 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
             oldModels << view->model();
     }
     openBill(m_reopenLockKind, m_reopenNewRTA);
-    // The widgets this opening neither showed nor hid show as a new editor's do.
-    for (const auto &left : std::exchange(m_unrestoredShown, {})) {
-        if (left.first && !left.first->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            const QSignalBlocker quiet(left.first);
-            left.first->setHidden(left.second);
-        }
-    }
     // The dates this opening did not set hold what a new editor's hold.
     for (auto it = m_unrestoredDates.constBegin(); it != m_unrestoredDates.constEnd(); ++it) {
         const QSignalBlocker quiet(it.key());
@@ -511,16 +504,6 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
             delete model;
     }
     return true;
-}
-
-void BillDialog::setShown(QWidget *widget, bool shown)
-{
-    if (widget->isHidden() != shown && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide)
-        && m_unrestoredShown.remove(widget) > 0) {
-        widget->setAttribute(Qt::WA_WState_ExplicitShowHide);
-        return;
-    }
-    widget->setVisible(shown);
 }
 
 namespace {
@@ -722,13 +705,9 @@ void BillDialog::restoreForm(const FormState &state, bool keepPage)
             hush();
             widget->setEnabled(!kept.disabled);
         }
-        // Set back once the opening is done, and only if it left the widget alone: most are
-        // shown or hidden again just as for the bill before, and showing one polishes it and
-        // lays it out for nothing. Without its mark of an explicit show or hide, the opening's
-        // own show or hide goes through even when the widget is so already, and marks it again.
         if (!kept.shownByQt && explicitlyHidden(widget) != kept.hidden) {
-            m_unrestoredShown.insert(widget, {kept.widget, kept.hidden});
-            widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+            hush();
+            widget->setHidden(kept.hidden);
         }
     }
     setWindowTitle(state.title);
@@ -800,14 +779,14 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
     m_newRTA = Socket::dateTime().date() >= FirstNewRulesDay && useNewRTA;
 
-    onPage(FundPage, [this] { setShown(ui.groupDoctorNew, false); });
+    onPage(FundPage, [this] { ui.groupDoctorNew->setVisible(false); });
     onPage(PatientPage, [this] {
-        setShown(ui.billGuardianBox, false);
-        setShown(ui.groupDoctorNew_2, false);
+        ui.billGuardianBox->setVisible(false);
+        ui.groupDoctorNew_2->setVisible(false);
     });
     onPage(GoodsPage, [this] {
-        setShown(ui.billGuardianBox_2, false);
-        setShown(ui.groupDoctorNew_3, false);
+        ui.billGuardianBox_2->setVisible(false);
+        ui.groupDoctorNew_3->setVisible(false);
     });
 
     if (Socket *link = Socket::instance(); link && !m_unattended) {
@@ -843,18 +822,18 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     const bool discountText = BillSettings::flag("Bills/discountText");
     const bool hideDiscount = BillSettings::flag("Bills/hideBillDiscount");
     onPage(PatientPage, [this, discountText, hideDiscount] {
-        setShown(ui.widgetDiscountText, discountText);
-        setShown(ui.patientDiscount, !hideDiscount);
-        setShown(ui.label_32, !hideDiscount);
+        ui.widgetDiscountText->setVisible(discountText);
+        ui.patientDiscount->setVisible(!hideDiscount);
+        ui.label_32->setVisible(!hideDiscount);
     });
     onPage(GoodsPage, [this, discountText, hideDiscount] {
-        setShown(ui.widgetDiscountText2, discountText);
-        setShown(ui.patientDiscount_2, !hideDiscount);
-        setShown(ui.label_47, !hideDiscount);
+        ui.widgetDiscountText2->setVisible(discountText);
+        ui.patientDiscount_2->setVisible(!hideDiscount);
+        ui.label_47->setVisible(!hideDiscount);
     });
 
     m_appDateAsCloseDate = BillSettings::flag("Bills/appDateAsCloseDate");
-    onPage(PatientPage, [this] { setShown(ui.contractBox, false); });
+    onPage(PatientPage, [this] { ui.contractBox->setVisible(false); });
 
     if (stored) {
         showStoredHeader();
@@ -864,9 +843,9 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
 
     const qint32 level = Socket::user().level();
-    onPage(FundPage, [this, stored, level] { setShown(ui.btnHKAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::DoctorLevel))); });
-    onPage(PatientPage, [this, stored, level] { setShown(ui.btnCashAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
-    onPage(GoodsPage, [this, stored, level] { setShown(ui.btnGoodsAdmin, stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
+    onPage(FundPage, [this, stored, level] { ui.btnHKAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel | Data::User::DoctorLevel))); });
+    onPage(PatientPage, [this, stored, level] { ui.btnCashAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
+    onPage(GoodsPage, [this, stored, level] { ui.btnGoodsAdmin->setVisible(stored && (level & (Data::User::AdministratorLevel | Data::User::ManagerLevel))); });
 
     if (m_bill.referredTo().isEmpty())
         m_bill.setReferredTo("14");
@@ -895,9 +874,9 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         }
         showStoredComment();
         if (kind != FundPage)
-            setShown(ui.billApproveAndSend, false);
+            ui.billApproveAndSend->setVisible(false);
     } else if (lockKind && (kind == PatientPage || kind == GoodsPage)) {
-        setShown(ui.billApproveAndSend, false);
+        ui.billApproveAndSend->setVisible(false);
     }
 
     if (fundFirm) {
@@ -905,10 +884,10 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     } else {
         ui.billTab->removeTab(ui.billTab->indexOf(ui.tab_tk));
         onPage(PatientPage, [this] {
-            setShown(ui.label_HKPaid, false);
-            setShown(ui.billTotal_HKPaid, false);
+            ui.label_HKPaid->setVisible(false);
+            ui.billTotal_HKPaid->setVisible(false);
         });
-        setShown(ui.billApproveAndSend, false);
+        ui.billApproveAndSend->setVisible(false);
         m_newRTA = false;
     }
     if (BillSettings::flag("Bills/hideGoods"))
@@ -958,7 +937,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     }
 
     if (BillSettings::flag("Bills/hideApprovePay"))
-        setShown(ui.billApprovePay, false);
+        ui.billApprovePay->setVisible(false);
     if (m_bill.deletedBy() != 0) {
         for (QToolButton *button : {ui.billApprovePay, ui.billApproveAndSend, ui.billApprove, ui.billSave, ui.billChange,
                                     ui.billDelete})
@@ -968,8 +947,8 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         onPage(GoodsPage, [this] { ui.btnGoodsAdmin->setEnabled(false); });
     }
     const bool eInvoice = !billParameter(QStringLiteral("einvoiceid")).isEmpty();
-    onPage(PatientPage, [this, eInvoice, kind] { setShown(ui.labelEInvoice, eInvoice && kind == PatientPage); });
-    onPage(GoodsPage, [this, eInvoice, kind] { setShown(ui.labelEInvoiceGoods, eInvoice && kind == GoodsPage); });
+    onPage(PatientPage, [this, eInvoice, kind] { ui.labelEInvoice->setVisible(eInvoice && kind == PatientPage); });
+    onPage(GoodsPage, [this, eInvoice, kind] { ui.labelEInvoiceGoods->setVisible(eInvoice && kind == GoodsPage); });
 
     setUpFundRules();
 
@@ -985,7 +964,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         onPage(FundPage, [this] {
             for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
                 if (box->objectName().contains(QLatin1String("diagDiff")))
-                    setShown(box, false);
+                    box->setVisible(false);
             }
         });
     }
@@ -1072,7 +1051,7 @@ bool BillDialog::applyNewBillDefaults()
     for (QWidget *hidden : {static_cast<QWidget *>(ui.dateEnd), static_cast<QWidget *>(ui.dateEndText),
                             static_cast<QWidget *>(ui.frameChanges), static_cast<QWidget *>(ui.frameChanges_2),
                             static_cast<QWidget *>(ui.frameChanges_3)})
-        setShown(hidden, false);
+        hidden->setVisible(false);
 
     const Data::Patient visitPatient = m_appoint.appPat();
     if (visitPatient.fetchType() == Data::Patient::FetchType(2)) {
@@ -1444,9 +1423,9 @@ void BillDialog::setReadOnly()
         ui.billApprovePay->setEnabled(false);
     }
     if (m_bill.payor() == Data::Bill::HealthInsuranceFundPayor)
-        setShown(ui.billApprovePay, false);
+        ui.billApprovePay->setVisible(false);
     else
-        setShown(ui.billApproveAndSend, false);
+        ui.billApproveAndSend->setVisible(false);
     AccessRights *rights = AccessRights::instance();
     const QVariant record = QVariant::fromValue(m_bill);
     ui.billChange->setEnabled(rights->canOpen(record, AccessRights::Change));
@@ -1550,12 +1529,12 @@ void BillDialog::fillDiscountReasons()
     const QString code = billParameter(QStringLiteral("dCode"));
     const bool patientBill = m_bill.type() == Data::Bill::SalesBill;
     const auto fill = [this, read, reasons, storedCode, code](QComboBox *box, QWidget *text, bool own) {
-        setShown(box, false);
+        box->setVisible(false);
         if (!read)
             return;
         setChoices(box, reasons);
-        setShown(box, true);
-        setShown(text, false);
+        box->setVisible(true);
+        text->setVisible(false);
         if (storedCode && own) {
             const int index = box->findData(code, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (index >= 0)
@@ -1583,8 +1562,8 @@ void BillDialog::fillMobileRegions()
         return;
     }
     onPage(FundPage, [this] {
-        setShown(ui.cb_billEHAK, false);
-        setShown(ui.lbl_billEHAK, false);
+        ui.cb_billEHAK->setVisible(false);
+        ui.lbl_billEHAK->setVisible(false);
     });
 }
 
@@ -1692,7 +1671,7 @@ void BillDialog::showCommentPresets(int page, bool read, const QStringList &pres
 {
     QComboBox *choices[3] = {ui.editBillCommentCombo, ui.editBillCommentCombo2, ui.editBillCommentCombo3};
     QLineEdit *fields[3] = {ui.editBillComment, ui.editBillComment2, ui.editBillComment3};
-    setShown(choices[page], false);
+    choices[page]->setVisible(false);
     if (!read)
         return;
     {
@@ -1702,11 +1681,11 @@ void BillDialog::showCommentPresets(int page, bool read, const QStringList &pres
         for (const QString &preset : presets)
             items.append({preset, QVariant()});
         setChoices(choice, items);
-        setShown(choice, true);
-        setShown(field, false);
+        choice->setVisible(true);
+        field->setVisible(false);
         const auto follow = [this, choice, field](const QString &text) {
             const bool other = text.toLower() == QLatin1String("muu");
-            setShown(field, other);
+            field->setVisible(other);
             choice->setSizePolicy(other ? QSizePolicy::Minimum : QSizePolicy::Expanding, QSizePolicy::Fixed);
         };
         disconnect(choice, &QComboBox::currentTextChanged, field, nullptr);
@@ -1834,11 +1813,11 @@ void BillDialog::setUpFundRules()
                                     static_cast<QWidget *>(ui.RTAPartnerLabel), static_cast<QWidget *>(ui.RTAPartnerInput),
                                     static_cast<QWidget *>(ui.HKIDLabel), static_cast<QWidget *>(ui.HKIDInput),
                                     static_cast<QWidget *>(ui.labelRTA)})
-                setShown(widget, false);
+                widget->setVisible(false);
             if (fundRows())
                 ui.billView->setColumnHidden(1, true);
         });
-        setShown(ui.billApproveAndSend, false);
+        ui.billApproveAndSend->setVisible(false);
         return;
     }
     const quint8 age = m_bill.patient().age();
@@ -1851,9 +1830,9 @@ void BillDialog::setUpFundRules()
         for (QWidget *widget : {static_cast<QWidget *>(ui.diagVal1), static_cast<QWidget *>(ui.HKlabel),
                                 static_cast<QWidget *>(ui.HK), static_cast<QWidget *>(ui.disability),
                                 static_cast<QWidget *>(ui.patientAddressCode), static_cast<QWidget *>(ui.patientAddressCodeLabel)})
-            setShown(widget, false);
+            widget->setVisible(false);
         if (age >= 20 && age != 255)
-            setShown(ui.urgent, false);
+            ui.urgent->setVisible(false);
         ui.diagHelp->setText(specialist ? tr("diagnoosi kood\tesmane/korduv\traskusaste")
                                         : tr("diagnoosi kood\tesmane/korduvhaigestumine"));
         const Data::StringMap severities = Model::rtaCodes(QStringLiteral("diagvalue"), true, QString());
@@ -1898,7 +1877,7 @@ void BillDialog::setUpFundRules()
             selectByData(ui.referredByType, referredByType);
             selectByData(ui.reason, referredTo);
         }
-        setShown(ui.emo, specialties);
+        ui.emo->setVisible(specialties);
     });
     if (stored) {
         const bool sent = billParameter(QStringLiteral("xtee")) == QLatin1String("1");
@@ -1913,7 +1892,7 @@ void BillDialog::setUpFundRules()
         ui.billApproveAndSend->setToolTip(tr("Tervisekassa arvete edastamine lubatud ainult juhatajatele."));
     }
     if (BillSettings::flag("Bills/disableSaveAndApproveHK") && !manager && !onlyManager)
-        setShown(ui.billApprove, false);
+        ui.billApprove->setVisible(false);
 }
 
 void BillDialog::setInjuredStatus(const Data::Response &response)
@@ -2178,10 +2157,10 @@ void BillDialog::applyBenefitLimit(double ravi, double prot, const QByteArray &r
         widget->setEnabled(false);
     for (QWidget *widget : {static_cast<QWidget *>(ui.diagHelp), static_cast<QWidget *>(ui.diagOtherLabel),
                             static_cast<QWidget *>(ui.diagOther)})
-        setShown(widget, false);
+        widget->setVisible(false);
     for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
         if (!box->objectName().startsWith(QLatin1String("diagVal")))
-            setShown(box, false);
+            box->setVisible(false);
     }
     if (fundRows()) {
         ui.billView->setColumnHidden(5, true);
@@ -2200,13 +2179,13 @@ void BillDialog::setupDoctorSelection()
     if (!models)
         return;
     if (kind == FundPage) {
-        setShown(ui.groupDoctor, false);
-        setShown(ui.groupDoctorNew, true);
+        ui.groupDoctor->setVisible(false);
+        ui.groupDoctorNew->setVisible(true);
         choice = ui.selectDoctor;
         choice->setModel(models->doctorsQueryModel(uint(Socket::clinic().id()), {}, QStringLiteral("lastname|firstname")));
     } else if (kind == PatientPage || kind == GoodsPage) {
-        setShown((kind == PatientPage ? ui.groupDoctor_2 : ui.groupDoctor_3), false);
-        setShown((kind == PatientPage ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3), true);
+        (kind == PatientPage ? ui.groupDoctor_2 : ui.groupDoctor_3)->setVisible(false);
+        (kind == PatientPage ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3)->setVisible(true);
         choice = kind == PatientPage ? ui.selectDoctor_2 : ui.selectDoctor_3;
         choice->setModel(models->clinicUsersModel(uint(Socket::clinic().id())));
     } else {
@@ -2326,8 +2305,8 @@ void BillDialog::loadPatient()
     const uint comp = billParameter(QStringLiteral("comp")).toUInt();
     const bool global = BillSettings::flag("Client/globalCompanies");
     const bool offered = company != 0 || comp != 0 || global;
-    onPage(PatientPage, [this, offered] { setShown(ui.boxPayor, offered); });
-    onPage(GoodsPage, [this, company, comp, global] { setShown(ui.boxPayor_2, company == 0 && comp == 0 ? false : !global); });
+    onPage(PatientPage, [this, offered] { ui.boxPayor->setVisible(offered); });
+    onPage(GoodsPage, [this, company, comp, global] { ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global); });
     if (offered && Model::instance()) {
         const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::SalesBill;
         const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == Data::Bill::GoodsBill;
@@ -2444,7 +2423,7 @@ void BillDialog::setContractData(const Data::Response &response)
                 ui.contractCombo->setModelColumn(1);
             ui.contractCombo->setCurrentIndex(-1);
         }
-        setShown(ui.contractBox, contracts->rowCount() > 1);
+        ui.contractBox->setVisible(contracts->rowCount() > 1);
         const uint wanted = contractId.toUInt();
         for (int row = 0; row < contracts->rowCount(); ++row) {
             if (contracts->index(row, 0).data().toUInt() == wanted && !contractId.isEmpty()) {
@@ -2493,7 +2472,7 @@ void BillDialog::setGuardians(const Data::Response &response)
         for (const Data::Patient &guardian : guardians)
             box->addItem(QStringLiteral("%1 - %2").arg(guardian.fullName(false), QString::fromUtf8(guardian.patientCode())),
                          uint(guardian.id()));
-        setShown(group, true);
+        group->setVisible(true);
         if (storedGuardian && own) {
             const int index = box->findData(chosen);
             if (index >= 0)

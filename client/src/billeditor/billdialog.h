@@ -430,14 +430,6 @@ private:
     QHash<QComboBox *, int> m_leftChoices;
     // The dates the reopening sets back only when the opening did not set them itself.
     QHash<QDateEdit *, QDate> m_unrestoredDates;
-    // The same for the widgets shown or hidden by the bill before: each with whether it is hidden
-    // as built.
-    QHash<const QWidget *, QPair<QPointer<QWidget>, bool>> m_unrestoredShown;
-    // Shows or hides the widget as setVisible does. One that a reopening left to the opening
-    // (see restoreForm) and that is so already is only marked as shown or hidden by hand again,
-    // as setVisible leaves it when it was so before: showing or hiding it over costs its parent's
-    // layout and an event each time.
-    void setShown(QWidget *widget, bool shown);
     QHash<QLineEdit *, QString> m_shownTexts;
     QHash<QWidget *, QString> m_shownStyleSheets;
     bool m_formHandedOut = false;

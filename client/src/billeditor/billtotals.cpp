@@ -233,10 +233,10 @@ void BillDialog::updateApprovePay()
 
 void BillDialog::discountChanged(int)
 {
-    setShown(ui.editDiscountText, ui.discountCombo->currentData().toString().contains(QLatin1String("muu")));
+    ui.editDiscountText->setVisible(ui.discountCombo->currentData().toString().contains(QLatin1String("muu")));
 }
 
 void BillDialog::discountChanged2(int)
 {
-    setShown(ui.editDiscountText2, ui.discountCombo_2->currentData().toString().contains(QLatin1String("muu")));
+    ui.editDiscountText2->setVisible(ui.discountCombo_2->currentData().toString().contains(QLatin1String("muu")));
 }
