@@ -1753,8 +1753,11 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!window.userRecordRead());
         QCOMPARE(shownPage(), before);
-        setup.link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
-        QTRY_VERIFY(window.userRecordRead());
+        // The request may still be on its way to the server: the kept answer is sent once it is there.
+        QTRY_VERIFY([&] {
+            setup.link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+            return window.userRecordRead();
+        }());
         QCOMPARE(shownPage(), after);
     }
 };
