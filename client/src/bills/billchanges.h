@@ -46,8 +46,10 @@ Data::Bill fetch(const QVariant &billId, int timeoutMs = FetchTimeoutMs, bool *a
 // the server stored it, or when, its answer lost, a re-read of the bill shows it (`shows`).
 // Otherwise false with the user told why: the link is down, the server's reason for refusing
 // it, or that the outcome is not known (with the offer to send it again where the re-read does
-// not show it).
-bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows);
+// not show it). A caller that keeps `attempts` over the user's presses sends a change whose
+// outcome was not known under its first id when the user presses again.
+bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows,
+           SaveAttempts *attempts = nullptr);
 
 // What a change's re-read found, when the change's own answer never came.
 enum class Found { NoAnswer, Missing, Shown };
@@ -84,6 +86,15 @@ Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attem
 // its own id when it was sent with one.
 Data::BillPaymentList shownPayments(const Data::BillPaymentList &sent, const Data::BillPaymentList &now,
                                     const QSet<quint32> &known = {});
+
+// The records where a store of payments lands, as the server holds them now: each named bill's
+// payments, and for the records without a bill their patient's newest records. False when a
+// read got no answer.
+bool readPayments(const Data::BillPaymentList &sent, Data::BillPaymentList &now);
+
+// A store of payments whose answer did not come, read again: shown when each record sent is
+// there (`shownPayments`, none of `known`), with the stored records in the order sent.
+Found findPayments(const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &shown);
 
 // Pushes the record as a response of the type (no answer is awaited). False, with the user told
 // that the link is down (or `failure`, when given), when it could not be sent.
