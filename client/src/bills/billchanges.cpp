@@ -139,7 +139,7 @@ Data::Bill fetch(const QVariant &billId, int timeoutMs, bool *answered)
     return bills.size() == 1 ? bills.first() : Data::Bill();
 }
 
-bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows, SaveAttempts *attempts)
+bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows)
 {
     const int action = type == Data::BillPaymentListType ? Data::AddAction : Data::ChangeAction;
     Change change;
@@ -153,9 +153,8 @@ bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, co
     };
     // Across its attempts the change keeps the first one's id: the server answers a change it
     // stored from that answer instead of storing it again.
-    SaveAttempts once;
-    return store(parent, Data::Request(type, action, record, QString()), attempts ? *attempts : once, change)
-        == Outcome::Stored;
+    SaveAttempts attempts;
+    return store(parent, Data::Request(type, action, record, QString()), attempts, change) == Outcome::Stored;
 }
 
 Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change, Data::Response *answer)

@@ -46,10 +46,8 @@ Data::Bill fetch(const QVariant &billId, int timeoutMs = FetchTimeoutMs, bool *a
 // the server stored it, or when, its answer lost, a re-read of the bill shows it (`shows`).
 // Otherwise false with the user told why: the link is down, the server's reason for refusing
 // it, or that the outcome is not known (with the offer to send it again where the re-read does
-// not show it). A caller that keeps `attempts` over the user's presses sends a change whose
-// outcome was not known under its first id when the user presses again.
-bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows,
-           SaveAttempts *attempts = nullptr);
+// not show it).
+bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, const Shows &shows);
 
 // What a change's re-read found, when the change's own answer never came.
 enum class Found { NoAnswer, Missing, Shown };

@@ -257,10 +257,8 @@ private:
     qint64 m_pendingCents1 = -1;
     qint64 m_pendingCents2 = -1;
     QList<quint32> m_pendingBills;
-    // The stores of the payments and of a changed bill across their tries: a retry after no
-    // answer carries the first id.
+    // The store of the payments across its tries: a retry after no answer carries the first id.
     SaveAttempts m_paymentStore;
-    SaveAttempts m_billStore;
     // The calculated sport-benefit purchase (-1 none) and the ids its confirmation gave, kept
     // until the payments naming them are stored.
     int m_stebbyReference = -1;

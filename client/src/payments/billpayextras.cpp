@@ -316,11 +316,10 @@ void BillPayDialog::on_checkGiftCard_clicked()
 // ---- the instalment contract ----
 
 // A changed bill is stored by a waited request; false, with the user told, when it is not known
-// to be stored. Without an answer the bill read again tells (`shows`); pressed again, a change
-// whose outcome was not known goes out under its first id.
+// to be stored. Without an answer the bill read again tells (`shows`).
 bool BillPayDialog::storeBill(const Data::Bill &bill, const std::function<bool(const Data::Bill &)> &shows)
 {
-    return BillChanges::store(this, Data::BillType, QVariant::fromValue(bill), bill.billId(), shows, &m_billStore);
+    return BillChanges::store(this, Data::BillType, QVariant::fromValue(bill), bill.billId(), shows);
 }
 
 void BillPayDialog::on_addContract_clicked()
