@@ -25,6 +25,7 @@
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/payments/terminalthread.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -1005,7 +1006,7 @@ private slots:
         QTRY_COMPARE(s.transactions().size(), 1);
     }
 
-    // The store's answer comes after the window stopped waiting, the server having stored: the
+    // The store's answer is lost after the server stored, and its re-read gets none either: the
     // retry is the same save under the first request id and is not stored twice; an amount
     // corrected after the approval is refused, since the terminal charged the first one.
     void lateStoreNotStoredTwice()
@@ -1014,13 +1015,15 @@ private slots:
         TerminalThread terminal;
         quint32 bill = 0;
         std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
-        BillPayDialog::setStoreWaitMs(300);
-        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::BillPaymentListType, 1200); });
+        LostAnswerAndReread lost(*s.link.server, *s.link.socket, Data::BillPaymentListType, Data::BillPaymentListType);
         PaySetup::save(dialog.get());
         QCOMPARE(terminal->charged().size(), 1);
-        QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("Makseid ei õnnestunud serverisse salvestada")));
-        QTRY_COMPARE(s.stored(bill).payments().size(), 1);
-        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::BillPaymentListType, 0); });
+        QVERIFY(std::any_of(s.notifier.boxes.cbegin(), s.notifier.boxes.cend(), [](const RecordingNotifier::Box &box) {
+            return box.text.contains(QStringLiteral("Makseid ei õnnestunud uuesti lugeda"));
+        }));
+        QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("kviitungi number jääb aknasse")));
+        QCOMPARE(s.stored(bill).payments().size(), 1);
+        lost.release();
         const auto stores = [&s] {
             QList<Data::Request> found;
             for (const Data::Request &request : s.link.server->requests(Data::BillPaymentListType)) {
@@ -1043,9 +1046,94 @@ private slots:
         QTRY_COMPARE(stores().size(), tries + 1);
         QTRY_VERIFY(!s.link.server->pushedRecords(Data::BillStatusType).isEmpty());
         QCOMPARE(s.stored(bill).payments().size(), 1);
+        QCOMPARE(lost.applied(), 1);
         QCOMPARE(terminal->received().count(QStringLiteral("TransactionRequest")), 1);
         QCOMPARE(stores().last().hash(), stores().first().hash());
-        BillPayDialog::setStoreWaitMs(5000);
+    }
+
+    // A cash save whose answer never came is not told as failed: the bills' payments read again
+    // decide. Kept, its answer lost: the bill is paid and nothing is sent again. Never received:
+    // the user is asked, and the store sent again is kept once; a payment alike made before is
+    // not taken for it. Not read again either: the user is told to look, nothing is marked, and
+    // the next press is the same save, stored once.
+    void paymentsWithoutAnAnswer_data()
+    {
+        QTest::addColumn<QString>("loss");   // "kept", "dropped", "unread"
+        QTest::addColumn<bool>("before");    // 10.00 paid alike by an earlier save
+        QTest::addColumn<QString>("told");   // a box, or a question (dropped)
+        QTest::addColumn<int>("sent");       // stores the server got from the first press
+        const QString unknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
+        const QString missing = unknown + "Maksed loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?";
+        QTest::newRow("answer lost") << "kept" << false << unknown + "Maksed loeti uuesti: muudatus on serveris." << 1;
+        QTest::newRow("never received") << "dropped" << false << missing << 2;
+        QTest::newRow("a payment alike before, never received") << "dropped" << true << missing << 2;
+        QTest::newRow("re-read unanswered")
+            << "unread" << false
+            << unknown + "Makseid ei õnnestunud uuesti lugeda. Palun vaadake maksed üle, kui ühendus taastub." << 1;
+    }
+
+    void paymentsWithoutAnAnswer()
+    {
+        QFETCH(QString, loss);
+        QFETCH(bool, before);
+        QFETCH(QString, told);
+        QFETCH(int, sent);
+        PaySetup s;
+        const quint32 bill = s.addBill(before ? 20.00 : 10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        const QStringList paid = before ? QStringList{"0:10.00", "0:10.00"} : QStringList{"0:10.00"};
+        if (before) {
+            PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("10.00"));
+            PaySetup::save(dialog.get());
+            QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{"0:10.00"});
+            QTRY_COMPARE(PaySetup::label(dialog.get(), "unpaidCount"), QStringLiteral("1"));
+        }
+        const auto stores = [&s] {
+            int count = 0;
+            for (const Data::Request &request : s.link.server->requests(Data::BillPaymentListType))
+                count += request.action() == Data::AddAction ? 1 : 0;
+            return count;
+        };
+        const int earlier = stores();
+        std::unique_ptr<DroppedAnswer> dropped;
+        std::unique_ptr<LostAnswerAndReread> unread;
+        if (loss == QLatin1String("unread"))
+            unread = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillPaymentListType,
+                                                           Data::BillPaymentListType);
+        else
+            dropped = std::make_unique<DroppedAnswer>(*s.link.server, *s.link.socket, Data::BillPaymentListType,
+                                                      loss == QLatin1String("kept"));
+        s.notifier.boxes.clear();
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("10.00"));
+        QSignalSpy billPaid(dialog.get(), &BillPayDialog::billPaid);
+        PaySetup::save(dialog.get());
+        QCOMPARE(stores() - earlier, sent);
+        QStringList boxes;
+        for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
+            boxes << box.title + QLatin1Char('|') + box.text;
+        if (loss == QLatin1String("dropped")) {
+            QCOMPARE(boxes, QStringList());
+            QCOMPARE(dropped->asked, QStringList{told});
+        } else {
+            QCOMPARE(boxes, QStringList{QStringLiteral("Arve tasumine|") + told});
+        }
+        // What the server holds: the payment once.
+        QCOMPARE(PaySetup::kinds(s.stored(bill).payments()), paid);
+        if (unread) {
+            // Not known to be stored: nothing is marked, and the window keeps the save.
+            QCOMPARE(billPaid.size(), 0);
+            QCOMPARE(s.stored(bill).status().status(), 2);
+            QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("10.00"));
+            unread->release();
+            s.notifier.boxes.clear();
+            PaySetup::save(dialog.get());
+            QCOMPARE(stores() - earlier, 2);
+            QCOMPARE(unread->applied(), 1);
+            QCOMPARE(PaySetup::kinds(s.stored(bill).payments()), paid);
+            QVERIFY(s.notifier.boxes.isEmpty());
+        }
+        QCOMPARE(billPaid.size(), 1);
+        QTRY_COMPARE(s.stored(bill).status().status(), 5);
     }
 
     void paymentWindowSave_data()

@@ -1050,6 +1050,87 @@ private slots:
         QCOMPARE(s.stored(id).parameter(QStringLiteral("mContractId")), QStringLiteral("41"));
     }
 
+    // The bill's link to a stored contract whose answer never came: the bill read again
+    // decides. Kept, its answer lost: the bill is linked and nothing is sent again. Never
+    // received: the user is asked and the change sent again links it. Not read again either: the
+    // user is told to look; pressed again, the linked bill gets no second contract.
+    void contractLinkWithoutAnAnswer_data()
+    {
+        QTest::addColumn<QString>("loss"); // "kept", "dropped", "unread"
+        QTest::addColumn<QString>("told"); // a box, or a question (dropped)
+        QTest::addColumn<int>("sent");     // changes of the bill the server got
+        const QString unknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
+        QTest::newRow("answer lost") << "kept" << unknown + "Arve loeti uuesti: muudatus on serveris." << 1;
+        QTest::newRow("never received")
+            << "dropped" << unknown + "Arve loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?" << 2;
+        QTest::newRow("re-read unanswered")
+            << "unread" << unknown + "Arvet ei õnnestunud uuesti lugeda. Palun vaadake arve üle, kui ühendus taastub." << 1;
+    }
+
+    void contractLinkWithoutAnAnswer()
+    {
+        QFETCH(QString, loss);
+        QFETCH(QString, told);
+        QFETCH(int, sent);
+        ExtrasSetup s;
+        const quint32 id = s.addBill(300.00);
+        int edits = 0;
+        quint32 contractId = 0;
+        BillPayDialog::Extensions extensions;
+        extensions.editContract = [&](QWidget *, const Data::Patient &patient, Data::Contract contract) {
+            ++edits;
+            contract.setPatientId(quint32(patient.id()));
+            Data::BillPart part;
+            part.setPayDate(QDate(2026, 5, 10));
+            part.setPayAmount(300);
+            contract.setPList({part});
+            s.link.server->run([&](DevServer &server, Store &) { contractId = addStoredContract(server, contract); });
+            contract.setContractId(contractId);
+            return contract;
+        };
+        BillPayDialog::installExtensions(extensions);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        const auto changes = [&s] {
+            int count = 0;
+            for (const Data::Request &request : s.link.server->requests(Data::BillType))
+                count += request.action() == Data::ChangeAction ? 1 : 0;
+            return count;
+        };
+        std::unique_ptr<DroppedAnswer> dropped;
+        std::unique_ptr<LostAnswerAndReread> unread;
+        if (loss == QLatin1String("unread"))
+            unread = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillType, Data::BillListType);
+        else
+            dropped = std::make_unique<DroppedAnswer>(*s.link.server, *s.link.socket, Data::BillType, loss == QLatin1String("kept"));
+        auto *button = dialog->findChild<QToolButton *>(QStringLiteral("addContract"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(edits, 1);
+        QCOMPARE(changes(), sent);
+        QStringList boxes;
+        for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
+            boxes << box.title + QLatin1Char('|') + box.text;
+        if (loss == QLatin1String("dropped")) {
+            QCOMPARE(boxes, QStringList());
+            QCOMPARE(dropped->asked, QStringList{told});
+        } else {
+            QCOMPARE(boxes, QStringList{QStringLiteral("Arve muutmine|") + told});
+        }
+        // What the server holds: the bill linked once, due when the contract's last part is.
+        QCOMPARE(s.stored(id).parameter(QStringLiteral("mContractId")), QString::number(contractId));
+        QCOMPARE(s.stored(id).payDate(), QDate(2026, 5, 10));
+        if (unread) {
+            unread->release();
+            QCOMPARE(unread->applied(), 1);
+        }
+        dropped.reset();
+        unread.reset();
+        s.notifier.boxes.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(edits, 1);
+        QCOMPARE(changes(), sent);
+        QCOMPARE(s.notifier.boxes.value(0).text, QStringLiteral("Sellele arvele on juba leping koostatud."));
+    }
+
     // ---- the prosthetics bill ----
 
     // The benefit widget learns its person from the insured-status answer: a pensioner by the

@@ -273,61 +273,6 @@ private:
     QStringList m_files;
 };
 
-// One store of payments (the `store`-th of the sale, from 0) is kept by the server and its answer
-// lost, and so are the lists of payments asked after it, until `release`: each wait for them ends
-// as the link's own time-out would end it. `applied` counts the stores the server's handler ran:
-// a store answered from the server's memory of it is none.
-class LostStoreAndReread
-{
-public:
-    LostStoreAndReread(DevServerThread &server, Socket &socket, int store)
-    {
-        auto state = m_state;
-        server.run([state, store](DevServer &stand, Store &) {
-            DevServer *self = &stand;
-            const DevServer::Handler earlier = stand.takeOver(Data::BillPaymentListType);
-            stand.setHandler(Data::BillPaymentListType, [self, earlier, state, store](ServerSession *session, const Data::Request &request) {
-                if (request.action() != Data::AddAction) {
-                    if (state->dropping.loadAcquire() != 0) {
-                        state->lost.ref();
-                        return;
-                    }
-                } else {
-                    if (state->saves.fetchAndAddOrdered(1) == store) {
-                        self->keepNextAnswer(Data::BillPaymentListType);
-                        state->dropping.storeRelease(1);
-                        state->lost.ref();
-                    }
-                    state->applied.ref();
-                }
-                earlier(session, request);
-            }, stand.accessOf(Data::BillPaymentListType));
-        });
-        m_expire.setInterval(5);
-        QObject::connect(&m_expire, &QTimer::timeout, [this, &socket] {
-            if (m_state->lost.loadAcquire() > m_expired && !socket.expireWaiting(Data::BillPaymentListType).isEmpty())
-                ++m_expired;
-        });
-        m_expire.start();
-    }
-    ~LostStoreAndReread() { release(); }
-
-    void release() { m_state->dropping.storeRelease(0); }
-    int applied() const { return m_state->applied.loadAcquire(); }
-
-private:
-    struct State
-    {
-        QAtomicInt saves;
-        QAtomicInt applied;
-        QAtomicInt dropping;
-        QAtomicInt lost;
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-    int m_expired = 0;
-    QTimer m_expire;
-};
-
 } // namespace
 
 class GiftCardTest : public QObject
@@ -1146,7 +1091,7 @@ private slots:
         GiftCardDialog dialog(s.newSale());
         QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
         dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
-        LostStoreAndReread lost(*s.link.server, *s.link.socket, store);
+        LostAnswerAndReread lost(*s.link.server, *s.link.socket, Data::BillPaymentListType, Data::BillPaymentListType, store);
         const auto save = [&] {
             if (plain)
                 dialog.on_paymentSave_clicked(false);
@@ -1186,6 +1131,104 @@ private slots:
             QCOMPARE(kindsOf(s.bills().first().payments()), QStringList{"0:50.00"});
             QCOMPARE(s.bills().first().status().status(), 5);
         }
+    }
+
+    // The sale's bill whose answer never came: the recipient's bills read again decide. Kept, its
+    // answer lost: the sale goes on with the bill the server made. Never received: the user is
+    // asked and the bill sent again is made once; a bill alike of an earlier sale is not taken
+    // for it. Not read again either: the user is told to look and the sale stays; the next press
+    // is the same bill under its first id, made once, and the sale goes on with it.
+    void saleBillWithoutAnAnswer_data()
+    {
+        QTest::addColumn<QString>("loss"); // "kept", "dropped", "unread"
+        QTest::addColumn<bool>("before");  // an earlier sale alike, paid by transfer
+        QTest::addColumn<QString>("told"); // a box, or a question (dropped)
+        QTest::addColumn<int>("sent");     // bills the server got from the first press
+        const QString missing = giftUnknown + "Arve loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?";
+        QTest::newRow("answer lost") << "kept" << false << giftUnknown + "Arve loeti uuesti: muudatus on serveris." << 1;
+        QTest::newRow("never received") << "dropped" << false << missing << 2;
+        QTest::newRow("a bill alike before, never received") << "dropped" << true << missing << 2;
+        QTest::newRow("re-read unanswered")
+            << "unread" << false
+            << giftUnknown + "Arvet ei õnnestunud uuesti lugeda. Palun vaadake arve üle, kui ühendus taastub." << 1;
+    }
+
+    void saleBillWithoutAnAnswer()
+    {
+        QFETCH(QString, loss);
+        QFETCH(bool, before);
+        QFETCH(QString, told);
+        QFETCH(int, sent);
+        GiftSetup s;
+        s.setFirm("Modules/giftCardBills", 2);
+        const auto sell = [&s](GiftCardDialog &dialog, const char *method) {
+            dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+            GiftSetup::tick(dialog, QStringLiteral("KK50"));
+            dialog.findChild<QRadioButton *>(QLatin1String(method))->setChecked(true);
+            GiftSetup::typeAmount(dialog.form()->patientAmount, QStringLiteral("50"));
+        };
+        quint32 earlier = 0;
+        if (before) {
+            GiftCardDialog first(s.newSale());
+            QSignalSpy done(&first, &GiftCardDialog::refreshView);
+            sell(first, "methodTransfer");
+            first.on_btnSave_clicked();
+            QTRY_COMPARE(done.size(), 1);
+            QCOMPARE(s.bills().size(), 1);
+            earlier = s.bills().first().billId();
+            s.notifier.boxes.clear();
+        }
+        const auto bills = [&s] {
+            int count = 0;
+            for (const Data::Request &request : s.link.server->requests(Data::BillType))
+                count += request.action() == Data::AddAction ? 1 : 0;
+            return count;
+        };
+        const int sentBefore = bills();
+        GiftCardDialog dialog(s.newSale());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        sell(dialog, "methodCash");
+        std::unique_ptr<DroppedAnswer> dropped;
+        std::unique_ptr<LostAnswerAndReread> unread;
+        if (loss == QLatin1String("unread"))
+            unread = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillType, Data::BillListType);
+        else
+            dropped = std::make_unique<DroppedAnswer>(*s.link.server, *s.link.socket, Data::BillType, loss == QLatin1String("kept"));
+        dialog.on_btnSave_clicked();
+        QCOMPARE(bills() - sentBefore, sent);
+        QStringList boxes;
+        for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
+            boxes << box.title + QLatin1Char('|') + box.text;
+        if (loss == QLatin1String("dropped")) {
+            QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(giftUnknown), qPrintable(boxes.join('\n')));
+            QCOMPARE(dropped->asked, QStringList{told});
+        } else {
+            QCOMPARE(boxes.value(0), QStringLiteral("Kinkekaardi müümine|") + told);
+        }
+        if (unread) {
+            // Not known to be made: nothing is paid, and the sale stays for the next press.
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(refreshed.size(), 0);
+            QVERIFY(s.cards().isEmpty());
+            unread->release();
+            dialog.on_btnSave_clicked();
+            QCOMPARE(bills() - sentBefore, 2);
+            QCOMPARE(unread->applied(), 1);
+        }
+        QTRY_COMPARE(refreshed.size(), 1);
+        // What the server holds: the sale's bill once, paid, its card stored.
+        Data::BillList made, alike;
+        for (const Data::Bill &bill : s.bills())
+            (bill.billId() == earlier ? alike : made) << bill;
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(kindsOf(made.first().payments()), QStringList{"0:50.00"});
+        QCOMPARE(made.first().status().status(), 5);
+        if (before)
+            QCOMPARE(kindsOf(alike.value(0).payments()), QStringList{"1:0.00"});
+        int cards = 0;
+        for (const Data::BillPayment &card : s.cards())
+            cards += card.parameter(QStringLiteral("billId")) == QString::number(made.first().billId()) ? 1 : 0;
+        QCOMPARE(cards, 1);
     }
 
     // A refused store is told with the server's reason; nothing of it is kept.

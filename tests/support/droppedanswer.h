@@ -1,6 +1,7 @@
 #pragma once
 
-// A save whose answer never reaches the client, for one request type of the stand-in: either the
+// Two fixtures of a save whose answer is lost. DroppedAnswer: a save whose answer never reaches
+// the client, for one request type of the stand-in: either the
 // server takes the first save and its answer is kept back (`received`), or the saves are dropped
 // unread. Requests of the type that only read are answered all along: a save's re-read may be of
 // its own type. Once such a save has reached the server, the client's wait for it ends as the
@@ -79,5 +80,78 @@ private:
     bool m_received;
     std::shared_ptr<QAtomicInt> m_dropping;
     int m_before = 0;
+    QTimer m_expire;
+};
+
+// One save of a type (the `store`-th from now, from 0) is kept by the server and its answer lost,
+// and so are the requests of the type its outcome is read again by (the same type or another)
+// that only read, from then until `release`: each wait for them ends as the link's own time-out
+// would end it. `applied` counts the saves the server's handler ran: a save answered from the
+// server's memory of it is none.
+class LostAnswerAndReread
+{
+public:
+    LostAnswerAndReread(DevServerThread &server, Socket &socket, int saveType, int readType, int store = 0)
+        : m_types{saveType, readType}
+    {
+        auto state = m_state;
+        server.run([state, store, saveType, readType](DevServer &stand, Store &) {
+            DevServer *self = &stand;
+            const auto isSave = [](const Data::Request &request) {
+                return request.action() == Data::AddAction || request.action() == Data::ChangeAction;
+            };
+            const DevServer::Handler saves = stand.takeOver(saveType);
+            stand.setHandler(saveType, [=](ServerSession *session, const Data::Request &request) {
+                if (!isSave(request)) {
+                    if (saveType == readType && state->dropping.loadAcquire() != 0) {
+                        state->lost.ref();
+                        return;
+                    }
+                } else {
+                    if (state->saves.fetchAndAddOrdered(1) == store) {
+                        self->keepNextAnswer(saveType);
+                        state->dropping.storeRelease(1);
+                        state->lost.ref();
+                    }
+                    state->applied.ref();
+                }
+                saves(session, request);
+            }, stand.accessOf(saveType));
+            if (readType == saveType)
+                return;
+            const DevServer::Handler reads = stand.takeOver(readType);
+            stand.setHandler(readType, [=](ServerSession *session, const Data::Request &request) {
+                if (state->dropping.loadAcquire() != 0) {
+                    state->lost.ref();
+                    return;
+                }
+                reads(session, request);
+            }, stand.accessOf(readType));
+        });
+        m_expire.setInterval(5);
+        QObject::connect(&m_expire, &QTimer::timeout, [this, &socket] {
+            for (int type : m_types) {
+                if (m_state->lost.loadAcquire() > m_expired && !socket.expireWaiting(type).isEmpty())
+                    ++m_expired;
+            }
+        });
+        m_expire.start();
+    }
+    ~LostAnswerAndReread() { release(); }
+
+    void release() { m_state->dropping.storeRelease(0); }
+    int applied() const { return m_state->applied.loadAcquire(); }
+
+private:
+    struct State
+    {
+        QAtomicInt saves;
+        QAtomicInt applied;
+        QAtomicInt dropping;
+        QAtomicInt lost;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    QList<int> m_types;
+    int m_expired = 0;
     QTimer m_expire;
 };

@@ -237,6 +237,63 @@ Data::BillPaymentList shownPayments(const Data::BillPaymentList &sent, const Dat
     return shown;
 }
 
+bool readPayments(const Data::BillPaymentList &sent, Data::BillPaymentList &now)
+{
+    now.clear();
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return false;
+    QList<quint32> bills, patients;
+    int orders = 0;
+    for (const Data::BillPayment &record : sent) {
+        if (record.billId() != 0) {
+            if (!bills.contains(record.billId()))
+                bills << record.billId();
+        } else {
+            ++orders;
+            if (!patients.contains(quint32(record.patientId())))
+                patients << quint32(record.patientId());
+        }
+    }
+    QSet<quint32> seen;
+    const auto read = [&](const char *key, quint32 id, int limit) {
+        Data::Request request(Data::BillPaymentListType, QString());
+        request.setParameter(QLatin1String(key), id);
+        if (limit > 0)
+            request.setParameter(QStringLiteral("limit"), limit);
+        const Data::Response answer = socket->wait(request, ConfirmTimeoutMs);
+        if (answer.status() != Data::StatusSuccess)
+            return false;
+        // A patient's records hold the payments of his bills too: each record counts once.
+        for (const Data::BillPayment &payment : answer.data().value<Data::BillPaymentList>()) {
+            if (payment.paymentId() == 0 || !seen.contains(payment.paymentId())) {
+                seen.insert(payment.paymentId());
+                now << payment;
+            }
+        }
+        return true;
+    };
+    for (quint32 bill : qAsConst(bills)) {
+        if (!read("billId", bill, 0))
+            return false;
+    }
+    // Made just now, the records without a bill are among their patient's newest.
+    for (quint32 patient : qAsConst(patients)) {
+        if (!read("id", patient, orders + 50))
+            return false;
+    }
+    return true;
+}
+
+Found findPayments(const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &shown)
+{
+    Data::BillPaymentList now;
+    if (!readPayments(sent, now))
+        return Found::NoAnswer;
+    shown = shownPayments(sent, now, known);
+    return shown.isEmpty() && !sent.isEmpty() ? Found::Missing : Found::Shown;
+}
+
 bool push(QWidget *parent, int type, const QVariant &record, const QString &failure)
 {
     Socket *socket = Socket::instance();

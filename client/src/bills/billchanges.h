@@ -85,6 +85,15 @@ Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attem
 Data::BillPaymentList shownPayments(const Data::BillPaymentList &sent, const Data::BillPaymentList &now,
                                     const QSet<quint32> &known = {});
 
+// The records where a store of payments lands, as the server holds them now: each named bill's
+// payments, and for the records without a bill their patient's newest records. False when a
+// read got no answer.
+bool readPayments(const Data::BillPaymentList &sent, Data::BillPaymentList &now);
+
+// A store of payments whose answer did not come, read again: shown when each record sent is
+// there (`shownPayments`, none of `known`), with the stored records in the order sent.
+Found findPayments(const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &shown);
+
 // Pushes the record as a response of the type (no answer is awaited). False, with the user told
 // that the link is down (or `failure`, when given), when it could not be sent.
 bool push(QWidget *parent, int type, const QVariant &record, const QString &failure = QString());

@@ -70,8 +70,6 @@ public:
     using ChoiceRun = std::function<int(QWidget *parent, const QString &title, const QString &text,
                                         const QStringList &buttons)>;
     static void setChoiceRun(const ChoiceRun &run);
-    // Tests: how long the store of the payments waits for its answer (5000 ms).
-    static void setStoreWaitMs(int ms);
     // Asks with these buttons and, unless `cancel` is false, "Katkesta" (through the installed run, if any).
     static int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
                       bool cancel = true);
@@ -228,7 +226,9 @@ private:
     void onStebbyConfirmed(const Data::Response &answer, bool sendEmail, int copies);
     void stebbyFailed(const QString &title, const QString &error);
     void takeBackCardPart();
-    bool storeBill(const Data::Bill &bill);
+    bool storeBill(const Data::Bill &bill, const std::function<bool(const Data::Bill &)> &shows);
+    // Stores the save's payments as one answered request; the stored records in the order sent.
+    bool storePayments(const Data::Request &store, const Data::BillPaymentList &records, Data::BillPaymentList &stored);
     Data::Bill runEditor(BillDialog &editor);
 
     Data::Appoint m_appoint;

@@ -315,20 +315,11 @@ void BillPayDialog::on_checkGiftCard_clicked()
 
 // ---- the instalment contract ----
 
-// A changed bill is stored by a waited request; false, with the user told, when it was not.
-bool BillPayDialog::storeBill(const Data::Bill &bill)
+// A changed bill is stored by a waited request; false, with the user told, when it is not known
+// to be stored. Without an answer the bill read again tells (`shows`).
+bool BillPayDialog::storeBill(const Data::Bill &bill, const std::function<bool(const Data::Bill &)> &shows)
 {
-    Socket *socket = Socket::instance();
-    Data::Response answer;
-    if (socket) {
-        Data::Request request(Data::BillType, Data::ChangeAction, QVariant(), QString());
-        request.setParameter(QStringLiteral("data"), QVariant::fromValue(bill));
-        answer = socket->call(this, request, 10000);
-    }
-    if (answer.status() == Data::StatusSuccess)
-        return true;
-    Notifier::warning(this, BillPay::title(), tr("Arve muudatust ei õnnestunud serverisse salvestada. Palun proovige uuesti."));
-    return false;
+    return BillChanges::store(this, Data::BillType, QVariant::fromValue(bill), bill.billId(), shows);
 }
 
 void BillPayDialog::on_addContract_clicked()
@@ -391,8 +382,11 @@ void BillPayDialog::on_addContract_clicked()
     bill.setPayDate(due);
     setPayBillParameter(bill, QStringLiteral("mContractId"), QString::number(saved.contractId()));
     bill.setAction(Data::BillChangeAction);
+    const QString contractId = QString::number(saved.contractId());
     // The list shows the due date the contract moved.
-    if (storeBill(bill))
+    if (storeBill(bill, [contractId, due](const Data::Bill &now) {
+            return now.parameter(QStringLiteral("mContractId")) == contractId && now.payDate() == due;
+        }))
         getBillList(false);
 }
 
@@ -486,7 +480,11 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     if (paid)
         sales.setStatus(Data::BillStatus(sales.billId(), Data::BillPaid));
     sales.setAction(Data::BillChangeAction);
-    if (!storeBill(sales))
+    const QString shared = QString::fromLatin1(share);
+    if (!storeBill(sales, [shared, left, paid](const Data::Bill &now) {
+            return now.parameter(QStringLiteral("HKd")) == shared && Money::toCents(now.billPatientPaid()) == left
+                && (!paid || now.status().status() == Data::BillPaid);
+        }))
         return;
     getBillList(false);
     if (!paid)

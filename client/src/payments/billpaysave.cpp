@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTreeView>
 
 namespace {
@@ -220,13 +221,34 @@ int BillPayDialog::cardPayType(int code, const Data::Transaction &transaction)
     return int(BillPay::firm("Modules/elloreKKISType", QStringLiteral("0")).toUInt());
 }
 
-namespace {
-int s_storeWaitMs = 5000;
-} // namespace
-
-void BillPayDialog::setStoreWaitMs(int ms)
+// A store whose answer did not come is read again where its records land: the chosen bills'
+// payments and the patient's newest records. What was there before the store is not this save's:
+// a payment alike made earlier that day is not taken for it.
+bool BillPayDialog::storePayments(const Data::Request &store, const Data::BillPaymentList &records, Data::BillPaymentList &stored)
 {
-    s_storeWaitMs = ms;
+    Data::BillPaymentList before;
+    if (!BillChanges::readPayments(records, before)) {
+        Notifier::warning(this, BillPay::title(), BillChanges::notSentText());
+        return false;
+    }
+    QSet<quint32> known;
+    for (const Data::BillPayment &payment : qAsConst(before))
+        known.insert(payment.paymentId());
+    Data::BillPaymentList shown;
+    BillChanges::Change change;
+    change.title = BillPay::title();
+    change.reads = BillChanges::ReadAgain::Payments;
+    change.reread = [&shown, records, known] { return BillChanges::findPayments(records, known, shown); };
+    Data::Response answer;
+    if (BillChanges::store(this, store, m_paymentStore, change, &answer) != BillChanges::Outcome::Stored)
+        return false;
+    stored = answer.status() == Data::StatusSuccess ? answer.data().value<Data::BillPaymentList>() : shown;
+    // The marks and card transactions name the stored records one by one.
+    if (stored.size() == records.size()
+        || BillChanges::findPayments(records, known, stored) == BillChanges::Found::Shown)
+        return true;
+    Notifier::warning(this, BillPay::title(), BillChanges::unknownNotReadText(BillChanges::ReadAgain::Payments));
+    return false;
 }
 
 void BillPayDialog::payBills(bool sendEmail, int copies)
@@ -354,36 +376,28 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
 
     Data::BillPaymentList stored;
     if (!records.isEmpty()) {
-        Socket *socket = Socket::instance();
-        Data::Response answer;
-        if (socket) {
-            Data::Request request(Data::BillPaymentListType, Data::AddAction, QVariant());
-            request.setParameter(QStringLiteral("data"), QVariant::fromValue(records));
-            answer = socket->call(this, m_paymentStore.next(request), s_storeWaitMs);
-        }
-        stored = answer.data().value<Data::BillPaymentList>();
-        if (answer.status() != Data::StatusSuccess || stored.size() != records.size()) {
-            // Nothing is marked, pushed or printed for payments the server does not hold; a
-            // card charge keeps its receipt number in the window for the next try.
+        Data::Request request(Data::BillPaymentListType, Data::AddAction, QVariant());
+        request.setParameter(QStringLiteral("data"), QVariant::fromValue(records));
+        if (!storePayments(request, records, stored)) {
+            // Nothing is marked, pushed or printed for payments the server is not known to hold;
+            // a card charge keeps its receipt number in the window for the next try.
             m_pending1 = t1;
             m_pending2 = t2;
             m_pendingCents1 = asked1;
             m_pendingCents2 = asked2;
             m_pendingBills = chosenIds;
-            QString text = tr("Makseid ei õnnestunud serverisse salvestada. Palun proovige uuesti.");
+            QStringList kept;
             if (!m_stebbyPurchaseIds.isEmpty())
-                text += QStringLiteral("\n\n")
-                    + tr("Stebby makse on kinnitatud (ost %1); uus katse salvestab selle ilma uue kinnituseta.")
-                          .arg(m_stebbyPurchaseIds.join(QStringLiteral(", ")));
+                kept << tr("Stebby makse on kinnitatud (ost %1); uus katse salvestab selle ilma uue kinnituseta.")
+                            .arg(m_stebbyPurchaseIds.join(QStringLiteral(", ")));
             if (!t1.cardData().isEmpty() || !t2.cardData().isEmpty())
-                text += QStringLiteral("\n\n")
-                    + tr("Kaardimakse on terminalis tehtud; selle kviitungi number jääb aknasse ja uus katse ei "
-                         "võta kaardilt uuesti raha.");
-            Notifier::warning(this, BillPay::title(), text);
+                kept << tr("Kaardimakse on terminalis tehtud; selle kviitungi number jääb aknasse ja uus katse ei "
+                           "võta kaardilt uuesti raha.");
+            if (!kept.isEmpty())
+                Notifier::warning(this, BillPay::title(), kept.join(QStringLiteral("\n\n")));
             return;
         }
     }
-    m_paymentStore.settle();
     m_pending1 = Data::Transaction();
     m_pending2 = Data::Transaction();
     m_pendingCents1 = m_pendingCents2 = -1;

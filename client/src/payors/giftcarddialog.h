@@ -49,6 +49,10 @@ Split split(qint64 total, qint64 one, qint64 two);
 // alone; bills mode marks it as a prepayment.
 QString cardNumber(quint32 counter, bool withYear, int year, bool billsMode);
 
+// Whether a bill the server holds is the sale's bill as it was sent: a goods bill of the same
+// recipient, clinic, doctor, days, sum, name and rows (code, quantity and price each).
+bool holdsSale(const Data::Bill &kept, const Data::Bill &sent);
+
 } // namespace GiftCards
 
 class GiftCardDialog : public QDialog
@@ -83,7 +87,6 @@ public slots:
     void on_btnSave_clicked();
     void on_btnSaveEmail_clicked();
     void on_patientAmount_textEdited(const QString &text);
-    void payment(const Data::Response &resp);
 
 private:
     void prepare();
@@ -95,12 +98,14 @@ private:
     // The checks before a bills-mode payment, in their order; the clinic as the bill carries it.
     bool checkBillSale(Data::Clinic &clinic);
     Data::Bill saleBill(const Data::Clinic &clinic) const;
+    // Stores the sale's bill as a new bill and takes the one the server made; false when it is
+    // not known to be stored (the user told why).
+    bool storeSaleBill(const Data::Clinic &clinic);
     // The payment step after the bill is stored; false when it stopped before anything was paid.
     bool pay();
     // Stores the sale's payments and prepayments as one answered request; the stored records in
     // the order sent.
-    bool storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records, quint32 recipient,
-                           Data::BillPaymentList &stored);
+    bool storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records, Data::BillPaymentList &stored);
     bool runTerminal(bool needOne, bool needTwo, bool &usedOne, bool &usedTwo, bool &secondFailed);
     bool receiptNumbersOk();
     // Stores the chosen cards (numbered by the counter in quantity mode); false when none was.
@@ -130,9 +135,10 @@ private:
     QSet<quint32> m_billPayments;
     // The bill is paid as far as this sale pays it: what is left to store is the cards.
     bool m_cardsDue = false;
-    // The stores of the payments and of the cards across their tries: a store sent again after
-    // an answer that did not come carries the first id. The card numbers drawn for a store of
+    // The stores of the sale's bill, of the payments and of the cards across their tries: a
+    // store sent again after an answer that did not come carries the first id. The card numbers drawn for a store of
     // cards not known to be stored, by code, go out again with the same cards.
+    SaveAttempts m_billStore;
     SaveAttempts m_paymentStore;
     SaveAttempts m_cardStore;
     QMap<QString, QStringList> m_drawnNumbers;

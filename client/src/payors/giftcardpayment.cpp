@@ -58,22 +58,6 @@ QString giftStanOf(const Data::Transaction &transaction)
 
 } // namespace
 
-void GiftCardDialog::payment(const Data::Response &resp)
-{
-    ui->btnSave->setEnabled(true);
-    ui->btnSaveEmail->setEnabled(true);
-    if (m_bill->billId() == 0) {
-        if (resp.status() != Data::StatusSuccess || resp.data().value<Data::Bill>().billId() == 0) {
-            m_sendEmail = false;
-            Notifier::warning(this, tr("Kinkekaardi müümine"), tr("Kinkekaardi müümisel tekkis tõrge."));
-            return;
-        }
-        *m_bill = resp.data().value<Data::Bill>();
-    }
-    pay();
-    m_sendEmail = false;
-}
-
 bool GiftCardDialog::runTerminal(bool needOne, bool needTwo, bool &usedOne, bool &usedTwo, bool &secondFailed)
 {
     setEnabled(false);
@@ -171,51 +155,15 @@ bool GiftCardDialog::receiptNumbersOk()
 // A store of the sale's payments whose answer did not come is read again: the bill's payments
 // besides those this sale stored before tell whether the server holds it (it keeps the store
 // whole or not at all); the recipient's newest records give the prepayments it made.
-bool GiftCardDialog::storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records, quint32 recipient,
+bool GiftCardDialog::storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records,
                                        Data::BillPaymentList &stored)
 {
-    Data::BillPaymentList onBill, orders;
-    for (const Data::BillPayment &record : records)
-        (record.billId() != 0 ? onBill : orders) << record;
-    const quint32 billId = m_bill->billId();
     const QSet<quint32> known = m_billPayments;
     Data::BillPaymentList shown;
     BillChanges::Change change;
     change.title = tr("Arve tasumine");
     change.reads = BillChanges::ReadAgain::Payments;
-    change.reread = [&shown, onBill, orders, billId, recipient, known] {
-        Socket *link = Socket::instance();
-        if (!link)
-            return BillChanges::Found::NoAnswer;
-        const auto read = [link](const char *key, quint32 id, int limit, bool &answered) {
-            Data::Request request(Data::BillPaymentListType, QString());
-            request.setParameter(QLatin1String(key), id);
-            if (limit > 0)
-                request.setParameter(QStringLiteral("limit"), limit);
-            const Data::Response answer = link->wait(request, BillChanges::ConfirmTimeoutMs);
-            answered = answer.status() == Data::StatusSuccess;
-            return answer.data().value<Data::BillPaymentList>();
-        };
-        bool answered = true;
-        Data::BillPaymentList paid, made;
-        if (!onBill.isEmpty()) {
-            paid = BillChanges::shownPayments(onBill, read("billId", billId, 0, answered), known);
-            if (!answered)
-                return BillChanges::Found::NoAnswer;
-            if (paid.isEmpty())
-                return BillChanges::Found::Missing;
-        }
-        if (!orders.isEmpty()) {
-            // Made just now, they are among the recipient's newest records.
-            made = BillChanges::shownPayments(orders, read("id", recipient, orders.size() + 50, answered));
-            if (!answered)
-                return BillChanges::Found::NoAnswer;
-            if (made.isEmpty())
-                return BillChanges::Found::Missing;
-        }
-        shown = paid + made;
-        return BillChanges::Found::Shown;
-    };
+    change.reread = [&shown, records, known] { return BillChanges::findPayments(records, known, shown); };
     Data::Response answer;
     if (BillChanges::store(this, store, m_paymentStore, change, &answer) != BillChanges::Outcome::Stored)
         return false;
@@ -343,7 +291,7 @@ bool GiftCardDialog::pay()
     if (!records.isEmpty()) {
         Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
         store.setParameter(QStringLiteral("data"), QVariant::fromValue(records));
-        if (!storeSalePayments(store, records, quint32(recipient.id()), stored))
+        if (!storeSalePayments(store, records, stored))
             return false;
         for (const Data::BillPayment &payment : qAsConst(stored)) {
             if (payment.billId() == m_bill->billId() && payment.billId() != 0)
