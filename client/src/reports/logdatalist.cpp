@@ -344,9 +344,9 @@ bool LogDataList::eventFilter(QObject *watched, QEvent *event)
 }
 
 // Select-all as the selection rule leaves it, in one selection change: the rows not selected yet
-// count as selected after the selected ones, top to bottom, so the rule keeps the last one of
-// them (two when the one above it is of the same kind). Selecting every row first and then
-// deselecting all but those walked every row twice and repainted the view twice.
+// count as selected after the selected ones, top to bottom, so the rule keeps the newest of them,
+// with the row counted just before it when both are of one kind. Selecting every row first and
+// then deselecting all but those walked every row twice and repainted the view twice.
 void LogDataList::selectAllRows()
 {
     const int rows = m_model->rowCount();
