@@ -1,7 +1,7 @@
 // A report answer of 100,000 bill rows x 12 columns to the report view with its columns sized,
 // and to CSV, beside a bare SQLite query of the same rows (plus a plain write of them for the
-// CSV); a 100,000-row action-log answer to the sized log beside the same bare query. With
-// `--growth` each runs over 1,000,000 rows too.
+// CSV); a 100,000-row action-log answer to the sized log beside the same bare query, and Ctrl+A on
+// it beside a bare table selecting the same rows. With `--growth` each runs over 1,000,000 rows too.
 
 #include "bench/benchtiming.h"
 #include "client/src/reports/logdatalist.h"
@@ -124,6 +124,34 @@ Data::LogDataRowList logRows(int rowCount)
     return rows;
 }
 
+// The plain form of the log's Ctrl+A from no selection: the last row, and the one above it when
+// both are of one kind, selected in one call, and the rows in view shown in the colours of the
+// kept row's kind and document (none when two are kept), as the log shows them.
+class BareLog : public QTableView
+{
+public:
+    explicit BareLog(LogDataModel *model) : m_model(model) { setModel(model); }
+
+    void selectAll() override
+    {
+        const int last = m_model->rowCount() - 1;
+        if (last < 0)
+            return;
+        const auto type = [this](int row) { return m_model->index(row, LogDataModel::TypeColumn).data().toString(); };
+        const QString newest = type(last);
+        const int first = last > 0 && newest == type(last - 1) ? last - 1 : last;
+        selectionModel()->select(QItemSelection(m_model->index(first, 0), m_model->index(last, 0)),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (first == last)
+            m_model->setHighlight(newest.toUtf8(), m_model->index(last, LogDataModel::DocumentColumn).data().toInt(), this);
+        else
+            m_model->setHighlight(QByteArray(), 0, this);
+    }
+
+private:
+    LogDataModel *m_model;
+};
+
 void sized(QTreeView &view)
 {
     view.header()->setStretchLastSection(false);
@@ -191,11 +219,10 @@ Figures measure(int rowCount)
             },
             [&] { bareQuery(rowCount); });
 
-        // Ctrl+A on the log's rows (the log keeps the newest two of a kind) beside a bare QTableView's
-        // select-all over the same model; each starts from no selection.
+        // Ctrl+A on the log's rows (the log keeps the newest two of a kind) beside a bare QTableView
+        // over the same model that selects the same rows; each starts from no selection.
         auto *tree = log.findChild<QTreeView *>(QStringLiteral("logDataTree"));
-        QTableView bare;
-        bare.setModel(log.model());
+        BareLog bare(log.model());
         bare.setSelectionMode(QAbstractItemView::MultiSelection);
         bare.setSelectionBehavior(QAbstractItemView::SelectRows);
         bare.resize(1200, 700);
@@ -210,6 +237,7 @@ Figures measure(int rowCount)
             [&] {
                 tree->clearSelection();
                 bare.clearSelection();
+                log.model()->setHighlight(QByteArray(), 0, tree);
                 QCoreApplication::processEvents();
             },
             [&] { controlA(tree); }, [&] { controlA(&bare); });
@@ -249,7 +277,7 @@ int main(int argc, char *argv[])
                 Rows, f.logShown.first, f.logShown.second, f.logShown.first / f.logShown.second);
     if (growth)
         Bench::printGrowth(size, g.logShown.first, f.logShown.first, g.logShown.second, f.logShown.second);
-    std::printf("Ctrl+A on %d log rows: %.1f ms (%d kept); bare QTableView select-all: %.1f ms (%d); ratio %.2f (goal <= 2)\n",
+    std::printf("Ctrl+A on %d log rows: %.1f ms (%d kept); bare QTableView selecting the same: %.1f ms (%d); ratio %.2f (goal <= 2)\n",
                 f.logRows, f.selectAll.first, f.kept, f.selectAll.second, f.bareKept, f.selectAll.first / f.selectAll.second);
     if (growth)
         Bench::printGrowth(size, g.selectAll.first, f.selectAll.first, g.selectAll.second, f.selectAll.second);

@@ -201,8 +201,8 @@ private slots:
         QCOMPARE(notifier.boxes.first().text, QStringLiteral("Logide laadimine ebaõnnestus."));
     }
 
-    // Ctrl+A keeps the last two rows of one kind (the last one of two kinds), and the older rows
-    // go in one deselection, not one per row.
+    // Ctrl+A keeps the last two rows of one kind (the last one of two kinds), in one selection
+    // change: the view never holds every row.
     void selectAllKeepsTheNewest_data()
     {
         QTest::addColumn<QString>("lastButOne");
@@ -235,8 +235,61 @@ private slots:
             selected << index.row();
         std::sort(selected.begin(), selected.end());
         QCOMPARE(selected, kept);
-        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes.count(), 1);
         QCOMPARE(window.openAction()->isEnabled(), kept.size() == 1);
+    }
+
+    // Ctrl+A over rows already selected: those count as selected before the others, which follow
+    // top to bottom, so the rows kept are the last unselected ones, not simply the bottom rows.
+    // Kinds: "A" an "Arve" row, "V" a "Visiit" row.
+    void selectAllAfterASelection_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("nothing selected, one kind") << "AVAA" << QList<int>{} << QList<int>{2, 3};
+        QTest::newRow("nothing selected, two kinds") << "AAAV" << QList<int>{} << QList<int>{3};
+        QTest::newRow("last row selected") << "AAVV" << QList<int>{3} << QList<int>{2};
+        QTest::newRow("row above the last selected") << "AAVA" << QList<int>{2} << QList<int>{1, 3};
+        QTest::newRow("one row left, of another kind") << "VAA" << QList<int>{1, 2} << QList<int>{0};
+        QTest::newRow("one row left, of the same kind") << "AAA" << QList<int>{0, 1} << QList<int>{1, 2};
+        QTest::newRow("a single row") << "V" << QList<int>{} << QList<int>{0};
+        QTest::newRow("every row selected") << "AA" << QList<int>{0, 1} << QList<int>{0, 1};
+    }
+
+    void selectAllAfterASelection()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, kept);
+        ReportsFixture fixture;
+        fixture.offline();
+        LogDataList window;
+        Data::LogDataRowList rows;
+        for (int i = 0; i < kinds.size(); ++i)
+            rows << logRow(quint32(i + 1), kinds.at(i) == QLatin1Char('A') ? QStringLiteral("Arve") : QStringLiteral("Visiit"),
+                           quint32(i + 1), 14);
+        Data::Response answer;
+        answer.setStatus(Data::StatusSuccess);
+        answer.setData(QVariant::fromValue(rows));
+        window.loadData(answer);
+        window.show();
+        auto *tree = child<QTreeView>(window, "logDataTree");
+        QItemSelectionModel *selection = tree->selectionModel();
+        for (int row : before)
+            selection->select(window.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(selection->selectedRows().size(), before.size());
+        QSignalSpy changes(selection, &QItemSelectionModel::selectionChanged);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+        QList<int> selected;
+        for (const QModelIndex &index : selection->selectedRows())
+            selected << index.row();
+        std::sort(selected.begin(), selected.end());
+        QCOMPARE(selected, kept);
+        QCOMPARE(changes.count(), selected == before ? 0 : 1);
+        QCOMPARE(window.openAction()->isEnabled(), kept.size() == 1);
+        QCOMPARE(window.compareAction()->isEnabled(), kept.size() == 2);
     }
 
     void openAndCompareReadTheStoredContents()

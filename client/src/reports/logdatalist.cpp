@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -106,6 +107,7 @@ LogDataList::LogDataList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
     connect(m_compareAction, &QAction::triggered, this, &LogDataList::compareJson);
     connect(ui->logDataTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &LogDataList::logDataSelectionChanged);
+    ui->logDataTree->installEventFilter(this);
     ui->logDataTree->hideColumn(LogDataModel::IdColumn);
 
     m_overlay = new LoadingOverlay(this);
@@ -287,8 +289,12 @@ void LogDataList::logDataSelectionChanged(const QItemSelection &selected, const 
             });
         }
     }
-    if (m_adjustingSelection)
-        return;
+    if (!m_adjustingSelection)
+        applySelectionRule();
+}
+
+void LogDataList::applySelectionRule()
+{
     const int n = m_selectionOrder.size();
     const auto typeOf = [this](int row) { return m_model->index(row, LogDataModel::TypeColumn).data().toString().toUtf8(); };
     QByteArray type;
@@ -325,6 +331,46 @@ void LogDataList::logDataSelectionChanged(const QItemSelection &selected, const 
         m_openAction->setEnabled(false);
     }
     m_compareAction->setEnabled(n >= 2);
+}
+
+bool LogDataList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->logDataTree && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::SelectAll)) {
+        selectAllRows();
+        return true;
+    }
+    return PersistentDialog::eventFilter(watched, event);
+}
+
+// Select-all as the selection rule leaves it, in one selection change: the rows not selected yet
+// count as selected after the selected ones, top to bottom, so the rule keeps the newest of them,
+// with the row counted just before it when both are of one kind. Selecting every row first and
+// then deselecting all but those walked every row twice and repainted the view twice.
+void LogDataList::selectAllRows()
+{
+    const int rows = m_model->rowCount();
+    QList<int> order = m_selectionOrder;
+    QList<int> newest;
+    for (int row = rows - 1; row >= 0 && newest.size() < 2; --row) {
+        if (!m_selectionOrder.contains(row))
+            newest.prepend(row);
+    }
+    if (newest.isEmpty())
+        return;
+    order += newest;
+    const auto typeOf = [this](int row) { return m_model->index(row, LogDataModel::TypeColumn).data().toString(); };
+    const int n = order.size();
+    const int keep = n >= 2 && typeOf(order.at(n - 1)) == typeOf(order.at(n - 2)) ? 2 : 1;
+    order = order.mid(qMax(0, n - keep));
+    QItemSelection kept;
+    for (int row : qAsConst(order))
+        kept.select(m_model->index(row, 0), m_model->index(row, 0));
+    m_adjustingSelection = true;
+    ui->logDataTree->selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_adjustingSelection = false;
+    m_selectionOrder = order;
+    applySelectionRule();
 }
 
 QByteArray LogDataList::storedContent(int row) const

@@ -65,8 +65,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void selectAllRows();
+    void applySelectionRule();
     void setPeriod(const QDate &from, const QDate &to);
     void printOut(bool pdf);
     QByteArray storedContent(int row) const;
