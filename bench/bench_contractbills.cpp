@@ -2,8 +2,9 @@
 // (each bill composed, approved and saved by the hidden bill editor, then linked to its
 // instalment), beside the same requests made by bare code with as many in flight at once: the
 // contract list, each patient's contract list together, the 48 saves of the run's bills (request
-// 41 action 8) sent together and their answers awaited, and the 48 links pushed. Five runs of each
-// in turns, each run over 48 new contracts; the medians.
+// 41 action 8, each after the action-log row the editor writes for the bill it opens) sent
+// together and their answers awaited, the 48 links pushed and the contract list read again, as
+// the run ends. Five runs of each in turns, each run over 48 new contracts; the medians.
 
 #include "bench/benchtiming.h"
 #include "client/src/billeditor/billdialog.h"
@@ -15,6 +16,7 @@
 #include "data/records/billfigures.h"
 #include "data/records/clinic.h"
 #include "data/records/contract.h"
+#include "data/records/setting.h"
 #include "data/records/user.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -167,6 +169,9 @@ int main(int argc, char **argv)
         }
         QList<Future<Data::Response>> saves;
         for (Data::Bill bill : made) {
+            // The editor logs each bill it opens in the action log, unanswered.
+            const Data::LogDataRow opened(quint32(bill.patient().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());
+            fixture.socket->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(opened), QString()).toVariant());
             bill.setBillId(0);
             bill.setBillNo(QByteArray());
             saves << fixture.socket->send(Data::Request(Data::BillType, 8, QVariant::fromValue(bill), QString()), 10000);
@@ -199,6 +204,13 @@ int main(int argc, char **argv)
             part.setParameters(parameters);
             fixture.socket->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
         }
+        // The list read again once the links are in, as the run shows it at its end.
+        const Future<Data::Response> reread = fixture.socket->send(load, 120000);
+        QFutureWatcher<Data::Response> rereadAnswer;
+        rereadAnswer.setFuture(reread);
+        if (!Bench::waitUntil([&] { return reread.isFinished(); }, 60000) || reread.resultCount() == 0
+            || reread.resultAt(0).status() != Data::StatusSuccess)
+            complete = false;
         return timer.nsecsElapsed() / 1e6;
     };
     // Warm: the first run asks for every patient, which the later ones have.
