@@ -26,6 +26,7 @@
 #include "devserver/codetables.h"
 #include "devserver/contracts.h"
 #include "devserver/patients.h"
+#include "devserver/reports.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/reports/reportsfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -77,6 +78,8 @@ int main(int argc, char **argv)
         installBillEditorData(server);
         installBills(server);
         installCodeTables(server);
+        // The editor's action-log rows are kept, as a practice server keeps them, on both sides.
+        installReports(server);
         addContracts(server, 0);
     });
     if (!signedIn) {
