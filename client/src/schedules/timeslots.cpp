@@ -3,7 +3,6 @@
 
 #include "client/src/link/socket.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,23 +11,25 @@ namespace {
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
 
-const char *const PatternStatement = "\nSELECT t.slotDate as date,\nMAX( t.weekDay ) as maxDay\nFROM timeslots t\n"
-                                     "WHERE t.weekDay > 0\nAND t.userId = :uId\nAND t.clinicId = :cId\n"
-                                     "AND t.slotDate <= :curDate\nGROUP BY t.slotDate\nORDER BY t.slotDate DESC\n"
-                                     "LIMIT 1\n";
+const char *const PatternStatement = "SELECT slotDate, MAX(weekDay) FROM timeslots WHERE weekDay > 0 AND userId = ? AND "
+                                     "clinicId = ? AND slotDate <= ? GROUP BY slotDate ORDER BY slotDate DESC LIMIT 1";
 
+// The pattern's rows of the day's code and the day's own dated rows, as two index seeks; UNION
+// drops a row that both would name. The order is the index's within the code's length, spelled
+// out so that it does not hang on how the sorter breaks ties.
 const char *const SlotStatement =
-    "SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, doubleBooking, id, clinicId, "
-    "slotResources, slotRoom FROM timeslots WHERE clinicId=:cId AND userId = :uId AND ( ( slotDate = :scheduleDate "
-    "AND weekDay = :wDay )    OR ( slotDate = :calendarDate AND weekDay = 0 ) ) AND slotType > :sType ORDER BY "
-    "length(weekDay)";
+    "SELECT * FROM (SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, doubleBooking, id, "
+    "clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId = ? AND userId = ? AND slotDate = ? AND weekDay = ? "
+    "AND slotType > 0 UNION SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, "
+    "doubleBooking, id, clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId = ? AND userId = ? AND slotDate = ? "
+    "AND weekDay = 0 AND slotType > 0) ORDER BY length(weekDay), slotDate, weekDay, id";
 
-SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QDate &date)
+SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QString &dateText)
 {
     SlotPattern pattern;
-    query.bindValue(QStringLiteral(":curDate"), date.toString(DateFormat));
-    query.bindValue(QStringLiteral(":uId"), userId);
-    query.bindValue(QStringLiteral(":cId"), clinicId);
+    query.bindValue(0, userId);
+    query.bindValue(1, clinicId);
+    query.bindValue(2, dateText);
     if (!query.exec() || !query.next())
         return pattern;
     pattern.twoWeeks = query.value(1).toInt() > 9;
@@ -89,9 +90,10 @@ int SlotPattern::dayCode(const QDate &day) const
 SlotPattern SlotPattern::lastScheduleDate(int userId, int clinicId, const QDate &date)
 {
     QSqlQuery query;
+    query.setForwardOnly(true);
     if (!query.prepare(QLatin1String(PatternStatement)))
         return SlotPattern();
-    return readPattern(query, userId, clinicId, date);
+    return readPattern(query, userId, clinicId, date.toString(DateFormat));
 }
 
 namespace TimeSlotLists {
@@ -128,44 +130,21 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
         return slotList;
     const int clinicId = int(Socket::clinic().id());
     const QString dateText = date.toString(DateFormat);
-    // The patterns in force for every user of the call in one statement (the calendar asks for a
-    // week of twenty doctors): per user the latest pattern date on or before the day.
-    QHash<int, SlotPattern> patterns;
-    {
-        const QString marks = sqlPlaceholders(int(users.size()));
-        QSqlQuery latest;
-        if (latest.prepare(QStringLiteral("SELECT t.userId, t.slotDate, MAX(t.weekDay) FROM timeslots t WHERE t.weekDay > 0 "
-                                          "AND t.clinicId = ? AND t.userId IN (%1) AND t.slotDate <= ? GROUP BY t.userId, "
-                                          "t.slotDate").arg(marks))) {
-            int position = 0;
-            latest.bindValue(position++, clinicId);
-            for (int user : users)
-                latest.bindValue(position++, user);
-            latest.bindValue(position, dateText);
-            if (latest.exec()) {
-                while (latest.next()) {
-                    const QString patternDate = latest.value(1).toString();
-                    SlotPattern &found = patterns[latest.value(0).toInt()];
-                    if (found.isValid() && found.date.toString(DateFormat) >= patternDate)
-                        continue;
-                    found.date = QDate::fromString(patternDate, DateFormat);
-                    found.twoWeeks = latest.value(2).toInt() > 9;
-                    found.monday = found.date.isValid() ? found.date.addDays(1 - found.date.dayOfWeek()) : QDate();
-                }
-            }
-        }
-    }
+    QSqlQuery latest;
+    latest.setForwardOnly(true);
     QSqlQuery query;
-    if (!query.prepare(QLatin1String(SlotStatement)))
+    query.setForwardOnly(true);
+    if (!latest.prepare(QLatin1String(PatternStatement)) || !query.prepare(QLatin1String(SlotStatement)))
         return slotList;
     for (int user : users) {
-        const SlotPattern found = patterns.value(user);
-        query.bindValue(QStringLiteral(":cId"), clinicId);
-        query.bindValue(QStringLiteral(":uId"), user);
-        query.bindValue(QStringLiteral(":scheduleDate"), found.isValid() ? found.date.toString(DateFormat) : dateText);
-        query.bindValue(QStringLiteral(":wDay"), found.dayCode(date));
-        query.bindValue(QStringLiteral(":calendarDate"), dateText);
-        query.bindValue(QStringLiteral(":sType"), 0);
+        const SlotPattern found = readPattern(latest, user, clinicId, dateText);
+        query.bindValue(0, clinicId);
+        query.bindValue(1, user);
+        query.bindValue(2, found.isValid() ? found.date.toString(DateFormat) : dateText);
+        query.bindValue(3, found.dayCode(date));
+        query.bindValue(4, clinicId);
+        query.bindValue(5, user);
+        query.bindValue(6, dateText);
         if (!query.exec())
             continue;
         while (query.next()) {
@@ -174,8 +153,10 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
             slot.setSlotDesc(query.value(1).toString());
             slot.setUserId(quint16(query.value(2).toUInt()));
             slot.setWeekDay(quint16(query.value(4).toUInt()));
-            if (slot.weekDay() == 0)
-                slot.setSlotDate(QDate::fromString(query.value(3).toString(), DateFormat));
+            if (slot.weekDay() == 0) {
+                const QString slotDate = query.value(3).toString();
+                slot.setSlotDate(slotDate == dateText ? date : QDate::fromString(slotDate, DateFormat));
+            }
             slot.setSlotStartTime(slotTime(query.value(5).toString()));
             slot.setSlotEndTime(slotTime(query.value(6).toString()));
             slot.setDoubleBooking(quint16(query.value(7).toUInt()));
