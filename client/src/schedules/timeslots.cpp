@@ -24,18 +24,46 @@ const char *const SlotStatement =
     "doubleBooking, id, clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId = ? AND userId = ? AND slotDate = ? "
     "AND weekDay = 0 AND slotType > 0) ORDER BY length(weekDay), slotDate, weekDay, id";
 
-SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QString &dateText)
+// The number of `count` digits at `from`, or -1 where any of them is no digit.
+int digitsAt(const QString &text, int from, int count)
+{
+    int number = 0;
+    for (int i = from; i < from + count; ++i) {
+        const ushort digit = text.at(i).unicode() - '0';
+        if (digit > 9)
+            return -1;
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+// "yyyy-MM-dd" read by hand: the calendar reads a date of every pattern and note of a week.
+QDate calendarDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDate::fromString(text, DateFormat);
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+}
+
+// The pattern in force; its date as stored goes to `dateText`, the rows' own key.
+SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QString &date, QString *dateText = nullptr)
 {
     SlotPattern pattern;
     query.bindValue(0, userId);
     query.bindValue(1, clinicId);
-    query.bindValue(2, dateText);
+    query.bindValue(2, date);
     if (!query.exec() || !query.next())
         return pattern;
     pattern.twoWeeks = query.value(1).toInt() > 9;
-    pattern.date = QDate::fromString(query.value(0).toString(), DateFormat);
+    const QString stored = query.value(0).toString();
+    pattern.date = calendarDate(stored);
     if (pattern.date.isValid())
         pattern.monday = pattern.date.addDays(1 - pattern.date.dayOfWeek());
+    if (dateText)
+        *dateText = stored;
     return pattern;
 }
 
@@ -137,10 +165,11 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
     if (!latest.prepare(QLatin1String(PatternStatement)) || !query.prepare(QLatin1String(SlotStatement)))
         return slotList;
     for (int user : users) {
-        const SlotPattern found = readPattern(latest, user, clinicId, dateText);
+        QString patternDate;
+        const SlotPattern found = readPattern(latest, user, clinicId, dateText, &patternDate);
         query.bindValue(0, clinicId);
         query.bindValue(1, user);
-        query.bindValue(2, found.isValid() ? found.date.toString(DateFormat) : dateText);
+        query.bindValue(2, found.isValid() ? patternDate : dateText);
         query.bindValue(3, found.dayCode(date));
         query.bindValue(4, clinicId);
         query.bindValue(5, user);
@@ -155,7 +184,7 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
             slot.setWeekDay(quint16(query.value(4).toUInt()));
             if (slot.weekDay() == 0) {
                 const QString slotDate = query.value(3).toString();
-                slot.setSlotDate(slotDate == dateText ? date : QDate::fromString(slotDate, DateFormat));
+                slot.setSlotDate(slotDate == dateText ? date : calendarDate(slotDate));
             }
             slot.setSlotStartTime(slotTime(query.value(5).toString()));
             slot.setSlotEndTime(slotTime(query.value(6).toString()));
@@ -194,7 +223,7 @@ Data::WorkScheduleTimeSlotNoteList timeSlotNoteListForDate(const QStringList &us
         Data::WorkScheduleTimeSlotNote note;
         note.setNote(query.value(0).toString());
         note.setUserId(quint16(query.value(1).toUInt()));
-        note.setSlotDate(QDate::fromString(query.value(2).toString().left(10), DateFormat));
+        note.setSlotDate(calendarDate(query.value(2).toString().left(10)));
         note.setSlotStartTime(slotTime(query.value(3).toString()));
         note.setSlotEndTime(slotTime(query.value(4).toString()));
         note.setId(query.value(5).toUInt());
