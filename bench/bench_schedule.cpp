@@ -1,11 +1,13 @@
 // The calendar's week of 20 doctors read from the local schedule tables (work entries, time slots
 // and slot notes of seven days, as the calendar's loaders ask for them), beside bare prepared
-// queries reading the same rows, forward only, timed in turns; and 5000 free periods of a search filled into the
+// queries reading the same rows, forward only, into the same records (the two weeks compared once
+// before timing), timed in turns; and 5000 free periods of a search filled into the
 // search dialog and sorted, beside a bare QStandardItemModel filled with the same texts and sorted,
 // in turns. Each figure is the median of its runs.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/link/socket.h"
 #include "client/src/schedules/timeslots.h"
 #include "client/src/schedules/timeslotsearchdialog.h"
@@ -15,6 +17,7 @@
 #include "tests/support/fakehost.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -122,60 +125,175 @@ void fill()
     QSqlDatabase::database().commit();
 }
 
+// A week's answers, kept to compare the loaders with the bare code once before timing.
+struct Week
+{
+    Data::WorkScheduleItemList entries;
+    Data::WorkScheduleTimeSlotList slots_;
+    Data::WorkScheduleTimeSlotNoteList notes;
+};
+
 // The loaders the calendar calls for a shown week; the rows they returned.
-int loadWeek(const QStringList &ids)
+int loadWeek(const QStringList &ids, Week *keep = nullptr)
 {
     int rows = 0;
     for (int day = 0; day < 7; ++day) {
         const QDate date = Monday.addDays(day);
-        rows += WorkScheduleModel::itemsForDate(ids, date).size();
-        rows += TimeSlotLists::timeSlotListForDate(ids, date).size();
-        rows += TimeSlotLists::timeSlotNoteListForDate(ids, date).size();
+        const Data::WorkScheduleItemList entries = WorkScheduleModel::itemsForDate(ids, date);
+        const Data::WorkScheduleTimeSlotList slots_ = TimeSlotLists::timeSlotListForDate(ids, date);
+        const Data::WorkScheduleTimeSlotNoteList notes = TimeSlotLists::timeSlotNoteListForDate(ids, date);
+        rows += entries.size() + slots_.size() + notes.size();
+        if (keep) {
+            keep->entries += entries;
+            keep->slots_ += slots_;
+            keep->notes += notes;
+        }
     }
     return rows;
 }
 
-// The same rows through prepared statements that know the answer's dates: one statement per
-// table and day, every column read.
-int bareWeek()
+// The same rows built into the same records by plain code: per table one statement prepared
+// once for the week, forward only, positional values read by index and converted by Qt's own
+// readers; the doctors' slot patterns found per doctor and day by one index seek, and the day's
+// empty dated rows read in the same pass as its entries, taking the weekly entry they cover off
+// the date.
+int bareWeek(const QList<int> &users, Week *keep = nullptr)
 {
+    const QString marks = sqlPlaceholders(int(users.size()));
     QSqlQuery entries;
     entries.setForwardOnly(true);
     entries.prepare(QStringLiteral("SELECT workType, text, userId, workDate, weekDay, workTime FROM workSchedule WHERE "
-                                   "clinicId=2 AND (workDate=? OR weekDay=?) AND workType<>0"));
+                                   "clinicId=2 AND userId IN (%1) AND (workDate=? OR weekDay=?) AND workType IS NOT NULL "
+                                   "ORDER BY length(weekDay), userId, workDate, weekDay, workTime, id").arg(marks));
+    QSqlQuery pattern;
+    pattern.setForwardOnly(true);
+    pattern.prepare(QStringLiteral("SELECT slotDate, MAX(weekDay) FROM timeslots WHERE weekDay>0 AND userId=? AND "
+                                   "clinicId=2 AND slotDate<=? GROUP BY slotDate ORDER BY slotDate DESC LIMIT 1"));
     QSqlQuery slots_;
     slots_.setForwardOnly(true);
-    slots_.prepare(QStringLiteral("SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, "
-                                  "doubleBooking, id, clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId=2 "
-                                  "AND ((slotDate=? AND weekDay=0) OR (slotDate=? AND weekDay IN (?,?)))"));
+    slots_.prepare(QStringLiteral("SELECT * FROM (SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, "
+                                  "slotEndTime, doubleBooking, id, clinicId, slotResources, slotRoom FROM timeslots WHERE "
+                                  "clinicId=2 AND userId=? AND slotDate=? AND weekDay=? AND slotType>0 UNION SELECT slotType, "
+                                  "slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, doubleBooking, id, "
+                                  "clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId=2 AND userId=? AND "
+                                  "slotDate=? AND weekDay=0 AND slotType>0) ORDER BY length(weekDay), slotDate, weekDay, id"));
     QSqlQuery notes;
     notes.setForwardOnly(true);
     notes.prepare(QStringLiteral("SELECT note, userId, slotDate, slotStartTime, slotEndTime, id, clinicId, cBy, cTime, dBy, "
-                                 "dTime, params FROM timeslotnotes WHERE clinicId=2 AND slotDate=?"));
-    const QString pattern = Monday.addDays(-28).toString(QStringLiteral("yyyy-MM-dd"));
+                                 "dTime, params FROM timeslotnotes WHERE clinicId=2 AND userId IN (%1) AND slotDate=? "
+                                 "ORDER BY slotDate DESC").arg(marks));
+    const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+    const QStringList codes = weekDayCodes();
     int rows = 0;
-    const auto read = [&rows](QSqlQuery &query) {
-        query.exec();
-        const int columns = 12;
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c)
-                query.value(c);
-            ++rows;
-        }
-    };
     for (int day = 0; day < 7; ++day) {
         const QDate date = Monday.addDays(day);
-        const QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
-        entries.addBindValue(text);
-        entries.addBindValue(weekDayCodes().at(day));
-        read(entries);
-        slots_.addBindValue(text);
-        slots_.addBindValue(pattern);
-        slots_.addBindValue(day + 1);
-        slots_.addBindValue(day + 11);
-        read(slots_);
-        notes.addBindValue(text);
-        read(notes);
+        const QString text = date.toString(dateFormat);
+
+        Data::WorkScheduleItemList entryList;
+        int position = 0;
+        for (int user : users)
+            entries.bindValue(position++, user);
+        entries.bindValue(position++, text);
+        entries.bindValue(position, codes.at(day));
+        entries.exec();
+        QSet<QPair<int, QTime>> empty;
+        QList<int> weekly;
+        while (entries.next()) {
+            const int type = entries.value(0).toInt();
+            const QString workDate = entries.value(3).toString();
+            const QString weekDay = entries.value(4).toString();
+            if (type == 0) {
+                if (workDate == text && (weekDay.isEmpty() || weekDay == QLatin1String("EMP")))
+                    empty.insert({entries.value(2).toInt(), QTime::fromString(entries.value(5).toString(), Qt::ISODate)});
+                continue;
+            }
+            Data::WorkScheduleItem item;
+            item.setType(Data::WorkScheduleItem::Types(type));
+            item.setText(entries.value(1).toString());
+            item.setUserId(quint16(entries.value(2).toInt()));
+            if (!workDate.isEmpty())
+                item.setDate(QDate::fromString(workDate, Qt::ISODate));
+            item.setWeekDay(weekDay.toUtf8());
+            item.setTime(QTime::fromString(entries.value(5).toString(), Qt::ISODate));
+            if (!item.date().isValid())
+                weekly << entryList.size();
+            entryList.append(item);
+        }
+        for (int at : qAsConst(weekly)) {
+            Data::WorkScheduleItem &item = entryList[at];
+            if (empty.contains({int(item.userId()), item.time()})) {
+                item.setDate(date);
+                item.setWeekDay(QByteArrayLiteral("EMP"));
+            }
+        }
+
+        Data::WorkScheduleTimeSlotList slotList;
+        for (int user : users) {
+            QString patternDate = text;
+            int code = date.dayOfWeek();
+            pattern.bindValue(0, user);
+            pattern.bindValue(1, text);
+            pattern.exec();
+            if (pattern.next()) {
+                patternDate = pattern.value(0).toString();
+                const QDate from = QDate::fromString(patternDate, Qt::ISODate);
+                if (pattern.value(1).toInt() > 9 && (from.addDays(1 - from.dayOfWeek()).daysTo(date) / 7) % 2 != 0)
+                    code += 10;
+            }
+            slots_.bindValue(0, user);
+            slots_.bindValue(1, patternDate);
+            slots_.bindValue(2, code);
+            slots_.bindValue(3, user);
+            slots_.bindValue(4, text);
+            slots_.exec();
+            while (slots_.next()) {
+                Data::WorkScheduleTimeSlot slot;
+                slot.setSlotType(Data::WorkScheduleTimeSlot::SlotTypes(slots_.value(0).toInt()));
+                slot.setSlotDesc(slots_.value(1).toString());
+                slot.setUserId(quint16(slots_.value(2).toInt()));
+                slot.setWeekDay(quint16(slots_.value(4).toInt()));
+                if (slot.weekDay() == 0)
+                    slot.setSlotDate(QDate::fromString(slots_.value(3).toString(), Qt::ISODate));
+                slot.setSlotStartTime(QTime::fromString(slots_.value(5).toString(), Qt::ISODate));
+                slot.setSlotEndTime(QTime::fromString(slots_.value(6).toString(), Qt::ISODate));
+                slot.setDoubleBooking(quint16(slots_.value(7).toInt()));
+                slot.setId(slots_.value(8).toUInt());
+                slot.setClinicId(quint16(slots_.value(9).toInt()));
+                slot.setSlotResources(slots_.value(10).toString());
+                slot.setSlotRoom(slots_.value(11).toString());
+                slotList.append(slot);
+            }
+        }
+
+        Data::WorkScheduleTimeSlotNoteList noteList;
+        position = 0;
+        for (int user : users)
+            notes.bindValue(position++, user);
+        notes.bindValue(position, text);
+        notes.exec();
+        while (notes.next()) {
+            Data::WorkScheduleTimeSlotNote note;
+            note.setNote(notes.value(0).toString());
+            note.setUserId(quint16(notes.value(1).toInt()));
+            note.setSlotDate(QDate::fromString(notes.value(2).toString(), Qt::ISODate));
+            note.setSlotStartTime(QTime::fromString(notes.value(3).toString(), Qt::ISODate));
+            note.setSlotEndTime(QTime::fromString(notes.value(4).toString(), Qt::ISODate));
+            note.setId(notes.value(5).toUInt());
+            note.setClinicId(quint16(notes.value(6).toInt()));
+            note.setCBy(quint16(notes.value(7).toInt()));
+            note.setCTime(QDateTime::fromString(notes.value(8).toString(), Qt::ISODate));
+            note.setDBy(quint16(notes.value(9).toInt()));
+            note.setDTime(QDateTime::fromString(notes.value(10).toString(), Qt::ISODate));
+            note.setParameters(Data::StringMap(notes.value(11).toString().toUtf8()));
+            noteList.append(note);
+        }
+
+        rows += entryList.size() + slotList.size() + noteList.size();
+        if (keep) {
+            keep->entries += entryList;
+            keep->slots_ += slotList;
+            keep->notes += noteList;
+        }
     }
     return rows;
 }
@@ -245,13 +363,20 @@ int main(int argc, char **argv)
     names.exec(QStringLiteral("INSERT INTO ClinicList VALUES (2, 'Kesklinn'), (3, 'Mustamäe')"));
 
     QStringList ids;
-    for (int doctor = 1; doctor <= Doctors; ++doctor)
+    QList<int> users;
+    for (int doctor = 1; doctor <= Doctors; ++doctor) {
         ids << QString::number(doctor);
+        users << doctor;
+    }
+    Week loadedWeek;
+    Week bareAnswer;
+    loadWeek(ids, &loadedWeek);
+    bareWeek(users, &bareAnswer);
+    if (loadedWeek.entries != bareAnswer.entries || loadedWeek.slots_ != bareAnswer.slots_ || loadedWeek.notes != bareAnswer.notes)
+        qFatal("bench_schedule: the bare week differs from the loaders' week");
     int loaded = 0;
     int bare = 0;
-    loadWeek(ids);
-    bareWeek();
-    const auto weekTimes = Bench::medianInTurns(7, [&] { loaded = loadWeek(ids); }, [&] { bare = bareWeek(); });
+    const auto weekTimes = Bench::medianInTurns(7, [&] { loaded = loadWeek(ids); }, [&] { bare = bareWeek(users); });
     const double week = weekTimes.first, baseline = weekTimes.second;
     std::printf("schedule week: %d doctors x 7 days, %d rows (bare %d)\n", Doctors, loaded, bare);
     const auto each = [&ids](int which) {

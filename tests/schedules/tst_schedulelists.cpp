@@ -193,6 +193,8 @@ private slots:
         // June: a two-week pattern whose first week has nothing on Wednesdays.
         ScheduleFixture::slotRow(40, 2, 2, 13, QDate(2026, 6, 1), QTime(9, 0), QTime(12, 0), 7);
         ScheduleFixture::slotRow(41, 2, 3, 3, QDate(2026, 6, 1), QTime(9, 0), QTime(12, 0), 2); // another clinic
+        // A pattern of the other clinic dated in between is not the one in force here.
+        ScheduleFixture::slotRow(42, 2, 3, 3, QDate(2026, 5, 1), QTime(9, 0), QTime(12, 0), 2);
         const Data::WorkScheduleTimeSlotList list = TimeSlotLists::timeSlotListForDate({"2"}, date);
         QCOMPARE(codesOf(list), codes);
         for (const Data::WorkScheduleTimeSlot &slot : list)
@@ -354,6 +356,54 @@ private slots:
         QCOMPARE(sunday.size(), 1);
         QCOMPARE(sunday[0].weekDay(), QByteArray("P"));
         QVERIFY(WorkScheduleModel::itemsForDate({}, QDate(2026, 3, 2)).isEmpty());
+    }
+
+    void emptyDatedRowsTakeWeeklyEntriesOffTheDate_data()
+    {
+        // Rows as "user,clinic,weekDay,date,time,type", ids in that order; answers as
+        // "user weekDay date time type", "-" for no weekday or date.
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("users");
+        QTest::addColumn<QStringList>("answer");
+        const QString weekly = QStringLiteral("2,2,E,,09:00,2");
+        const QStringList doctor{"2"};
+        const QStringList kept{"2 E - 09:00 2"};
+        const QStringList covered{"2 EMP 2026-03-02 09:00 2"};
+        QTest::newRow("empty dated row") << QStringList{weekly, "2,2,,2026-03-02,09:00,0"} << doctor << covered;
+        QTest::newRow("empty row marked EMP") << QStringList{weekly, "2,2,EMP,2026-03-02,09:00,0"} << doctor << covered;
+        QTest::newRow("of another clinic") << QStringList{weekly, "2,3,,2026-03-02,09:00,0"} << doctor << kept;
+        QTest::newRow("of another doctor") << QStringList{weekly, "3,2,,2026-03-02,09:00,0"} << QStringList{"2", "3"} << kept;
+        QTest::newRow("at another time") << QStringList{weekly, "2,2,,2026-03-02,09:15,0"} << doctor << kept;
+        QTest::newRow("of another day") << QStringList{weekly, "2,2,,2026-03-09,09:00,0"} << doctor << kept;
+        QTest::newRow("with a weekday code") << QStringList{weekly, "2,2,E,2026-03-02,09:00,0"} << doctor << kept;
+        // Dated rows first, then the weekly ones, then those marked EMP; each doctor after doctor
+        // by id and by time, whatever order the rows were stored and the ids asked in.
+        QTest::newRow("order") << QStringList{"3,2,E,,08:00,2", "2,2,EMP,2026-03-02,13:00,2", "2,2,E,,09:00,2",
+                                              "3,2,,2026-03-02,12:00,4", "2,2,E,,08:00,3", "2,2,,2026-03-02,12:00,3"}
+                               << QStringList{"3", "2"}
+                               << QStringList{"2 - 2026-03-02 12:00 3", "3 - 2026-03-02 12:00 4", "2 E - 08:00 3",
+                                              "2 E - 09:00 2", "3 E - 08:00 2", "2 EMP 2026-03-02 13:00 2"};
+    }
+
+    void emptyDatedRowsTakeWeeklyEntriesOffTheDate()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, users);
+        QFETCH(QStringList, answer);
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList f = rows.at(i).split(QLatin1Char(','));
+            ScheduleFixture::workRow(i + 1, f[0].toInt(), f[1].toInt(), f[2].isEmpty() ? QString() : f[2],
+                                     f[3].isEmpty() ? QString() : f[3], f[4], f[5].toInt());
+        }
+        QStringList found;
+        for (const Data::WorkScheduleItem &item : WorkScheduleModel::itemsForDate(users, QDate(2026, 3, 2)))
+            found << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(item.userId())
+                         .arg(item.weekDay().isEmpty() ? QStringLiteral("-") : QString::fromUtf8(item.weekDay()))
+                         .arg(item.date().isValid() ? item.date().toString(Qt::ISODate) : QStringLiteral("-"))
+                         .arg(item.time().toString(QStringLiteral("hh:mm")))
+                         .arg(int(item.type()));
+        QCOMPARE(found, answer);
     }
 
     void kindColours()

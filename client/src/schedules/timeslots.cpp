@@ -3,7 +3,6 @@
 
 #include "client/src/link/socket.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,29 +11,59 @@ namespace {
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
 
-const char *const PatternStatement = "\nSELECT t.slotDate as date,\nMAX( t.weekDay ) as maxDay\nFROM timeslots t\n"
-                                     "WHERE t.weekDay > 0\nAND t.userId = :uId\nAND t.clinicId = :cId\n"
-                                     "AND t.slotDate <= :curDate\nGROUP BY t.slotDate\nORDER BY t.slotDate DESC\n"
-                                     "LIMIT 1\n";
+const char *const PatternStatement = "SELECT slotDate, MAX(weekDay) FROM timeslots WHERE weekDay > 0 AND userId = ? AND "
+                                     "clinicId = ? AND slotDate <= ? GROUP BY slotDate ORDER BY slotDate DESC LIMIT 1";
 
+// The pattern's rows of the day's code and the day's own dated rows, as two index seeks; UNION
+// drops a row that both would name. The order is the index's within the code's length, spelled
+// out so that it does not hang on how the sorter breaks ties.
 const char *const SlotStatement =
-    "SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, doubleBooking, id, clinicId, "
-    "slotResources, slotRoom FROM timeslots WHERE clinicId=:cId AND userId = :uId AND ( ( slotDate = :scheduleDate "
-    "AND weekDay = :wDay )    OR ( slotDate = :calendarDate AND weekDay = 0 ) ) AND slotType > :sType ORDER BY "
-    "length(weekDay)";
+    "SELECT * FROM (SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, doubleBooking, id, "
+    "clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId = ? AND userId = ? AND slotDate = ? AND weekDay = ? "
+    "AND slotType > 0 UNION SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, "
+    "doubleBooking, id, clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId = ? AND userId = ? AND slotDate = ? "
+    "AND weekDay = 0 AND slotType > 0) ORDER BY length(weekDay), slotDate, weekDay, id";
 
-SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QDate &date)
+// The number of `count` digits at `from`, or -1 where any of them is no digit.
+int digitsAt(const QString &text, int from, int count)
+{
+    int number = 0;
+    for (int i = from; i < from + count; ++i) {
+        const ushort digit = text.at(i).unicode() - '0';
+        if (digit > 9)
+            return -1;
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+// "yyyy-MM-dd" read by hand: the calendar reads a date of every pattern and note of a week.
+QDate calendarDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDate::fromString(text, DateFormat);
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    return year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+}
+
+// The pattern in force; its date as stored goes to `dateText`, the rows' own key.
+SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QString &date, QString *dateText = nullptr)
 {
     SlotPattern pattern;
-    query.bindValue(QStringLiteral(":curDate"), date.toString(DateFormat));
-    query.bindValue(QStringLiteral(":uId"), userId);
-    query.bindValue(QStringLiteral(":cId"), clinicId);
+    query.bindValue(0, userId);
+    query.bindValue(1, clinicId);
+    query.bindValue(2, date);
     if (!query.exec() || !query.next())
         return pattern;
     pattern.twoWeeks = query.value(1).toInt() > 9;
-    pattern.date = QDate::fromString(query.value(0).toString(), DateFormat);
+    const QString stored = query.value(0).toString();
+    pattern.date = calendarDate(stored);
     if (pattern.date.isValid())
         pattern.monday = pattern.date.addDays(1 - pattern.date.dayOfWeek());
+    if (dateText)
+        *dateText = stored;
     return pattern;
 }
 
@@ -89,9 +118,10 @@ int SlotPattern::dayCode(const QDate &day) const
 SlotPattern SlotPattern::lastScheduleDate(int userId, int clinicId, const QDate &date)
 {
     QSqlQuery query;
+    query.setForwardOnly(true);
     if (!query.prepare(QLatin1String(PatternStatement)))
         return SlotPattern();
-    return readPattern(query, userId, clinicId, date);
+    return readPattern(query, userId, clinicId, date.toString(DateFormat));
 }
 
 namespace TimeSlotLists {
@@ -128,44 +158,22 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
         return slotList;
     const int clinicId = int(Socket::clinic().id());
     const QString dateText = date.toString(DateFormat);
-    // The patterns in force for every user of the call in one statement (the calendar asks for a
-    // week of twenty doctors): per user the latest pattern date on or before the day.
-    QHash<int, SlotPattern> patterns;
-    {
-        const QString marks = sqlPlaceholders(int(users.size()));
-        QSqlQuery latest;
-        if (latest.prepare(QStringLiteral("SELECT t.userId, t.slotDate, MAX(t.weekDay) FROM timeslots t WHERE t.weekDay > 0 "
-                                          "AND t.clinicId = ? AND t.userId IN (%1) AND t.slotDate <= ? GROUP BY t.userId, "
-                                          "t.slotDate").arg(marks))) {
-            int position = 0;
-            latest.bindValue(position++, clinicId);
-            for (int user : users)
-                latest.bindValue(position++, user);
-            latest.bindValue(position, dateText);
-            if (latest.exec()) {
-                while (latest.next()) {
-                    const QString patternDate = latest.value(1).toString();
-                    SlotPattern &found = patterns[latest.value(0).toInt()];
-                    if (found.isValid() && found.date.toString(DateFormat) >= patternDate)
-                        continue;
-                    found.date = QDate::fromString(patternDate, DateFormat);
-                    found.twoWeeks = latest.value(2).toInt() > 9;
-                    found.monday = found.date.isValid() ? found.date.addDays(1 - found.date.dayOfWeek()) : QDate();
-                }
-            }
-        }
-    }
+    QSqlQuery latest;
+    latest.setForwardOnly(true);
     QSqlQuery query;
-    if (!query.prepare(QLatin1String(SlotStatement)))
+    query.setForwardOnly(true);
+    if (!latest.prepare(QLatin1String(PatternStatement)) || !query.prepare(QLatin1String(SlotStatement)))
         return slotList;
     for (int user : users) {
-        const SlotPattern found = patterns.value(user);
-        query.bindValue(QStringLiteral(":cId"), clinicId);
-        query.bindValue(QStringLiteral(":uId"), user);
-        query.bindValue(QStringLiteral(":scheduleDate"), found.isValid() ? found.date.toString(DateFormat) : dateText);
-        query.bindValue(QStringLiteral(":wDay"), found.dayCode(date));
-        query.bindValue(QStringLiteral(":calendarDate"), dateText);
-        query.bindValue(QStringLiteral(":sType"), 0);
+        QString patternDate;
+        const SlotPattern found = readPattern(latest, user, clinicId, dateText, &patternDate);
+        query.bindValue(0, clinicId);
+        query.bindValue(1, user);
+        query.bindValue(2, found.isValid() ? patternDate : dateText);
+        query.bindValue(3, found.dayCode(date));
+        query.bindValue(4, clinicId);
+        query.bindValue(5, user);
+        query.bindValue(6, dateText);
         if (!query.exec())
             continue;
         while (query.next()) {
@@ -174,8 +182,10 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
             slot.setSlotDesc(query.value(1).toString());
             slot.setUserId(quint16(query.value(2).toUInt()));
             slot.setWeekDay(quint16(query.value(4).toUInt()));
-            if (slot.weekDay() == 0)
-                slot.setSlotDate(QDate::fromString(query.value(3).toString(), DateFormat));
+            if (slot.weekDay() == 0) {
+                const QString slotDate = query.value(3).toString();
+                slot.setSlotDate(slotDate == dateText ? date : calendarDate(slotDate));
+            }
             slot.setSlotStartTime(slotTime(query.value(5).toString()));
             slot.setSlotEndTime(slotTime(query.value(6).toString()));
             slot.setDoubleBooking(quint16(query.value(7).toUInt()));
@@ -213,7 +223,7 @@ Data::WorkScheduleTimeSlotNoteList timeSlotNoteListForDate(const QStringList &us
         Data::WorkScheduleTimeSlotNote note;
         note.setNote(query.value(0).toString());
         note.setUserId(quint16(query.value(1).toUInt()));
-        note.setSlotDate(QDate::fromString(query.value(2).toString().left(10), DateFormat));
+        note.setSlotDate(calendarDate(query.value(2).toString().left(10)));
         note.setSlotStartTime(slotTime(query.value(3).toString()));
         note.setSlotEndTime(slotTime(query.value(4).toString()));
         note.setId(query.value(5).toUInt());

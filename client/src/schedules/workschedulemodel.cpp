@@ -104,10 +104,15 @@ Data::WorkScheduleItemList WorkScheduleModel::itemsForDate(const QStringList &us
     const QString dateText = date.toString(QStringLiteral("yyyy-MM-dd"));
     const QString code = date.isValid() ? weekDayCodes().value(date.dayOfWeek() - 1) : QString();
     const QString marks = sqlPlaceholders(int(users.size()));
+    // The day's empty dated rows come in the same pass as its entries: a weekly entry they cover
+    // is taken off that date. The order is the index's within the weekday's length, spelled out
+    // so that it does not hang on how the sorter breaks ties.
     QSqlQuery query;
+    query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT w.workType, w.text, w.userId, w.workDate, w.weekDay, w.workTime FROM "
                                       "workSchedule w WHERE w.clinicId=? AND w.userId IN (%1) AND (w.workDate=? OR "
-                                      "w.weekDay=?) AND w.workType<>? ORDER BY length(w.weekDay)")
+                                      "w.weekDay=?) AND w.workType IS NOT NULL ORDER BY length(w.weekDay), w.userId, "
+                                      "w.workDate, w.weekDay, w.workTime, w.id")
                            .arg(marks)))
         return list;
     int position = 0;
@@ -115,40 +120,45 @@ Data::WorkScheduleItemList WorkScheduleModel::itemsForDate(const QStringList &us
     for (int user : users)
         query.bindValue(position++, user);
     query.bindValue(position++, dateText);
-    query.bindValue(position++, code);
-    query.bindValue(position, 0);
+    query.bindValue(position, code);
     if (!query.exec())
         return list;
 
-    // The dated empty rows of the day, read once: a weekly entry they cover is taken off that
-    // date (one look-up per entry would cost a week of twenty doctors thousands of statements).
     QSet<qint64> overrides;
-    QSqlQuery empty;
-    empty.prepare(QStringLiteral("SELECT userId, workTime FROM workSchedule WHERE clinicId=? AND workDate=? AND "
-                                 "workType=? AND (weekDay IS NULL OR weekDay='' OR weekDay='EMP')"));
-    empty.bindValue(0, clinicId);
-    empty.bindValue(1, dateText);
-    empty.bindValue(2, 0);
-    if (empty.exec()) {
-        while (empty.next())
-            overrides.insert(overrideKey(empty.value(0).toInt(), clockTime(empty.value(1).toString())));
-    }
-
+    QList<int> weekly;
+    const QByteArray emptyCode = QByteArrayLiteral("EMP");
     while (query.next()) {
+        const int type = query.value(0).toInt();
+        const QString workDate = query.value(3).toString();
+        const QString weekDay = query.value(4).toString();
+        if (type == 0) {
+            if (workDate == dateText && (weekDay.isEmpty() || weekDay == QLatin1String("EMP")))
+                overrides.insert(overrideKey(query.value(2).toInt(), clockTime(query.value(5).toString())));
+            continue;
+        }
         Data::WorkScheduleItem item;
-        item.setType(Data::WorkScheduleItem::Types(query.value(0).toInt()));
+        item.setType(Data::WorkScheduleItem::Types(type));
         item.setText(query.value(1).toString());
         item.setUserId(quint16(query.value(2).toUInt()));
-        const QString workDate = query.value(3).toString();
-        if (!workDate.isEmpty())
-            item.setDate(QDate::fromString(workDate, QStringLiteral("yyyy-MM-dd")));
-        item.setWeekDay(query.value(4).toString().toUtf8());
-        item.setTime(clockTime(query.value(5).toString()));
-        if (!item.date().isValid() && overrides.contains(overrideKey(item.userId(), item.time()))) {
+        // Nearly every dated row is of the asked day itself.
+        if (workDate == dateText)
             item.setDate(date);
-            item.setWeekDay(QByteArrayLiteral("EMP"));
-        }
+        else if (!workDate.isEmpty())
+            item.setDate(QDate::fromString(workDate, QStringLiteral("yyyy-MM-dd")));
+        item.setWeekDay(weekDay == QLatin1String("EMP") ? emptyCode : weekDay.toUtf8());
+        item.setTime(clockTime(query.value(5).toString()));
+        if (!item.date().isValid())
+            weekly << list.size();
         list.append(item);
+    }
+    if (!overrides.isEmpty()) {
+        for (int at : qAsConst(weekly)) {
+            Data::WorkScheduleItem &item = list[at];
+            if (overrides.contains(overrideKey(item.userId(), item.time()))) {
+                item.setDate(date);
+                item.setWeekDay(emptyCode);
+            }
+        }
     }
     return list;
 }
