@@ -189,6 +189,50 @@ private slots:
         QCOMPARE(image.pixelColor(at(margin)), QColor(Qt::red));
     }
 
+    // A value changed after the chart was painted is drawn anew on the next repaint: the cell's
+    // colour and the curve's vertex follow the record, not what the last repaint kept.
+    void repaintFollowsChangedValues_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("value");
+        QTest::newRow("bleeding, outer side") << 20 << 3 << 1;
+        QTest::newRow("bleeding, side towards the midline") << 20 << 4 << 1;
+        QTest::newRow("depth") << 29 << 1 << 14;
+        QTest::newRow("margin") << 28 << 2 << 9;
+    }
+    void repaintFollowsChangedValues()
+    {
+        QFETCH(int, group);
+        QFETCH(int, side);
+        QFETCH(int, value);
+        ToothMap map;
+        PToothScene scene(true, map.teeth, m_renderer);
+        auto *row = static_cast<PTeethGroup *>(scene.teethGroup());
+        const QRectF bounds = scene.itemsBoundingRect();
+        renderScene(scene);
+        map[9]->setSideAction(quint8(group), quint8(side), quint8(value));
+        const QImage image = renderScene(scene);
+        auto at = [&](QGraphicsItem *item, const QPointF &itemPoint) {
+            return (item->mapToScene(itemPoint) - bounds.topLeft()).toPoint();
+        };
+        if (group < 28) {
+            PToothRect *cells = row->column(9)->rectItem(0);
+            // Just inside the side's outer edge, clear of its number.
+            const QPolygonF polygon = cells->sidePolygon(quint8(side));
+            const QPointF edge = (polygon.at(0) + polygon.at(1)) / 2;
+            const QLineF inwards(edge, polygon.at(2));
+            const QPointF inside = inwards.pointAt(2.5 / inwards.length());
+            const QColor shown = QColor(QString::fromLatin1(periodontalAction(quint8(group), quint8(value)).color()));
+            QVERIFY(shown != QColor(QString::fromLatin1(periodontalAction(quint8(group), 0).color())));
+            QCOMPARE(image.pixelColor(at(cells, inside)), shown);
+        } else {
+            PGraphicsToothItem *picture = row->column(9)->toothItem(true);
+            const QPointF anchor = picture->anchorPoint(side, group == 28);
+            QCOMPARE(image.pixelColor(at(picture, anchor)), QColor(group == 28 ? Qt::red : Qt::blue));
+        }
+    }
+
     void wheelAndMenuZoomOnce()
     {
         ToothMap map;

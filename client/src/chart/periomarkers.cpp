@@ -307,6 +307,24 @@ QString PToothRect::sideText(quint8 side) const
     return number && n > 0 ? name : QString();
 }
 
+PToothRect::SideLook PToothRect::sideLook(quint8 side) const
+{
+    // Looking the action up and parsing its colour for every side of every cell was most of a
+    // repaint: the look is kept per side while its value and the catalogue stay the same.
+    SideLook &look = m_looks[side];
+    const quint8 value = action(side);
+    SharedToothData *shared = SharedToothData::instance();
+    if (!look.valid || look.value != value || look.catalogue != shared) {
+        const Data::ToothActions entry = periodontalAction(actionGroup(), value);
+        look.colour = QColor(QString::fromLatin1(entry.color()));
+        look.text = sideText(side);
+        look.value = value;
+        look.catalogue = shared;
+        look.valid = true;
+    }
+    return look;
+}
+
 void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     AbstractToothShapeItem::paint(painter, option, widget);
@@ -314,10 +332,12 @@ void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         return;
     const bool firstHalf = tooth() && tooth()->objectId() <= 16;
     for (quint8 side = 2; side <= 5; ++side) {
-        const Data::ToothActions entry = periodontalAction(actionGroup(), action(side));
+        const SideLook look = sideLook(side);
         painter->setPen(QPen(Qt::black, hoveredPart() == side ? 2 : 1));
-        painter->setBrush(QColor(QString::fromLatin1(entry.color())));
+        painter->setBrush(look.colour);
         painter->drawPolygon(m_sides[side], Qt::OddEvenFill);
+        if (look.text.isEmpty())
+            continue;
         QRectF text = m_sides[side].boundingRect();
         const bool onRight = (side == 2) == firstHalf;
         if (side == 2 || side == 4) {
@@ -326,9 +346,7 @@ void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
             else
                 text.adjust(0, 0, -10, 0);
         }
-        const QString label = sideText(side);
-        if (!label.isEmpty())
-            drawCentredText(painter, text, label);
+        drawCentredText(painter, text, look.text);
     }
 }
 
