@@ -377,6 +377,8 @@ void GraphicsToothItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
     Data::Tooth *t = m_tooth;
     if (t->toothId() != m_lastToothId || t->sideActions() != m_lastSideActions)
         rebuild();
+    if (clippedAway(painter, boundingRect()))
+        return;
 
     drawPicture(painter);
     const quint8 s3 = t->groupAction(3);

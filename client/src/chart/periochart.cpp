@@ -456,11 +456,11 @@ void PTeethGroup::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
         qreal y = m_upper ? r.y() + r.height() - k * step : k * step;
         y += step / 2;
         for (PGraphicsToothItem *picture : {buccal, lingual})
-            painter->drawText(QPointF(0, mapFromItem(picture, QPointF(0, y)).y()), scaleText(j));
+            drawBaselineText(painter, QPointF(0, mapFromItem(picture, QPointF(0, y)).y()), scaleText(j));
     }
     for (const auto &title : titles()) {
         const QPointF p = mapFromItem(title.first, title.first->boundingRect().topLeft());
-        painter->drawText(QPointF(p.x(), p.y() - 5), title.second);
+        drawBaselineText(painter, QPointF(p.x(), p.y() - 5), title.second);
     }
     if (curveKey() != m_curveKey)
         updateCurves();

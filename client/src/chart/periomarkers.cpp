@@ -138,7 +138,7 @@ bool PToothArc::isEmpty() const
 
 void PToothArc::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (value() != 1 && !isEnabled())
+    if ((value() != 1 && !isEnabled()) || clippedAway(painter, m_rect))
         return;
     painter->setPen(markerPen());
     const bool upperRow = m_first && m_first->isUpper();
@@ -172,7 +172,7 @@ bool PToothLines::isShown() const
 
 void PToothLines::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!isShown())
+    if (!isShown() || clippedAway(painter, m_rect))
         return;
     painter->setPen(markerPen());
     painter->drawLines(m_lines, 2);
@@ -216,6 +216,8 @@ void PToothArrow::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
     outline.addPolygon(corners);
     outline.closeSubpath();
     setPath(outline);
+    if (clippedAway(painter, m_rect))
+        return;
     painter->setPen(QPen(Qt::black, isHovered() ? 2 : 1));
     painter->setBrush(value == 1 || value == 2 ? QBrush(Qt::red) : QBrush(Qt::transparent));
     painter->drawPolygon(corners, Qt::OddEvenFill);
@@ -328,7 +330,7 @@ PToothRect::SideLook PToothRect::sideLook(quint8 side) const
 void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     AbstractToothShapeItem::paint(painter, option, widget);
-    if (action(3, 0) == 4)
+    if (action(3, 0) == 4 || clippedAway(painter, m_rect))
         return;
     const bool firstHalf = tooth() && tooth()->objectId() <= 16;
     for (quint8 side = 2; side <= 5; ++side) {
@@ -466,7 +468,7 @@ quint8 PToothFurcations::regionAt(const QPointF &pos) const
 
 void PToothFurcations::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (m_image.isEmpty())
+    if (m_image.isEmpty() || clippedAway(painter, m_rect))
         return;
     for (auto it = m_regions.constBegin(); it != m_regions.constEnd(); ++it) {
         painter->setBrush(isRegionFilled(it.key()) ? QBrush(Qt::red) : QBrush(Qt::transparent));

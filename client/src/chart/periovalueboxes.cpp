@@ -69,7 +69,7 @@ QRectF PToothSpinBox::downCell(int cell) const
 
 void PToothSpinBox::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!isEnabled() && !hasValues())
+    if ((!isEnabled() && !hasValues()) || clippedAway(painter, m_rect))
         return;
     static const QColor deep(QStringLiteral("#ffa54f"));
     const QColor colour = m_depth ? QColor(Qt::blue) : QColor(Qt::red);
@@ -233,6 +233,8 @@ void PToothSpinBoxSmall::paint(QPainter *painter, const QStyleOptionGraphicsItem
     QPainterPath outline;
     outline.addRect(frame);
     setPath(outline);
+    if (clippedAway(painter, m_rect))
+        return;
     painter->setPen(Qt::black);
     drawFrame(painter, frame);
     if (!isEnabled()) {
