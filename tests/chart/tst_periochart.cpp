@@ -233,6 +233,55 @@ private slots:
         }
     }
 
+    // A piece of the chart rendered alone (as a scrolled view or a printed page renders it)
+    // shows exactly what the whole chart shows there, the items cut by its edges included.
+    void pieceMatchesTheWhole_data()
+    {
+        QTest::addColumn<qreal>("zoom");
+        QTest::addColumn<qreal>("from");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("zoom 1, the first columns") << 1.0 << 0.0 << 150.0;
+        QTest::newRow("zoom 1, cutting two columns") << 1.0 << 137.0 << 101.0;
+        QTest::newRow("zoom 2, cutting arcs and cells") << 2.0 << 301.0 << 77.0;
+        QTest::newRow("zoom 2, the last columns") << 2.0 << 450.0 << 300.0;
+    }
+    void pieceMatchesTheWhole()
+    {
+        QFETCH(qreal, zoom);
+        QFETCH(qreal, from);
+        QFETCH(qreal, width);
+        ToothMap map;
+        for (int p = 1; p <= 31; p += 2) {
+            map[p]->setSideAction(20, 3, 1);
+            map[p]->setSideAction(34, 3, 1);
+            map[p]->setSideAction(29, 1, quint8(8 + p % 6));
+        }
+        PToothScene scene(true, map.teeth, m_renderer);
+        // Whole units, so that both renderings scale by the zoom exactly.
+        const QRectF all = scene.itemsBoundingRect().toAlignedRect();
+        QImage whole((all.size() * zoom).toSize(), QImage::Format_ARGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            scene.render(&painter, QRectF(whole.rect()), all);
+        }
+        const QRectF source(all.x() + from, all.y(), width, all.height());
+        QImage piece((source.size() * zoom).toSize(), QImage::Format_ARGB32);
+        piece.fill(Qt::white);
+        {
+            QPainter painter(&piece);
+            scene.render(&painter, QRectF(piece.rect()), source);
+        }
+        const QImage expected = whole.copy(QRect(QPoint(int(from * zoom), 0), piece.size()));
+        // The raster engine may cut a line at the piece's edge a pixel apart; an item left
+        // out would take hundreds.
+        int differing = 0;
+        for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x)
+                differing += piece.pixel(x, y) != expected.pixel(x, y);
+        QVERIFY2(differing <= piece.height() / 50, qPrintable(QString::number(differing)));
+    }
+
     void wheelAndMenuZoomOnce()
     {
         ToothMap map;
