@@ -189,6 +189,99 @@ private slots:
         QCOMPARE(image.pixelColor(at(margin)), QColor(Qt::red));
     }
 
+    // A value changed after the chart was painted is drawn anew on the next repaint: the cell's
+    // colour and the curve's vertex follow the record, not what the last repaint kept.
+    void repaintFollowsChangedValues_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("value");
+        QTest::newRow("bleeding, outer side") << 20 << 3 << 1;
+        QTest::newRow("bleeding, side towards the midline") << 20 << 4 << 1;
+        QTest::newRow("depth") << 29 << 1 << 14;
+        QTest::newRow("margin") << 28 << 2 << 9;
+    }
+    void repaintFollowsChangedValues()
+    {
+        QFETCH(int, group);
+        QFETCH(int, side);
+        QFETCH(int, value);
+        ToothMap map;
+        PToothScene scene(true, map.teeth, m_renderer);
+        auto *row = static_cast<PTeethGroup *>(scene.teethGroup());
+        const QRectF bounds = scene.itemsBoundingRect();
+        renderScene(scene);
+        map[9]->setSideAction(quint8(group), quint8(side), quint8(value));
+        const QImage image = renderScene(scene);
+        auto at = [&](QGraphicsItem *item, const QPointF &itemPoint) {
+            return (item->mapToScene(itemPoint) - bounds.topLeft()).toPoint();
+        };
+        if (group < 28) {
+            PToothRect *cells = row->column(9)->rectItem(0);
+            // Just inside the side's outer edge, clear of its number.
+            const QPolygonF polygon = cells->sidePolygon(quint8(side));
+            const QPointF edge = (polygon.at(0) + polygon.at(1)) / 2;
+            const QLineF inwards(edge, polygon.at(2));
+            const QPointF inside = inwards.pointAt(2.5 / inwards.length());
+            const QColor shown = QColor(QString::fromLatin1(periodontalAction(quint8(group), quint8(value)).color()));
+            QVERIFY(shown != QColor(QString::fromLatin1(periodontalAction(quint8(group), 0).color())));
+            QCOMPARE(image.pixelColor(at(cells, inside)), shown);
+        } else {
+            PGraphicsToothItem *picture = row->column(9)->toothItem(true);
+            const QPointF anchor = picture->anchorPoint(side, group == 28);
+            QCOMPARE(image.pixelColor(at(picture, anchor)), QColor(group == 28 ? Qt::red : Qt::blue));
+        }
+    }
+
+    // A piece of the chart rendered alone (as a scrolled view or a printed page renders it)
+    // shows exactly what the whole chart shows there, the items cut by its edges included.
+    void pieceMatchesTheWhole_data()
+    {
+        QTest::addColumn<qreal>("zoom");
+        QTest::addColumn<qreal>("from");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("zoom 1, the first columns") << 1.0 << 0.0 << 150.0;
+        QTest::newRow("zoom 1, cutting two columns") << 1.0 << 137.0 << 101.0;
+        QTest::newRow("zoom 2, cutting arcs and cells") << 2.0 << 301.0 << 77.0;
+        QTest::newRow("zoom 2, the last columns") << 2.0 << 450.0 << 300.0;
+    }
+    void pieceMatchesTheWhole()
+    {
+        QFETCH(qreal, zoom);
+        QFETCH(qreal, from);
+        QFETCH(qreal, width);
+        ToothMap map;
+        for (int p = 1; p <= 31; p += 2) {
+            map[p]->setSideAction(20, 3, 1);
+            map[p]->setSideAction(34, 3, 1);
+            map[p]->setSideAction(29, 1, quint8(8 + p % 6));
+        }
+        PToothScene scene(true, map.teeth, m_renderer);
+        // Whole units, so that both renderings scale by the zoom exactly.
+        const QRectF all = scene.itemsBoundingRect().toAlignedRect();
+        QImage whole((all.size() * zoom).toSize(), QImage::Format_ARGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            scene.render(&painter, QRectF(whole.rect()), all);
+        }
+        const QRectF source(all.x() + from, all.y(), width, all.height());
+        QImage piece((source.size() * zoom).toSize(), QImage::Format_ARGB32);
+        piece.fill(Qt::white);
+        {
+            QPainter painter(&piece);
+            scene.render(&painter, QRectF(piece.rect()), source);
+        }
+        const QImage expected = whole.copy(QRect(QPoint(int(from * zoom), 0), piece.size()));
+        // The raster engine may cut a line at the piece's edge a pixel apart; an item left
+        // out would take hundreds.
+        int differing = 0;
+        for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x)
+                differing += piece.pixel(x, y) != expected.pixel(x, y);
+        QVERIFY2(differing <= piece.height() / 50, qPrintable(QString::number(differing)));
+    }
+
     void wheelAndMenuZoomOnce()
     {
         ToothMap map;

@@ -290,6 +290,14 @@ private slots:
                 ++dark;
         QVERIFY2(dark >= 3, qPrintable(QString::number(dark)));
 
+        // A periodontal measurement recorded with a crown change does not hide the crown's.
+        recordActions(map[7], QStringLiteral("29:1=12"));
+        renderScene(scene);
+        recordActions(map[7], QStringLiteral("28:1=9,4=2"));
+        image = renderScene(scene);
+        const QColor silver = at(image, scene, crown);
+        QVERIFY2(silver != gold && silver.red() == silver.green(), qPrintable(silver.name()));
+
         // Missing: the grid alone, grey or white where the gold crown was.
         recordActions(map[7], QStringLiteral("3=4"));
         image = renderScene(scene);

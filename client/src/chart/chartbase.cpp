@@ -167,10 +167,18 @@ void AbstractToothShapeItem::paint(QPainter *painter, const QStyleOptionGraphics
     }
 }
 
-void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text)
+bool clippedAway(QPainter *painter, const QRectF &rect)
 {
-    if (text.isEmpty())
-        return;
+    if (!painter->hasClipping())
+        return false;
+    const QRectF clip = painter->clipBoundingRect();
+    return !clip.isEmpty() && !clip.intersects(rect.adjusted(-2, -2, 2, 2));
+}
+
+namespace {
+
+const QStaticText &laidOutText(const QFont &font, const QString &text)
+{
     // Laid-out texts by font: the charts use a handful of fonts, compared field by field.
     struct FontTexts
     {
@@ -184,7 +192,6 @@ void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text)
         return true;
     }();
     Q_UNUSED(cleared)
-    const QFont &font = painter->font();
     FontTexts *entry = nullptr;
     for (FontTexts &f : cache) {
         if (f.font == font) {
@@ -207,7 +214,26 @@ void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text)
         laidOut.prepare(QTransform(), font);
         it = entry->texts.insert(text, laidOut);
     }
-    const QSizeF size = it->size();
+    return *it;
+}
+
+} // namespace
+
+void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QStaticText &laidOut = laidOutText(painter->font(), text);
+    const QSizeF size = laidOut.size();
     painter->drawStaticText(QPointF(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2),
-                            *it);
+                            laidOut);
+}
+
+void drawBaselineText(QPainter *painter, const QPointF &baseline, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // A laid-out text is placed by its top: the font's ascent above the baseline.
+    painter->drawStaticText(QPointF(baseline.x(), baseline.y() - QFontMetricsF(painter->font()).ascent()),
+                            laidOutText(painter->font(), text));
 }

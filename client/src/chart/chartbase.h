@@ -141,10 +141,17 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };
 
+// Whether nothing of rect (in the painter's current coordinates), nor of a marker pen's width
+// about it, falls inside the painter's clip: a scene rendered in part (a scrolled piece, a
+// printed page) hands each item the whole subtree, and an item wholly outside draws nothing.
+bool clippedAway(QPainter *painter, const QRectF &rect);
+
 // Draws a one-line text centred in rect from a cache of laid-out texts: the charts repaint the
 // same few numbers and letters in thousands of cells, and laying each out anew cost more than
 // drawing it.
 void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text);
+// The same for a text written from a point on its baseline, as QPainter::drawText(QPointF) writes it.
+void drawBaselineText(QPainter *painter, const QPointF &baseline, const QString &text);
 
 // Scenes announce records by pointer: the owners keep them, the chart shares them.
 Q_DECLARE_METATYPE(Data::Tooth *)

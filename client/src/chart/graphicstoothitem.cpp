@@ -47,6 +47,40 @@ QPen blackPen(qreal width, Qt::PenCapStyle cap = Qt::SquareCap)
     return QPen(QBrush(Qt::black), width, Qt::SolidLine, cap, Qt::BevelJoin);
 }
 
+// The periodontal measurements (bleeding, plaque, pus, the arrows, mobility, gingivitis, the
+// letters, margins and depths, the ring, gaps, arcs and furcations): kept on the tooth's record,
+// but no part of its picture or of the labels beside it.
+bool outsidePicture(quint16 key)
+{
+    const quint8 group = Data::highByte(key);
+    return (group >= 20 && group <= 22) || (group >= 24 && group <= 35);
+}
+
+// Whether two records differ in anything the picture is made from: a measurement changed alone
+// leaves the picture as it was drawn.
+bool pictureDiffers(const QMap<quint16, quint8> &a, const QMap<quint16, quint8> &b)
+{
+    auto i = a.constBegin();
+    auto j = b.constBegin();
+    while (i != a.constEnd() || j != b.constEnd()) {
+        if (j == b.constEnd() || (i != a.constEnd() && i.key() < j.key())) {
+            if (!outsidePicture(i.key()))
+                return true;
+            ++i;
+        } else if (i == a.constEnd() || j.key() < i.key()) {
+            if (!outsidePicture(j.key()))
+                return true;
+            ++j;
+        } else {
+            if (i.value() != j.value() && !outsidePicture(i.key()))
+                return true;
+            ++i;
+            ++j;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 AbstractGraphicsToothItem::AbstractGraphicsToothItem(QObject *renderer, QGraphicsItem *parent)
@@ -375,8 +409,13 @@ void GraphicsToothItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
     if (!m_renderer || !m_tooth)
         return;
     Data::Tooth *t = m_tooth;
-    if (t->toothId() != m_lastToothId || t->sideActions() != m_lastSideActions)
+    const QMap<quint16, quint8> actions = t->sideActions();
+    if (t->toothId() != m_lastToothId || (actions != m_lastSideActions && pictureDiffers(actions, m_lastSideActions)))
         rebuild();
+    else
+        m_lastSideActions = actions; // shared with the record: the next comparison is by reference
+    if (clippedAway(painter, boundingRect()))
+        return;
 
     drawPicture(painter);
     const quint8 s3 = t->groupAction(3);

@@ -346,12 +346,34 @@ void PTeethGroup::updateRows()
     update();
 }
 
+QVector<qreal> PTeethGroup::curveKey() const
+{
+    // What the curves follow: where each column and its pictures stand, and the recorded value
+    // of each anchor. Cheaper to compare on every repaint than the curves are to build.
+    QVector<qreal> key;
+    key.reserve(m_columns.size() * 16);
+    for (AbstractToothGroup *group : qAsConst(m_columns)) {
+        auto *c = static_cast<PToothGroup *>(group);
+        key << c->pos().x() << c->pos().y();
+        for (bool second : {false, true}) {
+            PGraphicsToothItem *picture = c->toothItem(second);
+            Data::Tooth *t = picture->tooth();
+            key << picture->pos().y() << picture->toothRect().y() << picture->toothRect().width();
+            for (quint8 g : {picture->baseGroup(), quint8(picture->baseGroup() + 1)})
+                for (quint8 site = 0; site < 3; ++site)
+                    key << (t ? t->sideAction(g, site) : Data::Tooth::defaultAction(g));
+        }
+    }
+    return key;
+}
+
 void PTeethGroup::updateCurves()
 {
     PToothGroup *first = firstColumn();
     PToothGroup *last = lastColumn();
     if (!first || !last)
         return;
+    m_curveKey = curveKey();
     auto point = [this](PGraphicsToothItem *picture, int site, bool primary) {
         return mapFromItem(picture, picture->anchorPoint(site, primary));
     };
@@ -434,13 +456,14 @@ void PTeethGroup::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
         qreal y = m_upper ? r.y() + r.height() - k * step : k * step;
         y += step / 2;
         for (PGraphicsToothItem *picture : {buccal, lingual})
-            painter->drawText(QPointF(0, mapFromItem(picture, QPointF(0, y)).y()), scaleText(j));
+            drawBaselineText(painter, QPointF(0, mapFromItem(picture, QPointF(0, y)).y()), scaleText(j));
     }
     for (const auto &title : titles()) {
         const QPointF p = mapFromItem(title.first, title.first->boundingRect().topLeft());
-        painter->drawText(QPointF(p.x(), p.y() - 5), title.second);
+        drawBaselineText(painter, QPointF(p.x(), p.y() - 5), title.second);
     }
-    updateCurves();
+    if (curveKey() != m_curveKey)
+        updateCurves();
 }
 
 PToothScene::PToothScene(bool upper, const ToothDataList &teeth, QObject *renderer, QObject *parent)

@@ -113,12 +113,15 @@ public:
 private:
     // Each shown title with the item it stands above.
     QList<QPair<QGraphicsItem *, QString>> titles() const;
+    QVector<qreal> curveKey() const;
 
     QGraphicsPathItem *m_fillItem;
     QGraphicsPathItem *m_depthItem;
     QGraphicsPathItem *m_marginItem;
     quint8 m_upper;
     QMap<quint8, AbstractToothGroup *> m_columns;
+    // What the curves were last built from.
+    QVector<qreal> m_curveKey;
 };
 
 class PToothScene : public AbstractToothScene

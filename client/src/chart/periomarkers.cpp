@@ -138,7 +138,7 @@ bool PToothArc::isEmpty() const
 
 void PToothArc::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (value() != 1 && !isEnabled())
+    if ((value() != 1 && !isEnabled()) || clippedAway(painter, m_rect))
         return;
     painter->setPen(markerPen());
     const bool upperRow = m_first && m_first->isUpper();
@@ -172,7 +172,7 @@ bool PToothLines::isShown() const
 
 void PToothLines::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!isShown())
+    if (!isShown() || clippedAway(painter, m_rect))
         return;
     painter->setPen(markerPen());
     painter->drawLines(m_lines, 2);
@@ -216,6 +216,8 @@ void PToothArrow::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
     outline.addPolygon(corners);
     outline.closeSubpath();
     setPath(outline);
+    if (clippedAway(painter, m_rect))
+        return;
     painter->setPen(QPen(Qt::black, isHovered() ? 2 : 1));
     painter->setBrush(value == 1 || value == 2 ? QBrush(Qt::red) : QBrush(Qt::transparent));
     painter->drawPolygon(corners, Qt::OddEvenFill);
@@ -307,17 +309,37 @@ QString PToothRect::sideText(quint8 side) const
     return number && n > 0 ? name : QString();
 }
 
+PToothRect::SideLook PToothRect::sideLook(quint8 side) const
+{
+    // Looking the action up and parsing its colour for every side of every cell was most of a
+    // repaint: the look is kept per side while its value and the catalogue stay the same.
+    SideLook &look = m_looks[side];
+    const quint8 value = action(side);
+    SharedToothData *shared = SharedToothData::instance();
+    if (!look.valid || look.value != value || look.catalogue != shared) {
+        const Data::ToothActions entry = periodontalAction(actionGroup(), value);
+        look.colour = QColor(QString::fromLatin1(entry.color()));
+        look.text = sideText(side);
+        look.value = value;
+        look.catalogue = shared;
+        look.valid = true;
+    }
+    return look;
+}
+
 void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     AbstractToothShapeItem::paint(painter, option, widget);
-    if (action(3, 0) == 4)
+    if (action(3, 0) == 4 || clippedAway(painter, m_rect))
         return;
     const bool firstHalf = tooth() && tooth()->objectId() <= 16;
     for (quint8 side = 2; side <= 5; ++side) {
-        const Data::ToothActions entry = periodontalAction(actionGroup(), action(side));
+        const SideLook look = sideLook(side);
         painter->setPen(QPen(Qt::black, hoveredPart() == side ? 2 : 1));
-        painter->setBrush(QColor(QString::fromLatin1(entry.color())));
+        painter->setBrush(look.colour);
         painter->drawPolygon(m_sides[side], Qt::OddEvenFill);
+        if (look.text.isEmpty())
+            continue;
         QRectF text = m_sides[side].boundingRect();
         const bool onRight = (side == 2) == firstHalf;
         if (side == 2 || side == 4) {
@@ -326,9 +348,7 @@ void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
             else
                 text.adjust(0, 0, -10, 0);
         }
-        const QString label = sideText(side);
-        if (!label.isEmpty())
-            drawCentredText(painter, text, label);
+        drawCentredText(painter, text, look.text);
     }
 }
 
@@ -448,7 +468,7 @@ quint8 PToothFurcations::regionAt(const QPointF &pos) const
 
 void PToothFurcations::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (m_image.isEmpty())
+    if (m_image.isEmpty() || clippedAway(painter, m_rect))
         return;
     for (auto it = m_regions.constBegin(); it != m_regions.constEnd(); ++it) {
         painter->setBrush(isRegionFilled(it.key()) ? QBrush(Qt::red) : QBrush(Qt::transparent));

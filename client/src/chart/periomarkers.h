@@ -112,8 +112,19 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    struct SideLook
+    {
+        QColor colour;
+        QString text;
+        const SharedToothData *catalogue = nullptr;
+        quint8 value = 0;
+        bool valid = false;
+    };
+    SideLook sideLook(quint8 side) const;
+
     quint8 m_menuSide = 0;
     QPolygonF m_sides[6];
+    mutable SideLook m_looks[6];
 };
 
 class PToothFurcations : public HoverParts<AbstractToothShapeItem>

@@ -69,26 +69,34 @@ QRectF PToothSpinBox::downCell(int cell) const
 
 void PToothSpinBox::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!isEnabled() && !hasValues())
+    if ((!isEnabled() && !hasValues()) || clippedAway(painter, m_rect))
         return;
+    static const QColor deep(QStringLiteral("#ffa54f"));
     const QColor colour = m_depth ? QColor(Qt::blue) : QColor(Qt::red);
     painter->setPen(colour);
     const qreal cw = cellWidth();
     painter->drawRect(QRect(2, 5, int(3 * cw), 15));
+    if (isEnabled()) {
+        // The arrows depend on the box's size alone: built once, not per cell and repaint.
+        if (m_arrowsWidth != m_rect.width()) {
+            m_arrows = QPainterPath();
+            m_arrows.setFillRule(Qt::WindingFill);
+            for (int c = 0; c < 3; ++c) {
+                const qreal xc = 2 + c * cw;
+                m_arrows.addPolygon(QPolygonF({QPointF(xc, 5), QPointF(xc + cw, 5), QPointF(xc + cw / 2, 0)}));
+                m_arrows.addPolygon(QPolygonF({QPointF(xc, 20), QPointF(xc + cw, 20), QPointF(xc + cw / 2, 25)}));
+                m_upCells[c] = upCell(c);
+                m_downCells[c] = downCell(c);
+            }
+            m_arrowsWidth = m_rect.width();
+        }
+        painter->fillPath(m_arrows, colour);
+    }
     for (int c = 0; c < 3; ++c) {
         const qreal xc = 2 + c * cw;
-        if (isEnabled()) {
-            m_upCells[c] = upCell(c);
-            m_downCells[c] = downCell(c);
-            QPainterPath arrows;
-            arrows.setFillRule(Qt::WindingFill);
-            arrows.addPolygon(QPolygonF({QPointF(xc, 5), QPointF(xc + cw, 5), QPointF(xc + cw / 2, 0)}));
-            arrows.addPolygon(QPolygonF({QPointF(xc, 20), QPointF(xc + cw, 20), QPointF(xc + cw / 2, 25)}));
-            painter->fillPath(arrows, colour);
-        }
         const int n = shownValue(c);
         if (m_depth && n > 5)
-            painter->fillRect(QRect(int(xc + 1), 6, int(cw - 1), 13), QColor(QStringLiteral("#ffa54f")));
+            painter->fillRect(QRect(int(xc + 1), 6, int(cw - 1), 13), deep);
         drawCentredText(painter, QRect(int(xc), 5, int(cw), 15), QString::number(n));
     }
 }
@@ -225,6 +233,8 @@ void PToothSpinBoxSmall::paint(QPainter *painter, const QStyleOptionGraphicsItem
     QPainterPath outline;
     outline.addRect(frame);
     setPath(outline);
+    if (clippedAway(painter, m_rect))
+        return;
     painter->setPen(Qt::black);
     drawFrame(painter, frame);
     if (!isEnabled()) {

@@ -5,6 +5,7 @@
 
 #include "client/src/chart/chartbase.h"
 
+#include <QPainterPath>
 #include <QPolygonF>
 
 class QMenu;
@@ -43,6 +44,8 @@ private:
 
     QRectF m_upCells[3];
     QRectF m_downCells[3];
+    QPainterPath m_arrows;
+    qreal m_arrowsWidth = -1;
     bool m_depth;
     bool m_collapsed = false;
 };

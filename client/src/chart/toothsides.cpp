@@ -72,7 +72,7 @@ QVariant GraphicsToothNumber::itemChange(GraphicsItemChange change, const QVaria
 void GraphicsToothNumber::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     Data::Tooth *t = tooth();
-    if (!t)
+    if (!t || clippedAway(painter, boundingRect()))
         return;
     const QRectF r = boundingRect();
     const quint8 state = t->groupAction(3);
