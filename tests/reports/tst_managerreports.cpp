@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,6 +164,79 @@ private slots:
         QCOMPARE(widget.reportCount(), 0);
         QVERIFY(!form->filterButton_R->isEnabled());
         QVERIFY(!form->saveReports->isEnabled());
+    }
+
+    // The chosen tab shows its title bold and larger: as tabs and as a list's closable tabs,
+    // before a run and with the check marks of one, every title fits beside its tab's mark and
+    // close button when chosen, and the tabs keep their places whichever is chosen.
+    void everyTitleFitsWhenChosen_data()
+    {
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<bool>("run");
+        QTest::newRow("tabs") << 4 << false;
+        QTest::newRow("tabs after a run") << 4 << true;
+        QTest::newRow("a list's closable tabs") << 9 << false;
+        QTest::newRow("a list's tabs after a run") << 9 << true;
+    }
+    void everyTitleFitsWhenChosen()
+    {
+        QFETCH(int, reports);
+        QFETCH(bool, run);
+        // The desktop's font is smaller than the chosen title's (the offscreen platform's is larger).
+        const QFont font = QApplication::font();
+        QApplication::setFont(QFont(font.family(), 9));
+        const auto restore = qScopeGuard([font] { QApplication::setFont(font); });
+        ReportsFixture fixture;
+        fixture.offline();
+        codeTables();
+        const QStringList titles{QStringLiteral("Arved"), QStringLiteral("Tasumata arved arstide kaupa"),
+                                 QStringLiteral("Visiidid"), QStringLiteral("Hambaproteeside tellimused"),
+                                 QStringLiteral("Maksed"), QStringLiteral("Kliinikud"), QStringLiteral("Ravid"),
+                                 QStringLiteral("Haigekassa"), QStringLiteral("Tagasikutsed")};
+        for (int n = 0; n < reports; ++n)
+            fixture.host.slot(n, titles.at(n), QStringLiteral("s%1").arg(n));
+        // A list opens the reports of the last run as tabs.
+        fixture.host.set("Reports/lastReports", QVariant(titles.mid(0, 4)), 2);
+        fixture.host.set("ManagerDialog/runAll", true, 2);
+        ManagerReports widget;
+        widget.resize(1600, 900);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        Ui::ManagerReports *form = formOf(widget);
+        QTabWidget *tabs = form->tabReports;
+        QTabBar *bar = tabs->tabBar();
+        QCOMPARE(tabs->count(), 4);
+        if (run) {
+            widget.on_filterButton_R_clicked();
+            QTRY_VERIFY(form->filterButton_R->isEnabled());
+            for (int i = 0; i < tabs->count(); ++i)
+                QVERIFY(!tabs->tabIcon(i).isNull());
+        }
+        QFont chosen = bar->font();
+        chosen.setBold(true);
+        chosen.setPointSizeF(10.5);
+        const QFontMetrics metrics(chosen);
+        QList<QRect> places;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QRect tab = bar->tabRect(i);
+            QVERIFY(bar->rect().contains(tab));
+            // The title's room: the tab less its check mark and its close button.
+            int room = tab.width();
+            if (!tabs->tabIcon(i).isNull())
+                room -= bar->iconSize().width() + 4;
+            if (const QWidget *close = bar->tabButton(i, QTabBar::RightSide))
+                room = qMin(room, close->geometry().left() - tab.left());
+            const int title = metrics.horizontalAdvance(tabs->tabText(i));
+            QVERIFY2(title + 4 <= room,
+                     qPrintable(QStringLiteral("%1: %2 px in %3").arg(tabs->tabText(i)).arg(title).arg(room)));
+            if (i == 0)
+                for (int j = 0; j < tabs->count(); ++j)
+                    places << bar->tabRect(j);
+            for (int j = 0; j < tabs->count(); ++j)
+                QCOMPARE(bar->tabRect(j), places.at(j));
+        }
     }
 
     void rights_data()
