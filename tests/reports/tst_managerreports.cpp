@@ -15,6 +15,7 @@
 #include "devserver/reports.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/reports/reportsfixture.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/recordingnotifier.h"
 #include "ui_managerreports.h"
 
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -182,10 +182,7 @@ private slots:
     {
         QFETCH(int, reports);
         QFETCH(bool, run);
-        // The desktop's font is smaller than the chosen title's (the offscreen platform's is larger).
-        const QFont font = QApplication::font();
-        QApplication::setFont(QFont(font.family(), 9));
-        const auto restore = qScopeGuard([font] { QApplication::setFont(font); });
+        const LayoutCheck::DesktopFont font;
         ReportsFixture fixture;
         fixture.offline();
         codeTables();
@@ -204,7 +201,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         Ui::ManagerReports *form = formOf(widget);
         QTabWidget *tabs = form->tabReports;
-        QTabBar *bar = tabs->tabBar();
         QCOMPARE(tabs->count(), 4);
         if (run) {
             widget.on_filterButton_R_clicked();
@@ -212,31 +208,8 @@ private slots:
             for (int i = 0; i < tabs->count(); ++i)
                 QVERIFY(!tabs->tabIcon(i).isNull());
         }
-        QFont chosen = bar->font();
-        chosen.setBold(true);
-        chosen.setPointSizeF(10.5);
-        const QFontMetrics metrics(chosen);
-        QList<QRect> places;
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            const QRect tab = bar->tabRect(i);
-            QVERIFY(bar->rect().contains(tab));
-            // The title's room: the tab less its check mark and its close button.
-            int room = tab.width();
-            if (!tabs->tabIcon(i).isNull())
-                room -= bar->iconSize().width() + 4;
-            if (const QWidget *close = bar->tabButton(i, QTabBar::RightSide))
-                room = qMin(room, close->geometry().left() - tab.left());
-            const int title = metrics.horizontalAdvance(tabs->tabText(i));
-            QVERIFY2(title + 4 <= room,
-                     qPrintable(QStringLiteral("%1: %2 px in %3").arg(tabs->tabText(i)).arg(title).arg(room)));
-            if (i == 0)
-                for (int j = 0; j < tabs->count(); ++j)
-                    places << bar->tabRect(j);
-            for (int j = 0; j < tabs->count(); ++j)
-                QCOMPARE(bar->tabRect(j), places.at(j));
-        }
+        const QString cut = LayoutCheck::cutChosenTitles(tabs, 10.5);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void rights_data()
