@@ -82,6 +82,39 @@ private slots:
             QCOMPARE(window.size(), given.size());
         }
     }
+
+    // A designed least size that the free area cannot hold with the window's frame gives way to
+    // the area; the window then fits it. One that fits is kept.
+    void leastSizeGivesWayToTheScreen_data()
+    {
+        QTest::addColumn<QSize>("least");
+        QTest::addColumn<QSize>("expected");
+        QWidget probe;
+        const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const QSize frame = WindowPlacement::frameAllowance(&probe);
+        const QSize inner = room - frame;
+        QTest::newRow("within: kept") << room / 2 << room / 2;
+        QTest::newRow("as much as the room holds: kept") << inner << inner;
+        QTest::newRow("one pixel taller than the room holds")
+            << QSize(room.width() / 2, inner.height() + 1) << QSize(room.width() / 2, inner.height());
+        QTest::newRow("taller than the screen")
+            << QSize(room.width() / 2, room.height() + 120) << QSize(room.width() / 2, inner.height());
+        QTest::newRow("wider than the screen")
+            << QSize(room.width() + 200, room.height() / 2) << QSize(inner.width(), room.height() / 2);
+    }
+    void leastSizeGivesWayToTheScreen()
+    {
+        QFETCH(QSize, least);
+        QFETCH(QSize, expected);
+        QWidget window;
+        window.setMinimumSize(least);
+        window.resize(least + QSize(10, 10));
+        WindowPlacement::fitMinimumToScreen(&window);
+        QCOMPARE(window.minimumSize(), expected);
+        WindowPlacement::keepWithinScreen(&window);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(room.contains(QRect(window.pos(), window.size() + WindowPlacement::frameAllowance(&window))));
+    }
 };
 
 QTEST_MAIN(TestWindowPlacement)

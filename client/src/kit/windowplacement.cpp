@@ -66,6 +66,19 @@ void keepOnScreen(QWidget *window)
         window->move(at);
 }
 
+void fitMinimumToScreen(QWidget *window)
+{
+    const QScreen *screen = homeOf(window);
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameAllowance(window);
+    const QSize least = fitted(window->minimumSize(),
+                               QRect(available.topLeft(), available.size() - QSize(frame.width(), 0)), frame.height());
+    if (least != window->minimumSize())
+        window->setMinimumSize(least);
+}
+
 void keepWithinScreen(QWidget *window)
 {
     const QScreen *screen = homeOf(window);

@@ -26,5 +26,9 @@ void keepOnScreen(QWidget *window);
 // The same for a window that reaches beyond that area (its design size taller than the screen, a
 // size or place kept from a larger screen); one that lies within it keeps its size and place.
 void keepWithinScreen(QWidget *window);
+// For a window whose designed least size is more than that area holds with the window's frame:
+// the least size gives way to the area (the contents take less room rather than reach beyond
+// the screen's edge). A least size that fits is kept.
+void fitMinimumToScreen(QWidget *window);
 
 } // namespace WindowPlacement
