@@ -83,6 +83,34 @@ private slots:
         }
     }
 
+    // A popup list stays at its height under (or above) its field and within the free area across.
+    void popupWithinTheScreen_data()
+    {
+        QTest::addColumn<QRect>("popup");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("expected");
+        const QRect screen(0, 0, 1366, 738);
+        QTest::newRow("room enough: as placed") << QRect(200, 300, 900, 120) << screen << QRect(200, 300, 900, 120);
+        QTest::newRow("13 px past the right edge: moved left")
+            << QRect(479, 300, 900, 120) << screen << QRect(466, 300, 900, 120);
+        QTest::newRow("ending at the right edge: as placed")
+            << QRect(466, 300, 900, 120) << screen << QRect(466, 300, 900, 120);
+        QTest::newRow("above its field, past the edge") << QRect(1100, 20, 420, 200) << screen << QRect(946, 20, 420, 200);
+        QTest::newRow("wider than the screen: its width capped")
+            << QRect(300, 300, 1500, 120) << screen << QRect(0, 300, 1366, 120);
+        QTest::newRow("a second screen to the right")
+            << QRect(2700, 100, 900, 120) << QRect(1366, 0, 1600, 1000) << QRect(2066, 100, 900, 120);
+        QTest::newRow("beyond a screen's left edge") << QRect(1300, 100, 420, 120) << QRect(1366, 0, 1600, 1000)
+                                                     << QRect(1366, 100, 420, 120);
+    }
+    void popupWithinTheScreen()
+    {
+        QFETCH(QRect, popup);
+        QFETCH(QRect, screen);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowPlacement::popupWithin(popup, screen), expected);
+    }
+
     // A designed least size that the free area cannot hold with the window's frame gives way to
     // the area; the window then fits it. One that fits is kept.
     void leastSizeGivesWayToTheScreen_data()

@@ -31,4 +31,11 @@ void keepWithinScreen(QWidget *window);
 // the screen's edge). A least size that fits is kept.
 void fitMinimumToScreen(QWidget *window);
 
+// Where a popup list placed at `popup` (under or above its field) goes on an available area: at
+// the same height, moved left as far as keeps it within the area, and no wider than the area.
+QRect popupWithin(const QRect &popup, const QRect &available);
+// The same for a popup list on the screen of its field (the popup's parent), its least width
+// giving way to a narrower screen.
+void keepPopupWithinScreen(QWidget *popup);
+
 } // namespace WindowPlacement
