@@ -2008,8 +2008,8 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
     // The diary's chart draws on the tooth records the status view saves: in a card that is
     // read-only it takes neither the active choice's click nor a pick from the tooth's menu, and
     // is shown disabled; an open entry's card takes both.
-    // A chart that takes no change shows under a veil of the card's green, rgba(223, 231, 199,
-    // 100): an empty corner of a read-only chart is that green over white; of a chart with a
+    // A chart that takes no change shows the card's green, rgba(223, 231, 199, 100), behind its
+    // teeth: an empty corner of a read-only chart is that green over white; of a chart with a
     // status or an entry open, white.
     void readOnlyChartsAreTinted_data()
     {

@@ -1375,8 +1375,8 @@ void ToothDialog::setReadOnly(bool readOnly)
 void ToothDialog::tintCharts()
 {
     const QBrush tint = m_readOnly ? QBrush(QColor(223, 231, 199, 100)) : QBrush(Qt::transparent);
-    ui->tabWidget->setViewsForegroundBrush(tint);
-    ui->standardView->setForegroundBrush(tint);
+    ui->tabWidget->setBackgroundBrush(tint);
+    ui->standardView->setBackgroundBrush(tint);
 }
 
 void ToothDialog::showAnamnesisTab(int shown, int hidden)
