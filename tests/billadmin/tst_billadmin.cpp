@@ -377,6 +377,43 @@ private slots:
         QCOMPARE(BillAdminDialog::packageListTotal(&packages), 60.0);
     }
 
+    // A list's tab title carries its count; chosen, it shows bold and larger and still fits its
+    // tab, and the tabs keep their places whichever is chosen.
+    void chosenTitlesFitWithTheirCounts_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("period");
+        QTest::addColumn<QByteArray>("filter");
+        QTest::addColumn<QByteArray>("tabs");
+        QTest::newRow("Fund bills") << QByteArray("buttonHK") << QByteArray("dateAll") << QByteArray("filterButton")
+                                    << QByteArray("hkTabWidget");
+        QTest::newRow("Fund packages") << QByteArray("buttonHKPacks") << QByteArray("dateAll_3")
+                                       << QByteArray("filterButton_3") << QByteArray("hkPacketsTabWidget");
+        QTest::newRow("sales bills") << QByteArray("buttonCash") << QByteArray("dateAll_2")
+                                     << QByteArray("filterButton_2") << QByteArray("cashTabWidget");
+    }
+    void chosenTitlesFitWithTheirCounts()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, period);
+        QFETCH(QByteArray, filter);
+        QFETCH(QByteArray, tabs);
+        const LayoutCheck::DesktopFont font;
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.resize(1500, 900);
+        window.show();
+        auto *button = window.findChild<QAbstractButton *>(QLatin1String(page));
+        QTRY_VERIFY(button->isVisibleTo(&window));
+        button->click();
+        window.findChild<QAbstractButton *>(QLatin1String(period))->click();
+        window.findChild<QAbstractButton *>(QLatin1String(filter))->click();
+        auto *bar = window.findChild<QTabWidget *>(QLatin1String(tabs));
+        QTRY_VERIFY(bar->tabText(0).endsWith(QLatin1Char(')')));
+        const QString cut = LayoutCheck::cutChosenTitles(bar, 10.5);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+
     // The Fund page asks the server for the period and counts every state's list from the rows.
     void fundBillsCountedPerState()
     {

@@ -9,9 +9,11 @@
 #include <QAbstractItemModelTester>
 #include <QAbstractProxyModel>
 #include <QBrush>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QTreeView>
@@ -313,7 +315,9 @@ private slots:
         QCOMPARE(completer->completionCount(), 4);
         // The four rows under the header, the list no higher than they need.
         QTreeView *list = completer->popupView();
-        QCOMPARE(list->width(), 900);
+        // As wide as its columns, but within the screen (the test's is narrower than that).
+        QCOMPARE(list->maximumWidth(), 900);
+        QCOMPARE(list->width(), qMin(900, QGuiApplication::primaryScreen()->availableGeometry().width()));
         const QRect last = list->visualRect(list->model()->index(3, 1));
         QVERIFY(list->viewport()->rect().contains(last));
         QVERIFY(list->height() <= list->header()->height() + 4 * list->sizeHintForRow(0) + 2 * list->frameWidth() + 2);
@@ -339,6 +343,56 @@ private slots:
         completer->popup()->hide();
         QTest::mouseClick(&picker, Qt::LeftButton, Qt::NoModifier, QPoint(5, 12));
         QVERIFY(!completer->popupView()->isVisible());
+    }
+
+    // A field near the screen's right edge: its list opens under it, within the screen's free
+    // area (moved left, or no wider than the area), wherever the field is.
+    void listKeepsWithinTheScreen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("fromRight");
+        QTest::addColumn<int>("width");
+        QTest::newRow("device groups: room enough") << 5 << 500 << 100;
+        QTest::newRow("device groups near the edge: moved left") << 5 << 150 << 150;
+        QTest::newRow("ingredients at the edge: moved left") << 1 << 200 << 200;
+        QTest::newRow("products: wider than the screen") << 2 << 300 << 300;
+    }
+    void listKeepsWithinTheScreen()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, fromRight);
+        QFETCH(int, width);
+        EHealthFixture f(false);
+        seedCatalogue(Catalogue);
+        std::unique_ptr<DrugsEdit> picker;
+        if (kind == 1)
+            picker = std::make_unique<DrugsAgentEdit>();
+        else if (kind == 2)
+            picker = std::make_unique<DrugsDrugEdit>();
+        else
+            picker = std::make_unique<DrugsDeviceGroupEdit>();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        picker->setGeometry(QRect(room.right() + 1 - fromRight, room.top() + 100, width, 24));
+        picker->show();
+        QVERIFY(QTest::qWaitForWindowExposed(picker.get()));
+        auto *completer = qobject_cast<DrugsCompleter *>(picker->completer());
+        const int wanted = completer->popupView()->maximumWidth();
+        // Typing opens the list and each letter filters it anew.
+        QTest::keyClicks(picker.get(), QStringLiteral("e"));
+        QTRY_VERIFY(completer->popupView()->isVisible());
+        QTest::keyClicks(picker.get(), QStringLiteral("n"));
+        QVERIFY(completer->completionCount() > 0);
+        QTreeView *list = completer->popupView();
+        QTRY_VERIFY2(room.contains(list->geometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(list->x()).arg(list->y()).arg(list->width())
+                                    .arg(list->height())));
+        QCOMPARE(list->width(), qMin(wanted, room.width()));
+        // Under the field, reaching across it.
+        const QRect field(picker->mapToGlobal(QPoint(0, 0)), picker->size());
+        QVERIFY(list->y() >= field.bottom() - 2 && list->y() <= field.bottom() + 1);
+        QVERIFY(list->x() <= field.left() && list->geometry().right() >= qMin(field.right(), room.right()));
+        if (room.width() - fromRight >= 0 && wanted <= fromRight)
+            QCOMPARE(list->x(), field.left());
     }
 
     void vanishedRowGivesOnlyTheKind()

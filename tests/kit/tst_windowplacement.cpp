@@ -82,6 +82,67 @@ private slots:
             QCOMPARE(window.size(), given.size());
         }
     }
+
+    // A popup list stays at its height under (or above) its field and within the free area across.
+    void popupWithinTheScreen_data()
+    {
+        QTest::addColumn<QRect>("popup");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("expected");
+        const QRect screen(0, 0, 1366, 738);
+        QTest::newRow("room enough: as placed") << QRect(200, 300, 900, 120) << screen << QRect(200, 300, 900, 120);
+        QTest::newRow("13 px past the right edge: moved left")
+            << QRect(479, 300, 900, 120) << screen << QRect(466, 300, 900, 120);
+        QTest::newRow("ending at the right edge: as placed")
+            << QRect(466, 300, 900, 120) << screen << QRect(466, 300, 900, 120);
+        QTest::newRow("above its field, past the edge") << QRect(1100, 20, 420, 200) << screen << QRect(946, 20, 420, 200);
+        QTest::newRow("wider than the screen: its width capped")
+            << QRect(300, 300, 1500, 120) << screen << QRect(0, 300, 1366, 120);
+        QTest::newRow("a second screen to the right")
+            << QRect(2700, 100, 900, 120) << QRect(1366, 0, 1600, 1000) << QRect(2066, 100, 900, 120);
+        QTest::newRow("beyond a screen's left edge") << QRect(1300, 100, 420, 120) << QRect(1366, 0, 1600, 1000)
+                                                     << QRect(1366, 100, 420, 120);
+    }
+    void popupWithinTheScreen()
+    {
+        QFETCH(QRect, popup);
+        QFETCH(QRect, screen);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowPlacement::popupWithin(popup, screen), expected);
+    }
+
+    // A designed least size that the free area cannot hold with the window's frame gives way to
+    // the area; the window then fits it. One that fits is kept.
+    void leastSizeGivesWayToTheScreen_data()
+    {
+        QTest::addColumn<QSize>("least");
+        QTest::addColumn<QSize>("expected");
+        QWidget probe;
+        const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const QSize frame = WindowPlacement::frameAllowance(&probe);
+        const QSize inner = room - frame;
+        QTest::newRow("within: kept") << room / 2 << room / 2;
+        QTest::newRow("as much as the room holds: kept") << inner << inner;
+        QTest::newRow("one pixel taller than the room holds")
+            << QSize(room.width() / 2, inner.height() + 1) << QSize(room.width() / 2, inner.height());
+        QTest::newRow("taller than the screen")
+            << QSize(room.width() / 2, room.height() + 120) << QSize(room.width() / 2, inner.height());
+        QTest::newRow("wider than the screen")
+            << QSize(room.width() + 200, room.height() / 2) << QSize(inner.width(), room.height() / 2);
+    }
+    void leastSizeGivesWayToTheScreen()
+    {
+        QFETCH(QSize, least);
+        QFETCH(QSize, expected);
+        QWidget window;
+        window.setMinimumSize(least);
+        window.resize(least + QSize(10, 10));
+        WindowPlacement::fitMinimumToScreen(&window);
+        QCOMPARE(window.minimumSize(), expected);
+        WindowPlacement::keepWithinScreen(&window);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(room.contains(QRect(window.pos(), window.size() + WindowPlacement::frameAllowance(&window))));
+    }
 };
 
 QTEST_MAIN(TestWindowPlacement)

@@ -16,6 +16,7 @@
 #include "devserver/reports.h"
 #include "devserver/statistics.h"
 #include "tests/reports/reportsfixture.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractButton>
@@ -83,6 +84,7 @@ private slots:
     // the tabs keep their places whichever is chosen.
     void everyTitleFitsWhenChosen()
     {
+        const LayoutCheck::DesktopFont font;
         ReportsFixture fixture;
         fixture.offline();
         ManagerDialog window;
@@ -90,29 +92,10 @@ private slots:
         window.show();
         showStatistics(window);
         QTabWidget *tabs = statisticTabs(window);
-        QTabBar *bar = tabs->tabBar();
-        QVERIFY(bar->isVisible());
+        QVERIFY(tabs->tabBar()->isVisible());
         QVERIFY(tabs->count() >= 7);
-        QFont chosen = bar->font();
-        chosen.setBold(true);
-        chosen.setPointSizeF(10.5);
-        const QFontMetrics metrics(chosen);
-        QList<QRect> places;
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            const QRect tab = bar->tabRect(i);
-            const int title = metrics.horizontalAdvance(tabs->tabText(i));
-            // Room for the title and the chosen tab's frame.
-            QVERIFY2(title + 4 <= tab.width(),
-                     qPrintable(QStringLiteral("%1: %2 px in %3").arg(tabs->tabText(i)).arg(title).arg(tab.width())));
-            QVERIFY(bar->rect().contains(tab));
-            if (i == 0)
-                for (int j = 0; j < tabs->count(); ++j)
-                    places << bar->tabRect(j);
-            for (int j = 0; j < tabs->count(); ++j)
-                QCOMPARE(bar->tabRect(j), places.at(j));
-        }
+        const QString cut = LayoutCheck::cutChosenTitles(tabs, 10.5);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     // Every choice sets its period from the server's day, whatever the workstation's clock says.

@@ -1,6 +1,7 @@
 // The picture viewer and editor over the stand-in's patient pictures: the strip's model filled
 // by real round trips, a stored picture opened fitted, the form, the tools and the orto mode.
 
+#include "client/src/kit/windowplacement.h"
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/pictures/picturedecode.h"
 #include "client/src/pictures/picturescene.h"
@@ -15,6 +16,7 @@
 #include <QImageReader>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -427,6 +429,34 @@ private slots:
         QCOMPARE(d->m_record.param("transform").toHex(), golden.toHex());
         d->m_record.setParam("transform", "\x01\x02");
         QVERIFY(PicturesDialog::transformOf(d->m_record).isIdentity());
+    }
+
+    // As designed the window is taller than a 1366 x 768 screen leaves above its panel: shown, it
+    // lies within the screen's free area, title bar included, and the picture opened in it is
+    // fitted to its lower view.
+    void theViewerKeepsWithinTheScreen()
+    {
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        QSignalSpy shown(&dialog, &PicturesDialog::imageShown);
+        dialog.setImage(writePicture(m_temp.path(), QSize(4000, 3000)));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect room = dialog.screen()->availableGeometry();
+        const QRect framed(dialog.pos(), dialog.size() + WindowPlacement::frameAllowance(&dialog));
+        QVERIFY2(room.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                       .arg(framed.x()).arg(framed.y()).arg(framed.width())
+                                                       .arg(framed.height()).arg(room.width()).arg(room.height())));
+        QVERIFY(!shown.isEmpty());
+        QGraphicsView *view = d->ui.pictureView;
+        const double fit = PicturesDialog::fitScale(QSize(4000, 3000), view->maximumViewportSize());
+        QTRY_COMPARE(PicturesDialog::transformOf(d->m_record).m11(), fit);
+        const QSizeF picture = dialog.scene()->sceneRect().size();
+        // Seen whole: no scroll bar is left once the view has laid itself out.
+        QTRY_VERIFY2(picture.width() <= view->viewport()->width() + 1 && picture.height() <= view->viewport()->height() + 1,
+                     qPrintable(QStringLiteral("%1 x %2 in %3 x %4").arg(picture.width()).arg(picture.height())
+                                    .arg(view->viewport()->width()).arg(view->viewport()->height())));
+        QVERIFY(qAbs(picture.width() - 4000 * fit) <= 1);
     }
 
     void tools()

@@ -15,6 +15,7 @@
 #include "devserver/reports.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/reports/reportsfixture.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/recordingnotifier.h"
 #include "ui_managerreports.h"
 
@@ -163,6 +164,52 @@ private slots:
         QCOMPARE(widget.reportCount(), 0);
         QVERIFY(!form->filterButton_R->isEnabled());
         QVERIFY(!form->saveReports->isEnabled());
+    }
+
+    // The chosen tab shows its title bold and larger: as tabs and as a list's closable tabs,
+    // before a run and with the check marks of one, every title fits beside its tab's mark and
+    // close button when chosen, and the tabs keep their places whichever is chosen.
+    void everyTitleFitsWhenChosen_data()
+    {
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<bool>("run");
+        QTest::newRow("tabs") << 4 << false;
+        QTest::newRow("tabs after a run") << 4 << true;
+        QTest::newRow("a list's closable tabs") << 9 << false;
+        QTest::newRow("a list's tabs after a run") << 9 << true;
+    }
+    void everyTitleFitsWhenChosen()
+    {
+        QFETCH(int, reports);
+        QFETCH(bool, run);
+        const LayoutCheck::DesktopFont font;
+        ReportsFixture fixture;
+        fixture.offline();
+        codeTables();
+        const QStringList titles{QStringLiteral("Arved"), QStringLiteral("Tasumata arved arstide kaupa"),
+                                 QStringLiteral("Visiidid"), QStringLiteral("Hambaproteeside tellimused"),
+                                 QStringLiteral("Maksed"), QStringLiteral("Kliinikud"), QStringLiteral("Ravid"),
+                                 QStringLiteral("Haigekassa"), QStringLiteral("Tagasikutsed")};
+        for (int n = 0; n < reports; ++n)
+            fixture.host.slot(n, titles.at(n), QStringLiteral("s%1").arg(n));
+        // A list opens the reports of the last run as tabs.
+        fixture.host.set("Reports/lastReports", QVariant(titles.mid(0, 4)), 2);
+        fixture.host.set("ManagerDialog/runAll", true, 2);
+        ManagerReports widget;
+        widget.resize(1600, 900);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        Ui::ManagerReports *form = formOf(widget);
+        QTabWidget *tabs = form->tabReports;
+        QCOMPARE(tabs->count(), 4);
+        if (run) {
+            widget.on_filterButton_R_clicked();
+            QTRY_VERIFY(form->filterButton_R->isEnabled());
+            for (int i = 0; i < tabs->count(); ++i)
+                QVERIFY(!tabs->tabIcon(i).isNull());
+        }
+        const QString cut = LayoutCheck::cutChosenTitles(tabs, 10.5);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void rights_data()

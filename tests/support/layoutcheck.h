@@ -4,11 +4,15 @@
 // visible area of every widget between them (a scroll area's viewport, a splitter's pane).
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace LayoutCheck {
@@ -60,6 +64,56 @@ inline QString cutTitles(const QHeaderView *header, const QList<int> &skip = {})
             cut << QStringLiteral("%1: %2 < %3").arg(title).arg(header->sectionSize(section)).arg(needed);
     }
     return cut.join(QStringLiteral(", "));
+}
+
+// The application's font at the size of a desktop's (9 pt, smaller than the offscreen platform's)
+// while it lives: a title drawn larger than its bar's font is cut only where that font is small.
+class DesktopFont
+{
+public:
+    DesktopFont() : m_font(QApplication::font()) { QApplication::setFont(QFont(m_font.family(), 9)); }
+    ~DesktopFont() { QApplication::setFont(m_font); }
+    DesktopFont(const DesktopFont &) = delete;
+    DesktopFont &operator=(const DesktopFont &) = delete;
+
+private:
+    QFont m_font;
+};
+
+// Empty when, each tab of the bar chosen in turn, its title in the chosen font (bold at
+// `pointSize`) fits its tab beside its icon and close button and every tab keeps its place;
+// else the first title that is cut or the tab that moved.
+inline QString cutChosenTitles(QTabWidget *tabs, qreal pointSize)
+{
+    QTabBar *bar = tabs->tabBar();
+    QFont chosen = bar->font();
+    chosen.setBold(true);
+    chosen.setPointSizeF(pointSize);
+    const QFontMetrics metrics(chosen);
+    QList<QRect> places;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QRect tab = bar->tabRect(i);
+        if (!bar->rect().contains(tab))
+            return QStringLiteral("%1: beyond its bar").arg(tabs->tabText(i));
+        int room = tab.width();
+        if (!tabs->tabIcon(i).isNull())
+            room -= bar->iconSize().width() + 4;
+        if (const QWidget *close = bar->tabButton(i, QTabBar::RightSide))
+            room = qMin(room, close->geometry().left() - tab.left());
+        // Room for the title and the chosen tab's frame.
+        const int title = metrics.horizontalAdvance(tabs->tabText(i));
+        if (title + 4 > room)
+            return QStringLiteral("%1: %2 px in %3").arg(tabs->tabText(i)).arg(title).arg(room);
+        if (i == 0)
+            for (int j = 0; j < tabs->count(); ++j)
+                places << bar->tabRect(j);
+        for (int j = 0; j < tabs->count(); ++j)
+            if (bar->tabRect(j) != places.at(j))
+                return QStringLiteral("%1 moved when %2 was chosen").arg(tabs->tabText(j), tabs->tabText(i));
+    }
+    return QString();
 }
 
 } // namespace LayoutCheck

@@ -2008,6 +2008,53 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
     // The diary's chart draws on the tooth records the status view saves: in a card that is
     // read-only it takes neither the active choice's click nor a pick from the tooth's menu, and
     // is shown disabled; an open entry's card takes both.
+    // A chart that takes no change shows the card's green, rgba(223, 231, 199, 100), behind its
+    // teeth: an empty corner of a read-only chart is that green over white; of a chart with a
+    // status or an entry open, white.
+    void readOnlyChartsAreTinted_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("status chart") << 0 << false;
+        QTest::newRow("status chart, a status open") << 0 << true;
+        QTest::newRow("diary chart") << 2 << false;
+        QTest::newRow("diary chart, an entry open") << 2 << true;
+    }
+    void readOnlyChartsAreTinted()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, open);
+        Linked f;
+        ChartDatabase::fillCatalogue();
+        ToothDialog card(appointOf(1, 777, 2));
+        card.resize(1400, 900);
+        card.show();
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.form()->toothToolBox->setCurrentIndex(page);
+        if (open && page == 0) {
+            card.form()->statusAddButton->click();
+            QVERIFY(card.statusOpen());
+        } else if (open) {
+            auto *add = card.findChild<QPushButton *>(QStringLiteral("visitAddButton"));
+            QVERIFY(add && add->isEnabled());
+            add->click();
+        }
+        card.forceSceneExpand(true);
+        QGraphicsView *view = page == 0 ? card.form()->tabWidget->view(0) : card.form()->standardView;
+        QTRY_VERIFY(view->isVisible());
+        const QImage shot = view->viewport()->grab().toImage();
+        // Over white, 100 of 255 of the green: 255 - (255 - c) * 100 / 255.
+        const QColor tinted(242, 246, 233);
+        const QColor expected = open ? QColor(Qt::white) : tinted;
+        // The corner beside the teeth rows, left empty by every chart.
+        for (const QPoint &at : {QPoint(2, 2), QPoint(8, 3), QPoint(3, 8)}) {
+            const QColor seen = shot.pixelColor(at);
+            QVERIFY2(qAbs(seen.red() - expected.red()) <= 1 && qAbs(seen.green() - expected.green()) <= 1
+                         && qAbs(seen.blue() - expected.blue()) <= 1,
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(seen.name()).arg(at.x()).arg(at.y())));
+        }
+    }
+
     void diaryChartTakesChangesOnlyInAnOpenEntry_data()
     {
         QTest::addColumn<bool>("entryOpen");

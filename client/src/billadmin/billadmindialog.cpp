@@ -10,6 +10,7 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/emptyitemproxymodel.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/tabtitles.h"
 #include "client/src/kit/wiring.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/print/print.h"
@@ -100,6 +101,13 @@ quint32 chosenPatient(const SearchPatientEdit *search)
 
 } // namespace
 
+void BillAdminDialog::fitTabTitles(QTabWidget *tabs)
+{
+    const QString sheet = TabTitles::chosenBoldSheet(tabs, 10.5, 180);
+    if (sheet != tabs->styleSheet())
+        tabs->setStyleSheet(sheet);
+}
+
 BillAdminDialog::BillAdminDialog(QWidget *parent)
     : PersistentDialog(parent), m_rtaQueue(std::make_unique<Data::BillList>())
 {
@@ -127,6 +135,8 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         "QTabBar::tab { min-width: 180px; min-height: 5ex; }"
         "QWidget#tabStatistics QTabBar::tab { min-width: 135px; }"
         "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 14px; border: 1px solid gray; }"));
+    for (QTabWidget *tabs : {hkTabWidget, hkPacketsTabWidget, cashTabWidget})
+        fitTabTitles(tabs);
 
     m_pageButtons = new QButtonGroup(this);
     const QList<QToolButton *> buttons{buttonHK, buttonHKPacks, buttonCash, buttonMoney, buttonRep};
@@ -665,6 +675,7 @@ void BillAdminDialog::setHKBillList(const Data::Response &response)
         rows.at(tab)->setText(QString::number(found));
         hkTabWidget->setTabText(tab, QStringLiteral("%1 (%2)").arg(QString::fromUtf8(baseTexts[tab])).arg(found));
     }
+    fitTabTitles(hkTabWidget);
     m_loadingOverlay->hide();
 }
 
@@ -709,6 +720,7 @@ void BillAdminDialog::setBillList(const Data::Response &response)
         tab.rows->setText(count);
         cashTabWidget->setTabText(at, QString::fromUtf8(tab.text).arg(count));
     }
+    fitTabTitles(cashTabWidget);
     m_loadingOverlay->hide();
 }
 

@@ -216,6 +216,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The chosen tab's bold title fits its tab, whatever count a list's title carries.
+    static void fitTabTitles(QTabWidget *tabs);
     void setUpHKTab();
     void setUpCashTab();
     void setUpBillList(BillsAdminView *view, int payor, int listCode);

@@ -100,6 +100,7 @@ void BillAdminDialog::setHKPackageList(const Data::Response &response)
         list.rows->setText(QString::number(model->rowCount()));
         hkPacketsTabWidget->setTabText(list.tab, tr(list.text).arg(model->rowCount()));
     }
+    fitTabTitles(hkPacketsTabWidget);
 }
 
 void BillAdminDialog::on_help_HKBillsButton_2_clicked()

@@ -7,6 +7,7 @@
 #include "ui_toothstatusview.h"
 
 #include <QEvent>
+#include <QGraphicsView>
 #include <QPainter>
 
 namespace {
@@ -308,6 +309,12 @@ void ToothStatusView::setViewsForegroundBrush(const QBrush &brush)
 {
     for (int i = 0; i < 4; ++i)
         view(i)->setForegroundBrush(brush);
+}
+
+void ToothStatusView::setBackgroundBrush(const QBrush &brush)
+{
+    for (int i = 0; i < 4; ++i)
+        view(i)->setBackgroundBrush(brush);
 }
 
 QPixmap ToothStatusView::tabPixmap(int index)

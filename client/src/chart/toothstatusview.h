@@ -50,6 +50,8 @@ public:
     void clearChangedTeeth();
     // An overlay over the four charts (translucent while read-only).
     void setViewsForegroundBrush(const QBrush &brush);
+    // What the four charts show behind their teeth (a read-only card's tint).
+    void setBackgroundBrush(const QBrush &brush);
     QPixmap tabPixmap(int index);
     bool hasOcclusionChart() const { return m_occlusionScene != nullptr; }
 

@@ -1,7 +1,9 @@
 #include "client/src/ehealth/drugcatalogue.h"
 
 #include "client/src/cache/model.h"
+#include "client/src/kit/windowplacement.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -149,6 +151,17 @@ DrugsCompleter::DrugsCompleter(QLineEdit *edit, QAbstractItemModel *model, int k
     connect(shown, &QAbstractItemModel::rowsInserted, this, &DrugsCompleter::fitPopupHeight);
     connect(shown, &QAbstractItemModel::rowsRemoved, this, &DrugsCompleter::fitPopupHeight);
     fitPopupHeight();
+}
+
+bool DrugsCompleter::eventFilter(QObject *watched, QEvent *event)
+{
+    // The completer places the list at its field's left edge, as wide as the field, and the list
+    // takes its own least width from there: near the screen's right edge it ran past it.
+    if (watched == m_popup
+        && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && m_popup->isVisible())
+        WindowPlacement::keepPopupWithinScreen(m_popup);
+    return QCompleter::eventFilter(watched, event);
 }
 
 void DrugsCompleter::fitPopupHeight()

@@ -59,6 +59,7 @@ class DrugsCompleter : public QCompleter
 public:
     QTreeView *popupView() const { return m_popup; }
     int kind() const { return m_kind; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void listRowChanged();

@@ -66,6 +66,41 @@ void keepOnScreen(QWidget *window)
         window->move(at);
 }
 
+void fitMinimumToScreen(QWidget *window)
+{
+    const QScreen *screen = homeOf(window);
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameAllowance(window);
+    const QSize least = fitted(window->minimumSize(),
+                               QRect(available.topLeft(), available.size() - QSize(frame.width(), 0)), frame.height());
+    if (least != window->minimumSize())
+        window->setMinimumSize(least);
+}
+
+QRect popupWithin(const QRect &popup, const QRect &available)
+{
+    if (available.isEmpty())
+        return popup;
+    const int width = qMin(popup.width(), available.width());
+    const int left = qMax(available.left(), qMin(popup.left(), available.left() + available.width() - width));
+    return QRect(left, popup.top(), width, popup.height());
+}
+
+void keepPopupWithinScreen(QWidget *popup)
+{
+    const QWidget *field = popup->parentWidget();
+    const QScreen *screen = field ? field->screen() : popup->screen();
+    if (!screen)
+        return;
+    const QRect placed = popupWithin(popup->geometry(), screen->availableGeometry());
+    if (placed.width() < popup->minimumWidth())
+        popup->setMinimumWidth(placed.width());
+    if (placed != popup->geometry())
+        popup->setGeometry(placed);
+}
+
 void keepWithinScreen(QWidget *window)
 {
     const QScreen *screen = homeOf(window);

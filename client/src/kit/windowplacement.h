@@ -26,5 +26,16 @@ void keepOnScreen(QWidget *window);
 // The same for a window that reaches beyond that area (its design size taller than the screen, a
 // size or place kept from a larger screen); one that lies within it keeps its size and place.
 void keepWithinScreen(QWidget *window);
+// For a window whose designed least size is more than that area holds with the window's frame:
+// the least size gives way to the area (the contents take less room rather than reach beyond
+// the screen's edge). A least size that fits is kept.
+void fitMinimumToScreen(QWidget *window);
+
+// Where a popup list placed at `popup` (under or above its field) goes on an available area: at
+// the same height, moved left as far as keeps it within the area, and no wider than the area.
+QRect popupWithin(const QRect &popup, const QRect &available);
+// The same for a popup list on the screen of its field (the popup's parent), its least width
+// giving way to a narrower screen.
+void keepPopupWithinScreen(QWidget *popup);
 
 } // namespace WindowPlacement

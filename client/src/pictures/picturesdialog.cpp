@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include "client/src/kit/windowplacement.h"
 #include "client/src/kit/wiring.h"
 
 namespace {
@@ -385,6 +386,10 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
 void PicturesDialog::showEvent(QShowEvent *event)
 {
     PersistentDialog::showEvent(event);
+    // As designed (1032 x 778, at least 720 high) the window is taller than a 1366 x 768 screen
+    // leaves above its panel: fitted, the picture's view is lower and the picture is fitted to it.
+    WindowPlacement::fitMinimumToScreen(this);
+    WindowPlacement::keepWithinScreen(this);
     // A state saved while the fields stood below the picture brings that back with its sizes.
     m_d->ui.splitter->setOrientation(Qt::Horizontal);
     fitInfoFrame();

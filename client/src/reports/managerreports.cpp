@@ -5,6 +5,7 @@
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/tabtitles.h"
 #include "client/src/kit/userfiles.h"
 #include "client/src/kit/wholefile.h"
 #include "client/src/link/socket.h"
@@ -201,8 +202,7 @@ ManagerReports::ManagerReports(QWidget *parent) : QWidget(parent), ui(new Ui::Ma
     }
     connect(ui->tabReports, &QTabWidget::tabCloseRequested, this, &ManagerReports::tabClosed);
     updateButtons();
-    ui->tabReports->setStyleSheet(QStringLiteral("QTabBar::tab:selected { background: white; font-weight: bold; \t\tfont-size: "
-                                                 "10.5pt; border: 1px solid gray; alignment: center;}"));
+    fitTabTitles();
     m_maxYears = setting("Bills/filterMaxPeriod", Data::FirmLevel, 2).toInt();
 }
 
@@ -212,6 +212,14 @@ bool ManagerReports::reportAllowed(int slot) const
 {
     return Data::reportAllowed(slotSetting("Reports/rightr", slot, 0).toInt(), slotSetting("Reports/rightd", slot, 0).toInt(),
                          Socket::user().level());
+}
+
+void ManagerReports::fitTabTitles()
+{
+    // A list's closable tabs keep the list's least width.
+    const QString sheet = TabTitles::chosenBoldSheet(ui->tabReports, 10.5, ui->tabReports->tabsClosable() ? 150 : 0);
+    if (sheet != ui->tabReports->styleSheet())
+        ui->tabReports->setStyleSheet(sheet);
 }
 
 void ManagerReports::addReportTab(const QString &title, const QString &script)
@@ -436,8 +444,10 @@ void ManagerReports::completed(ReportView *view)
         updateButtons();
     }
     const int index = ui->tabReports->indexOf(view);
-    if (index >= 0)
+    if (index >= 0) {
         ui->tabReports->setTabIcon(index, QIcon(QStringLiteral(":/images/images/check_16x16.png")));
+        fitTabTitles();
+    }
     view->hideColumn(0);
     view->header()->setStretchLastSection(false);
     view->header()->resizeSections(QHeaderView::ResizeToContents);
@@ -478,6 +488,7 @@ void ManagerReports::viewReportsChanged()
         }
     }
     m_reportCount = ui->tabReports->count();
+    fitTabTitles();
     updateButtons();
 }
 

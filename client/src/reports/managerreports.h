@@ -90,6 +90,8 @@ private:
     void runTimedOut(int run);
     void completed(ReportView *view);
     void updateButtons();
+    // The chosen tab's bold title fits its tab, whatever tabs and check marks the bar holds.
+    void fitTabTitles();
     QString patientIdText() const;
     QString comboKey(int row, const QModelIndex &index) const;
 

@@ -49,6 +49,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 #include <QApplication>
+#include <QBrush>
 #include <QPainter>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -189,6 +190,8 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     ui->standardView->viewport()->installEventFilter(this);
     ui->tabWidget->setTeeth(m_teeth, m_renderer);
     ui->tabWidget->setReadOnly(true);
+    // The card opens read-only.
+    tintCharts();
     ui->toothMenuStack->init(m_teeth, m_renderer);
     ui->toothMenuStack->setPatient(m_appoint.appPat());
     ui->billsView->setColumnCount(4);
@@ -1363,9 +1366,17 @@ void ToothDialog::openStatus(int button)
 void ToothDialog::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    tintCharts();
     ui->toothMenuStack->setMenuReadOnly(readOnly);
     if (m_visitScene)
         m_visitScene->setEnabled(!readOnly);
+}
+
+void ToothDialog::tintCharts()
+{
+    const QBrush tint = m_readOnly ? QBrush(QColor(223, 231, 199, 100)) : QBrush(Qt::transparent);
+    ui->tabWidget->setBackgroundBrush(tint);
+    ui->standardView->setBackgroundBrush(tint);
 }
 
 void ToothDialog::showAnamnesisTab(int shown, int hidden)

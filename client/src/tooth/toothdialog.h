@@ -257,6 +257,8 @@ private:
     // take changes. The diary's chart draws on the tooth records the status view saves, so while
     // the card is read-only it takes no click at all.
     void setReadOnly(bool readOnly);
+    // A chart that takes no change shows the card's green behind its teeth.
+    void tintCharts();
     void showAnamnesisTab(int shown, int hidden);
     void saveStatus();
     void refreshStatusDates();
