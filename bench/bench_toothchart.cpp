@@ -1,6 +1,6 @@
 // The status chart with a status on every tooth painted into an image: warm (the renderer's
 // caches filled) and cold (a new renderer and new items), beside a bare QSvgRenderer drawing the
-// same elements into the same rectangles (its document load counted in the cold figure). Then two
+// same elements into the same rectangles (its document read and load counted in the cold figure). Then two
 // heavy menu actions (a prosthesis on a whole row, clearing a fully charted tooth) with the chart's
 // repaint, each run in turn with a bare QSvgRenderer drawing the elements the action left, with
 // their emissions; medians of five.
@@ -82,10 +82,25 @@ QList<Element> drawnElements(Chart &chart)
         auto *group = static_cast<ToothGroup *>(chart.scene->teethGroup()->group(p));
         GraphicsToothItem *item = group->toothItem();
         const QRectF picture = item->mapRectToScene(item->pictureRect());
-        const int n = chart.teeth.value(p)->rightSideToothId();
-        for (const char *part : {"root", "crown", "canal"})
-            list << Element{QStringLiteral("%1_%2").arg(n).arg(QLatin1String(part)), picture};
+        const Data::Tooth *tooth = chart.teeth.value(p);
+        const int n = tooth->rightSideToothId();
+        const QString jaw = tooth->isUpper() ? QStringLiteral("top") : QStringLiteral("bottom");
         const GraphicsToothItem::Composition c = item->composition();
+        // The pictures the tooth shows: an implant in place of the root, no root or canal under
+        // some bridge parts, and the connection between neighbours.
+        QStringList shown;
+        if (!c.rootPath.isEmpty())
+            shown << (tooth->groupAction(9) == 1
+                          ? QStringLiteral("imp_%1_%2").arg(jaw, tooth->isMolarPosition() ? QStringLiteral("wide") : QStringLiteral("narrow"))
+                          : QStringLiteral("%1_root").arg(n));
+        if (!c.crownPath.isEmpty())
+            shown << QStringLiteral("%1_crown").arg(n);
+        if (!c.canalPath.isEmpty())
+            shown << QStringLiteral("%1_canal").arg(n);
+        if (tooth->groupAction(10) != 0)
+            shown << QStringLiteral("connect_%1_10_%2").arg(jaw).arg(tooth->groupAction(10));
+        for (const QString &id : shown)
+            list << Element{id, picture};
         for (const QString &id : {c.tipId, c.bridgeLeftId, c.bridgeRightId, c.link1Id, c.link2Id, c.ponticId, c.prosthesisId})
             if (!id.isEmpty())
                 list << Element{id, picture};
@@ -134,8 +149,9 @@ int main(int argc, char **argv)
         Chart chart;
         paintScene(chart.scene, image);
     });
+    // Read from the resource as the chart's renderer reads it: a cold chart has no bytes in hand.
     const double bareCold = median(5, [&] {
-        QSvgRenderer svg(document);
+        QSvgRenderer svg(file.fileName());
         paintBare(svg, elements, image);
     });
     out << "elements drawn per chart: " << elements.size() << "\n";
