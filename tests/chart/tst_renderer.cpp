@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 typedef QList<QList<qreal>> Elements; // type, x, y
@@ -105,6 +106,47 @@ private slots:
         QPainterPath path;
         parsePathData(data, path);
         QCOMPARE(elements(path), expected);
+    }
+
+    // Every path of the document with an id reads as an XML reader reads its data, and every
+    // group as the paths inside it joined.
+    void everyElementAsTheDocumentReads()
+    {
+        initChartResources();
+        QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&file);
+        QMap<QString, QPainterPath> expected;
+        QStringList groups;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("g"))
+                groups.removeLast();
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString id = attributes.value(QLatin1String("id")).toString();
+            if (reader.name() == QLatin1String("g")) {
+                groups << id;
+                if (!id.isEmpty())
+                    expected[id] = QPainterPath();
+            }
+            if (reader.name() != QLatin1String("path"))
+                continue;
+            QPainterPath path;
+            parsePathData(attributes.value(QLatin1String("d")).toString(), path);
+            for (const QString &group : qAsConst(groups))
+                if (!group.isEmpty())
+                    expected[group].addPath(path);
+            if (!id.isEmpty())
+                expected[id] = path;
+        }
+        QVERIFY(!reader.hasError());
+        QVERIFY(expected.size() > 400);
+        ToothRenderer renderer;
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            if (it.key() != QLatin1String("doc"))
+                QVERIFY2(elements(renderer.path(it.key())) == elements(it.value()), qPrintable(it.key()));
     }
 
     void outlinesAreCachedAlsoWhenMissing()

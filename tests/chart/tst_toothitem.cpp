@@ -257,6 +257,45 @@ private slots:
                  QColor(Qt::white));
     }
 
+    // Teeth drawn with one renderer share the grids they start from; a tooth whose grid differs
+    // from the one drawn before it, by jaw or by the painter's hints alone, still shows its own.
+    void eachToothShowsItsOwnGrid_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<bool>("firstSmooth");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("secondSmooth");
+        QTest::newRow("upper, then lower") << 9 << false << 10 << false;
+        QTest::newRow("lower, then upper") << 10 << false << 9 << false;
+        QTest::newRow("aliased, then antialiased") << 9 << false << 9 << true;
+        QTest::newRow("antialiased, then aliased") << 10 << true << 10 << false;
+    }
+    void eachToothShowsItsOwnGrid()
+    {
+        QFETCH(int, first);
+        QFETCH(bool, firstSmooth);
+        QFETCH(int, second);
+        QFETCH(bool, secondSmooth);
+        auto paint = [](ToothRenderer &renderer, int position, bool smooth) {
+            Data::Tooth tooth;
+            tooth.setObjectId(quint8(position));
+            GraphicsToothItem item(&renderer);
+            item.setTooth(&tooth);
+            QImage image(item.boundingRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, smooth);
+            item.paint(&painter, nullptr, nullptr);
+            return image;
+        };
+        ToothRenderer alone;
+        const QImage own = paint(alone, second, secondSmooth);
+        ToothRenderer shared;
+        const QImage other = paint(shared, first, firstSmooth);
+        QVERIFY(other != own);
+        QCOMPARE(paint(shared, second, secondSmooth), own);
+    }
+
     // Repaints copy a picture of each tooth; a record changed without any signal, or another
     // scale, still shows at once.
     void repaintsFollowTheRecordAndTheScale()

@@ -2,8 +2,10 @@
 
 #include "client/src/chart/sharedtoothdata.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -84,7 +86,7 @@ public:
         if (!digits)
             return false;
         bool ok = false;
-        value = m_data.mid(start, m_pos - start).toDouble(&ok);
+        value = QStringRef(&m_data, start, m_pos - start).toDouble(&ok);
         return ok;
     }
     bool numbers(qreal *values, int count)
@@ -191,20 +193,39 @@ void parsePathData(const QString &data, QPainterPath &path)
 }
 
 ToothRenderer::ToothRenderer(QObject *parent)
-    : QSvgRenderer((initChartResources(), QString::fromLatin1(DocumentName)), parent),
-      m_file(QString::fromLatin1(DocumentName)),
+    : QSvgRenderer(parent),
       // Every path of the document: a chart's roots, canals, crowns and surfaces come to about
       // 450, and a smaller cache dropped some at every repaint after a change.
       m_pathCache(1000),
       m_pixmapCache(100),
       m_outlineCache(200),
+      // Two jaws, two widths, mirrored or not, in the short and the tall form, at a few zooms.
+      m_gridCache(32),
       m_elementRenderer(new QSvgRenderer(this))
 {
-    m_file.open(QIODevice::ReadOnly);
-    m_document = m_file.readAll();
+    // The resource is stored compressed: it is read and inflated once, and the renderer and the
+    // look-ups here share the bytes.
+    initChartResources();
+    QFile file(QString::fromLatin1(DocumentName));
+    if (file.open(QIODevice::ReadOnly))
+        m_document = file.readAll();
+    load(m_document);
+    m_buffer.setData(m_document);
+    m_buffer.open(QIODevice::ReadOnly);
 }
 
 ToothRenderer::~ToothRenderer() = default;
+
+QImage ToothRenderer::grid(const QByteArray &key) const
+{
+    const QImage *grid = m_gridCache.object(key);
+    return grid ? *grid : QImage();
+}
+
+void ToothRenderer::keepGrid(const QByteArray &key, const QImage &grid)
+{
+    m_gridCache.insert(key, new QImage(grid), 1);
+}
 
 // Where the element whose tag starts there ends (past its end tag or its "/>"); the document's
 // end when it is not closed.
@@ -230,14 +251,14 @@ int ToothRenderer::elementEnd(int tag) const
 void ToothRenderer::rewind(QXmlStreamReader &reader)
 {
     ++m_scans;
-    m_file.seek(0);
-    reader.setDevice(&m_file);
+    m_buffer.seek(0);
+    reader.setDevice(&m_buffer);
 }
 
 // Only a group or a path is matched, however another element's id reads. The id's attribute
 // text is looked up first so that the stream reader starts at the element's own tag instead of
 // tokenising everything before it.
-bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &elementId, int from)
+int ToothRenderer::elementTag(const QString &elementId, int from)
 {
     static const QByteArray attribute(" id=\"");
     if (m_idOffsets.isEmpty()) {
@@ -256,20 +277,78 @@ bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &element
             continue;
         const int tag = m_document.lastIndexOf('<', at);
         if (tag < 0)
-            return false;
+            return -1;
         const QByteArray name = m_document.mid(tag + 1, m_document.indexOf(' ', tag) - tag - 1);
         if (name != "g" && name != "path")
             continue;
-        // The element alone: the reader decodes all it is given before it reads a token.
-        m_fragment = QByteArray::fromRawData(m_document.constData() + tag, elementEnd(tag) - tag);
-        reader.clear();
-        reader.addData(m_fragment);
-        while (!reader.atEnd())
-            if (reader.readNext() == QXmlStreamReader::StartElement)
-                return reader.attributes().value(QLatin1String("id")) == elementId;
-        return false;
+        return tag;
     }
+    return -1;
+}
+
+bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &elementId, int from)
+{
+    const int tag = elementTag(elementId, from);
+    if (tag < 0)
+        return false;
+    // The element alone: the reader decodes all it is given before it reads a token.
+    m_fragment = QByteArray::fromRawData(m_document.constData() + tag, elementEnd(tag) - tag);
+    reader.clear();
+    reader.addData(m_fragment);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.attributes().value(QLatin1String("id")) == elementId;
     return false;
+}
+
+// The id and the data of a path tag written plainly, as the document writes its paths: names
+// once each, values in double quotes without references. Any other form is left to the stream
+// reader, which reads it as XML.
+bool ToothRenderer::plainPathTag(int tag, QByteArray &id, QByteArray &data) const
+{
+    static const char start[] = "<path ";
+    const int startSize = int(sizeof(start)) - 1;
+    if (tag + startSize > m_document.size() || qstrncmp(m_document.constData() + tag, start, startSize) != 0)
+        return false;
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto nameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == ':' || c == '.';
+    };
+    const int size = m_document.size();
+    const char *text = m_document.constData();
+    QVarLengthArray<QByteArray, 8> names;
+    bool hasId = false;
+    for (int at = tag + startSize - 1;;) {
+        const int before = at;
+        while (at < size && space(text[at]))
+            ++at;
+        if (at + 1 < size && text[at] == '/' && text[at + 1] == '>')
+            return hasId;
+        const int name = at;
+        while (at < size && nameChar(text[at]))
+            ++at;
+        if (at == before || at == name || at + 1 >= size || text[at] != '=' || text[at + 1] != '"')
+            return false;
+        const QByteArray attribute = QByteArray::fromRawData(text + name, at - name);
+        if (std::find(names.begin(), names.end(), attribute) != names.end())
+            return false;
+        names.append(attribute);
+        const int value = at + 2;
+        const int end = m_document.indexOf('"', value);
+        if (end < 0)
+            return false;
+        for (int i = value; i < end; ++i)
+            if (text[i] == '&' || text[i] == '<')
+                return false;
+        if (attribute == "id") {
+            id = QByteArray::fromRawData(text + value, end - value);
+            hasId = true;
+        } else if (attribute == "d") {
+            data = QByteArray::fromRawData(text + value, end - value);
+        }
+        at = end + 1;
+    }
 }
 
 QPainterPath ToothRenderer::path(const QString &elementId)
@@ -278,8 +357,16 @@ QPainterPath ToothRenderer::path(const QString &elementId)
         return *cached;
     auto *path = new QPainterPath;
     m_pathCache.insert(elementId, path, 1);
-    QXmlStreamReader reader;
     ++m_scans;
+    // A plain path, most of what a chart looks up, is read from its tag; a stream reader set up
+    // for each cost more than the path's data.
+    const int tag = elementTag(elementId);
+    QByteArray id, data;
+    if (tag >= 0 && plainPathTag(tag, id, data) && id == elementId.toUtf8()) {
+        parsePathData(QString::fromUtf8(data), *path);
+        return *path;
+    }
+    QXmlStreamReader &reader = m_reader;
     if (!findElement(reader, elementId))
         return *path;
     if (reader.name() == m_pathTag) {
@@ -349,7 +436,7 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
     static const QRegularExpression pathData(QStringLiteral("^[MmLlHhVvCcSsQqTtZzEe0-9.,+\\-\\s]*$"));
     if (size.isEmpty() || !colour.match(fill).hasMatch())
         return false;
-    QXmlStreamReader reader;
+    QXmlStreamReader &reader = m_reader;
     if (!findElement(reader, elementId) || reader.name() != m_groupTag || reader.attributes().size() != 1)
         return false;
     struct Shape
