@@ -10,6 +10,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <cstring>
+
 typedef QList<QList<qreal>> Elements; // type, x, y
 
 Q_DECLARE_METATYPE(Elements)
@@ -106,6 +108,35 @@ private slots:
         QPainterPath path;
         parsePathData(data, path);
         QCOMPARE(elements(path), expected);
+    }
+
+    // A coordinate is the value the C locale reads from its text, to the last bit; one it cannot
+    // read ends the path.
+    void numbersAsTheCLocaleReadsThem_data()
+    {
+        QTest::addColumn<QString>("number");
+        for (const char *text : {"5.", ".5", "+.5e1", "-0", "0.1", "0.3", "1e-5", "7.3125", "123456789.123456789",
+                                 "2.2250738585072014e-308", "4.9e-324", "1.7976931348623157e308", "1e400", "9007199254740993",
+                                 "0.000000000000000000000000000001234567890123456789"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+    void numbersAsTheCLocaleReadsThem()
+    {
+        QFETCH(QString, number);
+        bool ok = false;
+        const double expected = QLocale::c().toDouble(number, &ok);
+        QPainterPath path;
+        parsePathData(QStringLiteral("M%1,0 L1,1").arg(number), path);
+        if (!ok) {
+            QCOMPARE(path.elementCount(), 0);
+            return;
+        }
+        QPainterPath reference;
+        reference.moveTo(QPointF() + QPointF(expected, 0)); // an absolute point is the origin moved
+        reference.lineTo(1, 1);
+        QCOMPARE(path.elementCount(), reference.elementCount());
+        const double x = path.elementAt(0).x, y = reference.elementAt(0).x;
+        QVERIFY2(std::memcmp(&x, &y, sizeof x) == 0, qPrintable(QString::number(x, 'g', 17)));
     }
 
     // Every path of the document with an id reads as an XML reader reads its data, and every

@@ -10,6 +10,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -85,9 +86,28 @@ public:
         }
         if (!digits)
             return false;
-        bool ok = false;
-        value = QStringRef(&m_data, start, m_pos - start).toDouble(&ok);
-        return ok;
+        // The number's characters as bytes for a conversion without a locale: the C locale's
+        // reading of the same text, correctly rounded, at a fraction of its cost per number.
+        char text[64];
+        const int length = m_pos - start;
+        if (length >= int(sizeof(text))) {
+            bool ok = false;
+            value = QStringRef(&m_data, start, length).toDouble(&ok);
+            return ok;
+        }
+        for (int i = 0; i < length; ++i) {
+            const ushort u = m_data.at(start + i).unicode();
+            if (u > 0x7f)
+                return false;
+            text[i] = char(u);
+        }
+        const char *first = text[0] == '+' ? text + 1 : text;
+        double parsed = 0;
+        const std::from_chars_result result = std::from_chars(first, text + length, parsed);
+        if (result.ec != std::errc() || result.ptr != text + length)
+            return false;
+        value = parsed;
+        return true;
     }
     bool numbers(qreal *values, int count)
     {
@@ -262,17 +282,21 @@ int ToothRenderer::elementTag(const QString &elementId, int from)
 {
     static const QByteArray attribute(" id=\"");
     if (m_idOffsets.isEmpty()) {
+        // The ids refer to the document's own bytes, which stay as they are while it is kept.
+        m_idOffsets.reserve(1024);
         for (int at = 0; (at = m_document.indexOf(attribute, at)) >= 0;) {
             const int start = at + attribute.size();
             const int end = m_document.indexOf('"', start);
             if (end < 0)
                 break;
-            m_idOffsets[m_document.mid(start, end - start)] << at;
+            m_idOffsets[QByteArray::fromRawData(m_document.constData() + start, end - start)].append(at);
             at = end + 1;
         }
     }
-    const QVector<int> offsets = m_idOffsets.value(elementId.toUtf8());
-    for (const int at : offsets) {
+    const auto found = m_idOffsets.constFind(elementId.toUtf8());
+    if (found == m_idOffsets.constEnd())
+        return -1;
+    for (const int at : *found) {
         if (at < from)
             continue;
         const int tag = m_document.lastIndexOf('<', at);
@@ -394,7 +418,11 @@ QPainterPath ToothRenderer::path(const QString &elementId)
 
 QPainterPath ToothRenderer::outline(const QString &elementId, qreal width, qreal scale)
 {
-    const QString key = QStringLiteral("%1_%2_%3").arg(elementId).arg(width).arg(scale);
+    // The width and the scale as they are, without formatting them for every tooth drawn.
+    QString key = elementId;
+    key.append(QLatin1Char('\0'));
+    for (const qreal value : {width, scale})
+        key.append(reinterpret_cast<const QChar *>(&value), int(sizeof(qreal) / sizeof(QChar)));
     if (QPainterPath *cached = m_outlineCache.object(key))
         return *cached;
     // A stroker flattens curves to a quarter unit; a painter to a quarter device pixel: the path

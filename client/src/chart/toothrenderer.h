@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QVarLengthArray>
 #include <QVector>
 #include <QBuffer>
 #include <QPainterPath>
@@ -58,7 +59,7 @@ private:
     // Where each id's attribute stands in the document, in document order: read in one pass at
     // the first look-up, so that an element drawn for the first time is not searched for from
     // the document's start.
-    QHash<QByteArray, QVector<int>> m_idOffsets;
+    QHash<QByteArray, QVarLengthArray<int, 1>> m_idOffsets;
     QByteArray m_fragment;
     // The reader of single elements, kept: a chart's first paint looks up hundreds of them, and a
     // new reader for each cost more than reading the element.
