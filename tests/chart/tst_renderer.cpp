@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 
 typedef QList<QList<qreal>> Elements; // type, x, y
@@ -248,6 +249,21 @@ private slots:
             for (const QSize &size : {own, own * 2, QSize(own.width() + 7, own.height() - 3)})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3x%4").arg(group.first, group.second).arg(size.width()).arg(size.height())))
                     << group.first << group.second << size;
+        }
+        // Every other bridge part and lock of the document, at its own size and narrower.
+        QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        static const QRegularExpression part(QStringLiteral("<g id=\"(\\d+_bridge_(?:left|right)|lock_\\w+)\""));
+        for (auto it = part.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
+            const QString id = it.next().captured(1);
+            if (std::any_of(groups.begin(), groups.end(), [&id](const QPair<QString, QString> &group) { return group.first == id; }))
+                continue;
+            QSvgRenderer document;
+            document.load(recolouredDocument(id, QStringLiteral("#8a2be2")));
+            const QSize own = document.boundsOnElement(id).size().toSize();
+            for (const QSize &size : {own, QSize(own.width() - 5, own.height() + 4)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(id).arg(size.width()).arg(size.height())))
+                    << id << QStringLiteral("#8a2be2") << size;
         }
     }
     void recolouredGroupsAsTheSvgRendererDrawsThem()

@@ -474,6 +474,9 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
         qreal width = 1;
     };
     QVector<Shape> shapes;
+    // What the group's bounds are made of, while nothing in it is stroked.
+    QVector<QRectF> rects;
+    bool unmeasured = false;
     const auto only = [](const QXmlStreamAttributes &attributes, std::initializer_list<const char *> names) {
         for (const QXmlStreamAttribute &attribute : attributes)
             if (std::none_of(names.begin(), names.end(),
@@ -492,6 +495,19 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
                     attributes.value(QLatin1String("stroke")) != QLatin1String("none") ||
                     !only(attributes, {"x", "y", "width", "height", "fill", "stroke"}))
                     return false;
+                qreal r[4] = {0, 0, 0, 0};
+                bool plain = true;
+                for (int i = 0; i < 4; ++i) {
+                    const QStringRef text = attributes.value(QLatin1String(i == 0 ? "x" : i == 1 ? "y" : i == 2 ? "width" : "height"));
+                    bool ok = text.isEmpty() && i < 2;
+                    if (!text.isEmpty())
+                        r[i] = text.toDouble(&ok);
+                    plain = plain && ok;
+                }
+                if (plain)
+                    rects << QRectF(r[0], r[1], r[2], r[3]);
+                else
+                    unmeasured = true;
                 break;
             }
             if (reader.name() != m_pathTag || !only(attributes, {"d", "fill", "stroke", "stroke-width"}))
@@ -532,8 +548,18 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
     }
 
     // The SVG renderer's start: a pen that strokes nothing until a stroke is given, antialiased,
-    // and the group's bounds (its own, strokes included) brought onto the picture.
-    const QRectF source = boundsOnElement(elementId);
+    // and the group's bounds (its own, strokes included) brought onto the picture. Unstroked,
+    // they are its shapes' own, joined as the renderer joins them; its look-up of them set up a
+    // painter of its own for each group a chart draws first.
+    QRectF source;
+    if (unmeasured || std::any_of(shapes.cbegin(), shapes.cend(), [](const Shape &shape) { return shape.stroke.isValid(); })) {
+        source = boundsOnElement(elementId);
+    } else {
+        for (const QRectF &rect : qAsConst(rects))
+            source |= rect;
+        for (const Shape &shape : qAsConst(shapes))
+            source |= shape.path.boundingRect();
+    }
     if (source.isEmpty())
         return false;
     pixmap = QPixmap(size);
