@@ -258,17 +258,24 @@ private slots:
     }
 
     // Teeth drawn with one renderer share the grids they start from; a tooth whose grid differs
-    // from the one drawn before it, by jaw or by the painter's hints alone, still shows its own.
+    // from the one drawn before it, by jaw or by the painter's hints alone, still shows its own,
+    // and a mirrored tooth shows what it shows alone.
     void eachToothShowsItsOwnGrid_data()
     {
         QTest::addColumn<int>("first");
         QTest::addColumn<bool>("firstSmooth");
         QTest::addColumn<int>("second");
         QTest::addColumn<bool>("secondSmooth");
-        QTest::newRow("upper, then lower") << 9 << false << 10 << false;
-        QTest::newRow("lower, then upper") << 10 << false << 9 << false;
-        QTest::newRow("aliased, then antialiased") << 9 << false << 9 << true;
-        QTest::newRow("antialiased, then aliased") << 10 << true << 10 << false;
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("upper, then lower") << 9 << false << 10 << false << 1.0;
+        QTest::newRow("lower, then upper") << 10 << false << 9 << false << 1.0;
+        QTest::newRow("aliased, then antialiased") << 9 << false << 9 << true << 1.0;
+        QTest::newRow("antialiased, then aliased") << 10 << true << 10 << false << 1.0;
+        QTest::newRow("right side, then mirrored left side") << 9 << false << 21 << false << 1.0;
+        QTest::newRow("right side, then mirrored left side, antialiased") << 10 << true << 22 << true << 1.0;
+        QTest::newRow("mirrored left side, then right side, antialiased") << 21 << true << 9 << true << 1.0;
+        QTest::newRow("mirrored, at one and a half") << 9 << true << 21 << true << 1.5;
+        QTest::newRow("mirrored molar, twice the size") << 2 << false << 31 << false << 2.0;
     }
     void eachToothShowsItsOwnGrid()
     {
@@ -276,14 +283,16 @@ private slots:
         QFETCH(bool, firstSmooth);
         QFETCH(int, second);
         QFETCH(bool, secondSmooth);
-        auto paint = [](ToothRenderer &renderer, int position, bool smooth) {
+        QFETCH(qreal, scale);
+        auto paint = [scale](ToothRenderer &renderer, int position, bool smooth) {
             Data::Tooth tooth;
             tooth.setObjectId(quint8(position));
             GraphicsToothItem item(&renderer);
             item.setTooth(&tooth);
-            QImage image(item.boundingRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            QImage image((item.boundingRect().size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::white);
             QPainter painter(&image);
+            painter.scale(scale, scale);
             painter.setRenderHint(QPainter::Antialiasing, smooth);
             item.paint(&painter, nullptr, nullptr);
             return image;

@@ -521,10 +521,11 @@ void GraphicsToothItem::drawPicture(QPainter *painter)
 QImage GraphicsToothItem::gridPicture(const QSize &size, QPainter::RenderHints hints)
 {
     const QRectF r = boundingRect();
-    // All the grid is drawn from: the teeth of a jaw and a width share one.
+    // All the grid is drawn from: the teeth of a jaw and a width share one, on either side, as
+    // its lines run across the whole picture.
     const qreal from[] = {qreal(size.width()), qreal(size.height()), r.x(), r.y(), r.width(), r.height(),
                           m_toothRect.x(), m_toothRect.y(), m_toothRect.width(), m_toothRect.height(),
-                          qreal(m_tooth->isUpper()), qreal(m_mirrored), qreal(int(hints))};
+                          qreal(m_tooth->isUpper()), qreal(int(hints))};
     const QByteArray key(reinterpret_cast<const char *>(from), int(sizeof(from)));
     QImage grid = m_renderer->grid(key);
     if (!grid.isNull())
@@ -536,8 +537,6 @@ QImage GraphicsToothItem::gridPicture(const QSize &size, QPainter::RenderHints h
         p.setRenderHints(hints);
         p.scale(size.width() / r.width(), size.height() / r.height());
         p.translate(-r.topLeft());
-        if (m_mirrored)
-            p.setTransform(mirror(r.width()), true);
         drawGrid(&p);
     }
     m_renderer->keepGrid(key, grid);
