@@ -75,9 +75,17 @@ void paintScene(QGraphicsScene *scene, QImage &image)
     scene->render(&painter, QRectF(QPointF(0, 0), scene->sceneRect().size()), scene->sceneRect());
 }
 
-QList<Element> drawnElements(Chart &chart)
+// What the chart's paint shows of the tooth document, and the red crosses it marks teeth with.
+struct Drawing
 {
-    QList<Element> list;
+    QList<Element> elements;
+    QList<QRectF> crosses;
+};
+
+Drawing drawnElements(Chart &chart)
+{
+    Drawing drawing;
+    QList<Element> &list = drawing.elements;
     for (quint8 p = 1; p <= 32; ++p) {
         auto *group = static_cast<ToothGroup *>(chart.scene->teethGroup()->group(p));
         GraphicsToothItem *item = group->toothItem();
@@ -86,6 +94,8 @@ QList<Element> drawnElements(Chart &chart)
         const int n = tooth->rightSideToothId();
         const QString jaw = tooth->isUpper() ? QStringLiteral("top") : QStringLiteral("bottom");
         const GraphicsToothItem::Composition c = item->composition();
+        if (c.crossed)
+            drawing.crosses << item->mapRectToScene(item->toothRect());
         // The pictures the tooth shows: an implant in place of the root, no root or canal under
         // some bridge parts, and the connection between neighbours.
         QStringList shown;
@@ -112,15 +122,22 @@ QList<Element> drawnElements(Chart &chart)
             list << Element{id, it.value().boundingRect().translated(sideRect.topLeft())};
         }
     }
-    return list;
+    return drawing;
 }
 
-void paintBare(QSvgRenderer &svg, const QList<Element> &elements, QImage &image)
+void paintBare(QSvgRenderer &svg, const Drawing &drawing, QImage &image)
 {
     image.fill(Qt::white);
     QPainter painter(&image);
-    for (const Element &e : elements)
+    for (const Element &e : drawing.elements)
         svg.render(&painter, e.id, e.rect);
+    // The crosses as the chart draws them: two lines inset by five, half seen.
+    painter.setPen(QPen(QBrush(Qt::red), 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setOpacity(0.5);
+    for (const QRectF &r : drawing.crosses) {
+        painter.drawLine(QPointF(r.x() + 5, r.y() + 5), QPointF(r.right() - 5, r.bottom() - 5));
+        painter.drawLine(QPointF(r.right() - 5, r.y() + 5), QPointF(r.x() + 5, r.bottom() - 5));
+    }
 }
 
 } // namespace
@@ -135,7 +152,7 @@ int main(int argc, char **argv)
     Chart warmChart;
     QImage image(warmChart.scene->sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
     paintScene(warmChart.scene, image);
-    const QList<Element> elements = drawnElements(warmChart);
+    const Drawing elements = drawnElements(warmChart);
     QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
     file.open(QIODevice::ReadOnly);
     const QByteArray document = file.readAll();
@@ -154,7 +171,7 @@ int main(int argc, char **argv)
         QSvgRenderer svg(file.fileName());
         paintBare(svg, elements, image);
     });
-    out << "elements drawn per chart: " << elements.size() << "\n";
+    out << "elements drawn per chart: " << elements.elements.size() << ", crosses: " << elements.crosses.size() << "\n";
     out << QStringLiteral("warm repaint: chart %1 ms, bare QSvgRenderer %2 ms, ratio %3 (goal <= 2)\n")
                .arg(chartWarm, 0, 'f', 2).arg(bareWarm, 0, 'f', 2).arg(chartWarm / bareWarm, 0, 'f', 2);
     out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (goal <= 10)\n")
@@ -203,7 +220,7 @@ int main(int argc, char **argv)
             changes = changed;
             // In turn, the chart as the action left it drawn by a bare QSvgRenderer whose document
             // is loaded: the same elements into the same rectangles.
-            const QList<Element> after = drawnElements(chart);
+            const Drawing after = drawnElements(chart);
             timer.restart();
             paintBare(bare, after, image);
             bares << timer.nsecsElapsed() / 1e6;
