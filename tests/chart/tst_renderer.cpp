@@ -250,10 +250,10 @@ private slots:
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3x%4").arg(group.first, group.second).arg(size.width()).arg(size.height())))
                     << group.first << group.second << size;
         }
-        // Every other bridge part and lock of the document, at its own size and narrower.
+        // Every other bridge part, pontic and lock of the document, at its own size and narrower.
         QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        static const QRegularExpression part(QStringLiteral("<g id=\"(\\d+_bridge_(?:left|right)|lock_\\w+)\""));
+        static const QRegularExpression part(QStringLiteral("<g id=\"(\\d+_bridge_(?:left|right)|\\d+_m|lock_\\w+)\""));
         for (auto it = part.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
             const QString id = it.next().captured(1);
             if (std::any_of(groups.begin(), groups.end(), [&id](const QPair<QString, QString> &group) { return group.first == id; }))

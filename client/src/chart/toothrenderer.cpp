@@ -548,17 +548,24 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
     }
 
     // The SVG renderer's start: a pen that strokes nothing until a stroke is given, antialiased,
-    // and the group's bounds (its own, strokes included) brought onto the picture. Unstroked,
-    // they are its shapes' own, joined as the renderer joins them; its look-up of them set up a
-    // painter of its own for each group a chart draws first.
+    // and the group's bounds (its own, strokes included) brought onto the picture. They are its
+    // shapes' own, a stroked one's with its stroke of that width, joined as the renderer joins
+    // them; its look-up of them set up a painter of its own for each group a chart draws first.
     QRectF source;
-    if (unmeasured || std::any_of(shapes.cbegin(), shapes.cend(), [](const Shape &shape) { return shape.stroke.isValid(); })) {
+    if (unmeasured) {
         source = boundsOnElement(elementId);
     } else {
         for (const QRectF &rect : qAsConst(rects))
             source |= rect;
-        for (const Shape &shape : qAsConst(shapes))
-            source |= shape.path.boundingRect();
+        for (const Shape &shape : qAsConst(shapes)) {
+            if (shape.stroke.isValid() && shape.width > 0) {
+                QPainterPathStroker stroker;
+                stroker.setWidth(shape.width);
+                source |= stroker.createStroke(shape.path).boundingRect();
+            } else {
+                source |= shape.path.boundingRect();
+            }
+        }
     }
     if (source.isEmpty())
         return false;
