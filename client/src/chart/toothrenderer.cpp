@@ -302,10 +302,11 @@ int ToothRenderer::elementTag(const QString &elementId, int from)
         const int tag = m_document.lastIndexOf('<', at);
         if (tag < 0)
             return -1;
-        const QByteArray name = m_document.mid(tag + 1, m_document.indexOf(' ', tag) - tag - 1);
-        if (name != "g" && name != "path")
-            continue;
-        return tag;
+        // The tag's name runs to the first space.
+        const char *name = m_document.constData() + tag + 1;
+        const int left = m_document.size() - tag - 1;
+        if ((left >= 2 && qstrncmp(name, "g ", 2) == 0) || (left >= 5 && qstrncmp(name, "path ", 5) == 0))
+            return tag;
     }
     return -1;
 }
