@@ -1,6 +1,6 @@
 // The status chart with a status on every tooth painted into an image: warm (the renderer's
 // caches filled) and cold (a new renderer and new items), beside a bare QSvgRenderer drawing the
-// same elements into the same rectangles (its document load counted in the cold figure). Then two
+// same elements into the same rectangles (its document read and load counted in the cold figure). Then two
 // heavy menu actions (a prosthesis on a whole row, clearing a fully charted tooth) with the chart's
 // repaint, each run in turn with a bare QSvgRenderer drawing the elements the action left, with
 // their emissions; medians of five.
@@ -75,17 +75,42 @@ void paintScene(QGraphicsScene *scene, QImage &image)
     scene->render(&painter, QRectF(QPointF(0, 0), scene->sceneRect().size()), scene->sceneRect());
 }
 
-QList<Element> drawnElements(Chart &chart)
+// What the chart's paint shows of the tooth document, and the red crosses it marks teeth with.
+struct Drawing
 {
-    QList<Element> list;
+    QList<Element> elements;
+    QList<QRectF> crosses;
+};
+
+Drawing drawnElements(Chart &chart)
+{
+    Drawing drawing;
+    QList<Element> &list = drawing.elements;
     for (quint8 p = 1; p <= 32; ++p) {
         auto *group = static_cast<ToothGroup *>(chart.scene->teethGroup()->group(p));
         GraphicsToothItem *item = group->toothItem();
         const QRectF picture = item->mapRectToScene(item->pictureRect());
-        const int n = chart.teeth.value(p)->rightSideToothId();
-        for (const char *part : {"root", "crown", "canal"})
-            list << Element{QStringLiteral("%1_%2").arg(n).arg(QLatin1String(part)), picture};
+        const Data::Tooth *tooth = chart.teeth.value(p);
+        const int n = tooth->rightSideToothId();
+        const QString jaw = tooth->isUpper() ? QStringLiteral("top") : QStringLiteral("bottom");
         const GraphicsToothItem::Composition c = item->composition();
+        if (c.crossed)
+            drawing.crosses << item->mapRectToScene(item->toothRect());
+        // The pictures the tooth shows: an implant in place of the root, no root or canal under
+        // some bridge parts, and the connection between neighbours.
+        QStringList shown;
+        if (!c.rootPath.isEmpty())
+            shown << (tooth->groupAction(9) == 1
+                          ? QStringLiteral("imp_%1_%2").arg(jaw, tooth->isMolarPosition() ? QStringLiteral("wide") : QStringLiteral("narrow"))
+                          : QStringLiteral("%1_root").arg(n));
+        if (!c.crownPath.isEmpty())
+            shown << QStringLiteral("%1_crown").arg(n);
+        if (!c.canalPath.isEmpty())
+            shown << QStringLiteral("%1_canal").arg(n);
+        if (tooth->groupAction(10) != 0)
+            shown << QStringLiteral("connect_%1_10_%2").arg(jaw).arg(tooth->groupAction(10));
+        for (const QString &id : shown)
+            list << Element{id, picture};
         for (const QString &id : {c.tipId, c.bridgeLeftId, c.bridgeRightId, c.link1Id, c.link2Id, c.ponticId, c.prosthesisId})
             if (!id.isEmpty())
                 list << Element{id, picture};
@@ -97,15 +122,22 @@ QList<Element> drawnElements(Chart &chart)
             list << Element{id, it.value().boundingRect().translated(sideRect.topLeft())};
         }
     }
-    return list;
+    return drawing;
 }
 
-void paintBare(QSvgRenderer &svg, const QList<Element> &elements, QImage &image)
+void paintBare(QSvgRenderer &svg, const Drawing &drawing, QImage &image)
 {
     image.fill(Qt::white);
     QPainter painter(&image);
-    for (const Element &e : elements)
+    for (const Element &e : drawing.elements)
         svg.render(&painter, e.id, e.rect);
+    // The crosses as the chart draws them: two lines inset by five, half seen.
+    painter.setPen(QPen(QBrush(Qt::red), 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setOpacity(0.5);
+    for (const QRectF &r : drawing.crosses) {
+        painter.drawLine(QPointF(r.x() + 5, r.y() + 5), QPointF(r.right() - 5, r.bottom() - 5));
+        painter.drawLine(QPointF(r.right() - 5, r.y() + 5), QPointF(r.x() + 5, r.bottom() - 5));
+    }
 }
 
 } // namespace
@@ -120,7 +152,7 @@ int main(int argc, char **argv)
     Chart warmChart;
     QImage image(warmChart.scene->sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
     paintScene(warmChart.scene, image);
-    const QList<Element> elements = drawnElements(warmChart);
+    const Drawing elements = drawnElements(warmChart);
     QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
     file.open(QIODevice::ReadOnly);
     const QByteArray document = file.readAll();
@@ -134,11 +166,12 @@ int main(int argc, char **argv)
         Chart chart;
         paintScene(chart.scene, image);
     });
+    // Read from the resource as the chart's renderer reads it: a cold chart has no bytes in hand.
     const double bareCold = median(5, [&] {
-        QSvgRenderer svg(document);
+        QSvgRenderer svg(file.fileName());
         paintBare(svg, elements, image);
     });
-    out << "elements drawn per chart: " << elements.size() << "\n";
+    out << "elements drawn per chart: " << elements.elements.size() << ", crosses: " << elements.crosses.size() << "\n";
     out << QStringLiteral("warm repaint: chart %1 ms, bare QSvgRenderer %2 ms, ratio %3 (goal <= 2)\n")
                .arg(chartWarm, 0, 'f', 2).arg(bareWarm, 0, 'f', 2).arg(chartWarm / bareWarm, 0, 'f', 2);
     out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (goal <= 10)\n")
@@ -187,7 +220,7 @@ int main(int argc, char **argv)
             changes = changed;
             // In turn, the chart as the action left it drawn by a bare QSvgRenderer whose document
             // is loaded: the same elements into the same rectangles.
-            const QList<Element> after = drawnElements(chart);
+            const Drawing after = drawnElements(chart);
             timer.restart();
             paintBare(bare, after, image);
             bares << timer.nsecsElapsed() / 1e6;

@@ -7,7 +7,11 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstring>
 
 typedef QList<QList<qreal>> Elements; // type, x, y
 
@@ -107,6 +111,76 @@ private slots:
         QCOMPARE(elements(path), expected);
     }
 
+    // A coordinate is the value the C locale reads from its text, to the last bit; one it cannot
+    // read ends the path.
+    void numbersAsTheCLocaleReadsThem_data()
+    {
+        QTest::addColumn<QString>("number");
+        for (const char *text : {"5.", ".5", "+.5e1", "-0", "0.1", "0.3", "1e-5", "7.3125", "123456789.123456789",
+                                 "2.2250738585072014e-308", "4.9e-324", "1.7976931348623157e308", "1e400", "9007199254740993",
+                                 "0.000000000000000000000000000001234567890123456789"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+    void numbersAsTheCLocaleReadsThem()
+    {
+        QFETCH(QString, number);
+        bool ok = false;
+        const double expected = QLocale::c().toDouble(number, &ok);
+        QPainterPath path;
+        parsePathData(QStringLiteral("M%1,0 L1,1").arg(number), path);
+        if (!ok) {
+            QCOMPARE(path.elementCount(), 0);
+            return;
+        }
+        QPainterPath reference;
+        reference.moveTo(QPointF() + QPointF(expected, 0)); // an absolute point is the origin moved
+        reference.lineTo(1, 1);
+        QCOMPARE(path.elementCount(), reference.elementCount());
+        const double x = path.elementAt(0).x, y = reference.elementAt(0).x;
+        QVERIFY2(std::memcmp(&x, &y, sizeof x) == 0, qPrintable(QString::number(x, 'g', 17)));
+    }
+
+    // Every path of the document with an id reads as an XML reader reads its data, and every
+    // group as the paths inside it joined.
+    void everyElementAsTheDocumentReads()
+    {
+        initChartResources();
+        QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&file);
+        QMap<QString, QPainterPath> expected;
+        QStringList groups;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("g"))
+                groups.removeLast();
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString id = attributes.value(QLatin1String("id")).toString();
+            if (reader.name() == QLatin1String("g")) {
+                groups << id;
+                if (!id.isEmpty())
+                    expected[id] = QPainterPath();
+            }
+            if (reader.name() != QLatin1String("path"))
+                continue;
+            QPainterPath path;
+            parsePathData(attributes.value(QLatin1String("d")).toString(), path);
+            for (const QString &group : qAsConst(groups))
+                if (!group.isEmpty())
+                    expected[group].addPath(path);
+            if (!id.isEmpty())
+                expected[id] = path;
+        }
+        QVERIFY(!reader.hasError());
+        QVERIFY(expected.size() > 400);
+        ToothRenderer renderer;
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            if (it.key() != QLatin1String("doc"))
+                QVERIFY2(elements(renderer.path(it.key())) == elements(it.value()), qPrintable(it.key()));
+    }
+
     void outlinesAreCachedAlsoWhenMissing()
     {
         ToothRenderer renderer;
@@ -175,6 +249,21 @@ private slots:
             for (const QSize &size : {own, own * 2, QSize(own.width() + 7, own.height() - 3)})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3x%4").arg(group.first, group.second).arg(size.width()).arg(size.height())))
                     << group.first << group.second << size;
+        }
+        // Every other bridge part, pontic and lock of the document, at its own size and narrower.
+        QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        static const QRegularExpression part(QStringLiteral("<g id=\"(\\d+_bridge_(?:left|right)|\\d+_m|lock_\\w+)\""));
+        for (auto it = part.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
+            const QString id = it.next().captured(1);
+            if (std::any_of(groups.begin(), groups.end(), [&id](const QPair<QString, QString> &group) { return group.first == id; }))
+                continue;
+            QSvgRenderer document;
+            document.load(recolouredDocument(id, QStringLiteral("#8a2be2")));
+            const QSize own = document.boundsOnElement(id).size().toSize();
+            for (const QSize &size : {own, QSize(own.width() - 5, own.height() + 4)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(id).arg(size.width()).arg(size.height())))
+                    << id << QStringLiteral("#8a2be2") << size;
         }
     }
     void recolouredGroupsAsTheSvgRendererDrawsThem()

@@ -257,6 +257,54 @@ private slots:
                  QColor(Qt::white));
     }
 
+    // Teeth drawn with one renderer share the grids they start from; a tooth whose grid differs
+    // from the one drawn before it, by jaw or by the painter's hints alone, still shows its own,
+    // and a mirrored tooth shows what it shows alone.
+    void eachToothShowsItsOwnGrid_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<bool>("firstSmooth");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("secondSmooth");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("upper, then lower") << 9 << false << 10 << false << 1.0;
+        QTest::newRow("lower, then upper") << 10 << false << 9 << false << 1.0;
+        QTest::newRow("aliased, then antialiased") << 9 << false << 9 << true << 1.0;
+        QTest::newRow("antialiased, then aliased") << 10 << true << 10 << false << 1.0;
+        QTest::newRow("right side, then mirrored left side") << 9 << false << 21 << false << 1.0;
+        QTest::newRow("right side, then mirrored left side, antialiased") << 10 << true << 22 << true << 1.0;
+        QTest::newRow("mirrored left side, then right side, antialiased") << 21 << true << 9 << true << 1.0;
+        QTest::newRow("mirrored, at one and a half") << 9 << true << 21 << true << 1.5;
+        QTest::newRow("mirrored molar, twice the size") << 2 << false << 31 << false << 2.0;
+    }
+    void eachToothShowsItsOwnGrid()
+    {
+        QFETCH(int, first);
+        QFETCH(bool, firstSmooth);
+        QFETCH(int, second);
+        QFETCH(bool, secondSmooth);
+        QFETCH(qreal, scale);
+        auto paint = [scale](ToothRenderer &renderer, int position, bool smooth) {
+            Data::Tooth tooth;
+            tooth.setObjectId(quint8(position));
+            GraphicsToothItem item(&renderer);
+            item.setTooth(&tooth);
+            QImage image((item.boundingRect().size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            painter.setRenderHint(QPainter::Antialiasing, smooth);
+            item.paint(&painter, nullptr, nullptr);
+            return image;
+        };
+        ToothRenderer alone;
+        const QImage own = paint(alone, second, secondSmooth);
+        ToothRenderer shared;
+        const QImage other = paint(shared, first, firstSmooth);
+        QVERIFY(other != own);
+        QCOMPARE(paint(shared, second, secondSmooth), own);
+    }
+
     // Repaints copy a picture of each tooth; a record changed without any signal, or another
     // scale, still shows at once.
     void repaintsFollowTheRecordAndTheScale()

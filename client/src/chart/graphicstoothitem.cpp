@@ -560,25 +560,26 @@ void GraphicsToothItem::drawPicture(QPainter *painter)
 QImage GraphicsToothItem::gridPicture(const QSize &size, QPainter::RenderHints hints)
 {
     const QRectF r = boundingRect();
-    const bool upper = m_tooth->isUpper();
-    if (m_grid.image.size() != size || m_grid.rect != r || m_grid.toothRect != m_toothRect || m_grid.upper != upper ||
-        m_grid.mirrored != m_mirrored || m_grid.hints != hints) {
-        m_grid.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        m_grid.image.fill(Qt::transparent);
-        QPainter p(&m_grid.image);
+    // All the grid is drawn from: the teeth of a jaw and a width share one, on either side, as
+    // its lines run across the whole picture.
+    const qreal from[] = {qreal(size.width()), qreal(size.height()), r.x(), r.y(), r.width(), r.height(),
+                          m_toothRect.x(), m_toothRect.y(), m_toothRect.width(), m_toothRect.height(),
+                          qreal(m_tooth->isUpper()), qreal(int(hints))};
+    const QByteArray key(reinterpret_cast<const char *>(from), int(sizeof(from)));
+    QImage grid = m_renderer->grid(key);
+    if (!grid.isNull())
+        return grid;
+    grid = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    grid.fill(Qt::transparent);
+    {
+        QPainter p(&grid);
         p.setRenderHints(hints);
         p.scale(size.width() / r.width(), size.height() / r.height());
         p.translate(-r.topLeft());
-        if (m_mirrored)
-            p.setTransform(mirror(r.width()), true);
         drawGrid(&p);
-        m_grid.rect = r;
-        m_grid.toothRect = m_toothRect;
-        m_grid.upper = upper;
-        m_grid.mirrored = m_mirrored;
-        m_grid.hints = hints;
     }
-    return m_grid.image;
+    m_renderer->keepGrid(key, grid);
+    return grid;
 }
 
 void GraphicsToothItem::drawCrownLayer(QPainter *painter)

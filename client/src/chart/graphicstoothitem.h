@@ -76,6 +76,7 @@ protected:
 private:
     void drawPicture(QPainter *painter);
     void paintPicture(QPainter *painter, bool grid);
+    // The grid alone, as the picture starts: a changed record draws the tooth over a copy.
     QImage gridPicture(const QSize &size, QPainter::RenderHints hints);
     void drawGrid(QPainter *painter);
     void drawCrownLayer(QPainter *painter);
@@ -111,13 +112,4 @@ private:
         QPen pen;
         QPainter::RenderHints hints;
     } m_picture;
-    // The grid alone, as the picture starts: a changed record draws the tooth over a copy.
-    struct Grid
-    {
-        QImage image;
-        QRectF rect, toothRect;
-        bool upper = false;
-        bool mirrored = false;
-        QPainter::RenderHints hints;
-    } m_grid;
 };

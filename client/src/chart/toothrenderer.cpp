@@ -2,12 +2,15 @@
 
 #include "client/src/chart/sharedtoothdata.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -83,9 +86,28 @@ public:
         }
         if (!digits)
             return false;
-        bool ok = false;
-        value = m_data.mid(start, m_pos - start).toDouble(&ok);
-        return ok;
+        // The number's characters as bytes for a conversion without a locale: the C locale's
+        // reading of the same text, correctly rounded, at a fraction of its cost per number.
+        char text[64];
+        const int length = m_pos - start;
+        if (length >= int(sizeof(text))) {
+            bool ok = false;
+            value = QStringRef(&m_data, start, length).toDouble(&ok);
+            return ok;
+        }
+        for (int i = 0; i < length; ++i) {
+            const ushort u = m_data.at(start + i).unicode();
+            if (u > 0x7f)
+                return false;
+            text[i] = char(u);
+        }
+        const char *first = text[0] == '+' ? text + 1 : text;
+        double parsed = 0;
+        const std::from_chars_result result = std::from_chars(first, text + length, parsed);
+        if (result.ec != std::errc() || result.ptr != text + length)
+            return false;
+        value = parsed;
+        return true;
     }
     bool numbers(qreal *values, int count)
     {
@@ -191,20 +213,39 @@ void parsePathData(const QString &data, QPainterPath &path)
 }
 
 ToothRenderer::ToothRenderer(QObject *parent)
-    : QSvgRenderer((initChartResources(), QString::fromLatin1(DocumentName)), parent),
-      m_file(QString::fromLatin1(DocumentName)),
+    : QSvgRenderer(parent),
       // Every path of the document: a chart's roots, canals, crowns and surfaces come to about
       // 450, and a smaller cache dropped some at every repaint after a change.
       m_pathCache(1000),
       m_pixmapCache(100),
       m_outlineCache(200),
+      // Two jaws, two widths, mirrored or not, in the short and the tall form, at a few zooms.
+      m_gridCache(32),
       m_elementRenderer(new QSvgRenderer(this))
 {
-    m_file.open(QIODevice::ReadOnly);
-    m_document = m_file.readAll();
+    // The resource is stored compressed: it is read and inflated once, and the renderer and the
+    // look-ups here share the bytes.
+    initChartResources();
+    QFile file(QString::fromLatin1(DocumentName));
+    if (file.open(QIODevice::ReadOnly))
+        m_document = file.readAll();
+    load(m_document);
+    m_buffer.setData(m_document);
+    m_buffer.open(QIODevice::ReadOnly);
 }
 
 ToothRenderer::~ToothRenderer() = default;
+
+QImage ToothRenderer::grid(const QByteArray &key) const
+{
+    const QImage *grid = m_gridCache.object(key);
+    return grid ? *grid : QImage();
+}
+
+void ToothRenderer::keepGrid(const QByteArray &key, const QImage &grid)
+{
+    m_gridCache.insert(key, new QImage(grid), 1);
+}
 
 // Where the element whose tag starts there ends (past its end tag or its "/>"); the document's
 // end when it is not closed.
@@ -230,46 +271,109 @@ int ToothRenderer::elementEnd(int tag) const
 void ToothRenderer::rewind(QXmlStreamReader &reader)
 {
     ++m_scans;
-    m_file.seek(0);
-    reader.setDevice(&m_file);
+    m_buffer.seek(0);
+    reader.setDevice(&m_buffer);
 }
 
 // Only a group or a path is matched, however another element's id reads. The id's attribute
 // text is looked up first so that the stream reader starts at the element's own tag instead of
 // tokenising everything before it.
-bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &elementId, int from)
+int ToothRenderer::elementTag(const QString &elementId, int from)
 {
     static const QByteArray attribute(" id=\"");
     if (m_idOffsets.isEmpty()) {
+        // The ids refer to the document's own bytes, which stay as they are while it is kept.
+        m_idOffsets.reserve(1024);
         for (int at = 0; (at = m_document.indexOf(attribute, at)) >= 0;) {
             const int start = at + attribute.size();
             const int end = m_document.indexOf('"', start);
             if (end < 0)
                 break;
-            m_idOffsets[m_document.mid(start, end - start)] << at;
+            m_idOffsets[QByteArray::fromRawData(m_document.constData() + start, end - start)].append(at);
             at = end + 1;
         }
     }
-    const QVector<int> offsets = m_idOffsets.value(elementId.toUtf8());
-    for (const int at : offsets) {
+    const auto found = m_idOffsets.constFind(elementId.toUtf8());
+    if (found == m_idOffsets.constEnd())
+        return -1;
+    for (const int at : *found) {
         if (at < from)
             continue;
         const int tag = m_document.lastIndexOf('<', at);
         if (tag < 0)
-            return false;
-        const QByteArray name = m_document.mid(tag + 1, m_document.indexOf(' ', tag) - tag - 1);
-        if (name != "g" && name != "path")
-            continue;
-        // The element alone: the reader decodes all it is given before it reads a token.
-        m_fragment = QByteArray::fromRawData(m_document.constData() + tag, elementEnd(tag) - tag);
-        reader.clear();
-        reader.addData(m_fragment);
-        while (!reader.atEnd())
-            if (reader.readNext() == QXmlStreamReader::StartElement)
-                return reader.attributes().value(QLatin1String("id")) == elementId;
-        return false;
+            return -1;
+        // The tag's name runs to the first space.
+        const char *name = m_document.constData() + tag + 1;
+        const int left = m_document.size() - tag - 1;
+        if ((left >= 2 && qstrncmp(name, "g ", 2) == 0) || (left >= 5 && qstrncmp(name, "path ", 5) == 0))
+            return tag;
     }
+    return -1;
+}
+
+bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &elementId, int from)
+{
+    const int tag = elementTag(elementId, from);
+    if (tag < 0)
+        return false;
+    // The element alone: the reader decodes all it is given before it reads a token.
+    m_fragment = QByteArray::fromRawData(m_document.constData() + tag, elementEnd(tag) - tag);
+    reader.clear();
+    reader.addData(m_fragment);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.attributes().value(QLatin1String("id")) == elementId;
     return false;
+}
+
+// The id and the data of a path tag written plainly, as the document writes its paths: names
+// once each, values in double quotes without references. Any other form is left to the stream
+// reader, which reads it as XML.
+bool ToothRenderer::plainPathTag(int tag, QByteArray &id, QByteArray &data) const
+{
+    static const char start[] = "<path ";
+    const int startSize = int(sizeof(start)) - 1;
+    if (tag + startSize > m_document.size() || qstrncmp(m_document.constData() + tag, start, startSize) != 0)
+        return false;
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto nameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == ':' || c == '.';
+    };
+    const int size = m_document.size();
+    const char *text = m_document.constData();
+    QVarLengthArray<QByteArray, 8> names;
+    bool hasId = false;
+    for (int at = tag + startSize - 1;;) {
+        const int before = at;
+        while (at < size && space(text[at]))
+            ++at;
+        if (at + 1 < size && text[at] == '/' && text[at + 1] == '>')
+            return hasId;
+        const int name = at;
+        while (at < size && nameChar(text[at]))
+            ++at;
+        if (at == before || at == name || at + 1 >= size || text[at] != '=' || text[at + 1] != '"')
+            return false;
+        const QByteArray attribute = QByteArray::fromRawData(text + name, at - name);
+        if (std::find(names.begin(), names.end(), attribute) != names.end())
+            return false;
+        names.append(attribute);
+        const int value = at + 2;
+        const int end = m_document.indexOf('"', value);
+        if (end < 0)
+            return false;
+        for (int i = value; i < end; ++i)
+            if (text[i] == '&' || text[i] == '<')
+                return false;
+        if (attribute == "id") {
+            id = QByteArray::fromRawData(text + value, end - value);
+            hasId = true;
+        } else if (attribute == "d") {
+            data = QByteArray::fromRawData(text + value, end - value);
+        }
+        at = end + 1;
+    }
 }
 
 QPainterPath ToothRenderer::path(const QString &elementId)
@@ -278,8 +382,16 @@ QPainterPath ToothRenderer::path(const QString &elementId)
         return *cached;
     auto *path = new QPainterPath;
     m_pathCache.insert(elementId, path, 1);
-    QXmlStreamReader reader;
     ++m_scans;
+    // A plain path, most of what a chart looks up, is read from its tag; a stream reader set up
+    // for each cost more than the path's data.
+    const int tag = elementTag(elementId);
+    QByteArray id, data;
+    if (tag >= 0 && plainPathTag(tag, id, data) && id == elementId.toUtf8()) {
+        parsePathData(QString::fromUtf8(data), *path);
+        return *path;
+    }
+    QXmlStreamReader &reader = m_reader;
     if (!findElement(reader, elementId))
         return *path;
     if (reader.name() == m_pathTag) {
@@ -307,7 +419,11 @@ QPainterPath ToothRenderer::path(const QString &elementId)
 
 QPainterPath ToothRenderer::outline(const QString &elementId, qreal width, qreal scale)
 {
-    const QString key = QStringLiteral("%1_%2_%3").arg(elementId).arg(width).arg(scale);
+    // The width and the scale as they are, without formatting them for every tooth drawn.
+    QString key = elementId;
+    key.append(QLatin1Char('\0'));
+    for (const qreal value : {width, scale})
+        key.append(reinterpret_cast<const QChar *>(&value), int(sizeof(qreal) / sizeof(QChar)));
     if (QPainterPath *cached = m_outlineCache.object(key))
         return *cached;
     // A stroker flattens curves to a quarter unit; a painter to a quarter device pixel: the path
@@ -349,7 +465,7 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
     static const QRegularExpression pathData(QStringLiteral("^[MmLlHhVvCcSsQqTtZzEe0-9.,+\\-\\s]*$"));
     if (size.isEmpty() || !colour.match(fill).hasMatch())
         return false;
-    QXmlStreamReader reader;
+    QXmlStreamReader &reader = m_reader;
     if (!findElement(reader, elementId) || reader.name() != m_groupTag || reader.attributes().size() != 1)
         return false;
     struct Shape
@@ -359,6 +475,9 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
         qreal width = 1;
     };
     QVector<Shape> shapes;
+    // What the group's bounds are made of, while nothing in it is stroked.
+    QVector<QRectF> rects;
+    bool unmeasured = false;
     const auto only = [](const QXmlStreamAttributes &attributes, std::initializer_list<const char *> names) {
         for (const QXmlStreamAttribute &attribute : attributes)
             if (std::none_of(names.begin(), names.end(),
@@ -377,6 +496,19 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
                     attributes.value(QLatin1String("stroke")) != QLatin1String("none") ||
                     !only(attributes, {"x", "y", "width", "height", "fill", "stroke"}))
                     return false;
+                qreal r[4] = {0, 0, 0, 0};
+                bool plain = true;
+                for (int i = 0; i < 4; ++i) {
+                    const QStringRef text = attributes.value(QLatin1String(i == 0 ? "x" : i == 1 ? "y" : i == 2 ? "width" : "height"));
+                    bool ok = text.isEmpty() && i < 2;
+                    if (!text.isEmpty())
+                        r[i] = text.toDouble(&ok);
+                    plain = plain && ok;
+                }
+                if (plain)
+                    rects << QRectF(r[0], r[1], r[2], r[3]);
+                else
+                    unmeasured = true;
                 break;
             }
             if (reader.name() != m_pathTag || !only(attributes, {"d", "fill", "stroke", "stroke-width"}))
@@ -417,8 +549,25 @@ bool ToothRenderer::drawPlainGroup(const QString &elementId, const QString &fill
     }
 
     // The SVG renderer's start: a pen that strokes nothing until a stroke is given, antialiased,
-    // and the group's bounds (its own, strokes included) brought onto the picture.
-    const QRectF source = boundsOnElement(elementId);
+    // and the group's bounds (its own, strokes included) brought onto the picture. They are its
+    // shapes' own, a stroked one's with its stroke of that width, joined as the renderer joins
+    // them; its look-up of them set up a painter of its own for each group a chart draws first.
+    QRectF source;
+    if (unmeasured) {
+        source = boundsOnElement(elementId);
+    } else {
+        for (const QRectF &rect : qAsConst(rects))
+            source |= rect;
+        for (const Shape &shape : qAsConst(shapes)) {
+            if (shape.stroke.isValid() && shape.width > 0) {
+                QPainterPathStroker stroker;
+                stroker.setWidth(shape.width);
+                source |= stroker.createStroke(shape.path).boundingRect();
+            } else {
+                source |= shape.path.boundingRect();
+            }
+        }
+    }
     if (source.isEmpty())
         return false;
     pixmap = QPixmap(size);

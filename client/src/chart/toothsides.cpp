@@ -174,14 +174,15 @@ void GraphicsToothSides::rebuild()
     m_lastSideActions = m_tooth->sideActions();
     if (m_tooth->groupAction(3) == 4 || m_tooth->groupAction(7) != 0 || !m_renderer)
         return;
-    const int n = m_tooth->rightSideToothId();
+    const QString tooth = QStringLiteral("side_") + QString::number(m_tooth->rightSideToothId()) + QLatin1Char('_');
     for (int s = 1; s <= 5; ++s) {
-        const QPainterPath whole = m_renderer->path(QStringLiteral("side_%1_%2").arg(n).arg(s));
+        const QString side = tooth + QString::number(s);
+        const QPainterPath whole = m_renderer->path(side);
         if (!whole.isEmpty()) {
             m_sides.insert(quint8(s), whole);
         } else {
-            m_sides.insert(quint8(10 * s + 2), m_renderer->path(QStringLiteral("side_%1_%2_2").arg(n).arg(s)));
-            m_sides.insert(quint8(10 * s + 4), m_renderer->path(QStringLiteral("side_%1_%2_4").arg(n).arg(s)));
+            m_sides.insert(quint8(10 * s + 2), m_renderer->path(side + QStringLiteral("_2")));
+            m_sides.insert(quint8(10 * s + 4), m_renderer->path(side + QStringLiteral("_4")));
         }
     }
     const quint8 state = m_tooth->groupAction(3);
