@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -114,7 +115,9 @@ int bareChild(int argc, char **argv)
     logo->setObjectName(QStringLiteral("logoView"));
     logo->setFixedSize(228, 228);
     logo->setScaledContents(true);
-    logo->setPixmap(QPixmap(QStringLiteral(":/images/images/login_background.png")));
+    logo->setPixmap(QPixmap(QDate::currentDate().month() == 12
+                                ? QStringLiteral(":/images/images/login_background_christmas.png")
+                                : QStringLiteral(":/images/images/login_background.png")));
     left->addWidget(logo);
     auto *contact = new QLabel;
     sized(contact, 10, false);
