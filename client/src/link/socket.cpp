@@ -1182,7 +1182,8 @@ void Socket::handleLoginAnswer(const Data::Response &response)
             m_signature.clear();
         }
         m_retries = 0;
-        m_tls->abort();
+        if (m_tls)
+            m_tls->abort();
         connectToZuvelo();
         return;
     }
