@@ -1,22 +1,58 @@
-// Time from process start to the login window painted, beside a bare Qt Widgets program that
-// shows one window, both started as fresh processes in the same run; printed as a ratio.
+// Time from process start to the login window painted, beside a plain Qt Widgets program that
+// shows the same window, both started as fresh processes in the same run; printed as a ratio.
 // The client starts against a port where nobody listens, with its files in a throw-away
 // folder that stays between its starts (the first start makes the cache, the rest open it).
 
 #include "client/src/app/application.h"
 #include "client/src/app/login.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+// The pictures the login window shows: the program's own resources.
+static void initPictures()
+{
+    Q_INIT_RESOURCE(login);
+    Q_INIT_RESOURCE(mainwindow);
+}
+
 namespace {
+
+const char *const LoginSheet =
+    "#idInfo, #adInfo { background-color: qlineargradient(spread:pad, x1:0.505682, y1:0.96, x2:0.505682, "
+    "y2:0.034, stop:0.215909 rgba(193, 200, 173, 155), stop:1 rgba(231, 239, 207, 255)); }"
+    "QLineEdit, QComboBox, #logoView, #idInfo { border: 1px solid gray; }"
+    "#labelAuthMethod { color: rgb(136, 138, 133); }"
+    "#labelAuthMethod:disabled { color: rgb(190, 190, 190); }"
+    "#versionLabel { color: rgb(85, 87, 83); }"
+    "QTabBar::tab { padding: 3px 5px; }"
+    "QProgressBar { background-color: rgb(231, 239, 207); border-radius: 5px; border: 1px solid gray; }"
+    "QProgressBar::chunk { background-color: #C5D297; width: 10px; margin: 0.5px; }";
 
 // Reports the first paint of `window` on standard output and ends the event loop.
 class FirstPaint : public QObject
@@ -40,12 +76,170 @@ private:
     bool m_done = false;
 };
 
+// The login window's widgets as a plain program builds them: the same tree, texts, fonts, pictures,
+// style and style sheet, made once and shown.
 int bareChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
+    initPictures();
+    app.setWindowIcon(QIcon(QStringLiteral(":/images/images/zuvelo.png")));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = QApplication::palette();
+    const QColor selection(QStringLiteral("#DFE7C7"));
+    palette.setBrush(QPalette::All, QPalette::Highlight, selection);
+    palette.setBrush(QPalette::All, QPalette::HighlightedText, QColor(Qt::black));
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        palette.setBrush(QPalette::Disabled, role, selection.darker(105));
+    palette.setBrush(QPalette::Disabled, QPalette::Text, QColor(Qt::black).lighter(105));
+    palette.setBrush(QPalette::Active, QPalette::Button, selection.lighter(105));
+    palette.setBrush(QPalette::Active, QPalette::Window, selection);
+    palette.setBrush(QPalette::Inactive, QPalette::Button, selection);
+    palette.setBrush(QPalette::Inactive, QPalette::Window, selection);
+    QApplication::setPalette(palette);
+
+    QWidget window(nullptr, Qt::Dialog | Qt::CustomizeWindowHint);
+    window.setWindowTitle(QStringLiteral("Zuvelo - Logi sisse"));
     window.resize(550, 320);
-    window.setWindowTitle(QStringLiteral("bare"));
+    window.setMaximumSize(550, 320);
+    window.setStyleSheet(QString::fromLatin1(LoginSheet));
+    const auto sized = [](QWidget *widget, int points, bool bold) {
+        QFont font = widget->font();
+        font.setPointSize(points);
+        font.setBold(bold);
+        widget->setFont(font);
+    };
+    auto *layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto *left = new QVBoxLayout;
+    auto *logo = new QLabel;
+    logo->setObjectName(QStringLiteral("logoView"));
+    logo->setFixedSize(228, 228);
+    logo->setScaledContents(true);
+    logo->setPixmap(QPixmap(QDate::currentDate().month() == 12
+                                ? QStringLiteral(":/images/images/login_background_christmas.png")
+                                : QStringLiteral(":/images/images/login_background.png")));
+    left->addWidget(logo);
+    auto *contact = new QLabel;
+    sized(contact, 10, false);
+    contact->setWordWrap(true);
+    left->addWidget(contact);
+    left->addStretch();
+    layout->addLayout(left);
+
+    auto *right = new QVBoxLayout;
+    auto *header = new QHBoxLayout;
+    header->addStretch();
+    auto *languages = new QComboBox;
+    languages->setMinimumWidth(145);
+    languages->setIconSize(QSize(24, 24));
+    languages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const auto &[flag, text] : {std::pair{"estonia", "Eesti keel"}, std::pair{"united_kingdom", "English"},
+                                     std::pair{"latvia", "Latvian"}, std::pair{"russia", "Russian"}})
+        languages->addItem(QIcon(QStringLiteral(":/images/images/flag_%1_24x24.png").arg(QLatin1String(flag))),
+                           QString::fromUtf8(text));
+    header->addWidget(languages);
+    for (QStyle::StandardPixmap icon : {QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarCloseButton}) {
+        auto *button = new QToolButton;
+        button->setIcon(window.style()->standardIcon(icon));
+        button->setAutoRaise(true);
+        header->addWidget(button);
+    }
+    right->addLayout(header);
+    auto *method = new QLabel(QStringLiteral("Valige autentimisviis"));
+    method->setObjectName(QStringLiteral("labelAuthMethod"));
+    method->setAlignment(Qt::AlignCenter);
+    sized(method, 10, true);
+    right->addWidget(method);
+
+    // Each page: its info line, its fields (a combo box where the row has one, a hidden database
+    // row where the page has one).
+    struct Row
+    {
+        const char *label;
+        char kind; // 'e' line edit, 'p' password, 'd' disabled, 'D' disabled password, 'r' read-only, 'c' countries
+    };
+    struct Page
+    {
+        const char *tab;
+        const char *info;
+        std::vector<Row> rows;
+        bool database;
+    };
+    const std::vector<Page> pages{
+        {"ID Kaart", "ID teenus ei tööta", {{"Kasutaja", 'd'}, {"PIN1", 'D'}}, true},
+        {"Mobiil ID", "Serveriga ei saa ühendust", {{"Isikukood", 'd'}, {"Telefoni number", 'e'}}, true},
+        {"Smart-ID", "Serveriga ei saa ühendust", {{"Riik", 'c'}, {"Isikukood", 'd'}}, true},
+        {"Parool", "Serveriga ei saa ühendust", {{"Kliiniku kood", 'd'}, {"Kasutaja", 'd'}, {"Parool", 'D'}}, false},
+        {"AD", "Valige andmebaas", {{"Kasutaja", 'r'}}, true}};
+    auto *tabs = new QTabWidget;
+    sized(tabs->tabBar(), 8, false);
+    tabs->setElideMode(Qt::ElideNone);
+    right->addWidget(tabs);
+    auto *databases = new QStandardItemModel(&window);
+    for (const Page &page : pages) {
+        auto *widget = new QWidget;
+        auto *form = new QFormLayout(widget);
+        form->setContentsMargins(6, 6, 6, 6);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        auto *info = new QLabel(QString::fromUtf8(page.info));
+        const bool directory = page.tab[0] == 'A';
+        info->setObjectName(directory ? QStringLiteral("adInfo") : QStringLiteral("idInfo"));
+        info->setAlignment(Qt::AlignCenter);
+        info->setWordWrap(!directory);
+        if (directory)
+            info->setFrameShape(QFrame::Box);
+        form->addRow(info);
+        for (const Row &row : page.rows) {
+            QWidget *field;
+            if (row.kind == 'c') {
+                auto *countries = new QComboBox;
+                for (const char *country : {"Eesti", "Läti", "Leedu"})
+                    countries->addItem(QString::fromUtf8(country));
+                field = countries;
+            } else {
+                auto *edit = new QLineEdit;
+                if (row.kind == 'p' || row.kind == 'D')
+                    edit->setEchoMode(QLineEdit::Password);
+                edit->setEnabled(row.kind != 'd' && row.kind != 'D');
+                edit->setReadOnly(row.kind == 'r');
+                field = edit;
+            }
+            form->addRow(QString::fromUtf8(row.label), field);
+        }
+        if (page.database) {
+            auto *box = new QComboBox;
+            box->setModel(databases);
+            auto *label = new QLabel(QStringLiteral("Andmebaas"));
+            form->addRow(label, box);
+            label->hide();
+            box->hide();
+        }
+        tabs->addTab(widget, QString::fromUtf8(page.tab));
+    }
+    tabs->setTabEnabled(4, false);
+
+    auto *login = new QPushButton(QStringLiteral("Logi sisse"));
+    login->setDefault(true);
+    login->setEnabled(false);
+    right->addWidget(login);
+    auto *progress = new QProgressBar;
+    progress->setRange(0, 3);
+    progress->setTextVisible(false);
+    progress->hide();
+    right->addWidget(progress);
+    auto *versionRow = new QHBoxLayout;
+    auto *version = new QLabel(QStringLiteral("versioon 2.10.38.260810 "));
+    version->setObjectName(QStringLiteral("versionLabel"));
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sized(version, 9, false);
+    versionRow->addWidget(version, 1);
+    auto *versionInfo = new QToolButton;
+    versionInfo->setAutoRaise(true);
+    versionInfo->setIcon(QIcon(QStringLiteral(":/images/images/monitor_32x32.png")));
+    versionRow->addWidget(versionInfo);
+    right->addLayout(versionRow);
+    layout->addLayout(right, 1);
+
     FirstPaint paint(&window);
     window.show();
     return app.exec();
@@ -140,8 +334,8 @@ int main(int argc, char **argv)
     const double clientMs = median(client);
     std::printf("start-up to login window (median of %d, platform %s):\n", rounds,
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"))));
-    std::printf("  bare Qt Widgets window  %8.1f ms\n", bareMs);
+    std::printf("  plain Qt login window   %8.1f ms\n", bareMs);
     std::printf("  Zuvelo login window     %8.1f ms\n", clientMs);
-    std::printf("ratio %.2f (no goal set)\n", bareMs > 0 ? clientMs / bareMs : 0.0);
+    std::printf("ratio %.2f (goal <= 1.5)\n", bareMs > 0 ? clientMs / bareMs : 0.0);
     return 0;
 }

@@ -1,12 +1,15 @@
 #include "idcard/carddata.h"
 
+#include <optional>
+
 class CardDataPrivate : public QSharedData
 {
 public:
     int kind = -1;
     QMap<int, QVariant> fields;
-    QSslCertificate authCertificate;
-    QSslCertificate signCertificate;
+    // Even an empty certificate loads the TLS library: one is made only when the card gives it.
+    std::optional<QSslCertificate> authCertificate;
+    std::optional<QSslCertificate> signCertificate;
     QMap<int, quint8> pinRetries;
     QString atr;
 };
@@ -40,7 +43,10 @@ void CardData::setField(int number, const QVariant &value)
 }
 QMap<int, QVariant> CardData::fields() const { return d ? d->fields : QMap<int, QVariant>(); }
 
-QSslCertificate CardData::authCertificate() const { return d ? d->authCertificate : QSslCertificate(); }
+QSslCertificate CardData::authCertificate() const
+{
+    return d && d->authCertificate ? *d->authCertificate : QSslCertificate();
+}
 void CardData::setAuthCertificate(const QSslCertificate &certificate)
 {
     if (!d)
@@ -48,7 +54,10 @@ void CardData::setAuthCertificate(const QSslCertificate &certificate)
     d->authCertificate = certificate;
 }
 
-QSslCertificate CardData::signCertificate() const { return d ? d->signCertificate : QSslCertificate(); }
+QSslCertificate CardData::signCertificate() const
+{
+    return d && d->signCertificate ? *d->signCertificate : QSslCertificate();
+}
 void CardData::setSignCertificate(const QSslCertificate &certificate)
 {
     if (!d)
@@ -77,5 +86,7 @@ QString CardData::firstName() const { return field(FirstName).toString(); }
 
 bool CardData::isNull() const
 {
-    return !d || (d->fields.isEmpty() && d->authCertificate.isNull() && d->signCertificate.isNull());
+    return !d
+        || (d->fields.isEmpty() && (!d->authCertificate || d->authCertificate->isNull())
+            && (!d->signCertificate || d->signCertificate->isNull()));
 }

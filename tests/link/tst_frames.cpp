@@ -145,7 +145,7 @@ private slots:
         LinkFixture link(QStringLiteral("rogue"));
         link.socket = std::make_unique<Socket>(&link.host);
         std::atomic<int> refused{0};
-        QObject::connect(link.socket.get(), &QAbstractSocket::errorOccurred, link.socket.get(),
+        QObject::connect(link.socket.get(), &Socket::errorOccurred, link.socket.get(),
                          [&refused](QAbstractSocket::SocketError error) {
                              refused += error == QAbstractSocket::SslHandshakeFailedError;
                          }, Qt::DirectConnection);

@@ -96,7 +96,7 @@ LinkHost::~LinkHost() = default;
 IdCardSigner::~IdCardSigner() = default;
 
 Socket::Socket(LinkHost *host, QObject *parent)
-    : QSslSocket(parent), m_host(host), m_connectTimer(new QTimer), m_ownerThread(QThread::currentThread())
+    : QObject(parent), m_host(host), m_connectTimer(new QTimer), m_ownerThread(QThread::currentThread())
 {
     s_instance = this;
     m_deliveryOrder = std::make_shared<DeliveryOrder>();
@@ -114,13 +114,6 @@ Socket::Socket(LinkHost *host, QObject *parent)
     connect(m_connectTimer, &QTimer::timeout, this, &Socket::connectTimedOut, Qt::DirectConnection);
     m_connectTimer->moveToThread(&m_thread);
 
-    connect(this, &QAbstractSocket::disconnected, this, &Socket::disconnectedFromServer);
-    connect(this, &QIODevice::readyRead, this, &Socket::read);
-    connect(this, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this, &Socket::onSslErrors);
-    // Connected is when the server has answered the handshake: a process that takes the
-    // connection and never answers (a hung server) is not reported as connected, and the connect
-    // watchdog counts its silence as a failed attempt.
-    connect(this, &QSslSocket::encrypted, this, &Socket::handleConnection);
     connect(&m_thread, &QThread::started, &giveThreadSignalStack);
     connect(&m_thread, &QThread::started, this, &Socket::connectToZuvelo);
     // The link's own clean-up runs on its thread, after its event loop has ended, however the
@@ -157,10 +150,28 @@ void Socket::shutDownOnLinkThread()
     m_connectTimer = nullptr;
     delete m_renewTimer;
     m_renewTimer = nullptr;
-    if (QAbstractSocket::state() == QAbstractSocket::ConnectedState)
-        waitForBytesWritten(1000);
-    abort();
+    if (m_tls) {
+        if (m_tls->state() == QAbstractSocket::ConnectedState)
+            m_tls->waitForBytesWritten(1000);
+        m_tls->abort();
+    }
     moveToThread(m_ownerThread);
+}
+
+QSslSocket *Socket::tls()
+{
+    if (m_tls)
+        return m_tls;
+    m_tls = new QSslSocket(this);
+    connect(m_tls, &QAbstractSocket::disconnected, this, &Socket::disconnectedFromServer);
+    connect(m_tls, &QIODevice::readyRead, this, &Socket::read);
+    connect(m_tls, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this, &Socket::onSslErrors);
+    // Connected is when the server has answered the handshake: a process that takes the
+    // connection and never answers (a hung server) is not reported as connected, and the connect
+    // watchdog counts its silence as a failed attempt.
+    connect(m_tls, &QSslSocket::encrypted, this, &Socket::handleConnection);
+    connect(m_tls, &QAbstractSocket::errorOccurred, this, &Socket::errorOccurred);
+    return m_tls;
 }
 
 void Socket::start()
@@ -335,15 +346,16 @@ void Socket::connectToZuvelo()
     m_lastHeard.invalidate();
     m_probing = false;
     setState(Connecting);
-    if (QAbstractSocket::state() != QAbstractSocket::UnconnectedState)
-        abort();
-    setSslConfiguration(sslConfiguration());
+    QSslSocket *socket = tls();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
+    socket->setSslConfiguration(sslConfiguration());
     const QString host = serverHost();
     {
         QMutexLocker lock(&m_stateMutex);
         m_peerHost = host;
     }
-    connectToHostEncrypted(host, serverPort(), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    socket->connectToHostEncrypted(host, serverPort(), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     if (m_connectTimer)
         m_connectTimer->start();
     qInfo() << "Connecting to server";
@@ -351,7 +363,8 @@ void Socket::connectToZuvelo()
 
 void Socket::connectTimedOut()
 {
-    abort();
+    if (m_tls)
+        m_tls->abort();
     ++m_retries;
     qWarning() << "Establishing connection took too long! Retries:" << m_retries;
 }
@@ -368,7 +381,7 @@ void Socket::handleConnection()
         m_connectTimer->stop();
     // Requests are small and often several in a row: held back for the peer's delayed
     // acknowledgement, each such one would wait tens of milliseconds.
-    setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_tls->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_retries = 0;
     m_lastHeard.start();
     m_probing = false;
@@ -415,10 +428,10 @@ void Socket::timerEvent(QTimerEvent *event)
         return;
     }
     if (event->timerId() != m_keepAliveTimerId) {
-        QSslSocket::timerEvent(event);
+        QObject::timerEvent(event);
         return;
     }
-    if (m_thread.isRunning() && QAbstractSocket::state() != QAbstractSocket::ConnectedState) {
+    if (m_thread.isRunning() && (!m_tls || m_tls->state() != QAbstractSocket::ConnectedState)) {
         setState(Disconnected);
         connectToZuvelo();
     }
@@ -431,7 +444,7 @@ void Socket::timerEvent(QTimerEvent *event)
 
 void Socket::checkLiveness()
 {
-    if (QAbstractSocket::state() != QAbstractSocket::ConnectedState || !isEncrypted() || !m_lastHeard.isValid())
+    if (!m_tls || m_tls->state() != QAbstractSocket::ConnectedState || !m_tls->isEncrypted() || !m_lastHeard.isValid())
         return;
     const qint64 quiet = m_lastHeard.elapsed();
     // Also while requests wait for their answers: a request sent after the server stopped would
@@ -446,14 +459,14 @@ void Socket::checkLiveness()
         return;
     }
     // Bytes of ours still leaving: the server cannot have answered them yet.
-    if (bytesToWrite() > 0 || encryptedBytesToWrite() > 0)
+    if (m_tls->bytesToWrite() > 0 || m_tls->encryptedBytesToWrite() > 0)
         m_probeSent.restart();
     if (m_probeSent.elapsed() < ProbeAnswerMs)
         return;
     qWarning() << "No answer from the server for" << quiet << "ms; the connection is closed";
     m_probing = false;
     m_lastHeard.invalidate();
-    abort();
+    m_tls->abort();
     if (linkState() != Disconnected)
         disconnectedFromServer();
 }
@@ -482,13 +495,13 @@ void Socket::read()
 {
     m_lastHeard.start();
     m_probing = false;
-    m_decoder->feed(readAll());
+    m_decoder->feed(m_tls->readAll());
     forever {
         QByteArray payload;
         const bool complete = m_decoder->next(payload);
         if (m_decoder->failed()) {
             qWarning() << "Frame above the size limit; closing the connection";
-            abort();
+            m_tls->abort();
             return;
         }
         if (!complete) {
@@ -503,7 +516,7 @@ void Socket::read()
             // Counts beyond the bytes, nesting too deep or a payload expanding past its stated
             // size: no server of ours writes that; the keep-alive connects afresh.
             qWarning() << "Frame refused by the reader's bounds; closing the connection";
-            abort();
+            m_tls->abort();
             return;
         }
         if (value.type() == QVariant::UserType)
@@ -513,7 +526,7 @@ void Socket::read()
 
 bool Socket::writePrivate(const QVariant &value)
 {
-    if (!m_serializer)
+    if (!m_serializer || !m_tls)
         return false;
     if (value.userType() == Data::RequestMetaTypeId) {
         const Data::Request request = value.value<Data::Request>();
@@ -523,7 +536,7 @@ bool Socket::writePrivate(const QVariant &value)
         }
     }
     const QByteArray frame = Data::Stream::encodeFrame(m_serializer->serialize(value));
-    return QIODevice::write(frame) == frame.size();
+    return m_tls->write(frame) == frame.size();
 }
 
 bool Socket::write(const QVariant &value)
@@ -1169,7 +1182,8 @@ void Socket::handleLoginAnswer(const Data::Response &response)
             m_signature.clear();
         }
         m_retries = 0;
-        abort();
+        if (m_tls)
+            m_tls->abort();
         connectToZuvelo();
         return;
     }

@@ -11,6 +11,7 @@
 #include "data/stream/request.h"
 #include "data/stream/response.h"
 
+#include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
@@ -32,7 +33,7 @@ class StreamSerializerInterface;
 
 // The one link to the practice server: a TLS socket on a thread of its own that frames
 // requests, matches answers to pending calls, keeps the connection alive and logs in.
-class Socket : public QSslSocket
+class Socket : public QObject
 {
     Q_OBJECT
 
@@ -119,6 +120,8 @@ public slots:
 
 signals:
     void customState(int state);
+    // The TLS socket's own error, on the link's thread.
+    void errorOccurred(QAbstractSocket::SocketError error);
     void valueChanged(const QByteArray &key, Data::SettingLevels level, const QVariant &value);
     void downloadProgress(qulonglong bytesAvailable, uint frameLength);
 
@@ -170,6 +173,9 @@ private:
         int timeoutMs = 0;
     };
 
+    // The TLS socket, made on the link's thread when it first connects: loading the TLS library
+    // takes longer than building the login window, and need not come before it.
+    QSslSocket *tls();
     void login();
     void loginWithSignature(int authType, const QByteArray &certificate, const QByteArray &signature,
                             const QByteArray &database);
@@ -240,4 +246,5 @@ private:
     QString m_peerHost; // under m_stateMutex
     bool m_stopped = false;
     QThread *m_ownerThread;
+    QSslSocket *m_tls = nullptr; // on the link's thread
 };
