@@ -1008,7 +1008,14 @@ private slots:
             QVERIFY2(raised <= 2 * image * peers,
                      qPrintable(QStringLiteral("%1 peers raised it by %2 MB").arg(peers).arg(raised >> 20)));
             senders.clear();
-            QVERIFY2(LinkFixture::waitFor([&] { return residentBytes() - before < 16 * 1024 * 1024; }, 5000),
+            // What the stand-in still holds, not what the allocator keeps of freed memory for later:
+            // freed blocks of a thread's arena stay resident until trimmed.
+            QVERIFY2(LinkFixture::waitFor(
+                         [&] {
+                             malloc_trim(0);
+                             return residentBytes() - before < 16 * 1024 * 1024;
+                         },
+                         5000),
                      qPrintable(QStringLiteral("%1 MB more than before").arg((residentBytes() - before) >> 20)));
         }
         // The stand-in goes on serving.
