@@ -294,6 +294,21 @@ Found findPayments(const Data::BillPaymentList &sent, const QSet<quint32> &known
     return shown.isEmpty() && !sent.isEmpty() ? Found::Missing : Found::Shown;
 }
 
+bool storePayments(QWidget *parent, const QString &title, const Data::Request &request, SaveAttempts &attempts,
+                   const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &stored)
+{
+    Data::BillPaymentList shown;
+    Change change;
+    change.title = title;
+    change.reads = ReadAgain::Payments;
+    change.reread = [&shown, sent, known] { return findPayments(sent, known, shown); };
+    Data::Response answer;
+    if (store(parent, request, attempts, change, &answer) != Outcome::Stored)
+        return false;
+    stored = answer.status() == Data::StatusSuccess ? answer.data().value<Data::BillPaymentList>() : shown;
+    return true;
+}
+
 bool push(QWidget *parent, int type, const QVariant &record, const QString &failure)
 {
     Socket *socket = Socket::instance();

@@ -94,6 +94,12 @@ bool readPayments(const Data::BillPaymentList &sent, Data::BillPaymentList &now)
 // there (`shownPayments`, none of `known`), with the stored records in the order sent.
 Found findPayments(const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &shown);
 
+// A store of the `sent` payments through `store`, read again by `findPayments` when its answer
+// is lost. True when stored; `stored` then holds the server's records: its answer, or what the
+// re-read found.
+bool storePayments(QWidget *parent, const QString &title, const Data::Request &request, SaveAttempts &attempts,
+                   const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &stored);
+
 // Pushes the record as a response of the type (no answer is awaited). False, with the user told
 // that the link is down (or `failure`, when given), when it could not be sent.
 bool push(QWidget *parent, int type, const QVariant &record, const QString &failure = QString());

@@ -234,15 +234,8 @@ bool BillPayDialog::storePayments(const Data::Request &store, const Data::BillPa
     QSet<quint32> known;
     for (const Data::BillPayment &payment : qAsConst(before))
         known.insert(payment.paymentId());
-    Data::BillPaymentList shown;
-    BillChanges::Change change;
-    change.title = BillPay::title();
-    change.reads = BillChanges::ReadAgain::Payments;
-    change.reread = [&shown, records, known] { return BillChanges::findPayments(records, known, shown); };
-    Data::Response answer;
-    if (BillChanges::store(this, store, m_paymentStore, change, &answer) != BillChanges::Outcome::Stored)
+    if (!BillChanges::storePayments(this, BillPay::title(), store, m_paymentStore, records, known, stored))
         return false;
-    stored = answer.status() == Data::StatusSuccess ? answer.data().value<Data::BillPaymentList>() : shown;
     // The marks and card transactions name the stored records one by one.
     if (stored.size() == records.size()
         || BillChanges::findPayments(records, known, stored) == BillChanges::Found::Shown)

@@ -158,17 +158,7 @@ bool GiftCardDialog::receiptNumbersOk()
 bool GiftCardDialog::storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records,
                                        Data::BillPaymentList &stored)
 {
-    const QSet<quint32> known = m_billPayments;
-    Data::BillPaymentList shown;
-    BillChanges::Change change;
-    change.title = tr("Arve tasumine");
-    change.reads = BillChanges::ReadAgain::Payments;
-    change.reread = [&shown, records, known] { return BillChanges::findPayments(records, known, shown); };
-    Data::Response answer;
-    if (BillChanges::store(this, store, m_paymentStore, change, &answer) != BillChanges::Outcome::Stored)
-        return false;
-    stored = answer.status() == Data::StatusSuccess ? answer.data().value<Data::BillPaymentList>() : shown;
-    return true;
+    return BillChanges::storePayments(this, tr("Arve tasumine"), store, m_paymentStore, records, m_billPayments, stored);
 }
 
 bool GiftCardDialog::pay()
