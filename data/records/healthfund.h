@@ -69,6 +69,9 @@ QDataStream &operator>>(QDataStream &stream, HKLimit &limit);
 class HKPackageStatus : public ToJson
 {
 public:
+    // A package's status code.
+    enum Code : qint32 { Composed = 0, Sent = 1, Cancelled = 2, ProstheticsSummary = 4 };
+
     HKPackageStatus() = default;
 
     bool fromJson(const QJsonValue &value) override;

@@ -142,7 +142,7 @@ void BillAdminDialog::on_btnHKOrder_clicked(bool ravi)
         package.setDateFrom(choice.value(QStringLiteral("dateFrom")).toDate());
         package.setDateTo(choice.value(QStringLiteral("dateTo")).toDate());
         Data::HKPackageStatus status;
-        status.setStatus(4);
+        status.setStatus(Data::HKPackageStatus::ProstheticsSummary);
         package.setStatus(status);
         const QDomElement id = body.firstChildElement(QStringLiteral("mustandi_id"));
         if (id.isNull()) {

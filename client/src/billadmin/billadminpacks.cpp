@@ -160,12 +160,12 @@ void BillAdminDialog::on_HKPackageSend_clicked()
     }
     const uint packId = packCell(list, 0).toUInt();
     const ushort clinicId = ushort(packCell(list, 5).toUInt());
-    if (!pushPackageStatus(packId, 1))
+    if (!pushPackageStatus(packId, Data::HKPackageStatus::Sent))
         return;
     refreshPackages();
     if (!getHKPackage(packId, clinicId, false)) {
         // Files that did not all land are no package at the Fund: it is composed again.
-        pushPackageStatus(packId, 0);
+        pushPackageStatus(packId, Data::HKPackageStatus::Composed);
         refreshPackages();
         return;
     }
@@ -194,7 +194,7 @@ void BillAdminDialog::on_btnCancelPack_clicked()
     Data::BillStatusList statuses;
     for (const Data::Bill &bill : bills)
         statuses << Data::BillStatus(bill.billId(), Data::BillApproved);
-    if (!BillChanges::push(this, Data::BillStatusListType, QVariant::fromValue(statuses)) || !pushPackageStatus(packId, 2))
+    if (!BillChanges::push(this, Data::BillStatusListType, QVariant::fromValue(statuses)) || !pushPackageStatus(packId, Data::HKPackageStatus::Cancelled))
         return;
     // Done only when the server's bills of the package and the package itself show it.
     const Data::BillList now = packageBills(this, packId, QStringLiteral("billId"), BillChanges::ConfirmTimeoutMs);
@@ -204,7 +204,7 @@ void BillAdminDialog::on_btnCancelPack_clicked()
         Socket::instance()->call(this, reread, BillChanges::ConfirmTimeoutMs).data().value<Data::HKPackageList>();
     const bool applied = !now.isEmpty() && std::all_of(now.cbegin(), now.cend(), [](const Data::Bill &bill) {
         return bill.status().status() == Data::BillApproved;
-    }) && package.size() == 1 && package.first().status().status() == 2;
+    }) && package.size() == 1 && package.first().status().status() == Data::HKPackageStatus::Cancelled;
     if (!applied) {
         Notifier::warning(this, title, BillChanges::notConfirmedText());
         return;
@@ -233,7 +233,7 @@ void BillAdminDialog::on_btnMarkComposed_clicked()
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    if (pushPackageStatus(packCell(list, 0).toUInt(), 0))
+    if (pushPackageStatus(packCell(list, 0).toUInt(), Data::HKPackageStatus::Composed))
         refreshPackages();
 }
 
@@ -374,7 +374,7 @@ void BillAdminDialog::printHKPack()
     }
     Data::HKPackage package = packages.first();
     // A prosthetics summary package prints from its own lines.
-    if (package.status().status() != 4) {
+    if (package.status().status() != Data::HKPackageStatus::ProstheticsSummary) {
         request.setType(Data::BillListType);
         request.setParameter(QStringLiteral("packId"), QVariant(packId));
         const Data::BillList bills = socket->call(this, request, 30000).data().value<Data::BillList>();

@@ -59,7 +59,7 @@ void HKPackPrint::printData(QPrinter *printer, const QVariant &data)
         numbers << utf8Text(Data::billSerialNumber(bill));
     }
     const Data::StringMap parameters = package.parameters();
-    if (package.status().status() == 4) {
+    if (package.status().status() == Data::HKPackageStatus::ProstheticsSummary) {
         sums[QStringLiteral("31")] = package.total();
         counts[QStringLiteral("31")] = parameters.value(QStringLiteral("cnt")).toInt();
     }
