@@ -292,7 +292,7 @@ void seedDemoFundPackageContents(DevServer &server)
     quint32 patientId = 1;
     for (const Data::HKPackage &package : contents->packages()) {
         const int status = package.status().status();
-        if (status == 4)
+        if (status == Data::HKPackageStatus::ProstheticsSummary)
             continue;
         const qint64 total = Money::toCents(package.total());
         const int count = total >= 300 ? 3 : 1;
@@ -305,7 +305,7 @@ void seedDemoFundPackageContents(DevServer &server)
             Data::Bill bill(++nextId);
             bill.setType(Data::Bill::FundBill);
             bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
-            bill.setStatus(Data::BillStatus(nextId, status == 2 ? Data::BillApproved : Data::BillSentToFund));
+            bill.setStatus(Data::BillStatus(nextId, status == Data::HKPackageStatus::Cancelled ? Data::BillApproved : Data::BillSentToFund));
             bill.setSerialNo("TK");
             bill.setBillNo(QByteArray::number(2000 + nextId));
             bill.setBillStarted(closed);

@@ -71,7 +71,7 @@ void FundPackageBook::seed(const QDate &today)
         parameters.insert(QStringLiteral("clinicId"), QString::number(row.clinic));
         parameters.insert(QStringLiteral("cur"), QString::fromLatin1(row.cur));
         parameters.insert(QStringLiteral("credit"), row.credit ? QStringLiteral("1") : QStringLiteral("0"));
-        parameters.insert(QStringLiteral("approved"), row.status == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+        parameters.insert(QStringLiteral("approved"), row.status == Data::HKPackageStatus::Sent ? QStringLiteral("1") : QStringLiteral("0"));
         package.setParameters(parameters);
         put(package);
     }
