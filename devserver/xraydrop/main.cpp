@@ -11,7 +11,7 @@
 // (socket from ZUVELO_XRAYDROP_SOCKET) to save into that folder and exits.
 //
 //   zuvelo-xraydrop --socket NAME --folder DIR [--interface 1|2] [--new-interface]
-//                   [--delay MS] [--dicom-folder DIR] [--dicom-interval MS]
+//                   [--delay MS] [--busy MS] [--dicom-folder DIR] [--dicom-interval MS]
 //                   [--kodak-folder DIR --kodak-patients 1,2 --kodak-interval MS]
 
 #include <QCommandLineParser>
@@ -24,6 +24,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <QVector>
 
@@ -328,6 +329,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("new-interface"), QStringLiteral("Report EnableNewInterface.")});
     parser.addOption({QStringLiteral("delay"), QStringLiteral("Exposure delay."), QStringLiteral("ms"),
                       QStringLiteral("300")});
+    parser.addOption({QStringLiteral("busy"), QStringLiteral("Answer nothing for so long after starting, as a reader on a busy PC."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("dicom-folder"), QStringLiteral("Folder for DICOM files."), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("dicom-interval"), QStringLiteral("Drop a DICOM file every so often."),
                       QStringLiteral("ms"), QStringLiteral("0")});
@@ -394,5 +397,7 @@ int main(int argc, char *argv[])
     }
     std::printf("ready\n");
     std::fflush(stdout);
+    // Listening, but not yet answering: the requests wait in the socket's queue.
+    QThread::msleep(parser.value(QStringLiteral("busy")).toULong());
     return app.exec();
 }

@@ -350,7 +350,8 @@ protected:
 class ReaderDevice
 {
 public:
-    ReaderDevice(const QString &folder, int interface, const QString &dicomFolder = QString())
+    ReaderDevice(const QString &folder, int interface, const QString &dicomFolder = QString(),
+                 const QStringList &options = {})
         : m_name(QStringLiteral("zuvelo-xraydrop-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++s_count))
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -359,8 +360,10 @@ public:
                               QStringLiteral("--new-interface"), QStringLiteral("--delay"), QStringLiteral("100")};
         if (!dicomFolder.isEmpty())
             arguments << QStringLiteral("--dicom-folder") << dicomFolder;
+        arguments << options;
         m_process.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM), arguments);
-        if (m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000))
+        // Until it listens or ends, however slowly a loaded machine starts it.
+        if (m_process.waitForStarted(-1) && m_process.waitForReadyRead(-1))
             m_process.readAllStandardOutput();
         SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), m_name);
     }
@@ -389,11 +392,11 @@ private:
         {
             QLocalSocket socket;
             socket.connectToServer(server);
-            if (!socket.waitForConnected(2000))
+            if (!socket.waitForConnected(-1))
                 return QString();
             socket.write(line.toUtf8() + '\n');
             while (!socket.canReadLine())
-                if (!socket.waitForReadyRead(2000))
+                if (!socket.waitForReadyRead(-1))
                     return QString();
             return QString::fromUtf8(socket.readLine()).trimmed();
         }
@@ -1043,6 +1046,25 @@ private slots:
             }
             QVERIFY2(errors.isEmpty(), qPrintable(file + QLatin1Char('\n') + errors.join(QLatin1Char('\n'))));
         }
+    }
+
+    void aBusyReaderIsWaitedFor()
+    {
+        // The reader's socket is there but the reader does not answer for a while, as on a busy X-ray
+        // PC: it is running, and the bridge goes on once it answers.
+        QTemporaryDir folder;
+        ReaderDevice device(folder.path(), 2, QString(), {QStringLiteral("--busy"), QStringLiteral("5000")});
+        QVERIFY(device.running());
+        Fimet bridge({{"driver", "Fimet"}, {"ver", 2}});
+        QSignalSpy messages(&bridge, &XRay::message);
+        QSignalSpy images(&bridge, &XRay::receivedImage);
+        QVERIFY2(bridge.start(), qPrintable(messages.isEmpty() ? QString() : messages.first().first().toString()));
+        QVERIFY(messages.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(images.size(), 1, 10000);
+        QCOMPARE(QImage(images.first().first().toString()).size(), QSize(320, 240));
+        // The reader's own switch was read too, not taken as off for want of an answer.
+        QCOMPARE(device.call(QStringLiteral("GET Posted")),
+                 QStringLiteral("VALUE Xray_Message_Open_Communication,Xray_Message_Activate"));
     }
 
     void readerNotRunning()

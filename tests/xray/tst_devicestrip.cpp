@@ -283,7 +283,7 @@ private slots:
         device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
                      {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
                       QStringLiteral("--delay"), QStringLiteral("50")});
-        QVERIFY(device.waitForStarted(5000) && device.waitForReadyRead(5000));
+        QVERIFY(device.waitForStarted(-1) && device.waitForReadyRead(-1));
 
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -484,15 +484,17 @@ private slots:
 
 private:
     // The reader program played by the stand-in device on a socket of its own, as the machine's setting
-    // names it; false when the device did not come up.
+    // names it; false when the device did not come up. Waited for until it says it listens or ends, however
+    // slowly a loaded machine starts it; what it reports (a picture it could not write) goes to the log.
     bool startReader(QProcess &device, const QString &name)
     {
         const QString socket = QStringLiteral("zuvelo-xraydrop-%1-%2").arg(name).arg(QCoreApplication::applicationPid());
         SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), socket);
+        device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
                      {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
                       QStringLiteral("--delay"), QStringLiteral("100")});
-        return device.waitForStarted(5000) && device.waitForReadyRead(5000);
+        return device.waitForStarted(-1) && device.waitForReadyRead(-1);
     }
 
     QTemporaryDir m_temp;

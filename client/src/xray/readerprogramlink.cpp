@@ -12,9 +12,6 @@ std::function<std::unique_ptr<ReaderProgramLink>()> &readerLinkFactory()
     return made;
 }
 
-// The reader answers at once; a reader that hangs must not freeze the strip for long.
-constexpr int ReplyMs = 2000;
-
 } // namespace
 
 ReaderProgramLink::~ReaderProgramLink() = default;
@@ -41,15 +38,18 @@ QString SocketReaderLink::call(const QString &line)
 {
     if (m_serverName.isEmpty())
         return QString();
+    // Waits for the reader itself, not for a time: a reader on a busy PC answers late but is running,
+    // and a time-out would report it as gone ("not running") or take its switches and saved file as
+    // unset. A reader that is not there fails the connection at once; one that ends closes it.
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(ReplyMs))
+    if (!socket.waitForConnected(-1))
         return QString();
     socket.write(line.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(ReplyMs))
+    if (!socket.waitForBytesWritten(-1))
         return QString();
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(ReplyMs))
+        if (!socket.waitForReadyRead(-1))
             return QString();
     }
     return QString::fromUtf8(socket.readLine()).chopped(1);
