@@ -2,6 +2,7 @@
 
 #include "client/src/settings/settings.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 
 namespace {
@@ -11,6 +12,10 @@ std::function<std::unique_ptr<ReaderProgramLink>()> &readerLinkFactory()
     static std::function<std::unique_ptr<ReaderProgramLink>()> made;
     return made;
 }
+
+// One call's whole time: the reader answers at once when it can, and waits longer than a few
+// seconds only when it hangs.
+constexpr qint64 ReplyMs = 10000;
 
 } // namespace
 
@@ -38,18 +43,20 @@ QString SocketReaderLink::call(const QString &line)
 {
     if (m_serverName.isEmpty())
         return QString();
-    // Waits for the reader itself, not for a time: a reader on a busy PC answers late but is running,
-    // and a time-out would report it as gone ("not running") or take its switches and saved file as
-    // unset. A reader that is not there fails the connection at once; one that ends closes it.
+    // A reader on a busy PC answers late but is running: given seconds, not a moment, it is not
+    // reported as gone ("not running") nor its switches and saved file taken as unset. A reader that
+    // is not there fails the connection at once, one that ends closes it; one that hangs still lets
+    // the strip go on once the call's time is up.
+    QDeadlineTimer deadline(ReplyMs);
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(-1))
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
         return QString();
     socket.write(line.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(-1))
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return QString();
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(-1))
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
             return QString();
     }
     return QString::fromUtf8(socket.readLine()).chopped(1);
