@@ -362,8 +362,9 @@ public:
             arguments << QStringLiteral("--dicom-folder") << dicomFolder;
         arguments << options;
         m_process.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM), arguments);
-        // Until it listens or ends, however slowly a loaded machine starts it.
-        if (m_process.waitForStarted(-1) && m_process.waitForReadyRead(-1))
+        // Until it listens or ends, however slowly a loaded machine starts it (a minute at most: a
+        // device that has not listened by then is not coming up).
+        if (m_process.waitForStarted(60000) && m_process.waitForReadyRead(60000))
             m_process.readAllStandardOutput();
         SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), m_name);
     }
@@ -392,11 +393,11 @@ private:
         {
             QLocalSocket socket;
             socket.connectToServer(server);
-            if (!socket.waitForConnected(-1))
+            if (!socket.waitForConnected(60000))
                 return QString();
             socket.write(line.toUtf8() + '\n');
             while (!socket.canReadLine())
-                if (!socket.waitForReadyRead(-1))
+                if (!socket.waitForReadyRead(60000))
                     return QString();
             return QString::fromUtf8(socket.readLine()).trimmed();
         }

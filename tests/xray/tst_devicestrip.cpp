@@ -283,7 +283,7 @@ private slots:
         device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
                      {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
                       QStringLiteral("--delay"), QStringLiteral("50")});
-        QVERIFY(device.waitForStarted(-1) && device.waitForReadyRead(-1));
+        QVERIFY(device.waitForStarted(60000) && device.waitForReadyRead(60000));
 
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -485,7 +485,7 @@ private slots:
 private:
     // The reader program played by the stand-in device on a socket of its own, as the machine's setting
     // names it; false when the device did not come up. Waited for until it says it listens or ends, however
-    // slowly a loaded machine starts it; what it reports (a picture it could not write) goes to the log.
+    // slowly a loaded machine starts it, up to a minute; what it reports (a picture it could not write) goes to the log.
     bool startReader(QProcess &device, const QString &name)
     {
         const QString socket = QStringLiteral("zuvelo-xraydrop-%1-%2").arg(name).arg(QCoreApplication::applicationPid());
@@ -494,7 +494,7 @@ private:
         device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
                      {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
                       QStringLiteral("--delay"), QStringLiteral("100")});
-        return device.waitForStarted(-1) && device.waitForReadyRead(-1);
+        return device.waitForStarted(60000) && device.waitForReadyRead(60000);
     }
 
     QTemporaryDir m_temp;
