@@ -442,6 +442,51 @@ private slots:
                            QStringLiteral("75.00|2024-03-21|Firma OÜ|10000001||2024032100019|2024032102|"
                                           "EE382200221020145685|2|Swedbank")}
             << QStringList() << true;
+        // A debtor given by its personal code alone, named as the ultimate debtor; a booking time
+        // in UTC late in the evening is the next day in Tallinn.
+        QTest::newRow("a debtor's code alone, a booking time in UTC, .001.08")
+            << QStringLiteral("id-only-debtor-utc-v08.xml")
+            << QStringList{QStringLiteral("58.00|2025-06-05|Liis Lepp|49403136526|10045|2025060500044|2025060501|"
+                                          "EE382200221020145685|2|Swedbank"),
+                           QStringLiteral("80.00|2025-06-06|Jaan Tamm|||2025060600003|2025060502|"
+                                          "EE382200221020145685|2|Swedbank")}
+            << QStringList() << true;
+    }
+
+    // A bank's notification of credits and its intraday report hold entries too, but what they
+    // tell comes again, booked, in the statement: read as one, a receipt would be booked twice.
+    // Each is named as what it is, and nothing of it is stored.
+    void otherBankMessagesAreNamedNotBooked_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a notification, camt.054") << QStringLiteral("notification-v02.xml")
+                                                  << QStringLiteral("pangateatis (camt.054)");
+        QTest::newRow("an account report, camt.052") << QStringLiteral("account-report-v02.xml")
+                                                     << QStringLiteral("kontoaruanne (camt.052)");
+    }
+
+    void otherBankMessagesAreNamedNotBooked()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, named);
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        const QString path = QFINDTESTDATA(QStringLiteral("statements/") + file);
+        QVERIFY(!path.isEmpty());
+        const int before = setup.storedLines().size();
+        QVERIFY(!MoneyImports::importStatement(path, nullptr));
+        QCOMPARE(setup.notifier.boxes.size(), 1);
+        QCOMPARE(setup.notifier.boxes.first().kind, Notifier::Warning);
+        QCOMPARE(setup.notifier.boxes.first().text,
+                 QStringLiteral("Fail %1 on %2, mitte kontoväljavõte (camt.053); sellest ei imporditud midagi.\n"
+                                "Laekumised imporditakse panga kontoväljavõttest.")
+                     .arg(path, named));
+        // A statement imported after it is still read: the server holds nothing of the report.
+        const QString statement = QFINDTESTDATA("statements/ultimate-debtor-v08.xml");
+        QVERIFY(MoneyImports::importStatement(statement, nullptr));
+        waitForPushes(setup);
+        QCOMPARE(setup.storedLines().size(), before + 2);
     }
 
     void statementsAsBanksWriteThem()

@@ -87,6 +87,19 @@ QList<xmlNodePtr> camtNodes(xmlNodePtr node, const CamtPath &path, int step = 0)
 
 namespace Camt053 {
 
+QString messageName(const QString &message)
+{
+    if (message == QLatin1String("BkToCstmrDbtCdtNtfctn"))
+        return QStringLiteral("pangateatis (camt.054)");
+    if (message == QLatin1String("BkToCstmrAcctRpt"))
+        return QStringLiteral("kontoaruanne (camt.052)");
+    if (message == QLatin1String(StatementMessage))
+        return QStringLiteral("kontoväljavõte (camt.053)");
+    if (message.isEmpty())
+        return QStringLiteral("tühi XML dokument");
+    return QStringLiteral("XML sõnum %1").arg(message);
+}
+
 bool read(const QByteArray &bytes, Statement *statement, QString *error)
 {
     *statement = Statement();
@@ -112,6 +125,22 @@ bool read(const QByteArray &bytes, Statement *statement, QString *error)
     }
     // The document node's child is the Document element itself: the paths start at it.
     xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc.get());
+    for (xmlNodePtr root = top->children; root && statement->message.isEmpty(); root = root->next) {
+        if (root->type != XML_ELEMENT_NODE)
+            continue;
+        if (!camtNamed(root, QByteArrayLiteral("Document"))) {
+            statement->message = QStringLiteral("<%1>").arg(QString::fromUtf8(reinterpret_cast<const char *>(root->name)));
+            break;
+        }
+        for (xmlNodePtr child = root->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE) {
+                statement->message = QString::fromUtf8(reinterpret_cast<const char *>(child->name));
+                break;
+            }
+        }
+    }
+    if (!statement->isStatement())
+        return true;
     statement->msgId = camtValue(top, camtPath("Document/BkToCstmrStmt/GrpHdr/MsgId"));
 
     const CamtPath ntryRef = camtPath("NtryRef"), amount = camtPath("Amt"), currency = camtPath("Amt/@Ccy"),
@@ -170,6 +199,10 @@ bool read(const QByteArray &bytes, Statement *statement, QString *error)
                     transaction.debtorName = camtFirstValue(details, ultimateName);
                     transaction.debtorPrivateId = camtFirstValue(details, ultimatePrivateId);
                     transaction.debtorOrgId = camtFirstValue(details, ultimateOrgId);
+                } else if (transaction.debtorName.isEmpty()) {
+                    // A debtor given by its code alone: the payment names the party it was made
+                    // for, and a line without any name cannot be told apart by the clerk.
+                    transaction.debtorName = camtFirstValue(details, ultimateName);
                 }
                 transaction.unstructured = camtValue(details, unstructured);
                 transaction.reference = camtValue(details, reference);

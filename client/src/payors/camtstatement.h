@@ -11,6 +11,8 @@
 
 namespace Camt053 {
 
+constexpr char StatementMessage[] = "BkToCstmrStmt";
+
 // One transaction of an entry (`NtryDtls/TxDtls`): a batch entry holds several, each a payment
 // of its own.
 struct Transaction
@@ -24,7 +26,7 @@ struct Transaction
     QString acctSvcrRef;
     // The payer as the older versions (`Dbtr/Nm`) or .001.08 (`Dbtr/Pty/Nm`) name it: the debtor,
     // else the ultimate debtor (`UltmtDbtr`), on whose behalf it paid. Name and codes are the
-    // same party's.
+    // same party's, but for a debtor given by its code alone: its name is the ultimate debtor's.
     QString debtorName;
     QString debtorPrivateId;
     QString debtorOrgId;
@@ -59,9 +61,20 @@ struct Entry
 
 struct Statement
 {
+    // The message the document holds, the local name of the element below `Document`:
+    // "BkToCstmrStmt" for a statement. A bank's notification of single credits (camt.054,
+    // "BkToCstmrDbtCdtNtfctn") and its intraday account report (camt.052, "BkToCstmrAcctRpt")
+    // carry entries of the same shape, but are no statement: what they report comes again, booked,
+    // in the day's statement, so their entries are not read.
+    QString message;
     QString msgId;
     QList<Entry> entries;
+
+    bool isStatement() const { return message == QLatin1String(StatementMessage); }
 };
+
+// The name the import gives a message that is not a statement: "pangateatis (camt.054)".
+QString messageName(const QString &message);
 
 // False with the reason (and line) for bytes that are not well-formed XML or carry a document
 // type: the file is read without network, entities or DTD.

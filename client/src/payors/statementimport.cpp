@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPair>
+#include <QTimeZone>
 #include <QWidget>
 
 namespace {
@@ -19,6 +20,21 @@ const char *const StatementTitle = "Pangaväljavõtte import";
 QString statementTitle()
 {
     return QString::fromUtf8(StatementTitle);
+}
+
+// The clinic's day of a statement's date or time. A time the bank writes with its zone (UTC's "Z"
+// or an offset) is taken to Tallinn's clock: a payment of 22:30 UTC in summer came the next day.
+// A time without a zone is the bank's local time, as a date is.
+QDate statementDay(const QString &text)
+{
+    if (text.size() > 10 && text.at(10) == QLatin1Char('T')) {
+        const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (time.isValid() && time.timeSpec() != Qt::LocalTime) {
+            static const QTimeZone tallinn(QByteArrayLiteral("Europe/Tallinn"));
+            return time.toTimeZone(tallinn).date();
+        }
+    }
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
@@ -38,7 +54,7 @@ Data::BillPaymentList statementPayments(const Camt053::Statement &statement, con
         const QString dateText = entry.valueDate.isEmpty() ? entry.bookingDate : entry.valueDate;
         auto knownDate = dates.constFind(dateText);
         if (knownDate == dates.constEnd())
-            knownDate = dates.insert(dateText, QDate::fromString(dateText.left(10), QStringLiteral("yyyy-MM-dd")));
+            knownDate = dates.insert(dateText, statementDay(dateText));
         const QDate date = *knownDate;
         const QPair<QString, QString> accountKey(entry.accountIban, entry.ownerRegCode);
         auto knownAccount = accounts.constFind(accountKey);
@@ -168,6 +184,13 @@ bool importStatement(const QString &path, QWidget *parent)
     QString error;
     if (!Camt053::read(bytes, &statement, &error)) {
         Notifier::warning(parent, statementTitle(), QStringLiteral("Fail %1 ei ole loetav väljavõte (%2).").arg(path, error));
+        return false;
+    }
+    if (!statement.isStatement()) {
+        Notifier::warning(parent, statementTitle(),
+                          QStringLiteral("Fail %1 on %2, mitte kontoväljavõte (camt.053); sellest ei imporditud midagi.\n"
+                                         "Laekumised imporditakse panga kontoväljavõttest.")
+                              .arg(path, Camt053::messageName(statement.message)));
         return false;
     }
     Socket *socket = Socket::instance();
