@@ -167,12 +167,20 @@ int main(int argc, char **argv)
         stages[2] << (filled - handlerEnd) / 1e6;
         stages[3] << (painted - filled) / 1e6;
     };
-    const auto printStages = [&stages] {
+    static const char *const stageNames[4] = {"to the stand-in", "the stand-in's answer", "to the table filled", "its paint"};
+    double stagesAtSize[4] = {0, 0, 0, 0};
+    // At the size itself the stages' medians are kept; at ten times it each is held to its growth.
+    const auto printStages = [&stages, &stagesAtSize](bool grown) {
         std::printf("  of which (medians): to the stand-in %.1f ms, the stand-in's answer (its statement, the periods, the "
                     "answer written) %.1f ms, to the table filled %.1f ms, its paint %.1f ms\n",
                     Bench::median(stages[0]), Bench::median(stages[1]), Bench::median(stages[2]), Bench::median(stages[3]));
-        for (QList<double> &stage : stages)
-            stage.clear();
+        for (int i = 0; i < 4; ++i) {
+            if (grown)
+                Bench::printStageGrowth(stageNames[i], Bench::median(stages[i]), stagesAtSize[i]);
+            else
+                stagesAtSize[i] = Bench::median(stages[i]);
+            stages[i].clear();
+        }
     };
     int bareRows = 0;
     QDate last = till(Months);
@@ -185,7 +193,7 @@ int main(int argc, char **argv)
     std::printf("free-slot search, %d doctors x %d months (%d visits read, %d periods shown): %.1f ms, bare SELECT "
                 "%.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Doctors, Months, bareRows, found, times.first, times.second, times.first / times.second);
-    printStages();
+    printStages(false);
     if (growth) {
         // The search over all 30 months.
         last = till(Months * 10);
@@ -197,7 +205,7 @@ int main(int argc, char **argv)
         const QPair<double, double> grown = Bench::medianInTurns(5, search, bare);
         Bench::printGrowth(qPrintable(QStringLiteral("%1 months, %2 visits read, %3 periods shown").arg(Months * 10).arg(bareRows).arg(found)),
                            grown.first, times.first, grown.second, times.second);
-        printStages();
+        printStages(true);
     }
     return 0;
 }

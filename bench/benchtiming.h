@@ -91,6 +91,17 @@ inline void printGrowth(const char *size, double ms, double msAtSize, double bar
                 ms / msAtSize, goal, bareMs / bareMsAtSize);
 }
 
+// The growth of one stage of a figure, printed so that `scripts/bench-growth` holds it to its goal
+// as it holds the whole: a quadratic loop in one stage can hide in a whole that another stage
+// fills. A stage that sorts what it shows grows as n log n, about 13 to 14 times at ten times
+// the size; a quadratic loop grows 40 times or more. Below a millisecond a stage's time is mostly the timer's and the scheduler's, so both
+// sides count as at least one millisecond.
+inline void printStageGrowth(const char *stage, double ms, double msAtSize, double goal = 20)
+{
+    std::printf("    stage %s: %.1f ms at 10x, %.1f ms; growth %.2f (goal <= %g)\n", stage, ms, msAtSize,
+                std::max(ms, 1.0) / std::max(msAtSize, 1.0), goal);
+}
+
 // Waits for `condition`, looking after each batch of events (a timed wait that slept in steps
 // would add up to a step to every figure). A timer wakes the loop so that the time-out holds when
 // no event comes.
