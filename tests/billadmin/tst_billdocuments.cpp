@@ -1,7 +1,7 @@
 // A document states its bill: sales bills typed into the bill editor and stored by the stand-in,
 // their printout, and their e-invoice and accounting file as the export writes them from the
-// stand-in's answer. Each states the bill's net, VAT and total as the editor shows them, and the
-// file's rows add up to its sums.
+// stand-in's answer. Each states the bill's net, VAT and total as the editor shows them, at each of
+// the firm's decimals of amounts, and the file's rows add up to its sums.
 
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/billadmin/einvoice.h"
@@ -536,19 +536,7 @@ private slots:
 
         // The printout of the stored bill.
         QTemporaryDir folder;
-        const QString pdfPath = folder.filePath(QStringLiteral("arve.pdf"));
-        ModalDialogs::Handlers handlers;
-        handlers.saveFileName = [pdfPath](QWidget *, const QString &, const QString &, const QString &) { return pdfPath; };
-        handlers.existingDirectory = [&folder](QWidget *, const QString &, const QString &) { return folder.path(); };
-        ModalDialogs::install(handlers);
-        {
-            Print print;
-            print.print(Print::BILL, QVariant::fromValue(stored), Print::PdfFile);
-        }
-        const PdfReader pdf = PdfReader::fromFile(pdfPath);
-        QStringList printed;
-        for (int page = 0; page < pdf.pageCount(); ++page)
-            printed << pdf.lines(page);
+        const QStringList printed = printedLines(stored, folder);
         const auto printedLine = [&printed](const QString &line) { return printed.filter(line).size() == 1; };
         QVERIFY2(printedLine(QStringLiteral("Summa: %1 EUR").arg(paid)), qPrintable(printed.join('\n')));
         for (const QString &line : vatLines)
@@ -557,18 +545,8 @@ private slots:
         QVERIFY2(printedLine(QStringLiteral("TASUDA JÄÄNUD: %1 EUR").arg(total)), qPrintable(printed.join('\n')));
 
         // The accounting file of the list "Kõik kinnitatud" holding the stored bill, from the stand-in's answer.
-        BillAdminDialog window;
-        window.tabChanged(2);
-        Data::Response listed(Data::BillListType, QVariant::fromValue(Data::BillList{stored}), QString());
-        listed.setStatus(Data::StatusSuccess);
-        window.setBillList(listed);
-        window.exportBillsXML(false);
-        ModalDialogs::install({});
-        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*_merit_*.xml")}, QDir::Files);
-        QVERIFY2(files.size() == 1, qPrintable(world->notifier.boxes.isEmpty() ? QString() : world->notifier.boxes.last().text));
-        QFile file(folder.filePath(files.first()));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray xml = file.readAll();
+        const QByteArray xml = exportedFile(stored, folder);
+        QVERIFY2(!xml.isEmpty(), qPrintable(world->notifier.boxes.isEmpty() ? QString() : world->notifier.boxes.last().text));
         QCOMPARE(EInvoice::schemaProblems(xml), QStringList());
         const QString invoice = QStringLiteral("/E_Invoice/Invoice[@invoiceId='%1']").arg(stored.billId());
         const auto one = [&](const QString &path) {
