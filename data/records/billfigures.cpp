@@ -101,8 +101,8 @@ BillRowFigures billRowFigures(const BillRow &row, const BillFigureRules &rules)
     BillRowFigures figures;
     const int decimals = qBound(0, rules.decimals, 2);
     const double multiplier = isZero(row.multiplier1()) ? 1.0 : row.multiplier1();
-    const double unit = Money::round(inEuros(multiplier * row.price(), rules), decimals);
-    figures.list = rounded(unit * row.amount(), rules);
+    figures.unit = Money::round(inEuros(multiplier * row.price(), rules), decimals);
+    figures.list = rounded(figures.unit * row.amount(), rules);
     const double payable = Money::round(inEuros(rules.credit ? row.unitAfterDiscount() : row.payableUnit(), rules), decimals);
     figures.net = rounded(payable * row.amount(), rules);
     const QString rateText = row.parameters().value(QStringLiteral("vatPercent"));
@@ -119,8 +119,13 @@ void billDiscountOff(qint64 rowsNet, qint64 rowsVat, const QByteArray &discount,
 {
     const int decimals = qBound(0, rules.decimals, 2);
     const double net = euros(rowsNet);
-    *netOff = rowsNet - Money::toCents(Money::afterDiscount(net, discount, rules.credit, 0, decimals));
-    *vatOff = rowsVat - Money::toCents(Money::afterDiscount(euros(rowsVat), discount, rules.credit, net, decimals));
+    QByteArray typed = discount;
+    // An amount off a kroon-era bill was typed in kroons, as its prices were.
+    const Money::Discount read = Money::readDiscount(discount);
+    if (rules.kroons && !read.percent && !isZero(read.value))
+        typed = QByteArray::number(read.value / Money::KroonsPerEuro, 'g', 17);
+    *netOff = rowsNet - Money::toCents(Money::afterDiscount(net, typed, rules.credit, 0, decimals));
+    *vatOff = rowsVat - Money::toCents(Money::afterDiscount(euros(rowsVat), typed, rules.credit, net, decimals));
 }
 
 BillSums billSums(const BillRowList &rows, const QByteArray &discount, const BillFigureRules &rules)

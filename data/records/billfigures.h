@@ -72,6 +72,9 @@ struct BillRowFigures
 {
     // The row's VAT rate, a fraction (0.22 for 22 %); 0 for an exempt row.
     double rate = 0;
+    // The unit price the row is reckoned with: in euros, rounded to the decimals. What a paper or a
+    // file states as the row's price, so that it times the quantity is the row's `list`.
+    double unit = 0;
     // The quantity times the unit price before the row's discount, the unit rounded first.
     qint64 list = 0;
     // What the row costs before VAT: the quantity times the payable unit rounded.

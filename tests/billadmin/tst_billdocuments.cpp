@@ -1,7 +1,7 @@
 // A document states its bill: sales bills typed into the bill editor and stored by the stand-in,
 // their printout, and their e-invoice and accounting file as the export writes them from the
-// stand-in's answer. Each states the bill's net, VAT and total as the editor shows them, and the
-// file's rows add up to its sums.
+// stand-in's answer. Each states the bill's net, VAT and total as the editor shows them, at each of
+// the firm's decimals of amounts, and the file's rows add up to its sums.
 
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/billadmin/einvoice.h"
@@ -19,6 +19,7 @@
 #include "devserver/bills.h"
 #include "devserver/patients.h"
 #include "devserver/users.h"
+#include "tests/billadmin/filedecimals.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/support/linkfixture.h"
@@ -30,10 +31,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -197,6 +200,80 @@ TypedBill typeBill(const Data::BillRowList &rows, const QString &discount, quint
     return typed;
 }
 
+// The stored bill's printout, through the print manager to a PDF as the editor's PDF button
+// prints it, read back a line of text each.
+QStringList printedLines(const Data::Bill &stored, const QTemporaryDir &folder)
+{
+    const QString pdfPath = folder.filePath(QStringLiteral("arve.pdf"));
+    QFile::remove(pdfPath);
+    ModalDialogs::Handlers handlers;
+    handlers.saveFileName = [pdfPath](QWidget *, const QString &, const QString &, const QString &) { return pdfPath; };
+    ModalDialogs::install(handlers);
+    {
+        Print print;
+        print.print(Print::BILL, QVariant::fromValue(stored), Print::PdfFile);
+    }
+    ModalDialogs::install({});
+    const PdfReader pdf = PdfReader::fromFile(pdfPath);
+    QStringList printed;
+    for (int page = 0; page < pdf.pageCount(); ++page)
+        printed << pdf.lines(page);
+    return printed;
+}
+
+// The accounting file of the list "Kõik kinnitatud" holding the stored bill, from the stand-in's
+// answer; empty when none was written.
+QByteArray exportedFile(const Data::Bill &stored, const QTemporaryDir &folder)
+{
+    for (const QString &old : QDir(folder.path()).entryList({QStringLiteral("*_merit_*.xml")}, QDir::Files))
+        QFile::remove(folder.filePath(old));
+    ModalDialogs::Handlers handlers;
+    handlers.existingDirectory = [&folder](QWidget *, const QString &, const QString &) { return folder.path(); };
+    ModalDialogs::install(handlers);
+    {
+        BillAdminDialog window;
+        window.tabChanged(2);
+        Data::Response listed(Data::BillListType, QVariant::fromValue(Data::BillList{stored}), QString());
+        listed.setStatus(Data::StatusSuccess);
+        window.setBillList(listed);
+        window.exportBillsXML(false);
+    }
+    ModalDialogs::install({});
+    const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*_merit_*.xml")}, QDir::Files);
+    if (files.size() != 1)
+        return QByteArray();
+    QFile file(folder.filePath(files.first()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An amount as a paper prints it, at any decimals ("592", "591.6", "-5.00 EUR"), in cents; a
+// text that is no amount is none.
+std::optional<qint64> paperCents(QString text)
+{
+    text.remove(QStringLiteral(" EUR"));
+    static const QRegularExpression amount(QStringLiteral("^-?[0-9]+(\\.[0-9]{1,2})?$"));
+    if (!amount.match(text).hasMatch())
+        return std::nullopt;
+    return Money::toCents(text.toDouble());
+}
+
+// The amount a printed line holds after its label ("Summa: 592.00 EUR"); none when no line has it.
+std::optional<qint64> printedAmount(const QStringList &printed, const QString &label)
+{
+    const QStringList found = printed.filter(label + QLatin1Char(' '));
+    if (found.size() != 1)
+        return std::nullopt;
+    const QString line = found.first();
+    return paperCents(line.mid(line.indexOf(label) + label.size()).section(QLatin1Char(' '), 1, 2));
+}
+
+// The firm's decimals of amounts, as the server's settings give them.
+void setFirmDecimals(int decimals)
+{
+    QMutexLocker lock(&world->link.host.mutex);
+    world->link.host.serverValues.insert("Bills/serviceComma", decimals);
+}
+
 } // namespace
 
 class BillDocumentsTest : public QObject
@@ -269,6 +346,164 @@ private slots:
             << "-6.72" << "-37.27" << "-30.55" << QStringList{"KM 22%: -6.72 EUR"};
     }
 
+    // Bills at each of the firm's decimals of amounts: the printout states each row's price as the
+    // unit it is reckoned with and its sum, the discount, the VAT by rate and what is asked, as the
+    // editor shows them and the e-invoice writes them; an ordinary bill shows nothing below zero.
+    void everyPaperStatesTheBillAtTheFirmsDecimals_data()
+    {
+        QTest::addColumn<Data::BillRowList>("rows");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<bool>("credit");
+        QTest::addColumn<int>("decimals");
+        const struct
+        {
+            const char *name;
+            Data::BillRowList rows;
+            const char *discount;
+            bool credit;
+        } bills[] = {
+            {"shares and amounts off rows at 22 %, 9 % and exempt",
+             {documentRow("R101", 9.59, 5, QByteArray(), 0.22), documentRow("R102", 20.37, 2, "10%", 0.22),
+              documentRow("R103", 14.45, 3, "0.50", 0.09), documentRow("R104", 25.40, 1, QByteArray(), 0)},
+             "", false},
+            {"10 % off a bill at 24 %, 13 % and exempt",
+             {documentRow("R201", 48.15, 3, "12.5%", 0.13), documentRow("R202", 19.99, 7, "1.25", 0.24),
+              documentRow("R203", 33.33, 1, QByteArray(), 0)},
+             "10%", false},
+            {"7.45 off a bill at 22 % and 9 %",
+             {documentRow("R301", 12.35, 3, QByteArray(), 0.22), documentRow("R302", 5.55, 2, "5%", 0.09)}, "7.45", false},
+            {"20.00 off a bill of 15.00", {documentRow("R401", 15, 1, QByteArray(), 0)}, "20", false},
+            {"40.00 off a bill of 22 %", {documentRow("R501", 12.35, 2, QByteArray(), 0.22), documentRow("R502", 4.6, 1, QByteArray(), 0)},
+             "40", false},
+            {"prices of three and four decimals",
+             {documentRow("R601", 3.335, 3, QByteArray(), 0.22), documentRow("R602", 12.3456, 2, "5%", 0.09),
+              documentRow("R603", 0.9995, 7, QByteArray(), 0), documentRow("R604", 7.4449, 3, "0.125", 0.24)},
+             "3%", false},
+            {"a credit note of shares and amounts, less 5.00",
+             {documentRow("R701", 9.59, -5, "10%", 0.22), documentRow("R702", 14.45, -3, "0.50", 0.09),
+              documentRow("R703", 25.4, -1, QByteArray(), 0)},
+             "-5", true},
+        };
+        for (int decimals = 0; decimals <= 2; ++decimals)
+            for (const auto &bill : bills)
+                QTest::addRow("%s, %d decimals", bill.name, decimals)
+                    << bill.rows << QString::fromLatin1(bill.discount) << bill.credit << decimals;
+    }
+
+    void everyPaperStatesTheBillAtTheFirmsDecimals()
+    {
+        QFETCH(Data::BillRowList, rows);
+        QFETCH(QString, discount);
+        QFETCH(bool, credit);
+        QFETCH(int, decimals);
+        setFirmDecimals(decimals);
+        const auto restore = qScopeGuard([] { setFirmDecimals(2); });
+        quint32 credited = 0;
+        if (credit) {
+            const TypedBill parent = typeBill({documentRow("7001", 10, 1, QByteArray(), 0)}, QString(), 0);
+            QVERIFY(parent.stored.billId() != 0);
+            credited = parent.stored.billId();
+        }
+
+        // The editor's figures.
+        TypedBill typed = typeBill(rows, discount, credited);
+        const qint64 total = Money::toCents(typed.total.toDouble());
+        if (typed.stored.billId() == 0 && !credit && !world->notifier.boxes.isEmpty()
+            && world->notifier.boxes.last().text == QLatin1String("Soodustuse summa ei saa olla suurem arve summast!")) {
+            // The editor stores no discount above the bill; a bill that holds one all the same (the
+            // discount changed after it was stored) is printed and exported as the server keeps it.
+            QCOMPARE(total, qint64(0));
+            typed.stored = typeBill(rows, QString(), credited).stored;
+            typed.stored.setBillDiscount(discount.toLatin1());
+            typed.stored.setBillPatientPaid(0);
+            Data::StringMap parameters = typed.stored.parameters();
+            parameters.insert(QStringLiteral("vat"), typed.vat);
+            typed.stored.setParameters(parameters);
+            const Data::Bill held = typed.stored;
+            world->link.server->run([held](DevServer &server, Store &) { BillBook::of(server)->put(held); });
+        }
+        QVERIFY2(typed.stored.billId() != 0, qPrintable(world->notifier.boxes.isEmpty() ? QString() : world->notifier.boxes.last().text));
+        const qint64 vat = Money::toCents(typed.vat.toDouble());
+        const qint64 net = total - vat;
+        QCOMPARE(Money::toCents(typed.stored.billPatientPaid()), total);
+        if (!credit)
+            QVERIFY2(net >= 0 && vat >= 0, qPrintable(typed.total));
+
+        QTemporaryDir folder;
+        const QStringList printed = printedLines(typed.stored, folder);
+        const QString text = printed.join(QLatin1Char('\n'));
+        QVERIFY2(!printed.isEmpty(), "no printout");
+        const QByteArray xml = exportedFile(typed.stored, folder);
+        QVERIFY(!xml.isEmpty());
+        QCOMPARE(EInvoice::schemaProblems(xml), QStringList());
+        const QString invoice = QStringLiteral("/E_Invoice/Invoice[@invoiceId='%1']").arg(typed.stored.billId());
+        const auto values = [&](const QString &path) { return xmlValues(xml, invoice + path); };
+        const auto cents = [&](const QString &path) { return documentSum(values(path)); };
+
+        // The e-invoice's sums are the editor's.
+        QCOMPARE(cents(QStringLiteral("/InvoiceSumGroup/InvoiceSum")), net);
+        QCOMPARE(cents(QStringLiteral("/InvoiceSumGroup/TotalVATSum")), vat);
+        QCOMPARE(cents(QStringLiteral("/InvoiceSumGroup/TotalSum")), total);
+
+        // Each row: the printout's price, quantity and sum are the file's, and price times quantity
+        // is the sum.
+        const QString entries = invoice + QStringLiteral("/InvoiceItem/InvoiceItemGroup/ItemEntry");
+        qint64 listed = 0;
+        for (int row = 1; row <= rows.size(); ++row) {
+            const QString at = QStringLiteral("%1[%2]").arg(entries).arg(row);
+            const QString price = xmlValues(xml, at + QStringLiteral("/ItemDetailInfo/ItemPrice")).value(0);
+            const QString quantity = xmlValues(xml, at + QStringLiteral("/ItemDetailInfo/ItemAmount")).value(0);
+            const qint64 sum = documentCents(xmlValues(xml, at + QStringLiteral("/ItemSum")).value(0));
+            listed += sum;
+            const QString label = QStringLiteral("row %1: %2 x %3 = %4").arg(row).arg(price, quantity).arg(sum);
+            QVERIFY2(FileDecimals::productCents(price, quantity) == sum, qPrintable(label));
+            const QByteArray code = rows.at(row - 1).serviceCode();
+            const QStringList line = printed.filter(QRegularExpression(QStringLiteral("^%1 ").arg(QString::fromLatin1(code))));
+            QVERIFY2(line.size() == 1, qPrintable(text));
+            const QStringList cells = line.first().split(QLatin1Char(' '));
+            QVERIFY2(cells.size() >= 3, qPrintable(line.first()));
+            QVERIFY2(paperCents(cells.at(cells.size() - 3)) == documentCents(price), qPrintable(label + QStringLiteral(" printed ") + line.first()));
+            QCOMPARE(cells.at(cells.size() - 2).toDouble(), quantity.toDouble());
+            QVERIFY2(paperCents(cells.last()) == sum, qPrintable(label + QStringLiteral(" printed ") + line.first()));
+        }
+
+        // The totals column: the rows, what came off them and the bill, the net, the VAT by rate
+        // and what the bill asks.
+        const auto printedOr = [&](const QString &label) { return printedAmount(printed, label).value_or(-1234567); };
+        const qint64 taken = -cents(QStringLiteral("/InvoiceItem/InvoiceItemGroup/ItemEntry/Addition/AddSum"))
+                             - documentSum(xmlValues(xml, entries + QStringLiteral("[SellerProductId='PTDSC']/ItemSum")));
+        QCOMPARE(taken, listed - net);
+        if (taken != 0) {
+            QVERIFY2(printedOr(QStringLiteral("Visiidi maksumus:")) == listed, qPrintable(text));
+            QVERIFY2(printedOr(QStringLiteral("Soodustus:")) == taken, qPrintable(text));
+        } else {
+            QVERIFY2(!text.contains(QStringLiteral("Soodustus:")), qPrintable(text));
+        }
+        if (net != 0)
+            QVERIFY2(printedOr(QStringLiteral("Summa:")) == net, qPrintable(text));
+        else
+            QVERIFY2(!text.contains(QStringLiteral("Summa:")), qPrintable(text));
+        qint64 printedVat = 0;
+        for (const QString &line : printed.filter(QRegularExpression(QStringLiteral("KM [0-9]+%: ")))) {
+            const QString rate = line.section(QStringLiteral("KM "), 1).section(QLatin1Char('%'), 0, 0);
+            const qint64 rateVat = documentSum(xmlValues(xml, entries + QStringLiteral("/VAT[VATRate='%1.00']/VATSum").arg(rate)));
+            const std::optional<qint64> shown = printedAmount(printed, QStringLiteral("KM %1%:").arg(rate));
+            QVERIFY2(shown == rateVat, qPrintable(line + QStringLiteral(" against ") + QString::number(rateVat)));
+            printedVat += rateVat;
+        }
+        QCOMPARE(printedVat, vat);
+        const qint64 exempt = documentSum(xmlValues(xml, entries + QStringLiteral("/VAT[@vatId='TAXEX']/SumBeforeVAT")));
+        if (exempt != 0)
+            QVERIFY2(printedOr(QStringLiteral("Sh. KM-ta:")) == exempt, qPrintable(text));
+        if (text.contains(QStringLiteral("KOKKU:")))
+            QVERIFY2(printedOr(QStringLiteral("KOKKU:")) == total, qPrintable(text));
+        QVERIFY2(printedOr(QStringLiteral("TASUDA JÄÄNUD:")) == total, qPrintable(text));
+        // Outside a credit note nothing the paper states is below zero.
+        if (!credit)
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("(^| )-[0-9]"), QRegularExpression::MultilineOption)),
+                     qPrintable(text));
+    }
+
     void eachDocumentStatesTheBill()
     {
         QFETCH(Data::BillRowList, rows);
@@ -301,19 +536,7 @@ private slots:
 
         // The printout of the stored bill.
         QTemporaryDir folder;
-        const QString pdfPath = folder.filePath(QStringLiteral("arve.pdf"));
-        ModalDialogs::Handlers handlers;
-        handlers.saveFileName = [pdfPath](QWidget *, const QString &, const QString &, const QString &) { return pdfPath; };
-        handlers.existingDirectory = [&folder](QWidget *, const QString &, const QString &) { return folder.path(); };
-        ModalDialogs::install(handlers);
-        {
-            Print print;
-            print.print(Print::BILL, QVariant::fromValue(stored), Print::PdfFile);
-        }
-        const PdfReader pdf = PdfReader::fromFile(pdfPath);
-        QStringList printed;
-        for (int page = 0; page < pdf.pageCount(); ++page)
-            printed << pdf.lines(page);
+        const QStringList printed = printedLines(stored, folder);
         const auto printedLine = [&printed](const QString &line) { return printed.filter(line).size() == 1; };
         QVERIFY2(printedLine(QStringLiteral("Summa: %1 EUR").arg(paid)), qPrintable(printed.join('\n')));
         for (const QString &line : vatLines)
@@ -322,18 +545,8 @@ private slots:
         QVERIFY2(printedLine(QStringLiteral("TASUDA JÄÄNUD: %1 EUR").arg(total)), qPrintable(printed.join('\n')));
 
         // The accounting file of the list "Kõik kinnitatud" holding the stored bill, from the stand-in's answer.
-        BillAdminDialog window;
-        window.tabChanged(2);
-        Data::Response listed(Data::BillListType, QVariant::fromValue(Data::BillList{stored}), QString());
-        listed.setStatus(Data::StatusSuccess);
-        window.setBillList(listed);
-        window.exportBillsXML(false);
-        ModalDialogs::install({});
-        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*_merit_*.xml")}, QDir::Files);
-        QVERIFY2(files.size() == 1, qPrintable(world->notifier.boxes.isEmpty() ? QString() : world->notifier.boxes.last().text));
-        QFile file(folder.filePath(files.first()));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray xml = file.readAll();
+        const QByteArray xml = exportedFile(stored, folder);
+        QVERIFY2(!xml.isEmpty(), qPrintable(world->notifier.boxes.isEmpty() ? QString() : world->notifier.boxes.last().text));
         QCOMPARE(EInvoice::schemaProblems(xml), QStringList());
         const QString invoice = QStringLiteral("/E_Invoice/Invoice[@invoiceId='%1']").arg(stored.billId());
         const auto one = [&](const QString &path) {

@@ -7,6 +7,7 @@
 #include "data/records/billparts.h"
 #include "data/records/clinic.h"
 #include "data/records/patient.h"
+#include "tests/billadmin/filedecimals.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -307,6 +308,65 @@ private slots:
         QCOMPARE(between(invoice, QStringLiteral("TotalSum")), QStringLiteral("20.00"));
         QCOMPARE(between(invoice, QStringLiteral("PaymentTotalSum")), QStringLiteral("20.00"));
         QCOMPARE(EInvoice::totalCents(bill), qint64(2000));
+        // Its discount was typed in kroons, as its prices were: 156.466 is 10.00.
+        bill.setBillDiscount("156.466");
+        const QString discounted = EInvoice::invoiceElement(bill, 0, QString(), false, einvoiceParties());
+        QCOMPARE(between(discounted, QStringLiteral("ItemPrice")), QStringLiteral("-10.00"));
+        QCOMPARE(between(discounted, QStringLiteral("TotalSum")), QStringLiteral("10.00"));
+        QCOMPARE(EInvoice::totalCents(bill), qint64(1000));
+    }
+
+    // Each row's price is the unit it is reckoned with: price times quantity is the row's sum at
+    // each of the firm's decimals and on a kroon-era bill, and the rows still add up to the sums.
+    void eachRowsPriceTimesItsQuantityIsItsSum_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("kroons");
+        for (int decimals = 0; decimals <= 2; ++decimals) {
+            QTest::addRow("%d decimals", decimals) << decimals << false;
+            QTest::addRow("%d decimals, a kroon-era bill", decimals) << decimals << true;
+        }
+    }
+    void eachRowsPriceTimesItsQuantityIsItsSum()
+    {
+        QFETCH(int, decimals);
+        QFETCH(bool, kroons);
+        Data::BillRowList rows{einvoiceRow("P1", 9.59, 5, QStringLiteral("0.22")),
+                               einvoiceRow("P2", 20.37, 2, QStringLiteral("0.22"), "10%"),
+                               einvoiceRow("P3", 3.335, 3, QStringLiteral("0.09")),
+                               einvoiceRow("P4", 12.3456, 2, QString(), "5%"),
+                               einvoiceRow("P5", 0.9995, 7, QStringLiteral("0.24"), "0.125"),
+                               einvoiceRow("P6", 156.466, 3, QString())};
+        // A part of a unit is reckoned to the cent only where amounts have cents.
+        if (decimals == 2)
+            rows << einvoiceRow("P7", 7.4449, 1.5, QStringLiteral("0.22"));
+        Data::Bill bill = einvoiceBill(rows, 0);
+        bill.setBillDiscount("10%");
+        if (kroons) {
+            Data::StringMap parameters = bill.parameters();
+            parameters.insert(QStringLiteral("cur"), QStringLiteral("EEK"));
+            bill.setParameters(parameters);
+        }
+        EInvoice::Parties parties = einvoiceParties();
+        parties.decimals = decimals;
+        const qint64 total = EInvoice::totalCents(bill, decimals);
+        bill.setBillPatientPaid(total / 100.0);
+        const QString invoice = EInvoice::invoiceElement(bill, 0, QString(), false, parties);
+        const QStringList entries = invoice.split(QStringLiteral("<ItemEntry>")).mid(1);
+        // The rows, and the bill discount off the rates it takes something off.
+        QVERIFY(entries.size() > rows.size());
+        for (const QString &entry : entries) {
+            const QString price = between(entry, QStringLiteral("ItemPrice"));
+            const QString quantity = between(entry, QStringLiteral("ItemAmount"));
+            const qint64 sum = fileCents(between(entry, QStringLiteral("ItemSum")));
+            QVERIFY2(FileDecimals::productCents(price, quantity) == sum,
+                     qPrintable(QStringLiteral("%1 x %2 against %3").arg(price, quantity, between(entry, QStringLiteral("ItemSum")))));
+        }
+        QCOMPARE(fileCents(between(invoice, QStringLiteral("TotalSum"))), total);
+        QCOMPARE(fileSum(allBetween(invoice, QStringLiteral("ItemTotal"))), total);
+        QCOMPARE(fileSum(allBetween(invoice, QStringLiteral("SumBeforeVAT"))), fileCents(between(invoice, QStringLiteral("InvoiceSum"))));
+        QCOMPARE(fileSum(allBetween(invoice, QStringLiteral("VATSum"))), fileCents(between(invoice, QStringLiteral("TotalVATSum"))));
+        QCOMPARE(EInvoice::schemaProblems(document(invoice, 1, total)), QStringList());
     }
 
     // Every invoice is payable: a clinic without an account is named, not written with an empty one.
@@ -542,9 +602,10 @@ private slots:
                                  << QStringList();
         QTest::newRow("no VAT number") << "vatNo" << QString() << false << QString()
                                        << QStringList{QStringLiteral("!VATRegNumber")};
-        // What the bill holds is written as it holds it, within the four decimals the type takes.
+        // The quantity as the bill holds it, within the four decimals the type takes; the price as
+        // the row is reckoned with.
         QTest::newRow("0.333 x 33.333") << "quantity" << QString() << false << QString()
-                                        << QStringList{QStringLiteral("ItemAmount=0.333"), QStringLiteral("ItemPrice=33.333"),
+                                        << QStringList{QStringLiteral("ItemAmount=0.333"), QStringLiteral("ItemPrice=33.33"),
                                                        QStringLiteral("ItemSum=11.10")};
     }
 

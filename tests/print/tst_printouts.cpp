@@ -13,6 +13,8 @@
 #include "client/src/print/suminwords.h"
 #include "data/records/healthfund.h"
 #include "data/records/bill.h"
+#include "data/core/money.h"
+#include "data/records/billfigures.h"
 #include "data/records/billparts.h"
 #include "data/records/directive.h"
 #include "data/records/setting.h"
@@ -243,6 +245,12 @@ Data::BillRow billRow(const QString &description, double amount, double price, c
     return row;
 }
 
+// A row of a sales bill: its fourth field is the row's own discount, none unless given.
+Data::BillRow salesRow(const QString &description, double amount, double price, const QByteArray &discount = QByteArray())
+{
+    return billRow(description, amount, price, discount);
+}
+
 Data::Bill fundBill(const QByteArray &number, const Data::BillRowList &rows)
 {
     Data::Bill bill;
@@ -384,7 +392,7 @@ Data::Bill salesBill()
     patient.setPatientCode("48001010005");
     patient.setAddress(QStringLiteral(", , Pikk 1"));
     bill.setPatient(patient);
-    bill.setRows({billRow(QStringLiteral("Plomm"), 1, 100)});
+    bill.setRows({salesRow(QStringLiteral("Plomm"), 1, 100)});
     bill.setBillSum(100);
     return bill;
 }
@@ -1709,7 +1717,7 @@ private slots:
         BILLPRINTOUT out;
         out.m_bill = salesBill();
         out.m_bill.setBillSum(50);
-        out.m_bill.setRows({billRow(QStringLiteral("Plomm"), 1, 50)});
+        out.m_bill.setRows({salesRow(QStringLiteral("Plomm"), 1, 50)});
         Data::BillPayment cash;
         cash.setAmount(50);
         cash.setDate(QDate(2025, 3, 4));
@@ -1754,7 +1762,7 @@ private slots:
         out.m_bill = salesBill();
         Data::BillRowList rows;
         for (int i = 0; i < 60; ++i)
-            rows << billRow(QStringLiteral("Teenus%1").arg(i), 1, 1);
+            rows << salesRow(QStringLiteral("Teenus%1").arg(i), 1, 1);
         out.m_bill.setRows(rows);
         out.m_bill.setBillSum(60);
         const PdfReader pdf = printBill(f, out, BillForm::Small, QStringLiteral("long"));
@@ -1778,9 +1786,9 @@ private slots:
         out.m_bill.setBillClosed(QDate(2025, 3, 4));
         out.m_bill.setBillDiscount("10%");
         out.m_bill.setBillSum(200);
-        Data::BillRow first = billRow(QStringLiteral("Plomm"), 1, 150);
+        Data::BillRow first = salesRow(QStringLiteral("Plomm"), 1, 150);
         first.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.24")}}));
-        Data::BillRow second = billRow(QStringLiteral("Röntgen"), 2, 25);
+        Data::BillRow second = salesRow(QStringLiteral("Röntgen"), 2, 25);
         second.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.24")}}));
         out.m_bill.setRows({first, second});
         out.m_bill.setParameters(Data::StringMap({{QStringLiteral("vat"), QStringLiteral("43.2")}}));
@@ -1799,7 +1807,8 @@ private slots:
         out.m_bill.setRows(mixed);
         const QString other = lines(printBill(f, out, BillForm::Finnish, QStringLiteral("mixed")), 0).join('|');
         QVERIFY(other.contains(QStringLiteral("Maksuehdot 14 pv netto")));
-        QVERIFY2(other.contains(QStringLiteral("|ALV 43.20 EUR")), qPrintable(other));
+        // The rates' VAT, 36.00 and 4.50, less the bill's 10 %.
+        QVERIFY2(other.contains(QStringLiteral("|ALV 36.45 EUR")), qPrintable(other));
     }
 
     void finnishBillFooterMovesBelowLongRows()
@@ -1809,7 +1818,7 @@ private slots:
         out.m_bill = salesBill();
         Data::BillRowList rows;
         for (int i = 0; i < 40; ++i)
-            rows << billRow(QStringLiteral("Rida%1").arg(i), 1, 1);
+            rows << salesRow(QStringLiteral("Rida%1").arg(i), 1, 1);
         out.m_bill.setRows(rows);
         out.m_bill.setBillSum(40);
         const PdfReader pdf = printBill(f, out, BillForm::Finnish, QStringLiteral("footer"));
@@ -1957,7 +1966,7 @@ private slots:
         ClinicListModel::setClinics(QVariant::fromValue(clinics));
         Data::Bill bill = salesBill();
         bill.setClinic(Data::Clinic(2, QStringLiteral("Kesklinna kliinik"), "", 0));
-        Data::BillRow row = billRow(QStringLiteral("Hambahari"), 2, 35, QByteArray());
+        Data::BillRow row = salesRow(QStringLiteral("Hambahari"), 2, 35, QByteArray());
         row.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.24")}}));
         bill.setRows({row});
         bill.setBillSum(70);
@@ -1973,11 +1982,11 @@ private slots:
         PrintFixture f;
         billClinics("EE100000018");
         Data::Bill bill = salesBill();
-        Data::BillRow discounted = billRow(QStringLiteral("Plomm"), 1, 50, "10%");
+        Data::BillRow discounted = salesRow(QStringLiteral("Plomm"), 1, 50, "10%");
         discounted.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.22")}}));
-        Data::BillRow reduced = billRow(QStringLiteral("Ravim"), 2, 10.55, QByteArray());
+        Data::BillRow reduced = salesRow(QStringLiteral("Ravim"), 2, 10.55, QByteArray());
         reduced.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.09")}}));
-        Data::BillRow free = billRow(QStringLiteral("Konsultatsioon"), 1, 20, QByteArray());
+        Data::BillRow free = salesRow(QStringLiteral("Konsultatsioon"), 1, 20, QByteArray());
         bill.setRows({discounted, reduced, free});
         // 45 + 21.10 + 20 after the row discount; VAT 9.90 + 1.90 on top.
         bill.setBillSum(86.10);
@@ -2017,7 +2026,7 @@ private slots:
         f.setUserValue("Bills/rowDiscounts", true);
         Data::Bill bill = salesBill();
         setBillParameter(bill, QStringLiteral("cur"), currency);
-        bill.setRows({billRow(QStringLiteral("Plomm"), 1, 156.466)});
+        bill.setRows({salesRow(QStringLiteral("Plomm"), 1, 156.466)});
         bill.setBillSum(156.466);
         const PdfReader pdf = printedBill(f, bill, QStringLiteral("eek"));
         const QString text = allLines(pdf);
@@ -2043,7 +2052,7 @@ private slots:
         billClinics();
         f.setUserValue("Bills/rowDiscounts", true);
         Data::Bill bill = salesBill();
-        bill.setRows({billRow(QStringLiteral("Plomm"), 2, 50, discount)});
+        bill.setRows({salesRow(QStringLiteral("Plomm"), 2, 50, discount)});
         bill.setBillSum(100);
         const QString text = allLines(printedBill(f, bill, QStringLiteral("rowdiscount")));
         QVERIFY2(text.contains(row), qPrintable(text));
@@ -2055,9 +2064,9 @@ private slots:
         billClinics();
         f.setUserValue("Bills/cashTooth", true);
         Data::Bill bill = salesBill();
-        Data::BillRow fits = billRow(QStringLiteral("Plomm"), 1, 10);
+        Data::BillRow fits = salesRow(QStringLiteral("Plomm"), 1, 10);
         fits.setToothFormula("11,12");
-        Data::BillRow wraps = billRow(QStringLiteral("Sild"), 1, 20);
+        Data::BillRow wraps = salesRow(QStringLiteral("Sild"), 1, 20);
         wraps.setToothFormula("11,  12,13 ,14,15,16,17");
         bill.setRows({fits, wraps});
         bill.setBillSum(30);
@@ -2074,16 +2083,17 @@ private slots:
         billClinics();
         Data::Bill bill = salesBill();
         bill.setBillDiscount("10%");
-        bill.setBillSum(90);
+        bill.setRows({salesRow(QStringLiteral("Plomm"), 1, 100, "5%")});
+        bill.setBillSum(95);
         bill.setPayments({payment(20, {{"pTotal", "50"}, {"pBack", "30"}, {"cur", "EUR"}})});
         const QString one = allLines(printedBill(f, bill, QStringLiteral("footer")));
-        // 100 - 90 already off the rows' total, and 10 % of the 90.
-        QVERIFY2(one.contains(QStringLiteral("Soodustus: 19.00 EUR")), qPrintable(one));
+        // 5.00 off the row, and 10 % of the 95.00 left.
+        QVERIFY2(one.contains(QStringLiteral("Soodustus: 14.50 EUR")), qPrintable(one));
         QVERIFY(one.contains(QStringLiteral("Visiidi maksumus: 100.00 EUR")));
         QVERIFY(one.contains(QStringLiteral("Klient tasunud: 50.00 EUR")));
         QVERIFY(one.contains(QStringLiteral("Tagasi antud: 30.00 EUR")));
         QVERIFY(!one.contains(QStringLiteral("Kokku tasutud:")));
-        QVERIFY(one.contains(QStringLiteral("TASUDA JÄÄNUD: 61.00 EUR")));
+        QVERIFY(one.contains(QStringLiteral("TASUDA JÄÄNUD: 65.50 EUR")));
         QVERIFY(one.contains(QStringLiteral("Ülekandega tasumisel palume märkida selgituseks arve numbri!")));
 
         bill.setPayments({payment(20, {{"cur", "EUR"}}), payment(5, {{"cur", "EUR"}, {"direction", "1"}}, 4)});
@@ -2091,11 +2101,11 @@ private slots:
         QVERIFY2(two.contains(QStringLiteral("Kokku tasutud: 15.00")), qPrintable(two));
         QVERIFY(!two.contains(QStringLiteral("Kokku tasutud: 15.00 EUR")));
         QVERIFY(two.contains(QStringLiteral("-5.00 EUR")));
-        QVERIFY(two.contains(QStringLiteral("TASUDA JÄÄNUD: 66.00 EUR")));
+        QVERIFY(two.contains(QStringLiteral("TASUDA JÄÄNUD: 70.50 EUR")));
     }
 
-    // A kroon-era bill whose rows come to 200.00 EUR, 20.00 of it already off the rows, with a bill
-    // discount typed in kroons, 156.466 (10.00 EUR): every layout prints the same discount.
+    // A kroon-era bill whose rows come to 200.00 EUR, 20.00 of it off the rows, with a bill discount
+    // typed in kroons, 156.466 (10.00 EUR): every layout prints the same discount.
     void kroonBillDiscountAlike_data()
     {
         QTest::addColumn<QString>("layout");
@@ -2114,7 +2124,7 @@ private slots:
         billClinics();
         Data::Bill bill = salesBill();
         setBillParameter(bill, QStringLiteral("cur"), QStringLiteral("EEK"));
-        bill.setRows({billRow(QStringLiteral("Plomm"), 2, 1564.66, QByteArray())});
+        bill.setRows({salesRow(QStringLiteral("Plomm"), 2, 1564.66, "10%")});
         bill.setBillSum(2816.388);
         bill.setBillDiscount("156.466");
         QString text;
@@ -2130,6 +2140,58 @@ private slots:
             text = allLines(printedBill(f, bill, layout));
         }
         QVERIFY2(text.contains(line), qPrintable(text));
+    }
+
+    // Every layout asks what the bill's one rule asks: a row of 9.59 at whole euros is 10.00 a
+    // unit, and a discount above the bill leaves nothing to pay.
+    void everyLayoutAsksTheBillsTotal_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QByteArray>("discount");
+        const QList<QPair<QString, QString>> layouts{{"standard", "TASUDA JÄÄNUD:"}, {"small", "Tasuda jäänud:"},
+                                                     {"confirmed", "KOKKU:"}, {"receipt", "Summa:"},
+                                                     {"finnish", "Verollinen hinta"}};
+        for (const auto &layout : layouts) {
+            QTest::addRow("%s, whole euros", qPrintable(layout.first)) << layout.first << layout.second << 0 << QByteArray();
+            QTest::addRow("%s, 60.00 off", qPrintable(layout.first)) << layout.first << layout.second << 2 << QByteArray("60");
+        }
+    }
+    void everyLayoutAsksTheBillsTotal()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, label);
+        QFETCH(int, decimals);
+        QFETCH(QByteArray, discount);
+        PrintFixture f;
+        billClinics("EE100000018");
+        f.setUserValue("Bills/serviceComma", decimals);
+        Data::Bill bill = salesBill();
+        Data::BillRow taxed = salesRow(QStringLiteral("Plomm"), 5, 9.59);
+        taxed.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.22")}}));
+        bill.setRows({taxed, salesRow(QStringLiteral("Konsultatsioon"), 1, 2.45)});
+        bill.setBillDiscount(discount);
+        const qint64 asked = Data::billSums(bill, decimals).total();
+        QVERIFY(discount.isEmpty() ? asked > 0 : asked == 0);
+        QString text;
+        if (layout == QLatin1String("small") || layout == QLatin1String("finnish")) {
+            BILLPRINTOUT out;
+            out.m_bill = bill;
+            text = allLines(printBill(f, out, layout == QLatin1String("small") ? BillForm::Small : BillForm::Finnish, layout));
+        } else {
+            if (layout == QLatin1String("confirmed"))
+                f.setUserValue("Bills/confirmedFirmRegNo", QStringLiteral("10000018"));
+            if (layout == QLatin1String("receipt"))
+                f.setUserValue("print/BILLsize", QStringLiteral("Kassa"));
+            text = allLines(printedBill(f, bill, layout));
+        }
+        // The receipt leaves out a sum of nothing.
+        if (layout == QLatin1String("receipt") && asked == 0)
+            QVERIFY2(!text.contains(label), qPrintable(text));
+        else
+            QVERIFY2(text.contains(QStringLiteral("%1 %2 EUR").arg(label, Money::text(asked))), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("(^|[ |])-[0-9]"))), qPrintable(text));
     }
 
     void billFooterNotes()
@@ -2274,7 +2336,7 @@ private slots:
             Data::Bill bill = salesBill();
             Data::BillRowList rows;
             for (int i = 0; i < count; ++i)
-                rows << billRow(QStringLiteral("Rida%1").arg(i), 1, 1, QByteArray());
+                rows << salesRow(QStringLiteral("Rida%1").arg(i), 1, 1, QByteArray());
             bill.setRows(rows);
             bill.setBillSum(count);
             return bill;
@@ -2309,7 +2371,7 @@ private slots:
         f.setUserValue("Bills/confirmedFirmRegNo", QStringLiteral("10000018"));
         f.setUserValue("Bills/showEEK", true);
         Data::Bill bill = salesBill();
-        bill.setRows({billRow(QStringLiteral("Plomm"), 1, 200), billRow(QStringLiteral("Harja"), 1, 1)});
+        bill.setRows({salesRow(QStringLiteral("Plomm"), 1, 200), salesRow(QStringLiteral("Harja"), 1, 1)});
         bill.setBillDiscount("10%");
         bill.setBillSum(201);
         const PdfReader pdf = printedBill(f, bill, QStringLiteral("confirmed"));
@@ -2334,7 +2396,7 @@ private slots:
         billClinics("EE100000018");
         f.setUserValue("print/BILLsize", QStringLiteral("Kassa"));
         Data::Bill bill = salesBill();
-        bill.setRows({billRow(QStringLiteral("Plomm"), 1, 12.5)});
+        bill.setRows({salesRow(QStringLiteral("Plomm"), 1, 12.5)});
         bill.setBillSum(12.5);
         bill.setPayments({payment(12.5, {{"pTotal", "20"}, {"pBack", "7.50"}})});
         const QString text = allLines(printedBill(f, bill, QStringLiteral("receipt")));

@@ -118,8 +118,8 @@ QString isoDate(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// A quantity or unit price as the bill holds it, up to the four decimals the standard's type
-// takes (0.333 stays 0.333), at least two.
+// A quantity as the bill holds it, or a unit price as the row is reckoned with, up to the four
+// decimals the standard's type takes (0.333 stays 0.333), at least two.
 QString fourDecimals(double value)
 {
     QString text = QString::number(Money::round(value, 4), 'f', 4);
@@ -272,10 +272,9 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     {
         InvoiceWriter rows(&rowsText, 2);
         for (const Data::BillRow &row : bill.rows()) {
+            // The unit as the row is reckoned with, so that it times the quantity is the row's sum.
             const Data::BillRowFigures figures = Data::billRowFigures(row, rules);
             const bool exempt = qFuzzyIsNull(figures.rate);
-            const double multiplier = qFuzzyIsNull(row.multiplier1()) ? 1.0 : row.multiplier1();
-            const double unitPrice = multiplier * row.price() / (rules.kroons ? Money::KroonsPerEuro : 1.0);
             rows.open(QStringLiteral("ItemEntry"));
             rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
             rows.optional(QStringLiteral("SellerProductId"), QString::fromLatin1(row.serviceCode()));
@@ -283,7 +282,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
             rows.optional(QStringLiteral("EAN"), QString::fromLatin1(row.serviceCode()));
             rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
                        {QStringLiteral("ItemAmount"), fourDecimals(row.amount())},
-                       {QStringLiteral("ItemPrice"), fourDecimals(unitPrice)},
+                       {QStringLiteral("ItemPrice"), fourDecimals(figures.unit)},
                        {QStringLiteral(">"), QString()}});
             rows.leaf(QStringLiteral("ItemSum"), cents(figures.list));
             if (!row.multiplier2().trimmed().isEmpty() || figures.discount() != 0) {

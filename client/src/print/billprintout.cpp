@@ -44,11 +44,6 @@ bool isZero(double value)
     return std::fabs(value) <= 1e-12;
 }
 
-bool fuzzyEqual(double a, double b)
-{
-    return std::fabs(a - b) * 1e12 <= qMin(std::fabs(a), std::fabs(b));
-}
-
 QString amount(double value)
 {
     return Money::amountText(value);
@@ -59,15 +54,28 @@ QString euros(double value)
     return QStringLiteral("%1 EUR").arg(amount(value));
 }
 
+// The firm's decimals of amounts, as the bill's one rule takes them: money has cents.
 int serviceComma()
 {
-    return Socket::value("Bills/serviceComma", Data::FirmLevel, 2).toInt();
+    return qBound(0, Socket::value("Bills/serviceComma", Data::FirmLevel, 2).toInt(), 2);
 }
 
 QString price(double value)
 {
-    const int decimals = qBound(0, serviceComma(), 6);
+    const int decimals = serviceComma();
     return QString::number(Money::round(value, decimals), 'f', decimals);
+}
+
+// A figure of the bill's one rule in a price or row column: the firm's decimals.
+QString cellAmount(qint64 cents)
+{
+    return price(cents / 100.0);
+}
+
+// A figure of the bill's one rule in a totals line: two decimals and the currency.
+QString euros(qint64 cents)
+{
+    return QStringLiteral("%1 EUR").arg(Money::text(cents));
 }
 
 bool isEek(const Data::Bill &bill)
@@ -164,25 +172,24 @@ BILLPRINTOUT::BILLPRINTOUT()
 
 BILLPRINTOUT::~BILLPRINTOUT() = default;
 
-double BILLPRINTOUT::discount(const Data::Bill &bill, double rowsTotal)
+BILLPRINTOUT::Figures BILLPRINTOUT::figures(const Data::Bill &bill)
 {
-    const bool eek = isEek(bill);
-    const double billSum = eek ? bill.billSum() / Money::KroonsPerEuro : bill.billSum();
-    const QByteArray text = bill.billDiscount().trimmed();
-    // The rows are compared with the sum as stored; what they differ by in euros is a discount
-    // already taken, unless it is within a cent and the bill has no discount of its own.
-    const bool rowsDiffer = !fuzzyEqual(rowsTotal, bill.billSum());
-    if (text.isEmpty() && (!rowsDiffer || std::fabs(rowsTotal - billSum) <= 0.01))
-        return 0;
-    double amount = rowsDiffer ? rowsTotal - billSum : 0.0;
-    const Money::Discount typed = Money::readDiscount(text);
-    if (typed.percent) {
-        amount += typed.of(billSum);
-    } else {
-        // Typed in the bill's own currency: only this amount is in kroons on a kroon-era bill.
-        amount += eek ? typed.value / Money::KroonsPerEuro : typed.value;
+    Figures figures;
+    const Data::BillFigureRules rules = Data::billFigureRules(bill, serviceComma());
+    const Data::BillRowList rows = bill.rows();
+    for (const Data::BillRow &row : rows) {
+        figures.rows << Data::billRowFigures(row, rules);
+        figures.listed += figures.rows.constLast().list;
     }
-    return Money::round(amount, qBound(0, serviceComma(), 6));
+    figures.sums = Data::billSums(rows, bill.billDiscount(), rules);
+    for (const Data::BillRateFigures &group : qAsConst(figures.sums.rates)) {
+        const int percent = int(Money::round(group.rate * 100, 0));
+        if (percent == 0)
+            figures.vatFree += group.net - group.netOff;
+        else
+            figures.vatByRate[percent] += group.vat - group.vatOff;
+    }
+    return figures;
 }
 
 QString BILLPRINTOUT::finnishVatLabel(const Data::BillRowList &rows)
@@ -430,8 +437,6 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
     const int y0 = m_y;
     m_sheetTop = y0;
     m_sheetLimit = paper.height() - lineOffset(3);
-    const bool eek = isEek(bill);
-    const auto money = [eek](double value) { return eek ? value / Money::KroonsPerEuro : value; };
     const auto text = [this](const QString &value, int x, const QFont &font) {
         m_scene.addSimpleText(value, font)->setPos(sx(x), m_y);
     };
@@ -534,11 +539,12 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
         rule();
     };
     headings();
-    double sum = 0;
-    double unmarked = 0;
+    const Figures figures = BILLPRINTOUT::figures(bill);
+    const Data::BillSums &sums = figures.sums;
     QList<QDate> visits;
     const Data::BillRowList rows = bill.rows();
-    for (const Data::BillRow &row : rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const Data::BillRow &row = rows.at(i);
         auto *description = new QGraphicsTextItem;
         description->setFont(m_font);
         description->setPlainText(row.serviceDesc());
@@ -556,15 +562,9 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
         }
         description->setPos(0, m_y - 2);
         m_scene.addItem(description);
-        const double unitPrice = money(row.price());
-        m_scene.addSimpleText(price(unitPrice), m_font)->setPos(sx(280), m_y + 2);
+        m_scene.addSimpleText(price(figures.rows.at(i).unit), m_font)->setPos(sx(280), m_y + 2);
         m_scene.addSimpleText(QString::number(row.amount(), 'g', 6), m_font)->setPos(sx(330), m_y + 2);
-        const double total = unitPrice * row.amount();
-        sum += total;
         smallLine(lines);
-        const QString vat = row.parameters().value(QStringLiteral("vat"));
-        if ((bill.type() == Data::Bill::SalesBill || bill.type() == Data::Bill::GoodsBill) && (vat.isEmpty() || vat == QLatin1String("false")))
-            unmarked += total;
         if (!visits.contains(row.visitDate()))
             visits << row.visitDate();
     }
@@ -575,42 +575,42 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
     // The totals, payments, doctor and issuing line stay on one sheet.
     const int paymentsCount = bill.payments().size();
     smallSheetNeeds(16 + 2 * paymentsCount);
-    const double d = discount(bill, sum);
+    const qint64 d = figures.discount();
     const auto total = [&](const QString &label, const QString &value) {
         text(label, 30, m_font);
         text(value, 150, m_font);
     };
-    if (!isZero(d) && bill.type() != Data::Bill::GoodsBill) {
-        total(tr("Visiidi maksumus:"), euros(sum));
-        const double fund = bill.parameter(QStringLiteral("HKd")).toDouble();
-        if (qFuzzyIsNull(fund) || d - fund > 1e-9) {
+    // The fund's share is the bill discount it paid.
+    const bool fund = !isZero(bill.parameter(QStringLiteral("HKd")).toDouble());
+    if (d != 0 && bill.type() != Data::Bill::GoodsBill) {
+        total(tr("Visiidi maksumus:"), euros(figures.listed));
+        if (!fund || d - sums.netOff != 0) {
             smallLine(1);
-            total(tr("Soodustus:"), euros(qFuzzyIsNull(fund) ? d : d - fund));
+            total(tr("Soodustus:"), euros(fund ? d - sums.netOff : d));
         }
-        if (!qFuzzyIsNull(fund)) {
+        if (fund) {
             smallLine(1);
-            total(tr("Tervisekassa maksis:"), euros(fund));
+            total(tr("Tervisekassa maksis:"), euros(sums.netOff));
         }
     }
     if (bill.type() == Data::Bill::SalesBill || bill.type() == Data::Bill::GoodsBill) {
-        if (!isZero(d)) {
+        if (d != 0) {
             if (bill.type() == Data::Bill::GoodsBill)
                 total(tr("Soodustus:"), euros(d));
             smallLine(1);
         }
-        if (!isZero(sum - d)) {
-            total(tr("Summa:"), euros(sum - d));
+        if (sums.net() != 0) {
+            total(tr("Summa:"), euros(sums.net()));
             smallLine(1);
         }
-        if (!qFuzzyCompare(1.0 + sum, 1.0 + unmarked) && !qFuzzyCompare(1.0 + sum - d, 1.0 + sum - unmarked)) {
-            total(tr("Sh. KM-ta:"), euros(sum - unmarked));
+        // The VAT-free share, where the bill has rows of both kinds.
+        if (figures.vatFree != 0 && figures.vatFree != sums.net()) {
+            total(tr("Sh. KM-ta:"), euros(figures.vatFree));
             smallLine(1);
         }
-        const double vat = bill.parameter(QStringLiteral("vat")).toDouble();
-        if (vat > 0) {
+        if (sums.vat() != 0) {
             smallLine(1);
-            total(tr("KM:"), euros(money(vat)));
-            sum += money(vat);
+            total(tr("KM:"), euros(sums.vat()));
             smallLine(1);
         }
     }
@@ -627,10 +627,10 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
     for (const Data::BillPayment &payment : payments)
         counted += isZero(payment.amount()) ? 0 : 1;
     if (counted == 0) {
-        if (isZero(sum - d)) {
+        if (sums.total() == 0) {
             smallLine(1);
         } else {
-            total(tr("Tasutud:"), euros(0));
+            total(tr("Tasutud:"), euros(0.0));
             smallLine(2);
         }
     } else {
@@ -667,7 +667,7 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
             smallLine(1);
         }
     }
-    double due = sum - d - paid - credited;
+    double due = sums.total() / 100.0 - paid - credited;
     if (isZero(due) || due < 0)
         due = 0;
     text(tr("Tasuda jäänud:"), 10, m_titleFont);
@@ -835,9 +835,10 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
         m_painter.setFont(m_font);
     };
     tableHeading();
-    double sum = 0;
+    const Figures figures = BILLPRINTOUT::figures(bill);
     const Data::BillRowList rows = bill.rows();
-    for (const Data::BillRow &row : rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const Data::BillRow &row = rows.at(i);
         if (m_y > m_pageHeight - lineOffset(3)) {
             // Rows go on on the next sheet under the table's heading.
             m_printer->newPage();
@@ -847,12 +848,9 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
         }
         drawText(row.serviceDesc(), 5);
         // In euros, as every bill layout prints a kroon-era bill.
-        const double unit = isEek(bill) ? row.price() / Money::KroonsPerEuro : row.price();
-        drawText(price(unit), 450);
-        const double total = row.amount() * unit;
-        drawText(price(total), 500);
+        drawText(price(figures.rows.at(i).unit), 450);
+        drawText(cellAmount(figures.rows.at(i).list), 500);
         m_y += lineOffset(1);
-        sum += total;
     }
     m_y = int(m_y - 4 * m_scale);
     drawRule(false);
@@ -865,20 +863,18 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
         m_printer->newPage();
         m_y = pageRect().top() + 30;
     }
-    const double d = discount(bill, sum);
-    const double vat = bill.parameter(QStringLiteral("vat")).toDouble() / (isEek(bill) ? Money::KroonsPerEuro : 1.0);
     drawText(QStringLiteral("Veroton yhteensä"), 380);
-    drawText(euros(sum), 500);
+    drawText(euros(figures.listed), 500);
     m_y += lineOffset(1);
     drawText(QStringLiteral("Alennus"), 380);
-    drawText(euros(d), 500);
+    drawText(euros(figures.discount()), 500);
     m_y += lineOffset(1);
     drawText(finnishVatLabel(rows), 380);
-    drawText(euros(vat), 500);
+    drawText(euros(figures.sums.vat()), 500);
     m_y += lineOffset(1);
     m_painter.setFont(m_boldFont);
     drawText(QStringLiteral("Verollinen hinta"), 380);
-    drawText(euros(sum - d + vat), 500);
+    drawText(euros(figures.sums.total()), 500);
 
     // The footer at its place, or below rows that reach it.
     m_painter.setFont(m_font);
@@ -1140,11 +1136,7 @@ void BILLPRINTOUT::printStandardBill()
     advance(18);
 
     m_visitDates.clear();
-    m_rowsTotal = 0;
-    m_vatFree = 0;
-    m_vatByRate.clear();
-    const int decimals = qBound(0, serviceComma(), 6);
-    const int vatDecimals = qMin(decimals, 2);
+    m_figures = figures(m_bill);
     const bool eek = isEek(m_bill);
     const auto cell = [this](const QString &text, int x, int width) {
         addTextBlock(text, x, -4, width, Qt::AlignRight);
@@ -1172,26 +1164,24 @@ void BILLPRINTOUT::printStandardBill()
         else
             addTextBlock(row.serviceDesc(), sx(42) + t, -4, sx(width), Qt::AlignLeft);
 
-        const double euroPrice = eek ? row.price() / Money::KroonsPerEuro : row.price();
+        const Data::BillRowFigures &money = m_figures.rows.at(i);
         const double kroonPrice = eek ? row.price() : row.price() * Money::KroonsPerEuro;
-        const double rowAmount = euroPrice * row.amount();
         // The row's discount comes off each unit, as the editor takes it; an amount is in the bill's
         // own currency, as the price is. A zero row has no share to discount.
         const Money::Discount rowDiscount = Money::readDiscount(row.multiplier2());
-        const double p = rowDiscount.percent ? rowDiscount.value
-                         : isZero(rowAmount)  ? 0.0
-                                              : rowDiscount.value / row.price() * 100;
+        const double p = rowDiscount.percent                        ? rowDiscount.value
+                         : money.list == 0 || isZero(row.price()) ? 0.0
+                                                                  : rowDiscount.value / row.price() * 100;
         const int rate = ratePercent(row);
         if (eekColumns)
             cell(price(kroonPrice), sx(380), sx(60));
         else if (rowDiscounts)
             cell(QString::number(p, 'f', 2), sx(380), sx(35));
-        cell(price(euroPrice), sx(445), sx(60));
+        cell(price(money.unit), sx(445), sx(60));
         cell(shortNumber(row.amount()), sx(525), sx(35));
-        cell(price(rowAmount), sx(557), sx(70));
+        cell(cellAmount(money.list), sx(557), sx(70));
         if (!m_issuer.vatNo().isEmpty() && rate != 0)
             cell(QString::number(rate), sx(420), sx(25));
-        m_rowsTotal += rowAmount;
 
         nextLine(qMax(descLines, teethLines));
         if (i + 1 < rows.size()) {
@@ -1203,19 +1193,6 @@ void BILLPRINTOUT::printStandardBill()
             m_visitDates << row.visitDate();
     }
     m_font = saved;
-    // The VAT by rate and the exempt share as the editor keeps them (the bill's one rule): each
-    // rate's VAT less its share of what the bill discount takes off the VAT, adding up to the
-    // editor's VAT.
-    const Data::BillSums sums = Data::billSums(rows, m_bill.billDiscount(), Data::billFigureRules(m_bill, vatDecimals));
-    for (const Data::BillRateFigures &group : sums.rates) {
-        const int percent = int(Money::round(group.rate * 100, 0));
-        if (percent == 0) {
-            if (m_bill.type() == Data::Bill::SalesBill || m_bill.type() == Data::Bill::GoodsBill)
-                m_vatFree += (group.net - group.netOff) / 100.0;
-        } else {
-            m_vatByRate[percent] += (group.vat - group.vatOff) / 100.0;
-        }
-    }
 
     // The footer stays whole: laid out without page breaks, and moved to a new page when it
     // overflowed.
@@ -1317,49 +1294,42 @@ void BILLPRINTOUT::printFooter()
     if (m_bill.type() != Data::Bill::GoodsBill && licence == "DXXXXX")
         nextLine(-1);
 
-    // The totals column.
-    const bool eek = isEek(m_bill);
-    m_billSumEur = eek ? m_bill.billSum() / Money::KroonsPerEuro : m_bill.billSum();
-    const double discount = BILLPRINTOUT::discount(m_bill, m_rowsTotal);
-    const double vatFree = m_vatFree;
-    QMap<int, double> vat = m_vatByRate;
-    double vatSum = 0;
-    for (double value : qAsConst(vat))
-        vatSum += value;
-
-    if (!isZero(discount) && m_bill.type() != Data::Bill::GoodsBill) {
-        total(tr("Visiidi maksumus:"), euros(m_rowsTotal), m_font);
+    // The totals column: the bill's own figures, the fund's share being the bill discount it paid.
+    const Data::BillSums &sums = m_figures.sums;
+    const qint64 discount = m_figures.discount();
+    const bool fund = !isZero(m_bill.parameter(QStringLiteral("HKd")).toDouble());
+    if (discount != 0 && m_bill.type() != Data::Bill::GoodsBill) {
+        total(tr("Visiidi maksumus:"), euros(m_figures.listed), m_font);
         nextLine(1);
-        const double fund = m_bill.parameter(QStringLiteral("HKd")).toDouble();
-        if (isZero(fund) || discount - fund > 0) {
-            total(tr("Soodustus:"), euros(isZero(fund) ? discount : discount - fund), m_font);
+        if (!fund || discount - sums.netOff != 0) {
+            total(tr("Soodustus:"), euros(fund ? discount - sums.netOff : discount), m_font);
             nextLine(1);
         }
-        if (!isZero(fund)) {
-            total(tr("Tervisekassa maksis:"), euros(fund), m_font);
+        if (fund) {
+            total(tr("Tervisekassa maksis:"), euros(sums.netOff), m_font);
             nextLine(1);
         }
     }
     const bool vatOnTop = m_bill.parameter(QStringLiteral("vat")).toDouble() > 0;
     if (m_bill.type() == Data::Bill::SalesBill || m_bill.type() == Data::Bill::GoodsBill) {
-        if (m_bill.type() == Data::Bill::GoodsBill && !isZero(discount)) {
+        if (m_bill.type() == Data::Bill::GoodsBill && discount != 0) {
             total(tr("Soodustus:"), euros(discount), m_font);
             nextLine(1);
         }
-        if (!isZero(m_rowsTotal - discount)) {
+        if (sums.net() != 0) {
             if (flag("Bills/sumBold") && !vatOnTop)
-                total(tr("SUMMA:"), euros(m_rowsTotal - discount), large);
+                total(tr("SUMMA:"), euros(sums.net()), large);
             else
-                total(tr("Summa:"), euros(m_rowsTotal - discount), m_font);
+                total(tr("Summa:"), euros(sums.net()), m_font);
             nextLine(1);
         }
         if (!m_issuer.vatNo().isEmpty()) {
-            if (!isZero(vatFree)) {
-                total(tr("Sh. KM-ta:"), euros(vatFree), m_font);
+            if (m_figures.vatFree != 0) {
+                total(tr("Sh. KM-ta:"), euros(m_figures.vatFree), m_font);
                 nextLine(1);
             }
-            for (auto it = vat.cbegin(); it != vat.cend(); ++it) {
-                if (isZero(it.value()))
+            for (auto it = m_figures.vatByRate.cbegin(); it != m_figures.vatByRate.cend(); ++it) {
+                if (it.value() == 0)
                     continue;
                 total(tr("KM %1%:").arg(it.key()), euros(it.value()), m_font);
                 nextLine(1);
@@ -1372,7 +1342,7 @@ void BILLPRINTOUT::printFooter()
         nextLine(1);
     }
     if (vatOnTop && (m_bill.type() == Data::Bill::SalesBill || m_bill.type() == Data::Bill::GoodsBill)) {
-        double all = m_rowsTotal + vatSum - discount - credited;
+        double all = sums.total() / 100.0 - credited;
         if (isZero(all) || all < 0)
             all = 0;
         total(tr("KOKKU:"), euros(all), flag("Bills/sumBold") ? large : m_font);
@@ -1385,8 +1355,8 @@ void BILLPRINTOUT::printFooter()
     for (const Data::BillPayment &payment : payments)
         counted += isZero(payment.amount()) ? 0 : 1;
     if (counted == 0) {
-        if (!isZero(m_rowsTotal + vatSum - discount)) {
-            total(tr("Tasutud:"), euros(0), m_font);
+        if (sums.total() != 0) {
+            total(tr("Tasutud:"), euros(0.0), m_font);
             nextLine(2);
         } else {
             nextLine(1);
@@ -1428,16 +1398,15 @@ void BILLPRINTOUT::printFooter()
     }
 
     // Left to pay.
-    double rest = m_rowsTotal + vatSum - discount - paid - credited;
+    double rest = sums.total() / 100.0 - paid - credited;
     if (flag("Bills/printDebt"))
         rest += Data::Bill::totalAmountDue(m_earlierBills, false);
     if (std::fabs(rest) <= 1e-12)
         rest = 0;
     total(tr("TASUDA JÄÄNUD:"), euros(rest), emphasis);
 
-    const double fund = m_bill.parameter(QStringLiteral("HKd")).toDouble();
     const double fundLimit = m_bill.parameter(QStringLiteral("HKlimit")).toDouble();
-    if (!isZero(fund) && !isZero(fundLimit)) {
+    if (fund && !isZero(fundLimit)) {
         nextLine(2);
         total(tr("Hüvitise jääk:"), euros(fundLimit), m_font);
     }
@@ -1635,21 +1604,20 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
     m_painter.setFont(m_font);
 
     const bool eek = isEek(bill);
-    double sum = 0;
+    const Figures figures = BILLPRINTOUT::figures(bill);
+    const Data::BillSums &sums = figures.sums;
     const Data::BillRowList rows = bill.rows();
     for (int i = 0; i < rows.size(); ++i) {
         const Data::BillRow &row = rows.at(i);
-        const double euroPrice = eek ? row.price() / Money::KroonsPerEuro : row.price();
         const double kroonPrice = eek ? row.price() : row.price() * Money::KroonsPerEuro;
         drawText(QString::number(i + 1), 0);
         drawText(row.serviceDesc(), 20);
         drawText(shortNumber(row.amount()), 520);
         if (eekColumns)
             drawText(price(kroonPrice), 390);
-        drawText(price(euroPrice), 455);
-        drawText(price(euroPrice * row.amount()), 565);
+        drawText(price(figures.rows.at(i).unit), 455);
+        drawText(cellAmount(figures.rows.at(i).list), 565);
         nextLine(1);
-        sum += euroPrice * row.amount();
     }
     advance(-4);
     drawRule(false);
@@ -1657,35 +1625,32 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
     m_font = saved;
     m_painter.setFont(m_font);
 
-    const double d = discount(bill, sum);
-    if (!isZero(d) && bill.type() != Data::Bill::GoodsBill) {
+    const qint64 d = figures.discount();
+    if (d != 0 && bill.type() != Data::Bill::GoodsBill) {
         drawText(tr("Visiidi maksumus:"), 330);
-        drawText(euros(sum), 450);
+        drawText(euros(figures.listed), 450);
         nextLine(1);
         drawText(tr("Soodustus:"), 370);
         drawText(euros(d), 450);
         nextLine(1);
     }
     if (bill.type() == Data::Bill::GoodsBill) {
-        if (!isZero(d)) {
+        if (d != 0) {
             drawText(tr("Soodustus:"), 370);
             drawText(euros(d), 450);
             nextLine(1);
         }
-        if (!isZero(sum - d)) {
+        if (sums.net() != 0) {
             drawText(tr("Summa:"), 385);
-            drawText(euros(sum - d), 450);
+            drawText(euros(sums.net()), 450);
             nextLine(1);
         }
-        double vat = bill.parameter(QStringLiteral("vat")).toDouble();
-        if (eek)
-            vat /= Money::KroonsPerEuro;
-        if (!isZero(vat)) {
-            drawText(tr("KM:"), 385);
-            drawText(euros(vat), 450);
-            nextLine(1);
-        }
-        sum += vat;
+    }
+    // The VAT the bill asks on top, that the total holds.
+    if (sums.vat() != 0) {
+        drawText(tr("KM:"), 385);
+        drawText(euros(sums.vat()), 450);
+        nextLine(1);
     }
     const double credited = std::fabs(bill.parameter(QStringLiteral("creditAmnt")).toDouble());
     if (!isZero(credited)) {
@@ -1696,10 +1661,11 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
     nextLine(2);
     m_painter.setFont(m_titleFont);
     drawText(tr("KOKKU:"), 376);
-    drawText(euros(sum - d - credited), 450);
+    const double due = sums.total() / 100.0 - credited;
+    drawText(euros(due), 450);
     nextLine(1);
     if (eekColumns) {
-        drawText(QStringLiteral("%1 EEK").arg(amount((sum - d - credited) * Money::KroonsPerEuro)), 450);
+        drawText(QStringLiteral("%1 EEK").arg(amount(due * Money::KroonsPerEuro)), 450);
         nextLine(1);
     }
     m_painter.setFont(m_font);
@@ -1865,9 +1831,10 @@ void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clin
     rule();
 
     const bool eek = isEek(bill);
-    double sum = 0;
+    const Figures figures = BILLPRINTOUT::figures(bill);
     const Data::BillRowList rows = bill.rows();
-    for (const Data::BillRow &row : rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const Data::BillRow &row = rows.at(i);
         auto *description = new QGraphicsTextItem;
         description->setFont(m_font);
         description->setPlainText(row.serviceDesc());
@@ -1875,44 +1842,36 @@ void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clin
         description->setPos(0, m_y - 2);
         m_scene.addItem(description);
         const int lines = qMax(1, int(description->boundingRect().height()) / qMax(1, m_lineHeight));
-        const double euroPrice = eek ? row.price() / Money::KroonsPerEuro : row.price();
         text(shortNumber(row.amount()), 130, m_font, 2);
-        text(price(euroPrice), 170, m_font, 2);
-        text(price(euroPrice * row.amount()), 220, m_font, 2);
-        sum += euroPrice * row.amount();
+        text(price(figures.rows.at(i).unit), 170, m_font, 2);
+        text(cellAmount(figures.rows.at(i).list), 220, m_font, 2);
         line(lines);
     }
     advance(4);
     rule();
     line(1);
 
-    const double d = discount(bill, sum);
-    const auto totalLine = [&](const QString &label, double value, const QFont &font) {
+    const qint64 d = figures.discount();
+    const auto totalLine = [&](const QString &label, qint64 cents, const QFont &font) {
         text(label, 0, font);
-        text(QStringLiteral("%1 EUR").arg(amount(value)), 120, font);
+        text(euros(cents), 120, font);
     };
     const bool sales = bill.type() == Data::Bill::SalesBill || bill.type() == Data::Bill::GoodsBill;
-    if (!isZero(d) && bill.type() != Data::Bill::GoodsBill) {
-        totalLine(tr("Visiidi maksumus:"), sum, m_font);
+    if (d != 0 && bill.type() != Data::Bill::GoodsBill) {
+        totalLine(tr("Visiidi maksumus:"), figures.listed, m_font);
         line(1);
     }
-    if (!isZero(d)) {
+    if (d != 0) {
         if (sales)
             totalLine(tr("Soodustus:"), d, m_font);
         line(1);
     }
-    if (sales) {
-        double vat = bill.parameter(QStringLiteral("vat")).toDouble();
-        if (vat > 0) {
-            if (eek)
-                vat /= Money::KroonsPerEuro;
-            totalLine(tr("KM:"), vat, m_font);
-            sum += vat;
-            line(1);
-        }
+    if (sales && figures.sums.vat() != 0) {
+        totalLine(tr("KM:"), figures.sums.vat(), m_font);
+        line(1);
     }
-    const double net = sum - d;
-    if (!isZero(net)) {
+    const qint64 net = figures.sums.total();
+    if (net != 0) {
         totalLine(tr("Summa:"), net, m_titleFont);
         line(1);
     }
@@ -1923,7 +1882,7 @@ void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clin
         counted += isZero(payment.amount()) ? 0 : 1;
     const QString currency = bill.parameter(QStringLiteral("cur"));
     if (counted == 0) {
-        if (isZero(net)) {
+        if (net == 0) {
             line(1);
         } else {
             text(tr("Tasutud:"), 0, m_font);
@@ -1960,7 +1919,7 @@ void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clin
         paid += eek ? value / Money::KroonsPerEuro : value;
     }
     if (counted > 1) {
-        totalLine(tr("Kokku tasutud:"), paid, m_font);
+        totalLine(tr("Kokku tasutud:"), Money::toCents(paid), m_font);
         line(1);
     }
 

@@ -6,9 +6,13 @@
 // in the patient's language while it prints.
 
 #include "client/src/print/printinterface.h"
+#include "data/records/billfigures.h"
 #include "data/records/billparts.h"
 #include "data/records/clinic.h"
 #include "data/records/patient.h"
+
+#include <QMap>
+#include <QVector>
 
 #include <memory>
 
@@ -56,11 +60,23 @@ public:
     static QByteArray confirmedFirm();
     static QByteArray noIssueTimeFirm();
 
-    // The discount every bill layout prints, in euros rounded to Bills/serviceComma decimals: what
-    // the rows (`rowsTotal`, in euros before any discount) exceed the bill's sum by, plus the
-    // bill's discount text: a share of the bill's sum, or an amount in the bill's own currency
-    // (kroons on a kroon-era bill).
-    static double discount(const Data::Bill &bill, double rowsTotal);
+    // A bill's money as every layout prints it, in cents: the bill's one rule of its figures
+    // (data/records/billfigures.h) at the firm's decimals of amounts, as the bill editor and the
+    // e-invoice state it. Each row's price is the unit it is reckoned with, its sum that unit times
+    // the quantity; a discount never takes an ordinary bill below zero.
+    struct Figures
+    {
+        QVector<Data::BillRowFigures> rows;
+        Data::BillSums sums;
+        // The rows at their prices, before any discount ("Visiidi maksumus").
+        qint64 listed = 0;
+        // The VAT-free rows' net and the VAT by its rate in whole per cent, after the bill discount.
+        qint64 vatFree = 0;
+        QMap<int, qint64> vatByRate;
+        // What the rows' own discounts and the bill discount take off the net.
+        qint64 discount() const { return listed - sums.net(); }
+    };
+    static Figures figures(const Data::Bill &bill);
     // The label of the Finnish VAT line: the rate the rows share, or none when they differ.
     static QString finnishVatLabel(const Data::BillRowList &rows);
 
@@ -77,12 +93,7 @@ public:
     double m_balance = 0;
     // Filled by the standard body, read by the footer.
     QList<QDate> m_visitDates;
-    double m_rowsTotal = 0;
-    // The exempt rows' net and the VAT by its rate in whole percent, after the row discounts and
-    // the bill discount, by the bill's one rule (data/records/billfigures.h).
-    double m_vatFree = 0;
-    QMap<int, double> m_vatByRate;
-    double m_billSumEur = 0;
+    Figures m_figures;
     // The bill whose server data (balance, patient, earlier debts) is already here.
     QByteArray m_fetchedFor;
     bool m_fetched = false;
