@@ -11,7 +11,7 @@
 // (socket from ZUVELO_XRAYDROP_SOCKET) to save into that folder and exits.
 //
 //   zuvelo-xraydrop --socket NAME --folder DIR [--interface 1|2] [--new-interface]
-//                   [--delay MS] [--busy MS] [--dicom-folder DIR] [--dicom-interval MS]
+//                   [--delay MS] [--busy MS] [--hung] [--dicom-folder DIR] [--dicom-interval MS]
 //                   [--kodak-folder DIR --kodak-patients 1,2 --kodak-interval MS]
 
 #include <QCommandLineParser>
@@ -331,6 +331,7 @@ int main(int argc, char *argv[])
                       QStringLiteral("300")});
     parser.addOption({QStringLiteral("busy"), QStringLiteral("Answer nothing for so long after starting, as a reader on a busy PC."),
                       QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("hung"), QStringLiteral("Take every request and answer none, as a reader that hangs; print \"heard\" and the request.")});
     parser.addOption({QStringLiteral("dicom-folder"), QStringLiteral("Folder for DICOM files."), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("dicom-interval"), QStringLiteral("Drop a DICOM file every so often."),
                       QStringLiteral("ms"), QStringLiteral("0")});
@@ -363,12 +364,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "zuvelo-xraydrop: cannot listen on %s\n", qPrintable(name));
         return 1;
     }
+    const bool hung = parser.isSet(QStringLiteral("hung"));
     QObject::connect(&server, &QLocalServer::newConnection, [&] {
         while (QLocalSocket *socket = server.nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, &device] {
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, &device, hung] {
                 while (socket->canReadLine()) {
                     const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+                    if (hung) {
+                        std::printf("heard %s\n", qPrintable(line));
+                        std::fflush(stdout);
+                        continue;
+                    }
                     socket->write(device.answer(line).toUtf8() + '\n');
                 }
             });

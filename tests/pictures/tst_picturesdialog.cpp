@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -83,6 +84,84 @@ bool arrived(QSignalSpy &spy, int timeoutMs)
 bool isRed(QRgb pixel)
 {
     return qRed(pixel) > 120 && qRed(pixel) - qGreen(pixel) > 60 && qRed(pixel) - qBlue(pixel) > 60;
+}
+
+// A grey picture with green squares: where they are shown tells where the picture lies on the
+// screen, whatever its size there.
+QImage markedPicture(const QSize &size, const QList<QPoint> &marks)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 90, 90));
+    QPainter painter(&picture);
+    for (const QPoint &mark : marks)
+        painter.fillRect(QRect(mark - QPoint(15, 15), QSize(31, 31)), QColor(0, 255, 0));
+    return picture;
+}
+
+bool isGreen(QRgb pixel)
+{
+    return qGreen(pixel) > 150 && qRed(pixel) < 110 && qBlue(pixel) < 110;
+}
+
+// The centres of the two green marks in a shot, the left one first.
+QList<QPointF> markCentres(const QImage &shot)
+{
+    QList<QPoint> green;
+    double meanX = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (isGreen(shot.pixel(x, y))) {
+                green << QPoint(x, y);
+                meanX += x;
+            }
+    if (green.isEmpty())
+        return {};
+    meanX /= green.size();
+    QPointF sums[2];
+    int counts[2] = {0, 0};
+    for (const QPoint &point : qAsConst(green)) {
+        const int side = point.x() < meanX ? 0 : 1;
+        sums[side] += point;
+        ++counts[side];
+    }
+    if (counts[0] == 0 || counts[1] == 0)
+        return {};
+    return {sums[0] / counts[0], sums[1] / counts[1]};
+}
+
+// Where the red of the measurement lies against the marks it was drawn between: empty when every
+// red pixel lies on the segment between the marks' centres and the red reaches from one to the
+// other; else what is wrong.
+QString redBetweenMarks(const QImage &shot)
+{
+    const QList<QPointF> marks = markCentres(shot);
+    if (marks.size() != 2)
+        return QStringLiteral("the two marks are not in view");
+    const QLineF between(marks.at(0), marks.at(1));
+    double least = 1e9, most = -1e9, farthest = 0;
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (!isRed(shot.pixel(x, y)))
+                continue;
+            ++red;
+            // Along the segment (0 at the left mark, 1 at the right one) and off it, in pixels.
+            const QPointF v = QPointF(x, y) - between.p1();
+            const QPointF d = between.p2() - between.p1();
+            const double along = (v.x() * d.x() + v.y() * d.y()) / (between.length() * between.length());
+            const double off = std::abs(v.x() * d.y() - v.y() * d.x()) / between.length();
+            least = qMin(least, along);
+            most = qMax(most, along);
+            farthest = qMax(farthest, off);
+        }
+    const double slack = 5.0 / between.length();
+    if (red == 0)
+        return QStringLiteral("no red in view");
+    if (farthest > 2.5 || least < -slack || most > 1 + slack || least > slack || most < 1 - slack)
+        return QStringLiteral("marks at %1,%2 and %3,%4; red from %5 to %6 of the way, up to %7 px off it")
+            .arg(marks.at(0).x()).arg(marks.at(0).y()).arg(marks.at(1).x()).arg(marks.at(1).y())
+            .arg(least).arg(most).arg(farthest);
+    return QString();
 }
 
 // The strip's model fed through real round trips, as the strip feeds it.
@@ -243,8 +322,9 @@ private slots:
         clickScene(scene, vertex + QPointF(0, area.height() * 0.2));
         QCOMPARE(scene->measures().size(), 2);
         QCOMPARE(static_cast<AngleItem *>(scene->measures().at(1))->label(), QStringLiteral("90°"));
+        // Measured in pixels of the picture, not of the screen it is fitted to.
         QCOMPARE(static_cast<LineItem *>(scene->measures().at(0))->label(),
-                 QStringLiteral("%1 mm").arg(length * 0.025, 0, 'f', 1));
+                 QStringLiteral("%1 mm").arg(length / fit * 0.025, 0, 'f', 1));
         // The scene's queued changes are taken in before the grab, which paints the rest itself.
         QCoreApplication::sendPostedEvents();
         const QImage shot = dialog->grab().toImage();
@@ -263,6 +343,143 @@ private slots:
             QCOMPARE(QColor(viewShot.pixel(outside)), QColor(Qt::black));
         dialog->close();
         QVERIFY(LinkFixture::waitFor([&] { return guard.isNull(); }));
+    }
+
+    // A line drawn between two marks of the picture, saved to the strip and reopened in a window
+    // of another size, still runs from one mark to the other, with the same length.
+    void aMeasurementKeepsToThePicture()
+    {
+        PicturesFixture f;
+        const QString path = m_temp.path() + QStringLiteral("/marked.png");
+        QVERIFY(markedPicture(QSize(1600, 1200), {QPoint(500, 600), QPoint(1100, 600)}).save(path));
+        Data::Image record;
+        record.setPatientId(3);
+        record.setTypeId(1);
+        record.setCreateDate(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        Data::Image stored;
+        double drawnScale = 0;
+        {
+            // Closed by its save, the window deletes itself.
+            auto *saving = new PicturesDialog({});
+            QPointer<PicturesDialog> savingGuard(saving);
+            PicturesDialog &dialog = *saving;
+            PicturesDialogPrivate *d = dialog.d();
+            dialog.resize(1032, 778);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.setImageRecord(record);
+            QSignalSpy shown(&dialog, &PicturesDialog::imageShown);
+            dialog.setImage(path);
+            QVERIFY(arrived(shown, 10000));
+            // Drawn on the picture enlarged; it is reopened fitted.
+            const double fitted = PicturesDialog::transformOf(d->m_record).m11();
+            d->ui.zoomIn->click();
+            drawnScale = PicturesDialog::transformOf(d->m_record).m11();
+            QVERIFY(drawnScale > fitted * 1.2 && drawnScale < 1);
+            QCoreApplication::sendPostedEvents();
+            QGraphicsView *view = d->ui.pictureView;
+            const QList<QPointF> marks = markCentres(view->viewport()->grab().toImage());
+            QVERIFY2(marks.size() == 2, qPrintable(QStringLiteral("%1x%2 view").arg(view->viewport()->width()).arg(view->viewport()->height())));
+            d->ui.measureLine->click();
+            dragScene(dialog.scene(), view->mapToScene(marks.at(0).toPoint()), view->mapToScene(marks.at(1).toPoint()));
+            QCOMPARE(dialog.scene()->measures().size(), 1);
+            QCOMPARE(static_cast<LineItem *>(dialog.scene()->measures().first())->label(), QStringLiteral("15.0 mm"));
+            d->ui.measureLine->click();
+            QCoreApplication::sendPostedEvents();
+            const QString drawn = redBetweenMarks(view->viewport()->grab().toImage());
+            QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+
+            QSignalSpy saved(&dialog, &PicturesDialog::newItem);
+            QCOMPARE(d->ui.buttonSave->text(), QStringLiteral("Salvesta pildiribale"));
+            d->ui.buttonSave->click();
+            QVERIFY(arrived(saved, 20000));
+            stored = saved.first().first().value<Data::Image>();
+            QVERIFY(LinkFixture::waitFor([&] { return savingGuard.isNull(); }));
+        }
+
+        Strip strip;
+        QVERIFY(strip.load(3));
+        const int row = strip.rowOf(quint32(stored.id()));
+        QVERIFY(row >= 0);
+        auto *dialog = new PicturesDialog(strip.model.index(row), &strip.model, {});
+        QPointer<PicturesDialog> guard(dialog);
+        PicturesDialogPrivate *d = dialog->d();
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(arrived(shown, 30000));
+        QVERIFY2(qAbs(PicturesDialog::transformOf(d->m_record).m11() - drawnScale) > 0.03,
+                 qPrintable(QStringLiteral("%1 then, %2 now; %3x%4").arg(drawnScale).arg(PicturesDialog::transformOf(d->m_record).m11()).arg(dialog->width()).arg(dialog->height())));
+        QCOMPARE(dialog->scene()->measures().size(), 1);
+        QCOMPARE(static_cast<LineItem *>(dialog->scene()->measures().first())->label(), QStringLiteral("15.0 mm"));
+        QCoreApplication::sendPostedEvents();
+        const QImage shot = d->ui.pictureView->viewport()->grab().toImage();
+        saveShot(shot, QStringLiteral("pictures-measure-reopened.png"));
+        const QString reopened = redBetweenMarks(shot);
+        QVERIFY2(reopened.isEmpty(), qPrintable(reopened));
+        // Zoomed in, it stays over the marks.
+        d->ui.zoomIn->click();
+        QCoreApplication::sendPostedEvents();
+        const QString zoomed = redBetweenMarks(d->ui.pictureView->viewport()->grab().toImage());
+        QVERIFY2(zoomed.isEmpty(), qPrintable(zoomed));
+        dialog->close();
+        QVERIFY(LinkFixture::waitFor([&] { return guard.isNull(); }));
+    }
+
+    // A record stored before measurements kept to the picture's pixels holds the points of the
+    // picture as it was shown through its stored transform, and millimetres per pixel shown: read
+    // so, its line comes back over what was measured, labelled as it was.
+    void anEarlierRecordsMeasurementIsReadAsShown_data()
+    {
+        QTest::addColumn<QByteArray>("calibrate");
+        QTest::addColumn<QString>("label");
+        // 800 picture pixels shown at 0.3: 240 pixels on screen.
+        QTest::newRow("no calibration") << QByteArray() << QStringLiteral("6.0 mm");
+        QTest::newRow("calibrated") << QByteArray("0.05") << QStringLiteral("12.0 mm");
+    }
+
+    void anEarlierRecordsMeasurementIsReadAsShown()
+    {
+        QFETCH(QByteArray, calibrate);
+        QFETCH(QString, label);
+        const QString path = m_temp.path() + QStringLiteral("/marked.png");
+        QVERIFY(markedPicture(QSize(1600, 1200), {QPoint(400, 700), QPoint(1200, 700)}).save(path));
+        QTransform then;
+        then.scale(0.3, 0.3);
+        QByteArray measure;
+        {
+            QDataStream out(&measure, QIODevice::WriteOnly);
+            QByteArray points;
+            QDataStream line(&points, QIODevice::WriteOnly);
+            line << 120.0 << 210.0 << 360.0 << 210.0;
+            out << quint8(2) << points;
+        }
+        Data::Image record;
+        record.setId(77);
+        record.setTypeId(1);
+        record.setParam("transform", PicturesDialog::transformBytes(then));
+        record.setParam("measure", measure);
+        if (!calibrate.isEmpty())
+            record.setParam("calibrate", calibrate);
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setImageRecord(record);
+        QSignalSpy shown(&dialog, &PicturesDialog::imageShown);
+        dialog.setImage(path);
+        QVERIFY(arrived(shown, 10000));
+        QVERIFY(qAbs(PicturesDialog::transformOf(d->m_record).m11() - 0.3) > 0.05);
+        QCOMPARE(dialog.scene()->measures().size(), 1);
+        QCOMPARE(static_cast<LineItem *>(dialog.scene()->measures().first())->label(), label);
+        QCoreApplication::sendPostedEvents();
+        const QString where = redBetweenMarks(d->ui.pictureView->viewport()->grab().toImage());
+        QVERIFY2(where.isEmpty(), qPrintable(where));
+        // Stored again, it says its points are the picture's own.
+        QCOMPARE(d->m_record.param("measureSpace"), QByteArray("picture"));
+        QCOMPARE(dialog.scene()->measuresData(), PictureScene::mappedMeasuresData(measure, then.inverted()));
     }
 
     void navigationWraps()
@@ -654,7 +871,9 @@ private slots:
         d->ui.measureCalibrate->click();
         QCOMPARE(dialog.scene()->mode(), 0);
         QVERIFY(d->ui.calibrationEdit->isEnabled());
-        dragScene(dialog.scene(), QPointF(10, 10), QPointF(10, 10 + pixels));
+        // Drawn over pixels of the picture, however large it is shown.
+        const QTransform toShown = dialog.scene()->pictureTransform();
+        dragScene(dialog.scene(), toShown.map(QPointF(10, 10)), toShown.map(QPointF(10, 10 + pixels)));
         QCOMPARE(d->ui.calibrationEdit->value(), pixels * 0.025);
         d->ui.calibrationEdit->setValue(millimetres);
         d->ui.measureCalibrate->click(); // leaving calibration applies the length
@@ -665,7 +884,7 @@ private slots:
 
         // Stored measurements are placed once per record, however often the picture renders.
         d->ui.measureLine->click();
-        dragScene(dialog.scene(), QPointF(20, 20), QPointF(120, 20));
+        dragScene(dialog.scene(), toShown.map(QPointF(20, 20)), toShown.map(QPointF(120, 20)));
         Data::Image record = d->m_record;
         record.setParam("measure", dialog.scene()->measuresData());
         dialog.setImageRecord(record);

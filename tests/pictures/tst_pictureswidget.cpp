@@ -677,6 +677,74 @@ private slots:
         QCOMPARE(stored.first().at(2).toString(), copies);
     }
 
+    // A copy that cannot be written says why, and its folder is not remembered.
+    void aCopyOnDiskThatFailsSaysWhy()
+    {
+        StripFixture f;
+        QTemporaryDir folder;
+        const QString notAFolder = folder.filePath(QStringLiteral("file"));
+        QVERIFY(QFile(notAFolder).open(QIODevice::WriteOnly));
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            return notAFolder + QStringLiteral("/copy.png");
+        };
+        ModalDialogs::install(handlers);
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 3u);
+        strip.addNextImageFromFile(new QStringList{writeWidgetPicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
+        PicturesDialog *viewer = viewerWithPicture(f);
+        QVERIFY(viewer);
+        QSignalSpy stored(f.link->socket.get(), &Socket::valueChanged);
+        viewer->d()->ui.buttonSaveOnDisk->click();
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().text,
+                 QStringLiteral("Faili salvestamine ebaõnnestus: tee üks osa ei ole kaust, vaid fail"));
+        QCOMPARE(stored.size(), 0);
+        ModalDialogs::install({});
+    }
+
+    // A save to the strip that the link could not carry says so, as every saving window does, and
+    // the window stays open with the picture for another try.
+    void aSaveWithoutTheLinkSaysSo_data()
+    {
+        QTest::addColumn<bool>("whileWaiting");
+        QTest::newRow("link down before the save") << false;
+        QTest::newRow("link lost while the save waits") << true;
+    }
+
+    void aSaveWithoutTheLinkSaysSo()
+    {
+        QFETCH(bool, whileWaiting);
+        StripFixture f;
+        QTemporaryDir folder;
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 1u);
+        strip.addNextImageFromFile(new QStringList{writeWidgetPicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
+        PicturesDialog *viewer = viewerWithPicture(f);
+        QVERIFY(viewer);
+        const auto lose = [&f] {
+            f.link->server.reset();
+            QVERIFY(LinkFixture::waitFor([&f] { return f.link->socket->linkState() != Socket::Connected; }));
+        };
+        if (whileWaiting) {
+            f.link->server->run([](DevServer &server, Store &) { server.hold(Data::ImageType); });
+            viewer->d()->ui.buttonSave->click();
+            QVERIFY(!viewer->isEnabled());
+            lose();
+        } else {
+            lose();
+            viewer->d()->ui.buttonSave->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!f.notifier.boxes.isEmpty(), 20000);
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().text,
+                 QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QVERIFY(viewer->isVisible());
+        QVERIFY(viewer->isEnabled());
+        QVERIFY(!viewer->image().isNull());
+        QCOMPARE(strip.images().size(), 0);
+    }
+
     void refusalTexts_data()
     {
         QTest::addColumn<QString>("exception");

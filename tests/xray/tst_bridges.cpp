@@ -978,9 +978,10 @@ private slots:
             QCOMPARE(device.call(QStringLiteral("GET Posted")),
                      QStringLiteral("VALUE Xray_Message_Open_Communication,Xray_Message_Activate"));
         }
-        QCOMPARE(device.call(QStringLiteral("GET Posted")),
-                 QStringLiteral("VALUE Xray_Message_Open_Communication,Xray_Message_Activate,"
-                                "Xray_Message_Deactivate,Xray_Message_Close_Communication"));
+        // Said as the bridge goes, not waited for: the reader takes them when it gets to them.
+        QTRY_COMPARE(device.call(QStringLiteral("GET Posted")),
+                     QStringLiteral("VALUE Xray_Message_Open_Communication,Xray_Message_Activate,"
+                                    "Xray_Message_Deactivate,Xray_Message_Close_Communication"));
         QVERIFY(QFile::exists(stale));
         // The folder interface's file was the bridge's to remove once read; the reader's own saved
         // file stays.

@@ -15,6 +15,7 @@
 #include "client/src/xray/xraypoller.h"
 #include "client/src/xray/xraypollermanagerwidget.h"
 #include "client/src/xray/xraypollerwidget.h"
+#include "client/src/xray/readerprogramlink.h"
 #include "client/src/xray/xraysources.h"
 #include "client/src/pictures/picturesfiledialog.h"
 #include "client/src/xray/previewtabwidget.h"
@@ -24,9 +25,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QtEndian>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -112,6 +116,30 @@ public:
 
 private:
     QStringList *m_seen;
+};
+
+// A click as the window system brings it: through the event queue.
+void postClick(QWidget *widget)
+{
+    const QPoint centre = widget->rect().center();
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+class PaintWatch : public QObject
+{
+public:
+    std::function<void()> painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && painted)
+            painted();
+        return false;
+    }
 };
 
 class TestDeviceStrip : public QObject
@@ -359,6 +387,98 @@ private slots:
         QTRY_VERIFY(strip.findChildren<PicturesDialog *>().isEmpty());
     }
 
+    // A reader that takes every request and answers none. While the strip waits for it, the card
+    // repaints and takes clicks; a second click on the device while the first waits is refused; each
+    // call still ends at its time, and the reader is reported as not running.
+    void aHungReaderLeavesTheCardLive()
+    {
+        PatientsFixture f(true);
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Driver0/name"), QStringLiteral("Röntgen (demo)"));
+            settings.setValue(QStringLiteral("Driver0/driver"), QStringLiteral("Fimet"));
+            settings.setValue(QStringLiteral("Driver0/ver"), 2);
+        }
+        QProcess device;
+        const auto stopDevice = qScopeGuard([&device] {
+            device.kill();
+            device.waitForFinished(5000);
+        });
+        QVERIFY(startReader(device, QStringLiteral("hung"), {QStringLiteral("--hung")}));
+        device.readAllStandardOutput();
+
+        QWidget card;
+        auto *layout = new QVBoxLayout(&card);
+        auto *strip = new PicturesWidget(&card);
+        strip->setParameter(QStringLiteral("patientId"), 2u);
+        layout->addWidget(strip);
+        auto *other = new QPushButton(QStringLiteral("Staatus"), &card);
+        layout->addWidget(other);
+        card.resize(900, 400);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *button = strip->findChild<QAbstractButton *>(QStringLiteral("device0"));
+        QVERIFY(button);
+
+        // A request the reader has heard and the strip has not yet given up on is waiting.
+        QStringList heard;
+        const auto waits = [&] { return !heard.isEmpty() && f.notifier.boxes.isEmpty(); };
+        int paints = 0, clicks = 0;
+        bool paintedNow = false, clickedNow = false;
+        QList<int> bounds;
+        // Once the card has painted and taken a click during this wait, the wait is cut short as
+        // its time-out would end it.
+        const auto both = [&] {
+            if (!paintedNow || !clickedNow)
+                return;
+            paintedNow = clickedNow = false;
+            bounds << SocketReaderLink::expireWaiting();
+        };
+        PaintWatch watch;
+        watch.painted = [&] {
+            if (!waits())
+                return;
+            ++paints;
+            paintedNow = true;
+            both();
+        };
+        strip->installEventFilter(&watch);
+        connect(other, &QPushButton::clicked, this, [&] {
+            if (!waits())
+                return;
+            ++clicks;
+            clickedNow = true;
+            both();
+        });
+        connect(&device, &QProcess::readyReadStandardOutput, this, [&] {
+            while (device.canReadLine()) {
+                const QString line = QString::fromUtf8(device.readLine()).trimmed();
+                if (!line.startsWith(QLatin1String("heard ")))
+                    continue;
+                heard << line.mid(6);
+                strip->update();
+                postClick(other);
+                postClick(button);
+            }
+        });
+
+        QTimer::singleShot(0, button, &QAbstractButton::click);
+        QTRY_COMPARE_WITH_TIMEOUT(f.notifier.boxes.size(), 1, 60000);
+        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Seadme aktiveerimine"));
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("XRayReader.exe is not running"));
+        // The reader's switch, then whether it runs: each waited for with the card live, each
+        // bounded at ten seconds.
+        QCOMPARE(heard, (QStringList{QStringLiteral("GET EnableNewInterface"), QStringLiteral("FIND")}));
+        QVERIFY2(paints >= 2, qPrintable(QString::number(paints)));
+        QCOMPARE(clicks, 2);
+        QCOMPARE(bounds, (QList<int>{10000, 10000}));
+        // The clicks on the device while it waited started nothing.
+        QTRY_VERIFY(strip->findChildren<XRay *>().isEmpty());
+        QVERIFY(strip->findChildren<PicturesDialog *>().isEmpty() || !strip->findChild<PicturesDialog *>()->isVisible());
+        QCOMPARE(f.notifier.boxes.size(), 1);
+    }
+
     void romexisAndThePatientsCapture()
     {
         PatientsFixture f(true);
@@ -486,14 +606,14 @@ private:
     // The reader program played by the stand-in device on a socket of its own, as the machine's setting
     // names it; false when the device did not come up. Waited for until it says it listens or ends, however
     // slowly a loaded machine starts it, up to a minute; what it reports (a picture it could not write) goes to the log.
-    bool startReader(QProcess &device, const QString &name)
+    bool startReader(QProcess &device, const QString &name, const QStringList &options = {})
     {
         const QString socket = QStringLiteral("zuvelo-xraydrop-%1-%2").arg(name).arg(QCoreApplication::applicationPid());
         SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), socket);
         device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
-                     {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
-                      QStringLiteral("--delay"), QStringLiteral("100")});
+        const QStringList arguments{QStringLiteral("--socket"), socket, QStringLiteral("--folder"),
+                                    m_temp.filePath(QStringLiteral("reader")), QStringLiteral("--delay"), QStringLiteral("100")};
+        device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM), arguments + options);
         return device.waitForStarted(60000) && device.waitForReadyRead(60000);
     }
 

@@ -35,6 +35,9 @@ public:
     virtual bool start() = 0;
     QString errorText() const { return m_errorText; }
     QVariantMap settings() const { return m_settings; }
+    // Whether the bridge waits for its device's program now. The program's events run meanwhile;
+    // the bridge, in use below the wait, may not be ended under it.
+    virtual bool waiting() const { return false; }
 
 signals:
     void message(const QString &text);

@@ -29,6 +29,15 @@ QPointF readPoint(QDataStream &in)
     return QPointF(x, y);
 }
 
+// One device pixel wide however the picture is zoomed: the measurements' lines are drawn in the
+// picture's coordinates.
+QPen measurePen(int width)
+{
+    QPen pen(Qt::red, width);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 // Whole degrees counter-clockwise from `from` to `to`, folded to 0..180.
 int foldedAngle(double from, double to)
 {
@@ -128,7 +137,7 @@ void AngleItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     }
     if (polyline.isEmpty())
         return;
-    painter->setPen(QPen(Qt::red, 1));
+    painter->setPen(measurePen(1));
     painter->drawPolyline(polyline);
     if (m_count >= 2)
         drawLabel(painter, polyline.boundingRect().center(), label(), 2);
@@ -190,7 +199,7 @@ void LineItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
 {
     if (!placed(m_line.p1()) || !placed(m_line.p2()))
         return;
-    painter->setPen(QPen(Qt::red, 1));
+    painter->setPen(measurePen(1));
     painter->drawLine(m_line);
     if (m_showLength)
         drawLabel(painter, m_line.center(), label(), 10);
@@ -315,7 +324,7 @@ void OrtoLineItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
 {
     if (!placed(m_p1))
         return;
-    painter->setPen(QPen(Qt::red, m_highlighted ? 3 : 1));
+    painter->setPen(measurePen(m_highlighted ? 3 : 1));
     painter->setBrush(Qt::red);
     painter->drawEllipse(m_p1, 2.5, 2.5);
     if (placed(m_p2)) {
@@ -419,6 +428,57 @@ void PictureScene::setImage(const QImage &image)
     update();
 }
 
+void PictureScene::setPictureTransform(const QTransform &toShown)
+{
+    bool invertible = false;
+    const QTransform back = toShown.inverted(&invertible);
+    if (!invertible)
+        return;
+    m_toShown = toShown;
+    m_toPicture = back;
+    const QList<QGraphicsItem *> all = items();
+    for (QGraphicsItem *item : all) {
+        if (auto *measure = dynamic_cast<AbstractMeasureItem *>(item))
+            measure->setTransform(m_toShown);
+    }
+    update();
+}
+
+void PictureScene::adopt(AbstractMeasureItem *item)
+{
+    item->setTransform(m_toShown);
+    addItem(item);
+}
+
+QByteArray PictureScene::mappedMeasuresData(const QByteArray &data, const QTransform &transform)
+{
+    QByteArray mapped;
+    QDataStream out(&mapped, QIODevice::WriteOnly);
+    QDataStream in(data);
+    while (!in.atEnd()) {
+        quint8 kind = 0;
+        QByteArray payload;
+        in >> kind >> payload;
+        if (in.status() != QDataStream::Ok)
+            break;
+        if (kind == 1 || kind == 2) {
+            QDataStream points(payload);
+            QByteArray moved;
+            QDataStream write(&moved, QIODevice::WriteOnly);
+            for (int i = 0; i < (kind == 1 ? 3 : 2); ++i) {
+                const QPointF point = readPoint(points);
+                if (points.status() != QDataStream::Ok)
+                    break;
+                // A point not placed stays so.
+                writePoint(write, placed(point) ? transform.map(point) : point);
+            }
+            payload = moved;
+        }
+        out << kind << payload;
+    }
+    return mapped;
+}
+
 void PictureScene::dropUnfinished()
 {
     delete m_lens;
@@ -493,7 +553,7 @@ void PictureScene::setMeasuresData(const QByteArray &data)
         } else {
             continue;
         }
-        addItem(item);
+        adopt(item);
         item->fromData(payload);
         item->setScale(m_calibration);
         item->update();
@@ -524,7 +584,7 @@ void PictureScene::drawBackground(QPainter *painter, const QRectF &rect)
 
 void PictureScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    const QPointF pos = event->scenePos();
+    const QPointF pos = picturePos(event->scenePos());
     switch (m_mode) {
     case NoMode:
         if (m_view) {
@@ -541,7 +601,7 @@ void PictureScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         m_pendingLine->setScale(m_calibration);
         m_pendingLine->setShowLength(m_mode == Length);
         m_pendingLine->setLine(QLineF(pos, QPointF(0, 0)));
-        addItem(m_pendingLine);
+        adopt(m_pendingLine);
         break;
     }
     case Lens:
@@ -558,7 +618,8 @@ void PictureScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void PictureScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    const QPointF pos = event->scenePos();
+    const QPointF scenePos = event->scenePos();
+    const QPointF pos = picturePos(scenePos);
     switch (m_mode) {
     case Calibrate:
     case Length:
@@ -575,7 +636,7 @@ void PictureScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         break;
     case LineAngle:
         for (AbstractMeasureItem *item : qAsConst(m_measures)) {
-            const bool over = item->shape().contains(item->mapFromScene(pos));
+            const bool over = item->shape().contains(item->mapFromScene(scenePos));
             if (over != item->highlighted()) {
                 item->setHighlighted(over);
                 item->update();
@@ -585,7 +646,7 @@ void PictureScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     case Lens:
         if (m_lens) {
             const double f = m_lens->rect().width();
-            m_lens->setPos(pos - QPointF(f / 2, f / 2));
+            m_lens->setPos(scenePos - QPointF(f / 2, f / 2));
         }
         break;
     default:
@@ -597,7 +658,8 @@ void PictureScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 
 void PictureScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
-    const QPointF pos = event->scenePos();
+    const QPointF scenePos = event->scenePos();
+    const QPointF pos = picturePos(scenePos);
     switch (m_mode) {
     case Calibrate:
     case Length:
@@ -620,7 +682,7 @@ void PictureScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         if (!m_pendingAngle) {
             m_pendingAngle = new AngleItem;
             m_pendingAngle->setScale(m_calibration);
-            addItem(m_pendingAngle);
+            adopt(m_pendingAngle);
         }
         if (m_pendingAngle->count() < 3)
             m_pendingAngle->addPoint(pos);
@@ -634,7 +696,7 @@ void PictureScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     case LineAngle: {
         OrtoLineItem *picked = nullptr;
         for (AbstractMeasureItem *item : qAsConst(m_measures)) {
-            if (item->type() == OrtoLineItem::Type && item->shape().contains(item->mapFromScene(pos))) {
+            if (item->type() == OrtoLineItem::Type && item->shape().contains(item->mapFromScene(scenePos))) {
                 picked = static_cast<OrtoLineItem *>(item);
                 break;
             }
@@ -653,13 +715,13 @@ void PictureScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     }
     case ReferenceLine:
         if (m_pendingItem) {
-            m_pendingItem->setP2(pos, sceneRect());
+            m_pendingItem->setP2(pos, pictureRect());
             m_measures.append(m_pendingItem);
             m_pendingItem = nullptr;
         } else {
             m_pendingItem = new OrtoLineItem;
             m_pendingItem->setP1(pos);
-            addItem(m_pendingItem);
+            adopt(m_pendingItem);
             m_pendingItem->update();
         }
         break;

@@ -9,7 +9,9 @@
 
 class QWidget;
 
-// A measuring item: the points it keeps travel as bytes with the picture (measuresData).
+// A measuring item: the points it keeps travel as bytes with the picture (measuresData). Its points
+// are pixels of the picture as loaded; the item's own transform places them over the picture as
+// shown, however it is zoomed, turned or mirrored.
 class AbstractMeasureItem : public QGraphicsItem
 {
 public:
@@ -159,8 +161,9 @@ private:
     bool m_right;
 };
 
-// The scene of the picture viewer: the picture as background and the measuring tools on it. One
-// scene unit is one pixel of the picture shown.
+// The scene of the picture viewer: the picture as background and the measuring tools on it. The
+// background is the picture as shown (zoomed, turned); the measurements keep to the picture's own
+// pixels, which `pictureTransform` maps onto the background.
 class PictureScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -174,6 +177,11 @@ public:
     void setView(QWidget *view) { m_view = view; }
     void setImage(const QImage &image);
     QImage image() const { return m_image; }
+    // Where a pixel of the picture lies on the picture shown; every measurement follows it.
+    void setPictureTransform(const QTransform &toShown);
+    QTransform pictureTransform() const { return m_toShown; }
+    // Measurement bytes with every point mapped through `transform` (records of unknown kinds kept).
+    static QByteArray mappedMeasuresData(const QByteArray &data, const QTransform &transform);
     void setMode(int mode);
     int mode() const { return m_mode; }
     double calibration() const { return m_calibration; }
@@ -204,8 +212,14 @@ private:
     void dropUnfinished();
     void updateArrows(const QPoint &screenPos);
     void hideArrows();
+    // Adds a measuring item in the picture's coordinates.
+    void adopt(AbstractMeasureItem *item);
+    QPointF picturePos(const QPointF &scenePos) const { return m_toPicture.map(scenePos); }
+    QRectF pictureRect() const { return m_toPicture.mapRect(sceneRect()); }
 
     QImage m_image;
+    QTransform m_toShown;
+    QTransform m_toPicture;
     int m_mode = NoMode;
     double m_calibration = 0.025;
     QList<AbstractMeasureItem *> m_measures;

@@ -87,6 +87,33 @@ bool renderable(const QTransform &transform, const QSize &picture)
     return Data::Stream::pictureSizeWithinLimit(qint64(std::ceil(mapped.width())), qint64(std::ceil(mapped.height())));
 }
 
+// Marks a record whose measurements and calibration are in pixels of the picture as loaded.
+const QByteArray MeasureSpace = QByteArrayLiteral("measureSpace");
+const QByteArray PicturePixels = QByteArrayLiteral("picture");
+
+// An earlier record's measurements were drawn on the picture as shown, and their lengths read in
+// its pixels. Read as shown through the transform stored with them (the one they were most likely
+// drawn under), they come back over what was measured; the calibration is carried over by the same
+// scale, so that each length keeps the millimetres it was labelled with.
+void takeShownMeasures(Data::Image &record, const QTransform &stored, const QSize &picture)
+{
+    const QTransform shown = QImage::trueMatrix(stored, picture.width(), picture.height());
+    bool invertible = false;
+    const QTransform back = shown.inverted(&invertible);
+    // Nothing was drawn under a transform too large to render: such a record is read as it is.
+    if (!invertible || picture.isEmpty() || !renderable(stored, picture))
+        return;
+    const QByteArray measure = record.param("measure");
+    if (!measure.isEmpty())
+        record.setParam("measure", PictureScene::mappedMeasuresData(measure, back));
+    bool number = false;
+    const double calibrate = record.param("calibrate").toDouble(&number);
+    const double perShownPixel = number && calibrate > 0 ? calibrate : 0.025;
+    const double scale = std::sqrt(std::abs(shown.m11() * shown.m22() - shown.m12() * shown.m21()));
+    if (scale > 0)
+        record.setParam("calibrate", QByteArray::number(perShownPixel * scale, 'g', 6));
+}
+
 int flagOf(const Data::Image &image, const QByteArray &key)
 {
     return image.param(key).toInt();
@@ -464,6 +491,10 @@ void PicturesDialog::setImageRecord(const Data::Image &image)
     d->m_scene->clearMeasures();
     d->m_measuresShown = false;
     d->m_record = image;
+    d->m_shownMeasures = image.param(MeasureSpace) != PicturePixels
+                         && (!image.param("measure").isEmpty() || !image.param("calibrate").isEmpty());
+    d->m_storedTransform = transformOf(image);
+    d->m_record.setParam(MeasureSpace, PicturePixels);
 
     if (image.patientId() != 0 && Model::instance()) {
         const Data::Patient patient = Model::instance()->patientListModel()->patient(uint(image.patientId()), 2);
@@ -744,9 +775,13 @@ void PicturesDialog::showImage(bool firstLoad)
         showImage(again);
         return;
     }
+    d->m_scene->setPictureTransform(QImage::trueMatrix(transform, d->m_image.width(), d->m_image.height()));
     d->m_scene->setImage(result);
     if (!d->m_measuresShown) {
         d->m_measuresShown = true;
+        if (d->m_shownMeasures)
+            takeShownMeasures(d->m_record, d->m_storedTransform, d->m_image.size());
+        d->m_shownMeasures = false;
         d->m_scene->setMeasuresData(d->m_record.param("measure"));
     }
     bool number = false;

@@ -54,6 +54,10 @@ public:
     bool m_renderAgainFirst = false;
     // The stored measurements are placed on the scene once per record, not at every render.
     bool m_measuresShown = false;
+    // A record stored before measurements kept to the picture's own pixels: its points and
+    // calibration are of the picture as it was shown then, through the transform it was stored with.
+    bool m_shownMeasures = false;
+    QTransform m_storedTransform;
     SaveActions *m_saveActions = nullptr;
     QLabel *m_waiting = nullptr;
     QByteArray m_openedState; // editState() when the new picture was opened

@@ -3,6 +3,8 @@
 
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/wholefile.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "client/src/pictures/picturedecode.h"
 #include "client/src/pictures/picturescene.h"
@@ -18,6 +20,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QLabel>
 #include <QStandardPaths>
 
@@ -43,6 +46,16 @@ QLabel *waitingLabel(QWidget *over, const QString &text, QWidget *parent)
     label->show();
     label->raise();
     return label;
+}
+
+// The link is down, or went down while the save waited: the answer is the link's own, with no
+// word of the server's.
+bool linkLost(const Data::Response &response)
+{
+    if (response.parameter(QStringLiteral("exception")).isValid() || response.parameter(QStringLiteral("message")).isValid())
+        return false;
+    Socket *link = Socket::instance();
+    return !link || link->linkState() != Socket::Connected;
 }
 
 QString typeShortName(int typeId)
@@ -148,6 +161,12 @@ void PicturesDialog::accept()
         request.setParameter(QStringLiteral("image"), QVariant(encoded(picture, format)));
     }
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(record));
+    // Not sent is told at once; the window stays open with what was typed and drawn.
+    Socket *link = Socket::instance();
+    if (link && link->linkState() != Socket::Connected) {
+        Notifier::warning(this, QStringLiteral("Zuvelo"), LinkTexts::linkDown());
+        return;
+    }
     d->m_record = record;
 
     setEnabled(false);
@@ -179,7 +198,8 @@ void PicturesDialog::finishedUpload(const Data::Response &response)
         QDialog::done(QDialog::Accepted);
         return;
     }
-    Notifier::warning(this, QStringLiteral("Zuvelo"), PictureSaving::refusalText(response));
+    Notifier::warning(this, QStringLiteral("Zuvelo"),
+                      linkLost(response) ? LinkTexts::linkDown() : PictureSaving::refusalText(response));
     delete d->m_waiting;
     d->m_waiting = nullptr;
     setEnabled(true);
@@ -241,8 +261,19 @@ void PicturesDialog::on_buttonSaveOnDisk_clicked()
                          : suffix == QLatin1String("bmp")                                ? "BMP"
                          : suffix == QLatin1String("tif") || suffix == QLatin1String("tiff") ? "TIFF"
                                                                                           : "JPG";
-    if (!d->m_image.save(name, format)) {
-        Notifier::warning(this, QStringLiteral("Zuvelo"), tr("Faili salvestamine ebaõnnestus."));
+    // Why it failed is told: the encoder's refusal, or the file system's reason for the file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    QString reason;
+    bool written = writer.write(d->m_image);
+    if (!written)
+        reason = tr("pilti ei saa vormingus %1 kirjutada").arg(QString::fromLatin1(format));
+    else
+        written = WholeFile::write(name, bytes, &reason);
+    if (!written) {
+        Notifier::warning(this, QStringLiteral("Zuvelo"), tr("Faili salvestamine ebaõnnestus: %1").arg(reason));
         return;
     }
     // The folder is remembered for the next copy.

@@ -63,6 +63,8 @@ class PicturesWidgetPrivate
 {
 public:
     int m_tooth = 0;
+    // A device's bridge is being made or started; it may wait for its program meanwhile.
+    bool m_startingDevice = false;
     ImageModel *m_model = nullptr;
     QHash<QString, QVariant> m_params;
     QMap<quint8, Data::Tooth *> m_teeth;
@@ -1244,6 +1246,21 @@ void PicturesWidget::addDriverImage(int action)
     if (action < 0 || action >= devices.size())
         return;
     const QVariantMap device = devices.at(action).settings;
+    // A bridge that waits for its device's program lets the program's events in, a click on a
+    // device button too. The acquisition under way goes on; the second one is refused, since the
+    // bridge and viewer of the first, in use below that wait, may not be ended under it.
+    if (d->m_startingDevice)
+        return;
+    for (XRay *bridge : findChildren<XRay *>()) {
+        if (bridge->waiting())
+            return;
+    }
+    struct Starting
+    {
+        bool &flag;
+        ~Starting() { flag = false; }
+    } starting{d->m_startingDevice};
+    d->m_startingDevice = true;
     // Ended at once: a later deletion would wait out the progress box's modal loop below, and an
     // earlier bridge, still polling its device there, could take this acquisition's picture and leave
     // the box with nothing to close it.
@@ -1297,6 +1314,7 @@ void PicturesWidget::addDriverImage(int action)
         delete progress;
         return;
     }
+    d->m_startingDevice = false;
     if (progress)
         runDialog(progress, true);
 }

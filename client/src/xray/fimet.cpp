@@ -27,7 +27,7 @@ QString fileKey(const QFileInfo &info)
 
 Fimet::Fimet(const QVariantMap &settings, QObject *parent)
     : XRay(settings, parent)
-    , m_reader(ReaderProgramLink::create())
+    , m_reader(ReaderProgramLink::create(this))
 {
     m_newInterface = m_reader->value(QStringLiteral("EnableNewInterface")).toUInt() != 0;
     m_version = settings.value(QStringLiteral("ver")).toInt();
@@ -42,9 +42,10 @@ Fimet::Fimet(const QVariantMap &settings, QObject *parent)
 Fimet::~Fimet()
 {
     if (m_found) {
-        m_reader->post(Deactivate, 0, 0);
+        QList<ReaderProgramLink::Message> last{{Deactivate, 0, 0}};
         if (m_newInterface)
-            m_reader->post(CloseCommunication, 0, 0);
+            last.append({CloseCommunication, 0, 0});
+        m_reader->postAndLeave(last);
     }
     for (const QString &path : qAsConst(m_toDelete))
         QFile::remove(path);
@@ -87,6 +88,11 @@ void Fimet::canceled()
 {
 }
 
+bool Fimet::waiting() const
+{
+    return m_reader->waiting();
+}
+
 void Fimet::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timer.timerId()) {
@@ -97,6 +103,9 @@ void Fimet::timerEvent(QTimerEvent *event)
         m_timer.stop();
         return;
     }
+    // A tick while the reader is still being asked (its answer is late) asks nothing more.
+    if (m_reader->waiting())
+        return;
     if (m_version == 1)
         pollFolder();
     else

@@ -22,6 +22,7 @@ public:
     ~Fimet() override;
 
     bool start() override;
+    bool waiting() const override;
 
 public slots:
     void canceled() override;
