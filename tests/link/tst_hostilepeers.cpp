@@ -14,6 +14,7 @@
 #include "data/records/patient.h"
 #include "data/records/price.h"
 #include "data/records/tooth.h"
+#include "data/records/servermessage.h"
 #include "data/records/setting.h"
 #include "data/stream/frame.h"
 #include "data/stream/request.h"
@@ -971,6 +972,12 @@ private slots:
         });
         QCOMPARE(relayed, stored);
         QCOMPARE(visits(), before + (stored ? 1 : 0));
+        // The sender learns why what it pushed was not stored.
+        const bool told = std::any_of(pusher.values.cbegin(), pusher.values.cend(), [](const QVariant &value) {
+            return value.userType() == qMetaTypeId<Data::ServerMessage>() && value.value<Data::ServerMessage>().type() == 14
+                   && value.value<Data::ServerMessage>().message().startsWith(QStringLiteral("Visiiti ei salvestatud: "));
+        });
+        QCOMPARE(told, !stored);
     }
 
     // A frame of small variants costs the stand-in no more than twice its image (64 MB of nine-byte
