@@ -221,6 +221,16 @@ private slots:
             return count;
         };
         const int before = patients();
+        auto picturesNoted = [&] {
+            int noted = 0;
+            server.run([&](DevServer &, Store &store) {
+                QSqlQuery query(store.database());
+                query.exec(QStringLiteral("SELECT count(*) FROM kept_demoPicturePatients"));
+                noted = query.next() ? query.value(0).toInt() : -1;
+            });
+            return noted;
+        };
+        const int notedBefore = picturesNoted();
         {
             QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("handleraccess-locker"));
             locker.setDatabaseName(path);
@@ -230,8 +240,13 @@ private slots:
             handled->taken();
             const Future<Data::Response> save =
                 writer.socket->send(Data::Request(Data::PatientType, Data::AddAction, QVariant::fromValue(patientToSave()), QString()), 60000);
-            for (int type : qAsConst(reading))
-                reader.socket->send(Data::Request(type), 60000);
+            for (int type : qAsConst(reading)) {
+                Data::Request read(type);
+                // A patient's first picture list, which notes that he was shown the demo pictures.
+                if (type == Data::ImageListType)
+                    read.setParameter(QStringLiteral("patientId"), 4u);
+                reader.socket->send(read, 60000);
+            }
             QList<int> served;
             const bool all = LinkFixture::waitFor([&] {
                 served += handled->taken();
@@ -247,11 +262,14 @@ private slots:
             QVERIFY(!locker.transaction());
             QVERIFY(!save.isFinished());
             QCOMPARE(patients(), before);
+            QCOMPARE(picturesNoted(), notedBefore);
             QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
             QCOMPARE(save.waitForResult(30000, Data::Response()).status(), int(Data::StatusSuccess));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("handleraccess-locker"));
         QCOMPARE(patients(), before + 1);
+        // What the picture list noted is written once the lock is gone.
+        QVERIFY(LinkFixture::waitFor([&] { return picturesNoted() == notedBefore + 1; }));
         const Data::Response offers = reader.ask(Data::Request(Data::ReserveTypeListType));
         const Data::ReservedList listed = offers.data().value<Data::ReservedList>();
         QVERIFY(std::any_of(listed.cbegin(), listed.cend(), [&](const Data::Reserved &listedOffer) {
@@ -455,8 +473,6 @@ private slots:
             QStringLiteral("request %1 action 0").arg(Data::LogMessageType),
             QStringLiteral("request %1 action 0").arg(Data::LogDataClientActionType),
             QStringLiteral("request %1 action 0").arg(Data::JiraType),
-            // Not the user's own but the stand-in's note that it showed him a patient's demo pictures.
-            QStringLiteral("request %1 action 0").arg(Data::ImageListType),
         };
         QStringList sorted = expected;
         sorted.sort();
