@@ -150,11 +150,20 @@ Data::AppointList withHeldPeriods(DevServer &server, const Data::Request &reques
     return list;
 }
 
+// The sender's windows show the pushed visit already: they are given the stored one back, or,
+// when none is stored under its id (a new visit, whose id request 1 gave), the visit as gone, so
+// that they show it no more; and the user is told why.
 void refuseAppoint(DevServer *server, ServerSession *session, const Data::Appoint &pushed, const QString &reason)
 {
-    const Data::Appoint stored = storedAppointment(*server->store(), pushed.appId());
-    if (stored.appId() != 0)
+    const Data::Appoint stored = pushed.appId() != 0 ? storedAppointment(*server->store(), pushed.appId()) : Data::Appoint();
+    if (stored.appId() != 0) {
         session->send(QVariant::fromValue(withPatient(*server->store(), stored)));
+    } else if (pushed.appId() != 0) {
+        Data::Appoint gone = pushed;
+        gone.setAction(1);
+        gone.setAppStatusId(6);
+        session->send(QVariant::fromValue(gone));
+    }
     Data::ServerMessage message;
     message.setType(14);
     message.setParameters({{QStringLiteral("from"), QStringLiteral("Zuvelo server")},
@@ -163,21 +172,22 @@ void refuseAppoint(DevServer *server, ServerSession *session, const Data::Appoin
 }
 
 // Why a pushed record is no whole visit: not a visit record, or a booked visit without its day,
-// start or doctor, or a waiting-list entry without its patient. Empty when it is one.
+// start or doctor, or a waiting-list entry without its patient, in the words the user reads.
+// Empty when it is one.
 QString malformedAppoint(const QVariant &data)
 {
     if (data.userType() != qMetaTypeId<Data::Appoint>())
-        return QStringLiteral("a record of type %1 is no visit").arg(QString::fromLatin1(data.typeName()));
+        return QStringLiteral("saadetud kirje ei ole visiit");
     const Data::Appoint visit = data.value<Data::Appoint>();
     // A waiting-list entry waits for its day, time and often its doctor, never for its patient.
     if (visit.appStatusId() == 10)
-        return visit.patientId() == 0 ? QStringLiteral("a waiting visit without a patient") : QString();
+        return visit.patientId() == 0 ? QStringLiteral("ootel visiidil puudub patsient") : QString();
     if (!visit.appDate().isValid())
-        return QStringLiteral("a visit without a day");
+        return QStringLiteral("visiidil puudub kuupäev");
     if (!visit.appStart().isValid())
-        return QStringLiteral("a visit without a start");
+        return QStringLiteral("visiidil puudub algusaeg");
     if (visit.appDoc() == 0)
-        return QStringLiteral("a visit without a doctor");
+        return QStringLiteral("visiidil puudub arst");
     return QString();
 }
 
@@ -339,8 +349,11 @@ void installAppointments(DevServer &server)
     self->setPushHandler(Data::AppointType, [self](ServerSession *session, const Data::Response &record) {
         const QString malformed = malformedAppoint(record.data());
         if (!malformed.isEmpty()) {
-            // Not a visit at all: nothing is stored, and no workstation hears of it.
+            // Not a whole visit: nothing is stored, no other workstation hears of it, and the
+            // sender is told why (a visit of its record's id that it shows is taken back).
             qInfo().noquote() << QStringLiteral("visit of user %1 refused: %2").arg(session->user().id()).arg(malformed);
+            refuseAppoint(self, session, record.data().value<Data::Appoint>(),
+                          QStringLiteral("Visiiti ei salvestatud: %1.").arg(malformed));
             return;
         }
         const Data::Appoint pushed = record.data().value<Data::Appoint>();

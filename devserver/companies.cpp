@@ -64,8 +64,18 @@ void installCompanies(DevServer &server)
     // The editor writes its changes without awaiting an answer; the stored company goes to every
     // signed-in client, the sender included, whose cache follows it.
     server.setHandler(Data::CompanyType, [self](ServerSession *session, const Data::Request &record) {
-        Data::Company company = record.parameter(QStringLiteral("data")).value<Data::Company>();
+        const QVariant data = record.parameter(QStringLiteral("data"));
         const int action = record.action();
+        // Only a company record makes a company, and an added or changed one needs its name.
+        if (data.userType() != qMetaTypeId<Data::Company>()) {
+            self->answer(session, refusal(record, QStringLiteral("Firma andmed puuduvad")));
+            return;
+        }
+        Data::Company company = data.value<Data::Company>();
+        if (action != Data::DeleteAction && company.name().trimmed().isEmpty()) {
+            self->answer(session, refusal(record, QStringLiteral("Firma nimi puudub")));
+            return;
+        }
         QSqlQuery query(self->store()->database());
         if (action == Data::AddAction) {
             query.prepare(QStringLiteral("INSERT INTO companies (name, regNo, address, showPatient) VALUES (?, ?, ?, ?)"));

@@ -41,6 +41,13 @@ void installFavourites(DevServer &server)
             self->answer(session, refused);
             return;
         }
+        // A phrase is kept for its text.
+        if (request.parameter(QStringLiteral("data")).userType() != qMetaTypeId<Data::Favorites>() || phrase.text().trimmed().isEmpty()) {
+            Data::Response refused = refusal(request, QStringLiteral("Fraasi tekst puudub"));
+            refused.setParameter(QStringLiteral("localId"), request.parameter(QStringLiteral("localId")));
+            self->answer(session, refused);
+            return;
+        }
         if (request.action() == Data::AddAction) {
             phrase.setId(store->nextId.take());
         } else if (phrase.id() == 0

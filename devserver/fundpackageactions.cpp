@@ -256,6 +256,8 @@ void installFundPackageActions(DevServer &server)
         const Data::HKPackage package = record.data().value<Data::HKPackage>();
         if (!mayChangePackages(session))
             return logPackageRefusal(session, QStringLiteral("a new package"));
+        if (record.data().userType() != qMetaTypeId<Data::HKPackage>())
+            return logPackageRefusal(session, QStringLiteral("no package"));
         // A package holds bills the server holds.
         for (const Data::BillStatus &bill : package.list()) {
             const QString unknown = WriteChecks::unknownReference(*self, {{"arve", WriteChecks::Named::Bill, bill.billId()}});

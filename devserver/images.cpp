@@ -120,6 +120,8 @@ ImageBank::ImageBank(DevServer &server)
     : QObject(&server)
 {
     setObjectName(QStringLiteral("images"));
+    m_noteTimer.setSingleShot(true);
+    connect(&m_noteTimer, &QTimer::timeout, this, &ImageBank::noteShown);
     Store *store = m_store = server.store();
     m_nextId.attach(store, QStringLiteral("pictureIds"), 900001);
     m_log.attach(store, QStringLiteral("pictureBankLog"));
@@ -199,7 +201,7 @@ void ImageBank::add(quint32 patientId, const Data::Image &image, const QByteArra
 {
     Data::Image stored = image;
     stored.setPatientId(patientId);
-    if (!m_demoPatients.contains(patientId))
+    if (!m_demoPatients.contains(patientId) && !m_shownUnwritten.contains(patientId))
         m_demoPatients.insert(patientId, false);
     m_entries.insert(quint32(stored.id()), Entry{stored, file, nullptr, thumbnail});
     m_byPatient[patientId].append(quint32(stored.id()));
@@ -265,10 +267,16 @@ Data::ImageList ImageBank::imagesOf(quint32 patientId)
 {
     if (!m_demoMade.contains(patientId) && patientId != 0) {
         m_demoMade.insert(patientId);
-        if (!m_demoPatients.contains(patientId))
-            m_demoPatients.insert(patientId, true);
-        if (m_demoPatients.value(patientId))
+        if (!m_demoPatients.contains(patientId)) {
+            // Listing reads: that the patient was shown the demo pictures is written after the
+            // answer, in a write of its own, so that no list waits for another program's lock.
+            m_shownUnwritten.insert(patientId);
+            if (!m_noteTimer.isActive())
+                m_noteTimer.start(0);
             addDemoImages(patientId);
+        } else if (m_demoPatients.value(patientId)) {
+            addDemoImages(patientId);
+        }
     }
     Data::ImageList list;
     for (quint32 id : m_byPatient.value(patientId))
@@ -292,11 +300,33 @@ ImageBank::Entry *ImageBank::find(quint32 id, const QByteArray &uuid)
     return nullptr;
 }
 
+void ImageBank::noteShown()
+{
+    if (m_shownUnwritten.isEmpty())
+        return;
+    const Store::Turn turn = m_store ? m_store->beginTurn() : Store::Turn::Unwritable;
+    if (turn == Store::Turn::Busy) {
+        // Another connection or program writes: tried again, as a request would be.
+        m_noteTimer.start(100);
+        return;
+    }
+    for (quint32 patientId : qAsConst(m_shownUnwritten)) {
+        if (!m_demoPatients.contains(patientId))
+            m_demoPatients.insert(patientId, true);
+    }
+    m_shownUnwritten.clear();
+    if (turn == Store::Turn::Begun)
+        m_store->endTurn(true);
+}
+
 Data::Image ImageBank::store(Data::Image image, quint32 userId, const QDateTime &now, const QByteArray &file,
                              const QByteArray &thumbnail)
 {
     const quint32 patientId = quint32(image.patientId());
     imagesOf(patientId);
+    // Within this write already.
+    if (m_shownUnwritten.remove(patientId))
+        m_demoPatients.insert(patientId, true);
     const quint32 id = m_nextId.take();
     image.setId(id);
     image.setUserId(userId);
@@ -393,15 +423,6 @@ bool mayDelete(const Data::User &user, const Data::Image &image, const QDateTime
                                          now, visitDays);
 }
 
-// A patient's first list keeps that he was shown the demo pictures (a restart shows them again):
-// the stand-in's own note of what it showed, which every user's list makes.
-DevServer::Access pictureListWrites()
-{
-    return DevServer::Access::writesWhen([](const Data::Request &request) { return !request.parameter(QStringLiteral("fetchLogs")).toBool(); },
-                                         [] { return QList<Data::Request>{Data::Request()}; })
-        .forEveryone();
-}
-
 // The picture dialogs tell a user with no level by name that he may not save pictures.
 Data::Response noLevelPicture(const Data::Request &request)
 {
@@ -439,7 +460,7 @@ void installImages(DevServer &server)
         Data::Response response = answerTo(request, Data::StatusSuccess);
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
-    }, pictureListWrites());
+    }, DevServer::Access::reads());
     server.setHandler(Data::ImageType, [self, bank](ServerSession *session, const Data::Request &request) {
         const QVariant id = request.parameter(QStringLiteral("id"));
         const QVariant uuid = request.parameter(QStringLiteral("uuid"));

@@ -18,6 +18,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 
@@ -66,6 +67,8 @@ public:
 
 private:
     void addDemoImages(quint32 patientId);
+    // Writes that the patients listed since were shown the demo pictures.
+    void noteShown();
     void keepNew(const Entry &entry);
     // Kept in the server's store: the pictures stored or changed through it (records, files
     // and thumbnails by id), the ids deleted (demo ones too), the image-bank log and the counters.
@@ -81,6 +84,9 @@ private:
     // any list (false); the demo pictures are made again once per run.
     StoredMap<quint32, bool> m_demoPatients;
     QSet<quint32> m_demoMade;
+    // Listed, shown the demo pictures, and not yet written so.
+    QSet<quint32> m_shownUnwritten;
+    QTimer m_noteTimer;
     Store *m_store = nullptr;
 
     explicit ImageBank(DevServer &server);

@@ -5,6 +5,7 @@
 #include "devserver/install.h"
 #include "devserver/medicalrecords.h"
 #include "devserver/radiology.h"
+#include "data/core/ownerfiles.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 #include "devserver/stylesheets.h"
@@ -81,7 +82,8 @@ int main(int argc, char **argv)
     parser.process(app);
 
     const QDir data(parser.value(QStringLiteral("data")));
-    if (!QDir().mkpath(data.absolutePath())) {
+    // The store, the keys and what the features keep there are the owner's only.
+    if (!OwnerFiles::keepFolder(data.absolutePath())) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(data.absolutePath()));
         return 1;
     }

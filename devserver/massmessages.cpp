@@ -15,6 +15,7 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -120,7 +121,18 @@ void installMassMessages(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Massipostitus pole lubatud")));
             return;
         }
-        const auto message = request.parameter(QStringLiteral("data")).value<Data::MassMessage>();
+        const QVariant data = request.parameter(QStringLiteral("data"));
+        if (data.userType() != qMetaTypeId<Data::MassMessage>()) {
+            self->answer(session, refusal(request, QStringLiteral("Massisõnumi andmed puuduvad")));
+            return;
+        }
+        const auto message = data.value<Data::MassMessage>();
+        // A message says something, in at least one language.
+        const Data::LanguageMap texts = message.text();
+        if (std::none_of(texts.cbegin(), texts.cend(), [](const QString &text) { return !text.trimmed().isEmpty(); })) {
+            self->answer(session, refusal(request, QStringLiteral("Massisõnumil puudub tekst")));
+            return;
+        }
         QJsonObject stored = message.toJson().toObject();
         stored.insert(QStringLiteral("id"), qint64(book->ids.take()));
         stored.insert(QStringLiteral("cBy"), qint64(user.id()));

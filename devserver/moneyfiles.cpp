@@ -1,5 +1,7 @@
 #include "devserver/moneyfiles.h"
 
+#include "data/records/price.h"
+
 #include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -232,6 +234,11 @@ void installMoneyFiles(DevServer &server)
         self->answer(session, response);
     }, DevServer::Access::reads());
     server.setPushHandler(Data::ImportExportType, [self, files](ServerSession *session, const Data::Response &record) {
+        // What the imports push are price lists; anything else is no import.
+        if (record.data().userType() != qMetaTypeId<Data::PriceList>()) {
+            WriteChecks::refused(session, "imports", QStringLiteral("no price list"));
+            return;
+        }
         QMutexLocker lock(&files->m_mutex);
         StoreBatch batch(self->store());
         files->m_importPushes.insert(files->m_importNumbers.take(), record);

@@ -296,12 +296,21 @@ void installReminders(DevServer &server)
     DevServer *self = &server;
     std::shared_ptr<ReminderBook> book = reminderBookOf(server);
     server.setPushHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Response &pushed) {
+        if (pushed.data().userType() != qMetaTypeId<Data::Reminder>()) {
+            WriteChecks::refused(session, "reminders", QStringLiteral("no reminder"));
+            return;
+        }
         Data::Reminder reminder = pushed.data().value<Data::Reminder>();
         const quint32 userId = quint32(session->user().id());
         Data::ReminderList list = remindersOf(*self, *book, userId);
         const int action = reminder.action();
         reminder.setAction(0);
         if (action == 0) {
+            // A new reminder says what to remember, and when.
+            if (reminder.reminderText().trimmed().isEmpty() || !reminder.reminderDate().isValid()) {
+                WriteChecks::refused(session, "reminders", QStringLiteral("a reminder without its text or day"));
+                return;
+            }
             reminder.setReminderId(qint32(book->ids.take()));
             reminder.setCTime(self->now());
             list << reminder;

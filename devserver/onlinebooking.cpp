@@ -180,6 +180,13 @@ void installOnlineBooking(DevServer &server)
                 self->answer(session, refusal(request, unknown));
                 return;
             }
+            // The list replaces a doctor's reasons in one clinic: both named, and the list sent
+            // (an empty one takes them all away).
+            if (clinic == 0 || user == 0
+                || request.parameter(QStringLiteral("data")).userType() != qMetaTypeId<Data::HPAppReasonAssignmentList>()) {
+                self->answer(session, refusal(request, QStringLiteral("Kliiniku, arsti või põhjuste loetelu pole")));
+                return;
+            }
             const Data::HPAppReasonAssignmentList list =
                 request.parameter(QStringLiteral("data")).value<Data::HPAppReasonAssignmentList>();
             self->store()->transaction();

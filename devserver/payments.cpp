@@ -271,9 +271,15 @@ void installPayments(DevServer &server)
             reopenIfShort(*book, billId);
     });
 
-    server.setPushHandler(Data::BillPaymentIDType, [payments](ServerSession *session, const Data::Response &record) {
+    server.setPushHandler(Data::BillPaymentIDType, [self, payments](ServerSession *session, const Data::Response &record) {
+        // A bill the server holds.
+        const quint32 billId = record.data().toUInt();
+        if (billId == 0 || !WriteChecks::knownBill(*self, billId)) {
+            WriteChecks::refused(session, "bills paid on their closing day", QStringLiteral("no bill %1").arg(billId));
+            return;
+        }
         QMutexLocker lock(&payments->m_mutex);
-        payments->m_closingDay.insert(quint32(payments->m_closingDay.size()), record.data().toUInt());
+        payments->m_closingDay.insert(quint32(payments->m_closingDay.size()), billId);
     });
 
     server.setPushHandler(Data::TransactionType, [self, payments](ServerSession *session, const Data::Response &record) {

@@ -50,10 +50,15 @@ void installProofs(DevServer &server)
     DevServer *self = &server;
     server.setPushHandler(Data::ProofType, [self, book](ServerSession *session, const Data::Response &record) {
         const Data::User user = session->user();
+        if (record.data().userType() != qMetaTypeId<Data::Proof>())
+            return WriteChecks::refused(session, "proofs", QStringLiteral("no certificate"));
         Data::Proof pushed = record.data().value<Data::Proof>();
         if (pushed.m_proofId == 0) {
             if (pushed.m_action != 0)
                 return;
+            // A new certificate is a patient's.
+            if (pushed.m_clientId == 0)
+                return WriteChecks::refused(session, "proofs", QStringLiteral("a certificate of no patient"));
             using WriteChecks::Named;
             const QString unknown = WriteChecks::unknownReference(*self, {{"patsient", Named::Patient, pushed.m_clientId},
                                                                           {"arst", Named::User, pushed.m_doctorId}});

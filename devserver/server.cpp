@@ -97,11 +97,11 @@ struct DecodedFrame
     qint64 charged = 0;
 };
 
-DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit)
+DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit, qint64 peakLimit)
 {
     Data::Stream::QtSerializer serializer;
     serializer.setImageLimit(imageLimit);
-    serializer.setPeakLimit(2 * qint64(imageLimit));
+    serializer.setPeakLimit(peakLimit);
     Data::Stream::resetRefusal();
     DecodedFrame decoded;
     decoded.value = serializer.deserialize(payload);
@@ -153,32 +153,13 @@ void ServerSession::read()
     // checked (or held back by the throttle) they are read on and kept, the keep-alive answered.
     if (m_decoding || (m_held && behindLoginFull()))
         return;
+    if (!m_waitingFrame.isEmpty() && !readFrame(std::exchange(m_waitingFrame, QByteArray())))
+        return;
     QByteArray payload;
     while (!m_decoder.failed()) {
         // A session may sign in (and lift its limits) in the middle of what was read.
         if (m_decoder.next(payload)) {
-            const quint32 imageLimit = m_serializer.imageLimit();
-            const quint32 statedSize = payload.size() > 4 ? Data::Stream::statedUncompressedSize(payload.constData()) : 0;
-            if (statedSize > DecodedOnWorkerBytes) {
-                m_decoding = true;
-                m_stall.stop(); // the wait is the stand-in's, not the peer's
-                auto *watcher = new QFutureWatcher<DecodedFrame>(this);
-                connect(watcher, &QFutureWatcher<DecodedFrame>::finished, this, [this, watcher, statedSize] {
-                    watcher->deleteLater();
-                    m_decoding = false;
-                    const DecodedFrame decoded = watcher->result();
-                    noteCharged(decoded.charged);
-                    // The worker's heap keeps the pages of a large image and its variants unless told.
-                    malloc_trim(0);
-                    if (take(decoded.value, decoded.refused, statedSize))
-                        read(); // what arrived meanwhile
-                });
-                watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit));
-                return;
-            }
-            const DecodedFrame decoded = decodeFrame(payload, imageLimit);
-            noteCharged(decoded.charged);
-            if (!take(decoded.value, decoded.refused, statedSize) || (m_held && behindLoginFull()))
+            if (!readFrame(payload) || (m_held && behindLoginFull()))
                 return;
             continue;
         }
@@ -217,6 +198,48 @@ void ServerSession::read()
         m_stall.start(m_server->limits().stallMs);
     else
         m_stall.stop();
+}
+
+bool ServerSession::readFrame(const QByteArray &payload)
+{
+    const quint32 imageLimit = m_serializer.imageLimit();
+    const quint32 statedSize = payload.size() > 4 ? Data::Stream::statedUncompressedSize(payload.constData()) : 0;
+    // The stated size is what the reader lets the image grow to (it refuses a payload expanding
+    // past it), so the frame is allowed a multiple of that.
+    const qint64 allowance = m_server->frameReadAllowance(statedSize, imageLimit);
+    if (statedSize <= DecodedOnWorkerBytes) {
+        const DecodedFrame decoded = decodeFrame(payload, imageLimit, allowance);
+        noteCharged(decoded.charged);
+        return take(decoded.value, decoded.refused, statedSize);
+    }
+    m_stall.stop(); // the wait is the stand-in's, not the peer's
+    if (!m_server->takeReadBudget(this, allowance)) {
+        // Unread until others' frames give back what they took; meanwhile this connection's
+        // later bytes wait in its bounded socket buffer.
+        m_waitingFrame = payload;
+        return false;
+    }
+    m_decoding = true;
+    // Owned by the server, so that the budget comes back when the frame is read even if its
+    // connection was gone by then.
+    auto *watcher = new QFutureWatcher<DecodedFrame>(m_server);
+    QPointer<ServerSession> self(this);
+    DevServer *server = m_server;
+    connect(watcher, &QFutureWatcher<DecodedFrame>::finished, server, [self, server, watcher, statedSize, allowance] {
+        watcher->deleteLater();
+        const DecodedFrame decoded = watcher->result();
+        // The worker's heap keeps the pages of a large image and its variants unless told.
+        malloc_trim(0);
+        server->giveReadBudget(allowance);
+        if (!self)
+            return;
+        self->m_decoding = false;
+        self->noteCharged(decoded.charged);
+        if (self->take(decoded.value, decoded.refused, statedSize))
+            self->read(); // what arrived meanwhile
+    });
+    watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit, allowance));
+    return false;
 }
 
 bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes)
@@ -336,8 +359,52 @@ void DevServer::incomingConnection(qintptr descriptor)
     socket->startServerEncryption();
 }
 
+qint64 DevServer::frameReadAllowance(qint64 imageBytes, quint32 imageLimit) const
+{
+    // The serving thread's share is kept apart; one frame at the image limit fits in the rest.
+    const qint64 servingShare = qint64(m_limits.frameReadMultiple) * DecodedOnWorkerBytes;
+    const qint64 most = qMax<qint64>(m_limits.smallFrameRead, qMin(2 * qint64(imageLimit), m_limits.readBudget - servingShare));
+    return qBound<qint64>(m_limits.smallFrameRead, qint64(m_limits.frameReadMultiple) * imageBytes, most);
+}
+
+bool DevServer::takeReadBudget(ServerSession *session, qint64 bytes)
+{
+    const qint64 servingShare = qint64(m_limits.frameReadMultiple) * DecodedOnWorkerBytes;
+    // Those that came first go first, and a frame alone always goes.
+    const bool first = m_waitingForBudget.isEmpty() || m_waitingForBudget.first() == session;
+    if (m_readOnWorkers != 0 && (!first || m_readOnWorkers + bytes > m_limits.readBudget - servingShare)) {
+        if (!m_waitingForBudget.contains(session))
+            m_waitingForBudget.append(session);
+        return false;
+    }
+    m_waitingForBudget.removeAll(session);
+    m_readOnWorkers += bytes;
+    m_mostReadAtOnce = qMax(m_mostReadAtOnce, m_readOnWorkers + servingShare);
+    return true;
+}
+
+void DevServer::giveReadBudget(qint64 bytes)
+{
+    m_readOnWorkers -= bytes;
+    m_waitingForBudget.removeAll(nullptr);
+    // The first waiting frame may fit now, and those behind it after it; each that does not fit
+    // keeps its place.
+    while (!m_waitingForBudget.isEmpty()) {
+        const QPointer<ServerSession> next = m_waitingForBudget.first();
+        if (!next) {
+            m_waitingForBudget.removeFirst();
+            continue;
+        }
+        const qint64 before = m_readOnWorkers;
+        next->read();
+        if (m_readOnWorkers == before && !m_waitingForBudget.isEmpty() && m_waitingForBudget.first() == next)
+            break;
+    }
+}
+
 void DevServer::sessionClosed(ServerSession *session)
 {
+    m_waitingForBudget.removeAll(session);
     m_sessions.removeAll(session);
     m_loginQueues.remove(session);
     // What a connection's frames cost goes back to the system with it, not only to the heap.

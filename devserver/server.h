@@ -71,6 +71,8 @@ public:
     // Whether its socket has stopped reading, its buffer full while a frame waits.
     bool readingPaused() const;
 
+    friend class DevServer;
+
 private slots:
     void read();
 
@@ -82,6 +84,10 @@ private:
     // session closed meanwhile.
     bool take(const QVariant &value, bool refused, quint32 imageBytes);
     bool behindLoginFull() const;
+    // Reads one frame taken from the decoder, here or on a worker; false when the reading of this
+    // connection stops for now (the frame waits for a worker or for the budget, or the session
+    // closed).
+    bool readFrame(const QByteArray &payload);
     void noteHeld();
     void noteCharged(qint64 charged);
 
@@ -91,6 +97,8 @@ private:
     Data::Stream::QtSerializer m_serializer;
     // A large frame is being expanded and read on a worker; the next waits for it.
     bool m_decoding = false;
+    // A large frame taken from the decoder that waits for its share of the process's budget.
+    QByteArray m_waitingFrame;
     // A login of this connection is being checked; the frames after it wait for it, read.
     bool m_held = false;
     QList<QPair<QVariant, quint32>> m_behindLogin; // with their images' sizes
@@ -127,10 +135,21 @@ struct ServerLimits
     // workstations share an address and rarely sign in within the same tenth of a second, and
     // every test signs in from 127.0.0.1: those wait a few checks' time, never a refusal.
     int addressChecksInFlight = 8;
-    // A frame is read within twice its connection's image limit, its image and every element
-    // made from it together (Data::Stream::QtSerializer::setPeakLimit): a 64 MB image of
-    // small elements (maps of two-letter keys, ints, empty lists) would take five to ten times
-    // its size. And while a frame is read, its connection's socket holds about this much of what
+    // A frame is read within this many times its own image (but no less than smallFrameRead, and
+    // no more than twice its connection's image limit), its image and every element made from
+    // it together (Data::Stream::QtSerializer::setPeakLimit). Records of many small fields take
+    // most: a price list of 20,000 services pushed whole is read at 12 times its image, 6,000 of
+    // a chart's records at 12.5 (standInBudgetTakesTheLargestRealRequests in tests/link measures
+    // them), a picture at twice; a map of two-letter keys at nine to eleven.
+    int frameReadMultiple = 20;
+    qint64 smallFrameRead = 256 * 1024;
+    // What the frames being read at once may take together, the whole process's: a large frame
+    // waits, unread in its connection's buffers, until what it may take is free. The frames small
+    // enough to be read on the serving thread (one at a time) have their share kept apart, so
+    // that a keep-alive never waits for another client's large frames; one frame at the image
+    // limit always fits.
+    qint64 readBudget = 192 * 1024 * 1024;
+    // And while a frame is read, its connection's socket holds about this much of what
     // follows (the frame limit before login, when that is less; decrypted and encrypted, each a
     // read past its size at most): the peer's further bytes wait in its own buffers.
     qint64 readAhead = 1024 * 1024;
@@ -253,7 +272,16 @@ public:
     // The most the elements of one frame read since the reset were charged, in bytes (besides
     // their image): a refused frame's charge stops at what its budget took.
     qint64 largestFrameCharge() const { return m_largestCharge; }
-    void resetFrameCharges() { m_largestCharge = 0; }
+    void resetFrameCharges() { m_largestCharge = 0; m_mostReadAtOnce = 0; }
+    // What a frame of this image may take while it is read (its image included), and the most
+    // the frames read at once were allowed together since the reset.
+    qint64 frameReadAllowance(qint64 imageBytes, quint32 imageLimit) const;
+    qint64 mostReadAtOnce() const { return m_mostReadAtOnce; }
+    // Frames read on the serving thread take their share of the budget; a large frame's is taken
+    // before it is read on a worker and given back once it is read. False when it does not fit
+    // now: the session is read again once what others took comes back.
+    bool takeReadBudget(ServerSession *session, qint64 bytes);
+    void giveReadBudget(qint64 bytes);
 
     // ---- used by sessions ----
     void handle(ServerSession *session, const QVariant &value);
@@ -319,6 +347,11 @@ private:
     std::function<qint64()> m_failureClock;
     int m_passwordChecks = 0;
     qint64 m_largestCharge = 0;
+    // What the frames being read on workers were allowed, and the connections whose large frame
+    // waits for its share, in the order they came.
+    qint64 m_readOnWorkers = 0;
+    qint64 m_mostReadAtOnce = 0;
+    QList<QPointer<ServerSession>> m_waitingForBudget;
     // A connection's password logins are checked one at a time; the rest wait here, a few.
     struct LoginQueue
     {

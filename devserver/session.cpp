@@ -17,7 +17,14 @@ void installSession(DevServer &server)
 
     // Stored for good and sent on to the other workstations it concerns.
     server.setHandler(Data::SettingType, [self, settings](ServerSession *session, const Data::Request &request) {
-        const Data::Setting setting = request.parameter(QStringLiteral("data")).value<Data::Setting>();
+        const QVariant data = request.parameter(QStringLiteral("data"));
+        const Data::Setting setting = data.value<Data::Setting>();
+        // A setting is kept under its key; nothing else is one.
+        if (data.userType() != qMetaTypeId<Data::Setting>() || setting.key().trimmed().isEmpty()) {
+            WriteChecks::refused(session, "settings", QStringLiteral("no setting"));
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
         // The firm's values are the managers' to change; the settings window's own locks only
         // whoever may open that window now.
         if (setting.level() != Data::UserLevel

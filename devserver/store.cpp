@@ -1,5 +1,6 @@
 #include "devserver/store.h"
 
+#include "data/core/ownerfiles.h"
 #include "data/core/password.h"
 
 #include <QCryptographicHash>
@@ -21,6 +22,10 @@ Store::Store(const QString &path) : m_connection(QUuid::createUuid().toString())
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path.isEmpty() ? QStringLiteral(":memory:") : path);
+    // The store holds the patients' personal codes: its file, and the log and index SQLite makes
+    // beside it with the file's mode, are the owner's only.
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && !OwnerFiles::keepFile(path))
+        qWarning() << "The store's file could not be kept to its owner" << path;
     // The serving thread never sits in SQLite's wait for another connection's lock: every
     // client would wait with it. A request that meets the lock is tried again later (beginTurn).
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
@@ -35,6 +40,11 @@ Store::Store(const QString &path) : m_connection(QUuid::createUuid().toString())
     if (!path.isEmpty() && !(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && query.next()
                              && query.value(0).toString() == QLatin1String("wal")))
         qWarning() << "The store keeps no write-ahead log; another connection's lock holds back its reads" << path;
+    if (!path.isEmpty()) {
+        // Those an earlier run left readable.
+        for (const char *suffix : {"-wal", "-shm"})
+            OwnerFiles::restrict(path + QLatin1String(suffix));
+    }
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, "
                               "salt BLOB NOT NULL, hash BLOB NOT NULL, record BLOB NOT NULL)"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS answered (seq INTEGER PRIMARY KEY AUTOINCREMENT, "

@@ -2,6 +2,7 @@
 
 #include "data/stream/boundedread.h"
 
+#include "data/core/cardmask.h"
 #include "data/core/fields.h"
 
 namespace Data {
@@ -82,7 +83,10 @@ void Transaction::setDateTime(const QDateTime &dateTime) { d->dateTime = dateTim
 QByteArray Transaction::returnCode() const { return d->returnCode; }
 void Transaction::setReturnCode(const QByteArray &returnCode) { d->returnCode = returnCode; }
 QString Transaction::returnText() const { return d->returnText; }
-void Transaction::setReturnText(const QString &returnText) { d->returnText = returnText; }
+// The terminal's reason may name the card (a decline as "Kaart 4111111111111111 keelatud", its
+// track even): only its last four digits are kept, so that no window, bill note or log the text
+// reaches later shows or stores the whole number.
+void Transaction::setReturnText(const QString &returnText) { d->returnText = CardMask::forLog(returnText); }
 StringMap Transaction::cardData() const { return d->cardData; }
 void Transaction::setCardData(const StringMap &cardData) { d->cardData = cardData; }
 StringMap Transaction::terminalData() const { return d->terminalData; }

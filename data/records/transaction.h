@@ -44,6 +44,7 @@ public:
     void setDateTime(const QDateTime &dateTime);
     QByteArray returnCode() const;
     void setReturnCode(const QByteArray &returnCode);
+    // The terminal's text of the result; a card number in it is kept masked.
     QString returnText() const;
     void setReturnText(const QString &returnText);
     StringMap cardData() const;

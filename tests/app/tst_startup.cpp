@@ -14,6 +14,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+
 namespace {
 
 class CountingModels : public ModelUpdates
@@ -79,6 +81,7 @@ private slots:
     void databaseFileName_data();
     void databaseFileName();
     void databaseThatDoesNotOpenEndsTheProgram();
+    void filesAreTheUsersOnly();
     void iniArgumentRenamesUserSettings();
     void trustComesFromTheMachineOnly();
     void linkSignalsConnectedBeforeStart();
@@ -232,6 +235,37 @@ void TestStartup::databaseThatDoesNotOpenEndsTheProgram()
     QCOMPARE(run.notifier.boxes.size(), 1);
     QCOMPARE(run.notifier.boxes.at(0).kind, Notifier::Critical);
     QVERIFY(run.notifier.boxes.at(0).text.contains(QStringLiteral("missing/folder/cache.db")));
+}
+
+// The permission bits of a file or folder, as `ls -l` shows them.
+static int modeOf(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// After a first start, whatever the process's default mode: the local cache (patients, their
+// personal codes) and the user's own settings are his only; the machine's settings, which the
+// workstation's administrator writes, stay readable by every user of it.
+void TestStartup::filesAreTheUsersOnly()
+{
+    const mode_t before = ::umask(022);
+    SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.0.0.5"));
+    QString database;
+    {
+        AppRun run({});
+        QVERIFY(run->isInitialized());
+        database = run->databaseFile();
+        Settings().setValue(QStringLiteral("Client/language"), QStringLiteral("et"));
+    }
+    const QString user = Settings().fileName();
+    const QString machine = SettingsSystem().fileName();
+    ::umask(before);
+    QCOMPARE(modeOf(m_home->dataFolder()), 0700);
+    QCOMPARE(modeOf(database), 0600);
+    QCOMPARE(modeOf(user), 0600);
+    QCOMPARE(modeOf(QFileInfo(user).absolutePath()), 0700);
+    QCOMPARE(modeOf(machine) & 0044, 0044);
 }
 
 void TestStartup::iniArgumentRenamesUserSettings()

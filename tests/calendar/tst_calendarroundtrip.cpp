@@ -3,6 +3,7 @@
 
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendarmodel.h"
+#include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/patients.h"
 #include "tests/calendar/calendarfixture.h"
@@ -173,6 +174,45 @@ private slots:
         QVERIFY(LinkFixture::roundTrip(other.socket.get()));
         QCOMPARE(other.at(QTime(9, 0)).appId(), quint32(1));
         QCOMPARE(other.at(QTime(12, 0)).appId(), quint32(0));
+    }
+
+    // A new visit takes its id from the server, shows at once on the writer's grid and is pushed;
+    // when the server refuses it (a patient it does not hold), the grid shows it no more and the
+    // user reads why. It went on showing a visit stored nowhere.
+    void aRefusedNewVisitIsShownNoMore()
+    {
+        // Request 1, which hands out a new visit's id.
+        m_link->server->run([](DevServer &server, Store &) { installAppointDetails(server); });
+        RoundTripWorkstation writer(*m_link, QStringLiteral("kati"));
+        writer.load();
+        Data::Request reserve(Data::AppointType, QString());
+        reserve.setParameter(QStringLiteral("patientId"), 9999u);
+        const quint32 id = writer.socket->wait(reserve, 10000).data().toUInt();
+        QVERIFY(id != 0);
+        Data::Patient stranger;
+        stranger.setCommonId(9999);
+        Data::Appoint fresh(id, RoundTripDay, stranger, 2);
+        fresh.setAppStart(QTime(15, 0));
+        fresh.setAppLength(2);
+        fresh.setAppStatusId(1);
+        fresh.setAction(3);
+        QVERIFY(!writer.relay->write(fresh).isCanceled());
+        QCOMPARE(writer.at(QTime(15, 0)).appId(), id);
+        QVERIFY(LinkFixture::waitFor([&] {
+            QMutexLocker lock(&writer.host.mutex);
+            return !writer.host.serverMessages.isEmpty();
+        }));
+        {
+            QMutexLocker lock(&writer.host.mutex);
+            QCOMPARE(writer.host.serverMessages.first().type(), 14);
+            QVERIFY2(writer.host.serverMessages.first().message().contains(QStringLiteral("Tundmatu patsient 9999")),
+                     qPrintable(writer.host.serverMessages.first().message()));
+        }
+        // The refusal came before the message, on one link: the grid has taken it in.
+        QCOMPARE(writer.at(QTime(15, 0)).appId(), quint32(0));
+        QCOMPARE(storedVisit(*m_link, id).appId(), quint32(0));
+        // The visit stored under 9:00 stays.
+        QCOMPARE(writer.at(QTime(9, 0)).appId(), quint32(1));
     }
 
 private:

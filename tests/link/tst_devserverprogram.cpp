@@ -10,6 +10,19 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of a file or folder, as `ls -l` shows them.
+int modeOf(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+} // namespace
+
 class TestDevServerProgram : public QObject
 {
     Q_OBJECT
@@ -17,11 +30,16 @@ class TestDevServerProgram : public QObject
 private slots:
     void initTestCase() { Data::registerTypes(); }
 
+    // A first start on a folder of the default mode: the demo user signs in, and the folder, the
+    // store (the patients' personal codes) and its write-ahead log are the owner's only.
     void demoUserLogsIn()
     {
-        QTemporaryDir data;
-        QVERIFY(data.isValid());
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QDir data(top.filePath(QStringLiteral("practice")));
         QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("certs"))));
+        QVERIFY(QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         for (const char *file : {"server.crt", "server.key"})
             QVERIFY(QFile::copy(QDir(DevServerThread::certificateFolder()).filePath(QLatin1String(file)),
                                 data.filePath(QStringLiteral("certs/") + QLatin1String(file))));
@@ -53,6 +71,14 @@ private slots:
             QCOMPARE(authorized.at(0).at(0).toBool(), true);
             QVERIFY(LinkFixture::waitFor([&] { return host.user().userName() == QLatin1String("mari"); }));
             QCOMPARE(socket.database(), QByteArray("demo"));
+        }
+        const QString store = data.filePath(QStringLiteral("devserver.sqlite"));
+        QCOMPARE(modeOf(data.path()), 0700);
+        QCOMPARE(modeOf(store), 0600);
+        QVERIFY(QFile::exists(store + QStringLiteral("-wal")));
+        for (const char *suffix : {"-wal", "-shm"}) {
+            if (QFile::exists(store + QLatin1String(suffix)))
+                QCOMPARE(modeOf(store + QLatin1String(suffix)), 0600);
         }
         server.terminate();
         QVERIFY(server.waitForFinished(5000));

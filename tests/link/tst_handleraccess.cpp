@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -81,6 +82,44 @@ struct HandledLog
         return std::exchange(types, {});
     }
 };
+
+// Each table the store holds, as a digest of its rows.
+QMap<QString, QByteArray> tableDigests(Store &store)
+{
+    QSqlQuery tables(store.database());
+    tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    QMap<QString, QByteArray> digests;
+    for (const QString &name : qAsConst(names)) {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        QSqlQuery rows(store.database());
+        rows.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
+        while (rows.next()) {
+            for (int i = 0; i < rows.record().count(); ++i)
+                digest.addData(rows.value(i).toString().toUtf8() + '\x1f');
+        }
+        digests.insert(name, digest.result());
+    }
+    return digests;
+}
+
+// The tables whose rows changed, but for the remembered answers of saves (and SQLite's own
+// numbering of them): a save answered keeps its answer, whatever it stored.
+QStringList changedTables(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after)
+{
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (it.key() == QLatin1String("answered") || it.key() == QLatin1String("sqlite_sequence"))
+            continue;
+        // A table a handler makes on its first request holds nothing yet.
+        static const QByteArray empty = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256);
+        if (before.value(it.key(), empty) != it.value())
+            changed << it.key();
+    }
+    return changed;
+}
 
 // Everything the store holds, as one digest.
 QByteArray storeDigest(Store &store)
@@ -182,6 +221,16 @@ private slots:
             return count;
         };
         const int before = patients();
+        auto picturesNoted = [&] {
+            int noted = 0;
+            server.run([&](DevServer &, Store &store) {
+                QSqlQuery query(store.database());
+                query.exec(QStringLiteral("SELECT count(*) FROM kept_demoPicturePatients"));
+                noted = query.next() ? query.value(0).toInt() : -1;
+            });
+            return noted;
+        };
+        const int notedBefore = picturesNoted();
         {
             QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("handleraccess-locker"));
             locker.setDatabaseName(path);
@@ -191,8 +240,13 @@ private slots:
             handled->taken();
             const Future<Data::Response> save =
                 writer.socket->send(Data::Request(Data::PatientType, Data::AddAction, QVariant::fromValue(patientToSave()), QString()), 60000);
-            for (int type : qAsConst(reading))
-                reader.socket->send(Data::Request(type), 60000);
+            for (int type : qAsConst(reading)) {
+                Data::Request read(type);
+                // A patient's first picture list, which notes that he was shown the demo pictures.
+                if (type == Data::ImageListType)
+                    read.setParameter(QStringLiteral("patientId"), 4u);
+                reader.socket->send(read, 60000);
+            }
             QList<int> served;
             const bool all = LinkFixture::waitFor([&] {
                 served += handled->taken();
@@ -208,11 +262,14 @@ private slots:
             QVERIFY(!locker.transaction());
             QVERIFY(!save.isFinished());
             QCOMPARE(patients(), before);
+            QCOMPARE(picturesNoted(), notedBefore);
             QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
             QCOMPARE(save.waitForResult(30000, Data::Response()).status(), int(Data::StatusSuccess));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("handleraccess-locker"));
         QCOMPARE(patients(), before + 1);
+        // What the picture list noted is written once the lock is gone.
+        QVERIFY(LinkFixture::waitFor([&] { return picturesNoted() == notedBefore + 1; }));
         const Data::Response offers = reader.ask(Data::Request(Data::ReserveTypeListType));
         const Data::ReservedList listed = offers.data().value<Data::ReservedList>();
         QVERIFY(std::any_of(listed.cbegin(), listed.cend(), [&](const Data::Reserved &listedOffer) {
@@ -316,9 +373,76 @@ private slots:
         QCOMPARE(typeNames(pushedOwn), typeNames(everyonePushes));
     }
 
+    // Every write of the table, and every kind of pushed record, sent with no record by a user of
+    // every right: nothing is stored. A company with an empty name, registry code and address
+    // was stored so, and an empty mass message queued.
+    void noRecordIsMadeFromNothing()
+    {
+        DevServerThread server;
+        bool started = false;
+        QList<HandlerAccess::Example> writes;
+        QList<int> pushKinds;
+        server.run([&](DevServer &dev, Store &store) {
+            started = installStandIn(dev, StandInOptions());
+            addUser(store, 61, QStringLiteral("juhataja"), AllRights);
+            for (int type : dev.handledTypes()) {
+                // What these keep is no record made of what they are sent: the log lines and the
+                // action log, a new visit's id (taken before the visit is written), the
+                // microscope's count of the day, the run of an export script.
+                if (type == Data::LogMessageType || type == Data::LogDataClientActionType || type == Data::AppointType
+                    || type == Data::CounterType || type == Data::RunScriptType)
+                    continue;
+                writes += dev.accessOf(type).writeExamples(type);
+            }
+            pushKinds = dev.pushedTypes();
+        });
+        QVERIFY(started);
+        QVERIFY(writes.size() > 80);
+        Desk desk;
+        QVERIFY(desk.signIn(server.port(), QStringLiteral("juhataja")));
+        QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
+        auto digest = [&] {
+            QMap<QString, QByteArray> now;
+            server.run([&](DevServer &, Store &store) { now = tableDigests(store); });
+            return now;
+        };
+        QMap<QString, QByteArray> before = digest();
+        QStringList stored;
+        for (const HandlerAccess::Example &write : qAsConst(writes)) {
+            Data::Request empty = write.request;
+            QVariantMap parameters = empty.parameters();
+            parameters.remove(QStringLiteral("data"));
+            empty.setParameters(parameters);
+            // Some writes are answered, others only applied: the round trip after it waits for either.
+            desk.socket->send(empty, 10000);
+            QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
+            const QMap<QString, QByteArray> after = digest();
+            const QStringList changed = changedTables(before, after);
+            if (!changed.isEmpty())
+                stored << QStringLiteral("request %1 action %2 %3 (%4)")
+                              .arg(typeNames({empty.type()}))
+                              .arg(empty.action())
+                              .arg(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(parameters)).toJson(QJsonDocument::Compact)))
+                              .arg(changed.join(QStringLiteral(", ")));
+            before = after;
+        }
+        for (int kind : qAsConst(pushKinds)) {
+            QVERIFY(desk.socket->write(Data::Response(kind, QVariant()).toVariant()));
+            QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
+            const QMap<QString, QByteArray> after = digest();
+            const QStringList changed = changedTables(before, after);
+            if (!changed.isEmpty())
+                stored << QStringLiteral("push %1 (%2)").arg(typeNames({kind})).arg(changed.join(QStringLiteral(", ")));
+            before = after;
+        }
+        for (const QString &write : qAsConst(stored))
+            qWarning("stored from nothing: %s", qPrintable(write));
+        QVERIFY2(stored.isEmpty(), qPrintable(QStringLiteral("%1 writes stored from nothing").arg(stored.size())));
+    }
+
     // What every signed-in user writes, as the table marks it: his record and password, his own
     // settings and favourites, the log of what he did and of the program's faults, a message to
-    // the maker's support, his reminders; and the pictures' list, which notes what it showed.
+    // the maker's support, his reminders.
     void ownWritesAreTheUsersOwn()
     {
         DevServerThread server;
@@ -349,8 +473,6 @@ private slots:
             QStringLiteral("request %1 action 0").arg(Data::LogMessageType),
             QStringLiteral("request %1 action 0").arg(Data::LogDataClientActionType),
             QStringLiteral("request %1 action 0").arg(Data::JiraType),
-            // Not the user's own but the stand-in's note that it showed him a patient's demo pictures.
-            QStringLiteral("request %1 action 0").arg(Data::ImageListType),
         };
         QStringList sorted = expected;
         sorted.sort();

@@ -12,6 +12,9 @@
 
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
+#include "data/records/price.h"
+#include "data/records/tooth.h"
+#include "data/records/servermessage.h"
 #include "data/records/setting.h"
 #include "data/stream/frame.h"
 #include "data/stream/request.h"
@@ -969,6 +972,12 @@ private slots:
         });
         QCOMPARE(relayed, stored);
         QCOMPARE(visits(), before + (stored ? 1 : 0));
+        // The sender learns why what it pushed was not stored.
+        const bool told = std::any_of(pusher.values.cbegin(), pusher.values.cend(), [](const QVariant &value) {
+            return value.userType() == qMetaTypeId<Data::ServerMessage>() && value.value<Data::ServerMessage>().type() == 14
+                   && value.value<Data::ServerMessage>().message().startsWith(QStringLiteral("Visiiti ei salvestatud: "));
+        });
+        QCOMPARE(told, !stored);
     }
 
     // A frame of small variants costs the stand-in no more than twice its image (64 MB of nine-byte
@@ -1082,6 +1091,137 @@ private slots:
         // ends in it (the test's copy, the peer's buffers, plain and encrypted, the stand-in's socket,
         // its decoder as the frame grows, the payload taken from it).
         QVERIFY2(raised <= 2 * limit + 8 * frame.size() + 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
+    }
+
+    // The multiple of its image a frame is read within is sized above the largest requests a
+    // client makes: each is read whole, taking with its image less than three quarters of what
+    // the multiple allows it.
+    void standInBudgetTakesTheLargestRealRequests_data()
+    {
+        QTest::addColumn<QVariant>("request");
+        {
+            // A price list imported from another system: twenty thousand services, priced and
+            // taxed in two price lists at three clinics.
+            Data::PriceList prices;
+            for (int i = 0; i < 20000; ++i) {
+                Data::Price price;
+                price.setId(quint16(i + 1));
+                price.setType(quint8(i % 6));
+                price.setCat(quint8(i % 20));
+                price.setCode(QByteArray("T") + QByteArray::number(1000 + i));
+                price.setSubCode(QByteArray::number(i % 7));
+                price.setName(QStringLiteral("Teenus %1, hamba ravi ja kontroll").arg(i));
+                for (quint8 master = 1; master <= 2; ++master) {
+                    for (quint8 clinic = 1; clinic <= 3; ++clinic) {
+                        price.setPrice(master, clinic, 10.5 + i % 90);
+                        price.setVat(master, clinic, 0.22);
+                    }
+                }
+                prices << price;
+            }
+            Data::Response push(Data::PriceListType, QVariant::fromValue(prices), QString());
+            QTest::newRow("20,000 prices") << push.toVariant();
+        }
+        {
+            // A chart saved whole: a patient's teeth with their actions over years of visits.
+            Data::ToothList teeth;
+            for (int i = 0; i < 6000; ++i) {
+                Data::Tooth tooth;
+                tooth.setTypeId(quint8(i % 4));
+                tooth.setToothId(quint8(11 + i % 38));
+                tooth.setTreat(i % 2);
+                for (quint8 side = 1; side <= 5; ++side)
+                    tooth.setSideAction(quint8(i % 3), side, quint8(i % 11));
+                tooth.setAdditionalValue("note", QStringLiteral("Plomm %1").arg(i % 40));
+                teeth << tooth;
+            }
+            Data::Request save(Data::ToothListType, Data::AddAction, QVariant::fromValue(teeth), QString());
+            save.setParameter(QStringLiteral("list"), true);
+            QTest::newRow("6,000 chart records") << save.toVariant();
+        }
+        QTest::newRow("a picture of 8 MB")
+            << Data::Request(Data::ImageType, Data::AddAction, QVariant(QByteArray(8 * 1024 * 1024, 'p')), QString()).toVariant();
+    }
+
+    void standInBudgetTakesTheLargestRealRequests()
+    {
+        QFETCH(QVariant, request);
+        const ServerLimits limits;
+        Data::Stream::QtSerializer serializer;
+        const QByteArray image = serializer.image(request);
+        serializer.setPeakLimit(qint64(limits.frameReadMultiple) * image.size());
+        const QByteArray payload = serializer.serialize(request);
+        Data::Stream::resetRefusal();
+        QVERIFY(serializer.deserialize(payload).isValid());
+        QVERIFY(!Data::Stream::refused());
+        const double taken = double(serializer.charged() + image.size()) / image.size();
+        qInfo("image %lld kB, charged %lld kB: %.2f times the image", qint64(image.size()) >> 10,
+              serializer.charged() >> 10, taken);
+        QVERIFY2(taken < limits.frameReadMultiple * 0.75, qPrintable(QString::number(taken)));
+    }
+
+    // Ten clients at once, each sending a search whose filters hold 699,039 distinct two-letter
+    // keys (an 8 MiB image, 1.6 MB on the wire), and one an 8 MiB record of long texts: each frame
+    // is read within its multiple of its own image, the frames read at once within the process's
+    // budget (the others wait unread in their sockets until it is free), and every one is taken
+    // in its turn. All ten searches were read at once: the stand-in grew by 679 MB.
+    void manyLargeFramesShareOneBudget()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        const ServerLimits limits;
+        const QByteArray image = distinctFiltersImage(699039);
+        const qint64 imageSize = image.size();
+        QVERIFY(imageSize > 8 * 1024 * 1024 - 64 * 1024 && imageSize <= 8 * 1024 * 1024);
+        const QByteArray frame = Data::Stream::encodeFrame(qCompress(image, 1));
+        const QByteArray texts = longTextsImage(int(imageSize / 17));
+        const QByteArray textsFrame = Data::Stream::encodeFrame(qCompress(texts, 1));
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < 11; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+            QVERIFY(peers.back()->ready());
+            QVERIFY(peers.back()->signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        }
+        auto searched = std::make_shared<QAtomicInt>(0);
+        link.server->run([searched](DevServer &server, Store &) {
+            server.resetFrameCharges();
+            QObject::connect(&server, &DevServer::requestHandled, &server, [searched](int type) {
+                if (type == Data::PatientListType)
+                    searched->ref();
+            });
+        });
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        QVERIFY(resetPeakResident());
+        for (int i = 0; i < 10; ++i)
+            peers[size_t(i)]->sendBytes(frame);
+        RawPeer &honest = *peers.back();
+        honest.sendBytes(textsFrame);
+        const Data::Request ping(Data::PingType);
+        honest.send(ping);
+        QCOMPARE(honest.answerTo(ping, 60000).status(), int(Data::StatusSuccess));
+        // The searches are answered, one after another as the budget lets them be read; their
+        // answers (which carry the filters back) wait unread in the peers' sockets.
+        QVERIFY(LinkFixture::waitFor([&] { return searched->loadAcquire() == 10; }, 120000));
+        const qint64 raised = peakResidentBytes() - before;
+        qint64 charged = 0;
+        qint64 atOnce = 0;
+        link.server->run([&](DevServer &server, Store &) {
+            charged = server.largestFrameCharge();
+            atOnce = server.mostReadAtOnce();
+        });
+        qInfo("each frame charged at most %lld kB beside its %lld kB image (%.1f times), %lld MB at once; "
+              "the peak raised by %lld MB",
+              charged >> 10, imageSize >> 10, double(charged + imageSize) / imageSize, atOnce >> 20, raised >> 20);
+        QVERIFY2(charged + imageSize <= limits.frameReadMultiple * imageSize, qPrintable(QString::number(charged)));
+        QVERIFY2(atOnce <= limits.readBudget, qPrintable(QString::number(atOnce)));
+        // Beside the budget, the frames themselves, held several times over by both ends.
+        QVERIFY2(raised <= limits.readBudget + 8 * 11 * frame.size() + 16 * 1024 * 1024,
                  qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
     }
 

@@ -9,6 +9,7 @@
 #include "tests/support/layoutcheck.h"
 
 #include <QToolButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -313,6 +314,8 @@ private slots:
         QTest::newRow("not XML") << int(TerminalSimulator::NotXml) << int(TerminalDialog::Unknown) << 0;
         // The terminal answered with an error and nothing more: refused, once the time is up.
         QTest::newRow("error, then nothing") << int(TerminalSimulator::ErrorFirst) << int(TerminalDialog::Declined) << 0;
+        QTest::newRow("declined, the reason naming the card")
+            << int(TerminalSimulator::DeclineNamingCard) << int(TerminalDialog::Declined) << 0;
     }
 
     void payments()
@@ -335,6 +338,11 @@ private slots:
         }
         if (script == TerminalSimulator::PinPrompt)
             QCOMPARE(terminal->received().count(QStringLiteral("TransactionRequest")), 2);
+        // The result's text keeps no whole card number, nor its track, whatever the terminal said.
+        if (script == TerminalSimulator::DeclineNamingCard) {
+            QCOMPARE(result.returnText(), QStringLiteral("Kaart ****1111 keeldus, rada ****1111"));
+            QVERIFY(!QRegularExpression(QStringLiteral("\\d{13}")).match(result.returnText()).hasMatch());
+        }
     }
 
     // The terminal's Amount is whole cents, however it pads them: only another sum is reversed.

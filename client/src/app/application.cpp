@@ -1,5 +1,7 @@
 #include "client/src/app/application.h"
 
+#include "data/core/ownerfiles.h"
+
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -277,6 +279,11 @@ bool Application::cleanFiles()
 bool Application::openDatabase()
 {
     const QString path = databaseFile();
+    // The local cache holds patients and their personal codes: its folder and file (and the
+    // journal SQLite makes beside it with the file's mode) are the user's only.
+    OwnerFiles::keepFolder(dataFolder());
+    if (QFileInfo(path).dir().exists())
+        OwnerFiles::keepFile(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     // SQLite opens lazily: a file that cannot be read shows only at the first statement.

@@ -1,6 +1,7 @@
 #include "client/src/settings/settings.h"
 
 #include "data/core/enumtexts.h"
+#include "data/core/ownerfiles.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ QString &userName()
 Settings::Settings(QObject *parent)
     : QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(Organisation), userName(), parent)
 {
+}
+
+Settings::~Settings()
+{
+    // What a user keeps (his login's name, his choices) is his only; the file is written here.
+    sync();
+    OwnerFiles::restrict(fileName());
 }
 
 QString Settings::settingsName()

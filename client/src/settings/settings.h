@@ -14,6 +14,8 @@ class Settings : public QSettings
 
 public:
     explicit Settings(QObject *parent = nullptr);
+    // Writes what was changed; the file and its folder are the user's only.
+    ~Settings() override;
 
     static QString settingsName();
     static void setSettingsName(const QString &name);
