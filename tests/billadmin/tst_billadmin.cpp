@@ -1225,7 +1225,7 @@ private slots:
         paid.setClinicId(2);
         paid.setDate(adminNow.date());
         QVERIFY(enter(paid, QStringLiteral("20.00")));
-        QCOMPARE(stored(11).payments().size(), 1);
+        QTRY_COMPARE(stored(11).payments().size(), 1);
         QCOMPARE(balance(), QStringLiteral("51 EUR"));
         // A credit of 30.00 on a bill paid in full: out on the note, in as the prepayment.
         const Data::Bill note = setup.putCredited(100.0, 100.0, 30.0);
