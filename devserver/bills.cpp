@@ -306,12 +306,15 @@ void BillBook::seed(const QDate &today)
     }
     open.setPayments(openPayments);
     m_bills->insert(15, open);
-    // Cash orders of that patient not yet linked to a bill: 50.00 in, 25.00 out.
+    // Cash orders of that patient not yet linked to a bill: 50.00 in, 25.00 out, at the centre's
+    // desk. An order names the clinic whose cash box it went through: one of no clinic would be
+    // a box of its own beside the centre's, and the running balance of all clinics two rows.
     for (int out : {0, 1}) {
         Data::BillPayment order;
         order.setPaymentId(m_nextPaymentId.take());
         order.setPaymentType(0);
         order.setBillType(4);
+        order.setClinicId(2);
         order.setPatientId(quint32(open.patientId()));
         order.setDate(today);
         order.setAmount(out ? 25.00 : 50.00);

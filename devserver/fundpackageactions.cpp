@@ -252,6 +252,22 @@ void installFundPackageActions(DevServer &server)
             return logPackageRefusal(session, QStringLiteral("status of package %1").arg(status.packageId()));
         packages->setStatus(status.packageId(), status.status());
     });
+    // A package's status asked as a change (6) is answered with the package as it is stored now,
+    // or the reason it was refused, so that a client that got no answer can tell by its re-read.
+    server.setHandler(Data::HKPackageStatusType, [self, packages](ServerSession *session, const Data::Request &request) {
+        const Data::HKPackageStatus status = request.parameter(QStringLiteral("data")).value<Data::HKPackageStatus>();
+        if (request.action() != Data::ChangeAction)
+            return self->answer(session, refusal(request, QStringLiteral("Tundmatu tegevus")));
+        if (!mayChangePackages(session)) {
+            logPackageRefusal(session, QStringLiteral("status of package %1").arg(status.packageId()));
+            return self->answer(session, refusal(request, QStringLiteral("Puuduvad õigused")));
+        }
+        if (packages->package(status.packageId()).id() == 0)
+            return self->answer(session, refusal(request, QStringLiteral("Pakki ei leitud")));
+        packages->setStatus(status.packageId(), status.status());
+        self->answer(session, answerTo(request, Data::StatusSuccess,
+                                       QVariant::fromValue(Data::HKPackageList(QList<Data::HKPackage>{packages->package(status.packageId())}))));
+    }, DevServer::Access::writesOn({Data::ChangeAction}));
     server.setPushHandler(Data::HKPackageType, [self, packages](ServerSession *session, const Data::Response &record) {
         const Data::HKPackage package = record.data().value<Data::HKPackage>();
         if (!mayChangePackages(session))
@@ -277,6 +293,29 @@ void installFundPackageActions(DevServer &server)
             book->put(bill);
         }
     });
+    // The statuses asked as a change (6): every bill's or none, answered with the bills as they
+    // are stored now.
+    server.setHandler(Data::BillStatusListType, [self, book](ServerSession *session, const Data::Request &request) {
+        if (request.action() != Data::ChangeAction)
+            return self->answer(session, refusal(request, QStringLiteral("Tundmatu tegevus")));
+        if (!mayChangePackages(session)) {
+            logPackageRefusal(session, QStringLiteral("bill statuses"));
+            return self->answer(session, refusal(request, QStringLiteral("Puuduvad õigused")));
+        }
+        const Data::BillStatusList statuses = request.parameter(QStringLiteral("data")).value<Data::BillStatusList>();
+        for (const Data::BillStatus &status : statuses) {
+            if (book->bill(status.billId()).billId() == 0)
+                return self->answer(session, refusal(request, QStringLiteral("Tundmatu arve %1").arg(status.billId())));
+        }
+        Data::BillList stored;
+        for (const Data::BillStatus &status : statuses) {
+            Data::Bill bill = book->bill(status.billId());
+            bill.setStatus(Data::BillStatus(bill.billId(), status.status()));
+            book->put(bill);
+            stored << book->bill(bill.billId());
+        }
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored)));
+    }, DevServer::Access::writesOn({Data::ChangeAction}));
 }
 
 void seedDemoFundPackageContents(DevServer &server)

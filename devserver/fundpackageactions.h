@@ -3,8 +3,10 @@
 // What the bill administration window does with a Fund package on the stand-in: the bills of a
 // package (42 by "packId", other 42s go on), a package by "packageId" (69), its files made from its
 // bills (75 by "packId": the package with its bills, patients, rows and sums, and a cover sheet), and the pushed package statuses (76), bill statuses (64) and new packages (68:
-// credit and prosthetics summary packages). The packages themselves are `FundPackageBook`'s.
-// Package changes come only from users with level bit 4 or 8; others are logged and dropped.
+// credit and prosthetics summary packages). A package's cancel asks its bill statuses (64) and
+// its status (76) as changes (6), each answered with what is stored or the reason it was refused.
+// The packages themselves are `FundPackageBook`'s. Package changes come only from users with
+// level bit 4 or 8; others are logged and dropped, or refused when asked.
 
 #include "data/records/healthfund.h"
 #include "devserver/storedrecords.h"

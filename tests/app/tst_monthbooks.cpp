@@ -694,8 +694,9 @@ void TestMonthBooks::managerClosesAMonth()
         methods.sort();
         QCOMPARE(methods, (QStringList{"Sularaha 59.80", "Sularaha ümardus -0.02"}));
     }
-    // Only the cash went through the box this month (the credit's pair nets to nothing).
-    QCOMPARE(window->lineEditSalvestaHetkeseis->text(), QStringLiteral("79.78 EUR"));
+    // Only the cash went through the box this month (the credit's pair nets to nothing), beside
+    // the demo's own orders of the centre (50.00 in, 25.00 out).
+    QCOMPARE(window->lineEditSalvestaHetkeseis->text(), QStringLiteral("104.78 EUR"));
 
     // The bills report and its CSV.
     window->buttonRep->click();

@@ -16,6 +16,7 @@
 #include "data/core/registry.h"
 #include "data/stream/requesttype.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/payments/paymentdialog.h"
 #include "client/src/reports/managerreports.h"
 #include "data/records/cashdesk.h"
 #include "devserver/billadmin.h"
@@ -998,12 +999,15 @@ private slots:
         QCOMPARE(setup.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data"))
                      .value<Data::LogDataRow>().dataClass(),
                  QStringLiteral("Arved (Kassa)"));
-        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
-        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("1234.50"));
-        QCOMPARE(window.paymentsView->model()->rowCount(), 1);
-        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("1234.5 EUR"));
+        // With the demo's income order of the centre, which names no desk.
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("2"));
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("1284.50"));
+        QCOMPARE(window.paymentsView->model()->rowCount(), 2);
+        // 1234.50 and the demo's 50.00 in, 25.00 out.
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("1259.5 EUR"));
 
-        // Every clinic: the demo's orders of no clinic (50.00 in, 25.00 out) and clinic 2's.
+        // Every clinic: the demo's orders (50.00 in, 25.00 out) and the other, all the centre's:
+        // one box.
         window.clinicSelect_4->setCurrentIndex(0);
         window.deskCombo->setCurrentIndex(0);
         window.entryType->setCurrentIndex(2);
@@ -1011,7 +1015,7 @@ private slots:
         QVERIFY(!setup.link.server->requests(Data::BillPaymentListType).last().parameters().contains(QStringLiteral("desk")));
         QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("3"));
         QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("1259.50"));
-        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("andmed puuduvad"));
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("1259.5 EUR"));
         window.entryType->setCurrentIndex(4);
         QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
         QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
@@ -1077,10 +1081,11 @@ private slots:
             BoxCloser closer;
             closer.answerNo = true;
             window.pushButtonSalvestaHetkeseis->click();
-            QCOMPARE(closer.texts, QStringList{QStringLiteral("Jooksev sularaha saldo on 80.25 EUR. Kas soovid kassaseisu salvestada?")});
+            // 80.25 and the demo's 50.00 in, 25.00 out.
+            QCOMPARE(closer.texts, QStringList{QStringLiteral("Jooksev sularaha saldo on 105.25 EUR. Kas soovid kassaseisu salvestada?")});
             QCOMPARE(setup.requestsOf(Data::CurrentBalanceCashType), 0);
         }
-        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("80.25 EUR"));
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("105.25 EUR"));
         {
             BoxCloser closer;
             window.pushButtonSalvestaHetkeseis->click();
@@ -1089,7 +1094,7 @@ private slots:
         }
         QCOMPARE(saved().size(), 1);
         QCOMPARE(saved().first().clinicId, 2u);
-        QCOMPARE(saved().first().balance, 80.25);
+        QCOMPARE(saved().first().balance, 105.25);
         QCOMPARE(saved().first().userId, 9u);
         // A link that is down: the error text, nothing stored.
         setup.link.server->run([](DevServer &server, Store &) {
@@ -1156,11 +1161,84 @@ private slots:
         QCOMPARE(window.deskCombo->currentText(), QStringLiteral("Kassa 2"));
         QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
         QCOMPARE(setup.link.server->requests(Data::BillPaymentListType).last().parameter(QStringLiteral("desk")).toUInt(), 2u);
-        // And the demo's own 10.00 of today that came by the bank on the centre's bill 15.
-        QCOMPARE(window.paymentsView->model()->rowCount(), 7);
-        // Cash 20.00 and its rounding, the bank's 70.00, 40.00 and 10.00, the prepayment's 5.00 and 3.00 out.
-        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("137.02"));
-        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("17.02 EUR"));
+        // And the demo's own 10.00 of today that came by the bank on the centre's bill 15, and its
+        // cash orders of the centre, 50.00 in and 25.00 out, which name no desk.
+        QCOMPARE(window.paymentsView->model()->rowCount(), 9);
+        // Cash 20.00 and its rounding, the bank's 70.00, 40.00 and 10.00, the prepayment's 5.00,
+        // 3.00 out and the demo's 50.00 in, 25.00 out.
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("162.02"));
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("42.02 EUR"));
+    }
+
+    // The running balance of all clinics, as a receptionist and a manager of the centre take cash
+    // in, pay it out, take a bill's payment in cash and credit a paid bill (a pair of orders that
+    // moves the credit to the patient's prepayment): one box, the centre's, whose figure follows
+    // each, beginning with the demo's own orders (50.00 in, 25.00 out).
+    void theBalanceIsOneBoxAfterEveryCashOrder_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::newRow("receptionist") << qint32(Data::User::ReceptionLevel);
+        QTest::newRow("manager") << qint32(Data::User::ManagerLevel | Data::User::BillsLevel);
+    }
+    void theBalanceIsOneBoxAfterEveryCashOrder()
+    {
+        QFETCH(qint32, level);
+        WindowSetup setup(level, QString(), {{QStringLiteral("Bills/cashBox"), true}});
+        setup.setClinic(2);
+        BillAdminDialog &window = *setup.window;
+        BoxCloser told;
+        QVERIFY(setup.openCashPage());
+        window.clinicSelect_4->setCurrentIndex(0);
+        const auto balance = [&] {
+            return setup.filtered(window.filterButton_4, Data::BillPaymentListType) ? window.lineEditSalvestaHetkeseis->text()
+                                                                                    : QStringLiteral("no answer");
+        };
+        QCOMPARE(balance(), QStringLiteral("25 EUR"));
+        const auto stored = [&setup](quint32 id) {
+            Data::Bill bill;
+            setup.link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(id); });
+            return bill;
+        };
+        // Each as the user enters it in the cash-order window, for the patient of bill 11.
+        const Data::Patient patient = stored(11).patient();
+        const auto enter = [&](Data::BillPayment payment, const QString &amount) {
+            PaymentDialog dialog(payment, &window);
+            dialog.setPatient(patient);
+            auto *typed = dialog.findChild<QLineEdit *>(QStringLiteral("paymentAmount"));
+            typed->clear();
+            QTest::keyClicks(typed, amount);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("paymentSave")), Qt::LeftButton);
+            if (dialog.result() != QDialog::Accepted)
+                qWarning() << "not saved:" << told.texts;
+            return dialog.result() == QDialog::Accepted;
+        };
+        QVERIFY(enter(window.cashEntry(QStringLiteral("0")), QStringLiteral("10.00")));
+        QCOMPARE(balance(), QStringLiteral("35 EUR"));
+        QVERIFY(enter(window.cashEntry(QStringLiteral("1")), QStringLiteral("4.00")));
+        QCOMPARE(balance(), QStringLiteral("31 EUR"));
+        // A bill of the centre paid in cash.
+        Data::BillPayment paid;
+        paid.setBillId(11);
+        paid.setBillType(0);
+        paid.setPaymentType(0);
+        paid.setPatientId(quint32(patient.id()));
+        paid.setClinicId(2);
+        paid.setDate(adminNow.date());
+        QVERIFY(enter(paid, QStringLiteral("20.00")));
+        QTRY_COMPARE(stored(11).payments().size(), 1);
+        QCOMPARE(balance(), QStringLiteral("51 EUR"));
+        // A credit of 30.00 on a bill paid in full: out on the note, in as the prepayment.
+        const Data::Bill note = setup.putCredited(100.0, 100.0, 30.0);
+        QVERIFY(window.followUpEditedBill(note, 0, note));
+        int pair = 0;
+        setup.link.server->run([&pair](DevServer &server, Store &) {
+            for (const Data::BillPayment &order : BillBook::of(server)->orders())
+                pair += order.parameter(QStringLiteral("reason")).startsWith(QLatin1String("Kreeditarve")) ? 1 : 0;
+            for (const Data::BillPayment &payment : BillBook::of(server)->bill(501).payments())
+                pair += payment.billType() == 4 ? 1 : 0;
+        });
+        QCOMPARE(pair, 2);
+        QCOMPARE(balance(), QStringLiteral("51 EUR"));
     }
 
     // A sales bill's payments: the cash page shows them at once, filtered by the bill number.

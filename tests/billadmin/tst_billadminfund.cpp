@@ -27,6 +27,7 @@
 #include "devserver/patients.h"
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/pdfreader.h"
 #include "tests/support/recordingnotifier.h"
@@ -793,6 +794,55 @@ private slots:
         QCOMPARE(s.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("packId")).toUInt(), empty);
     }
 
+    // A cancel whose answer is lost after the server took it, and whose re-read of the package's
+    // bills gets none either: told as not known, nothing more sent. Pressed again once the link
+    // answers, it is the same change under the first request id, answered from the server's
+    // memory of it, and then the package's own; the bills' statuses are stored once.
+    void cancelWithItsAnswersLost()
+    {
+        FundSetup s;
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            return QMessageBox::Yes;
+        });
+        const Data::Bill bill = s.storeBill(FundExchange::Accepted);
+        s.markSent({bill});
+        const quint32 id = s.storePackage(1, {bill.billId()}, {});
+        const auto cancels = [&s](int type) {
+            QList<Data::Request> found;
+            for (const Data::Request &request : s.link.server->requests(type)) {
+                if (request.action() == Data::ChangeAction)
+                    found << request;
+            }
+            return found;
+        };
+        const auto packageReads = [&s, id] {
+            int count = 0;
+            for (const Data::Request &request : s.link.server->requests(Data::BillListType))
+                count += request.parameter(QStringLiteral("packId")).toUInt() == id ? 1 : 0;
+            return count;
+        };
+        LostAnswerAndReread lost(*s.link.server, *s.link.socket, Data::BillStatusListType, Data::BillListType);
+        s.window->on_btnCancelPack_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                                          "Pakki ei õnnestunud uuesti lugeda. Palun vaadake pakk üle, kui "
+                                                          "ühendus taastub.")});
+        // The package's bills were asked before the change and read again after it.
+        QCOMPARE(packageReads(), 2);
+        QCOMPARE(s.stored(bill.billId()).status().status(), 2);
+        QCOMPARE(s.package(id).status().status(), 1);
+        QVERIFY(cancels(Data::HKPackageStatusType).isEmpty());
+
+        lost.release();
+        s.window->on_btnCancelPack_clicked();
+        QTRY_COMPARE(s.package(id).status().status(), 2);
+        QCOMPARE(s.boxTexts().size(), 1);
+        QCOMPARE(cancels(Data::BillStatusListType).size(), 2);
+        QCOMPARE(cancels(Data::BillStatusListType).last().hash(), cancels(Data::BillStatusListType).first().hash());
+        QCOMPARE(lost.applied(), 1);
+        QCOMPARE(cancels(Data::HKPackageStatusType).size(), 1);
+        QCOMPARE(s.stored(bill.billId()).status().status(), 2);
+    }
+
     // A credit package of the chosen bills: sorted lines, the total, "cnt", bill statuses 7 and
     // kroons only before 2011; Yes adds copies as new unconfirmed bills.
     void creditPackage()
@@ -1156,7 +1206,7 @@ private slots:
     }
 
     // Package changes need level bit 4 or 8: a doctor's cancel is refused by the server and
-    // the window says the change did not arrive.
+    // the window tells the server's reason.
     void packageChangesNeedTheRight()
     {
         FundSetup s(Data::User::DoctorLevel);
@@ -1167,7 +1217,7 @@ private slots:
         s.markSent({bill});
         const quint32 id = s.storePackage(1, {bill.billId()}, {});
         s.window->on_btnCancelPack_clicked();
-        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Server ei salvestanud muudatust: Puuduvad õigused")});
         QCOMPARE(s.package(id).status().status(), 1);
         QCOMPARE(s.stored(bill.billId()).status().status(), 7);
         s.window->on_btnMarkComposed_clicked();

@@ -162,7 +162,7 @@ void compareFields(const QString &path, const QJsonValue &actual, const QJsonVal
                                              + QStringLiteral(", expected ") + QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact))));
 }
 
-// What a January run stored for its four due instalments, as the editor composed them.
+// What a January run stored for its five due instalments, as the editor composed them.
 QJsonArray contractRunBills()
 {
     QFile file(QStringLiteral(ZUVELO_MANAGER_TEST_DATA "/contractrunbills.json"));
@@ -239,8 +239,9 @@ private slots:
         QVERIFY(!window.contractRunActive());
         QVERIFY(window.findChild<QPushButton *>(QStringLiteral("btnContractsApprove"))->isEnabled());
         const QList<Data::Bill> bills = run.contractBills();
-        // Patient 1's January instalment and the two clients due on 20 January.
-        QCOMPARE(bills.size(), 3);
+        // Patient 1's January instalment, the two clients due on 20 January and the sixtieth
+        // instalment of the long contract, behind fifty-nine billed ones.
+        QCOMPARE(bills.size(), 4);
         QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join('\n')));
 
         Data::Bill quiet;
@@ -291,8 +292,67 @@ private slots:
         }
 
         window.on_btnContractsApprove_clicked();
-        QCOMPARE(run.contractBills().size(), 3);
+        QCOMPARE(run.contractBills().size(), 4);
         QVERIFY(run.warnings().isEmpty());
+    }
+
+    // Fifty-nine billed instalments of one contract would fill the list: the instalments still to
+    // bill come first all the same, that contract's sixtieth and a new contract's first, due this
+    // month, and the run bills them.
+    void instalmentsToBillAreListedBeforeBilledOnes()
+    {
+        ContractRun run;
+        QVERIFY(run.ready);
+        quint32 fresh = 0;
+        run.fixture.server->run([&fresh](DevServer &server, Store &) {
+            Data::Contract contract;
+            contract.setPatientId(12);
+            contract.setDoctorId(2);
+            contract.setClinicId(2);
+            contract.setAmount(75);
+            contract.setContractDate(QDate(2027, 1, 5));
+            contract.setBCPref(QStringLiteral("L"));
+            contract.setCreatedBy(2);
+            Data::BillPart part;
+            part.setPayDate(QDate(2027, 1, 25));
+            part.setPayAmount(75);
+            contract.setPList(Data::BillPartList{part});
+            fresh = addStoredContract(server, contract);
+        });
+        ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        QAbstractItemModel *model = window.contractsModel();
+        QCOMPARE(model->rowCount(), ContractsManagerModel::MaxRows);
+        // The row of a patient's instalment due on the day; -1 when it is not listed.
+        const auto rowOf = [model](int patientId, const QDate &due) {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const Data::Contract entry = model->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+                if (entry.patientId() == patientId && entry.pList().value(0).payDate() == due)
+                    return row;
+            }
+            return -1;
+        };
+        QVERIFY(rowOf(9, QDate(2027, 1, 20)) >= 0);
+        QVERIFY(rowOf(12, QDate(2027, 1, 25)) >= 0);
+        QCOMPARE(model->index(rowOf(12, QDate(2027, 1, 25)), 0).data().toString(), QStringLiteral("L%1").arg(fresh));
+        // Patient 1's December and January, the two clients of 20 January, the two above.
+        QCOMPARE(column(model, 5).count(QString()), 6);
+
+        window.on_btnContractsApprove_clicked();
+        QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join('\n')));
+        QHash<int, Data::Bill> billed;
+        for (const Data::Bill &bill : run.contractBills())
+            billed.insert(bill.patient().id(), bill);
+        QCOMPARE(billed.value(9).payDate(), QDate(2027, 1, 20));
+        QCOMPARE(billed.value(12).payDate(), QDate(2027, 1, 25));
+        QCOMPARE(billed.value(12).rows().value(0).price(), 75.0);
+        QCOMPARE(billed.value(12).parameters().value(QStringLiteral("contractId")), QString::number(fresh));
+        // The list read again after the run shows each bill on its instalment.
+        QCOMPARE(model->index(rowOf(9, QDate(2027, 1, 20)), 5).data().toString(),
+                 QString::fromLatin1(billed.value(9).billPrefix() + billed.value(9).billNo()));
+        QCOMPARE(model->index(rowOf(12, QDate(2027, 1, 25)), 5).data().toString(),
+                 QString::fromLatin1(billed.value(12).billPrefix() + billed.value(12).billNo()));
     }
 
     // A run's stored bills, field by field, as the editor composed them before its reopening was
@@ -398,7 +458,7 @@ private slots:
         QSet<int> billed;
         for (const Data::Bill &bill : run.contractBills())
             billed << bill.patient().id();
-        QCOMPARE(billed, (QSet<int>{1}));
+        QCOMPARE(billed, (QSet<int>{1, 9}));
     }
 
     // The run's refusals come before any bill.

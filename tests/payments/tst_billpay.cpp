@@ -597,6 +597,54 @@ private slots:
         QVERIFY(!s.link.server->requests(Data::PatientPrePayListType).isEmpty());
     }
 
+    // A prepayment kind of the firm pays one part only: chosen for the first, its button of the
+    // second part is off and the second part pays by cash, or by card when the firm says so. Of
+    // another kind, or without prepayment kinds, the second part keeps its choice.
+    void secondPartOfAPrepaymentKind_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<bool>("defCash");
+        QTest::addColumn<bool>("off");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("cash") << true << QStringLiteral("7,8") << true << true << QStringLiteral("methodCash_2");
+        QTest::newRow("card") << true << QStringLiteral("8") << false << true << QStringLiteral("methodCard_2");
+        QTest::newRow("another kind") << true << QStringLiteral("7") << true << false << QStringLiteral("payType8");
+        QTest::newRow("no prepayments") << false << QStringLiteral("8") << true << false << QStringLiteral("payType8");
+    }
+    void secondPartOfAPrepaymentKind()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, kinds);
+        QFETCH(bool, defCash);
+        QFETCH(bool, off);
+        QFETCH(QString, chosen);
+        PaySetup s;
+        s.setFirm("Pay/prePayEnabled", enabled);
+        s.setFirm("Pay/prePayTypes", kinds);
+        s.setFirm("Pay/defCash", defCash);
+        s.setFirm("Pay/defCard", !defCash);
+        ModelFixture::codeTable(QStringLiteral("payTypes"), 1, {{"0", "sularahas"}, {"8", "Hambaravi ettemaks"}});
+        s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        auto *cash2 = dialog->findChild<QRadioButton *>(QStringLiteral("methodCash_2"));
+        // The kind's button of each part: the second part's is in the group of its cash button.
+        QRadioButton *first = nullptr;
+        QRadioButton *second = nullptr;
+        for (QRadioButton *button : dialog->findChildren<QRadioButton *>(QStringLiteral("payType8")))
+            (button->group() == cash2->group() ? second : first) = button;
+        QVERIFY(first && second && first != second);
+        PaySetup::second(dialog.get(), true);
+        second->click();
+        QVERIFY(second->isChecked());
+        first->click();
+        QCOMPARE(!second->isEnabled(), off);
+        QCOMPARE(cash2->group()->checkedButton()->objectName(), chosen);
+        // Another first kind frees it again.
+        PaySetup::click(dialog.get(), "methodCard");
+        QVERIFY(second->isEnabled());
+    }
+
     void largestAmountPasses()
     {
         PaySetup s;

@@ -6,6 +6,7 @@
 
 #include "client/src/kit/hooktable.h"
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/billparts.h"
 #include "data/records/healthfund.h"
@@ -275,6 +276,9 @@ private:
     // should it come before they are, waits here.
     bool m_markingBatch = false;
     QList<Data::Response> m_heldAnswers;
+    // A package's cancel across its tries: its bills' statuses, then its own.
+    SaveAttempts m_packageBillsBack;
+    SaveAttempts m_packageCancel;
     void setUpCashDeskButtons();
     void refreshPayments();
 

@@ -1,6 +1,6 @@
 // The fund packages of the bill administration window: sending a package and saving its files,
-// cancelling, marking composed and crediting it. Every change goes to the server as a push;
-// the package lists are then asked for again.
+// cancelling, marking composed and crediting it. A cancel is a change the server answers; the
+// other changes go to the server as pushes. The package lists are then asked for again.
 
 #include "client/src/billadmin/billadmindialog.h"
 
@@ -11,6 +11,7 @@
 #include "client/src/kit/userfiles.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/saveattempts.h"
 #include "client/src/link/socket.h"
 #include "client/src/print/print.h"
 #include "data/core/money.h"
@@ -194,21 +195,50 @@ void BillAdminDialog::on_btnCancelPack_clicked()
     Data::BillStatusList statuses;
     for (const Data::Bill &bill : bills)
         statuses << Data::BillStatus(bill.billId(), Data::BillApproved);
-    if (!BillChanges::push(this, Data::BillStatusListType, QVariant::fromValue(statuses)) || !pushPackageStatus(packId, Data::HKPackageStatus::Cancelled))
+    // The bills go back first, then the package: each is a change the server answers. Without
+    // its answer the package is read again; sent again, a change is the first attempt's request,
+    // which a server that stored it answers from its first answer.
+    Socket *socket = Socket::instance();
+    BillChanges::Change billsBack;
+    billsBack.title = title;
+    billsBack.reads = BillChanges::ReadAgain::FundPackage;
+    billsBack.reread = [this, socket, packId] {
+        Data::Request read(Data::BillListType, QString());
+        read.setParameter(QStringLiteral("packId"), QVariant(packId));
+        read.setParameter(QStringLiteral("fields"), QStringLiteral("billId"));
+        const Data::Response answer = socket->call(this, read, BillChanges::ConfirmTimeoutMs);
+        if (answer.status() != Data::StatusSuccess)
+            return BillChanges::Found::NoAnswer;
+        const Data::BillList now = answer.data().value<Data::BillList>();
+        return !now.isEmpty() && std::all_of(now.cbegin(), now.cend(), [](const Data::Bill &bill) {
+            return bill.status().status() == Data::BillApproved;
+        }) ? BillChanges::Found::Shown : BillChanges::Found::Missing;
+    };
+    if (BillChanges::store(this, Data::Request(Data::BillStatusListType, Data::ChangeAction, QVariant::fromValue(statuses), QString()),
+                           m_packageBillsBack, billsBack)
+        != BillChanges::Outcome::Stored)
         return;
-    // Done only when the server's bills of the package and the package itself show it.
-    const Data::BillList now = packageBills(this, packId, QStringLiteral("billId"), BillChanges::ConfirmTimeoutMs);
-    Data::Request reread(Data::HKPackageListType, QString());
-    reread.setParameter(QStringLiteral("packageId"), QVariant(packId));
-    const Data::HKPackageList package =
-        Socket::instance()->call(this, reread, BillChanges::ConfirmTimeoutMs).data().value<Data::HKPackageList>();
-    const bool applied = !now.isEmpty() && std::all_of(now.cbegin(), now.cend(), [](const Data::Bill &bill) {
-        return bill.status().status() == Data::BillApproved;
-    }) && package.size() == 1 && package.first().status().status() == Data::HKPackageStatus::Cancelled;
-    if (!applied) {
-        Notifier::warning(this, title, BillChanges::notConfirmedText());
+    Data::HKPackageStatus state;
+    state.setPackageId(packId);
+    state.setStatus(Data::HKPackageStatus::Cancelled);
+    BillChanges::Change cancelled;
+    cancelled.title = title;
+    cancelled.reads = BillChanges::ReadAgain::FundPackage;
+    cancelled.reread = [this, socket, packId] {
+        Data::Request read(Data::HKPackageListType, QString());
+        read.setParameter(QStringLiteral("packageId"), QVariant(packId));
+        const Data::Response answer = socket->call(this, read, BillChanges::ConfirmTimeoutMs);
+        if (answer.status() != Data::StatusSuccess)
+            return BillChanges::Found::NoAnswer;
+        const Data::HKPackageList package = answer.data().value<Data::HKPackageList>();
+        return package.size() == 1 && package.first().status().status() == Data::HKPackageStatus::Cancelled
+            ? BillChanges::Found::Shown
+            : BillChanges::Found::Missing;
+    };
+    if (BillChanges::store(this, Data::Request(Data::HKPackageStatusType, Data::ChangeAction, QVariant::fromValue(state), QString()),
+                           m_packageCancel, cancelled)
+        != BillChanges::Outcome::Stored)
         return;
-    }
     refreshPackages();
 }
 

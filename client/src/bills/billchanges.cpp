@@ -72,6 +72,9 @@ QString unknownButShownText(ReadAgain read)
     case ReadAgain::GiftCards:
         line = QCoreApplication::translate("BillChanges", "Kinkekaardid loeti uuesti: muudatus on serveris.");
         break;
+    case ReadAgain::FundPackage:
+        line = QCoreApplication::translate("BillChanges", "Pakk loeti uuesti: muudatus on serveris.");
+        break;
     }
     return unknownStem() + QLatin1Char('\n') + line;
 }
@@ -92,6 +95,10 @@ QString unknownNotShownText(ReadAgain read)
         line = QCoreApplication::translate(
             "BillChanges", "Kinkekaardid loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
         break;
+    case ReadAgain::FundPackage:
+        line = QCoreApplication::translate("BillChanges",
+                                           "Pakk loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
+        break;
     }
     return unknownStem() + QLatin1Char('\n') + line;
 }
@@ -111,6 +118,10 @@ QString unknownNotReadText(ReadAgain read)
     case ReadAgain::GiftCards:
         line = QCoreApplication::translate(
             "BillChanges", "Kinkekaarte ei õnnestunud uuesti lugeda. Palun vaadake kinkekaardid üle, kui ühendus taastub.");
+        break;
+    case ReadAgain::FundPackage:
+        line = QCoreApplication::translate(
+            "BillChanges", "Pakki ei õnnestunud uuesti lugeda. Palun vaadake pakk üle, kui ühendus taastub.");
         break;
     }
     return unknownStem() + QLatin1Char('\n') + line;

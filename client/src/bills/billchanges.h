@@ -52,8 +52,9 @@ bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, co
 // What a change's re-read found, when the change's own answer never came.
 enum class Found { NoAnswer, Missing, Shown };
 
-// What a change reads again to learn its outcome: the bill, the patient's payments, gift cards.
-enum class ReadAgain { Bill, Payments, GiftCards };
+// What a change reads again to learn its outcome: the bill, the patient's payments, gift cards,
+// a Fund package.
+enum class ReadAgain { Bill, Payments, GiftCards, FundPackage };
 
 // One change as an answered request: the title of its boxes, and how it is read again when its
 // answer does not come.

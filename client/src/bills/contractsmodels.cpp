@@ -7,6 +7,9 @@
 #include "data/records/user.h"
 
 #include <QDate>
+#include <QVector>
+
+#include <algorithm>
 
 ContractsModel::ContractsModel(QObject *parent, const Data::Appoint &appoint) : QSqlTableModel(parent), m_appoint(appoint)
 {
@@ -44,35 +47,62 @@ QVariant ContractsModel::data(const QModelIndex &index, int role) const
 
 ContractsManagerModel::ContractsManagerModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void ContractsManagerModel::setContracts(const Data::ContractList &contracts)
+bool ContractsManagerModel::awaitsBill(const Data::BillPart &part, const QDate &dueBy)
 {
-    beginResetModel();
-    m_contracts.clear();
-    m_overflow = 0;
-    endResetModel();
+    return (!dueBy.isValid() || part.payDate() <= dueBy) && part.billId() == 0
+        && part.parameters().value(QStringLiteral("billNo")).isEmpty();
+}
+
+void ContractsManagerModel::setContracts(const Data::ContractList &contracts, const QDate &dueBy)
+{
+    m_instalments.clear();
+    m_dueBy = dueBy;
     for (const Data::Contract &contract : contracts)
-        addContract(contract);
+        takeInstalments(contract);
+    fill();
 }
 
 void ContractsManagerModel::addContract(const Data::Contract &contract)
 {
-    QList<Data::Contract> rows;
+    takeInstalments(contract);
+    fill();
+}
+
+void ContractsManagerModel::takeInstalments(const Data::Contract &contract)
+{
     for (const Data::BillPart &part : contract.pList()) {
         if (part.payDate().year() < 2021 || contract.bCPref().startsWith(QLatin1String("PA")))
             continue;
-        if (m_contracts.size() + rows.size() >= MaxRows) {
-            ++m_overflow;
-            continue;
-        }
         Data::Contract row = contract;
         row.setPList(Data::BillPartList{part});
-        rows << row;
+        m_instalments << row;
     }
-    if (rows.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), m_contracts.size(), m_contracts.size() + rows.size() - 1);
-    m_contracts << rows;
-    endInsertRows();
+}
+
+void ContractsManagerModel::fill()
+{
+    // Those still to bill first, then the latest billed (this month's run among them), so that
+    // the years of instalments billed long ago are the ones left out.
+    QVector<int> chosen;
+    QVector<int> billed;
+    for (int i = 0; i < m_instalments.size(); ++i) {
+        if (awaitsBill(m_instalments.at(i).pList().value(0), m_dueBy))
+            chosen << i;
+        else
+            billed << i;
+    }
+    std::stable_sort(billed.begin(), billed.end(), [this](int a, int b) {
+        return m_instalments.at(a).pList().value(0).payDate() > m_instalments.at(b).pList().value(0).payDate();
+    });
+    chosen << billed;
+    chosen.resize(qMin(chosen.size(), int(MaxRows)));
+    std::sort(chosen.begin(), chosen.end());
+    beginResetModel();
+    m_contracts.clear();
+    for (int i : qAsConst(chosen))
+        m_contracts << m_instalments.at(i);
+    m_overflow = m_instalments.size() - m_contracts.size();
+    endResetModel();
 }
 
 int ContractsManagerModel::rowCount(const QModelIndex &parent) const

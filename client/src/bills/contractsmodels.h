@@ -27,13 +27,20 @@ class ContractsManagerModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // Rows beyond this many are not added: the manager sees the first instalments only.
+    // Rows beyond this many are not listed. The instalments still to bill come first, so that
+    // a full list of instalments billed before never hides one that the run has to bill.
     static constexpr int MaxRows = 51;
 
     explicit ContractsManagerModel(QObject *parent = nullptr);
 
-    void setContracts(const Data::ContractList &contracts);
-    // Adds a row per instalment from 2021 on; contracts numbered "PA…" stay out.
+    // An instalment the run bills: due by `dueBy` (any day when it is not valid) and without a
+    // bill.
+    static bool awaitsBill(const Data::BillPart &part, const QDate &dueBy);
+
+    // A row per instalment from 2021 on; contracts numbered "PA…" stay out. Of more than
+    // `MaxRows`, those awaiting a bill by `dueBy` are kept first, then the billed ones due last;
+    // the rows keep the contracts' and instalments' order.
+    void setContracts(const Data::ContractList &contracts, const QDate &dueBy = QDate());
     void addContract(const Data::Contract &contract);
     // Instalments left out because the list was full.
     int overflow() const { return m_overflow; }
@@ -46,7 +53,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    void takeInstalments(const Data::Contract &contract);
+    // Chooses the rows of `m_instalments` again.
+    void fill();
+
+    // Every instalment that may be listed, each as a copy of its contract holding only it.
+    QList<Data::Contract> m_instalments;
     QList<Data::Contract> m_contracts;
+    QDate m_dueBy;
     int m_overflow = 0;
 };
 

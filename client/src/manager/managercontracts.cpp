@@ -115,7 +115,7 @@ void ManagerDialog::prepareContracts()
     m_busyOverlay->hide();
 }
 
-bool ManagerDialog::loadContracts()
+bool ManagerDialog::loadContracts(Data::ContractList *all)
 {
     Socket *link = Socket::instance();
     if (!link)
@@ -125,14 +125,18 @@ bool ManagerDialog::loadContracts()
     const bool ownOverlay = m_busyOverlay->isHidden();
     if (ownOverlay)
         m_busyOverlay->show();
+    const QDate monthEnd = endOfServerMonth();
     Data::Request request(Data::ContractListType, QString());
-    request.setParameter(QStringLiteral("dateTo"), endOfServerMonth());
+    request.setParameter(QStringLiteral("dateTo"), monthEnd);
     const Data::Response answer = link->call(this, request, ContractListWaitMs);
     if (ownOverlay)
         m_busyOverlay->hide();
     if (answer.status() != Data::StatusSuccess)
         return false;
-    m_contractsModel->setContracts(answer.data().value<Data::ContractList>());
+    const Data::ContractList contracts = answer.data().value<Data::ContractList>();
+    m_contractsModel->setContracts(contracts, monthEnd);
+    if (all)
+        *all = contracts;
     // No silent cap: the user learns that the list holds only the first instalments.
     if (m_contractsModel->overflow() > 0) {
         ui->contractsNotice->setText(tr("Nimekirjas on %1 esimest osamakset; ülejäänud tulevad järgmisel koostamisel.")
@@ -198,8 +202,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
     QList<QPair<Data::Contract, Data::BillPart>> due;
     for (const Data::Contract &contract : entries) {
         for (const Data::BillPart &candidate : contract.pList()) {
-            if (candidate.payDate() <= monthEnd && candidate.billId() == 0
-                && candidate.parameters().value(QStringLiteral("billNo")).isEmpty()) {
+            if (ContractsManagerModel::awaitsBill(candidate, monthEnd)) {
                 due.append(qMakePair(contract, candidate));
                 break;
             }
@@ -420,12 +423,13 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         loadContracts();
         return;
     }
-    // The push has no answer: the re-read list tells whether each bill reached its instalment.
+    // The push has no answer: the re-read contracts tell whether each bill reached its
+    // instalment, also one the list, full of instalments billed, has no room for.
     QStringList unmarked;
-    if (loadContracts()) {
+    Data::ContractList reread;
+    if (loadContracts(&reread)) {
         QSet<quint32> marked;
-        for (int row = 0; row < m_contractsModel->rowCount(); ++row) {
-            const Data::Contract contract = m_contractsModel->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+        for (const Data::Contract &contract : qAsConst(reread)) {
             for (const Data::BillPart &listed : contract.pList()) {
                 if (made.contains(listed.partId()) && listed.billId() == made.value(listed.partId()).billId())
                     marked.insert(listed.partId());

@@ -306,7 +306,8 @@ private:
     void sendHPAppReason(int action);
     void prepareContracts();
     // Loads the list (107 "dateTo" the end of the server's month); false when the call failed.
-    bool loadContracts();
+    // `all`, when given, gets every contract of the answer, also those the list had no room for.
+    bool loadContracts(Data::ContractList *all = nullptr);
 
     Ui::ManagerDialog *ui;
     Data::HPAppReason m_hpReason;

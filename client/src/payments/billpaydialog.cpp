@@ -708,6 +708,19 @@ void BillPayDialog::payType_clicked()
         }
     }
     ui->patientAmount->setEnabled(!ui->methodTransfer->isChecked());
+    // One prepayment kind cannot pay both parts: the second part pays by cash or card instead.
+    const int firstKind = m_payTypeGroup->checkedId();
+    QAbstractButton *same = m_payTypeGroup2->button(firstKind);
+    if (same && !ui->methodTransfer->isChecked() && BillPay::firm("Pay/prePayEnabled", false).toBool()
+        && BillPay::firm("Pay/prePayTypes", QString()).toString().split(QLatin1Char(',')).contains(QString::number(firstKind))) {
+        same->setEnabled(false);
+        if (BillPay::firm("Pay/defCash", true).toBool() && ui->methodCash_2->isEnabled())
+            ui->methodCash_2->setChecked(true);
+        if (BillPay::firm("Pay/defCard", false).toBool())
+            ui->methodCard_2->setChecked(true);
+        if (same->isChecked())
+            (ui->methodCash_2->isEnabled() ? ui->methodCash_2 : ui->methodCard_2)->setChecked(true);
+    }
     ui->payBackWidget->setVisible(m_payBack && ui->methodCash->isChecked());
     updateAmounts();
 }
