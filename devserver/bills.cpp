@@ -277,6 +277,8 @@ void BillBook::seed(const QDate &today)
                 payment.setPatientId(person.id);
                 payment.setDate(started.addDays(2));
                 payment.setAmount(status == Data::BillPaid ? 100.00 : 30.00);
+                // Paid at the desk of the bill's clinic, as every payment is.
+                payment.setClinicId(quint16(centre.id()));
                 payments << payment;
             }
             bill.setPayments(payments);
@@ -298,6 +300,7 @@ void BillBook::seed(const QDate &today)
         card.setPatientId(quint32(open.patientId()));
         card.setDate(today.addDays(-daysAgo));
         card.setAmount(10.00);
+        card.setClinicId(quint16(open.clinic().id()));
         Data::StringMap terminal;
         terminal.insert(QStringLiteral("transactionId"), QString::number(4711 + daysAgo));
         terminal.insert(QStringLiteral("checkNumber"), QStringLiteral("00012%1").arg(daysAgo));
