@@ -9,6 +9,7 @@
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/billeditor/billpagesave.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -312,9 +313,8 @@ private:
     void composeRows(BillsRowModel *model, bool fundPage, bool patientPage);
     void composeDoctor(QWidget *group, QComboBox *choice);
     void composeDiscountReason(QComboBox *choice, QLineEdit *field);
-    enum class Sent { Stored, Refused, Unknown, GoodsRefused };
+    enum class Sent { Stored, Refused, Unknown };
     Sent storePage(Page page, int timeoutMs, Data::Bill &stored);
-    Sent storeAnswer(Page page, const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
     bool markBenefitBillSent();
@@ -333,9 +333,9 @@ private:
     Data::Clinic m_fundIssuer;
     Data::Clinic m_patientIssuer;
     bool m_quietLayoutRequest = false;
-    bool m_hkUnknown = false;
-    bool m_cashUnknown = false;
-    bool m_goodsUnknown = false;
+    // Each page's save across its attempts: pressed again after an answer that never came, the
+    // same page goes out under its first request id.
+    BillPageSave::Attempts m_pageSaves[3];
     MispXteeDialog *m_xteeDialog = nullptr;
 
     void loadPatient();
