@@ -793,7 +793,7 @@ private slots:
             QVERIFY(rows);
             QCOMPARE(rows->rowCount(), 0);
         }
-        QCOMPARE(editor->patientRows()->kind(), int(BillsRowModel::CashBill));
+        QCOMPARE(editor->patientRows()->kind(), int(Data::Bill::SalesBill));
         QVERIFY(editor->goodsRows()->isSales());
         QCOMPARE(ui.billTab->currentWidget(), ui.tab_bill);
     }
