@@ -2935,6 +2935,8 @@ private slots:
         } else {
             addRows(page == Data::Bill::SalesBill ? editor->patientRows() : editor->goodsRows(), {cashRow("1001", 10, 1)});
         }
+        // The opening's answers are in: a form that changes between two presses is another save.
+        QVERIFY(LinkFixture::waitFor([&] { return editor->guardiansAndContractsIn(); }));
         const int before = serverBills(s.link, patient.id()).size();
         const auto saves = [&s] {
             int count = 0;

@@ -1,6 +1,6 @@
 // Codes that have a name are used by it: a request type, a bill's status, a payment's action, a
-// user level mask and the main window's action codes written as bare numbers beside their
-// definitions drift apart from them unseen. Each rule is a pattern over the program's sources
+// user level mask, a Fund service's pair of actions, a print mode and the main window's action
+// codes written as bare numbers beside their definitions drift apart from them unseen. Each rule is a pattern over the program's sources
 // (the client and the stand-in); each row also carries a line the rule must catch and one it must
 // let pass, so that a pattern that no longer matches anything fails too.
 
@@ -96,6 +96,14 @@ private slots:
             << QStringLiteral("\\b(?:hasAccess|hasLevel)\\([^;]*,\\s*(?:0x)?[0-9]+\\s*\\)|\\blevel\\(\\)\\s*[&|]\\s*(?:0x)?[0-9]")
             << false << QString() << QStringLiteral("hasAccess(user, value(\"Action/ViewLog\", 0, QString()).toString(), 6)")
             << QStringLiteral("hasAccess(user, value(\"Action/ViewLog\", 0, QString()).toString(), Data::User::ManagerLevel)");
+        QTest::newRow("a Fund service's pair of actions (MispXteeDialog::Query)")
+            << QStringLiteral("\\b(?:setService|sendToFund|sendForwarding|startForwarding)\\(\\s*[0-9]|\\bsendQuery\\([^;]*,\\s*[0-9]+\\s*,\\s*[0-9]+\\s*,")
+            << false << QString() << QStringLiteral("m_xteeDialog->setService(43, 21, ssid, data);")
+            << QStringLiteral("m_xteeDialog->setService(MispXteeDialog::Query::RtaBill, ssid, data);");
+        QTest::newRow("a print mode (Print::PrintMode)")
+            << QStringLiteral("\\b(?:printTable|printBill|printFundTree)\\([^;]*\\b(?:pdf\\s*\\?\\s*[0-9]|,\\s*[0-9]\\s*\\))|\\bprintBill\\(\\s*[0-9]\\s*\\)|\\bprint\\(this,\\s*\\w+,\\s*[0-9]\\s*\\)")
+            << false << QString() << QStringLiteral("printer->printTable(view, data, pdf ? 4 : 0);")
+            << QStringLiteral("printer->printTable(view, data, pdf ? Print::PdfFile : Print::UserMode);");
         QTest::newRow("the main window's action codes (MainWindow::Action)")
             << QStringLiteral("\\{\\s*ui\\.action\\w+\\s*,\\s*[0-9]+\\s*\\}|\\bcase\\s+[0-9]+\\s*:")
             << false << QStringLiteral("client/src/app/mainwindow.cpp") << QStringLiteral("{ui.actionSysteminfo, 9},")

@@ -914,7 +914,7 @@ void BillAdminDialog::printList(BillsAdminView *view, const QString &title, bool
     m_loadingOverlay->setTitle(QStringLiteral("Printimine..."));
     m_loadingOverlay->show();
     if (Print *printer = Print::instance())
-        printer->printTable(view, data, pdf ? 4 : 0);
+        printer->printTable(view, data, pdf ? Print::PdfFile : Print::UserMode);
     m_loadingOverlay->hide();
 }
 

@@ -6,6 +6,7 @@
 // pages and buttons follow the bill's kind and the user's rights, and the patient's guardians,
 // contracts and insured status are asked from the server.
 
+#include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
@@ -35,7 +36,6 @@
 class BillsRowView;
 class FormEdits;
 class LoadingOverlay;
-class MispXteeDialog;
 class QAbstractItemModel;
 class QComboBox;
 class QDateEdit;
@@ -316,7 +316,7 @@ private:
     enum class Sent { Stored, Refused, Unknown };
     Sent storePage(Page page, int timeoutMs, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
-    void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
+    void sendToFund(MispXteeDialog::Query query, const QByteArray &ssid, const QString &title);
     bool markBenefitBillSent();
     // Sends the editor's bill as a change; done only when the server stored it (or, its answer
     // lost, a re-read shows the change).

@@ -324,7 +324,7 @@ void BillDialog::on_billSave_clicked()
             }
             m_hkSaved = true;
             if (m_savedHKBill.status().status() == Data::BillApproved && sendWish) {
-                sendToFund(43, 21, QByteArray(), tr("Arve edastamine Tervisekassasse..."));
+                sendToFund(MispXteeDialog::Query::RtaBill, QByteArray(), tr("Arve edastamine Tervisekassasse..."));
                 return;
             }
             const QByteArray kind = m_savedHKBill.appType();
