@@ -132,8 +132,9 @@ public:
         bool unattended = false;
     };
     // The stored record of a patient page whose request went through the page store: the
-    // answer's bill (the sent one when it has none). A refusal, or an answer that never came
-    // (`unknown`), is told as the editor's own save tells it; false then.
+    // answer's bill (the sent one when it has none). A refusal is told as the editor's own save
+    // tells it (false then); an answer that never came (`unknown`) is read again as the editor's
+    // own save reads it: true, with the stored bill, when the re-read shows it.
     bool takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
 
     // ---- state ----
