@@ -702,7 +702,7 @@ struct BillPushes
             return QStringLiteral("Makseid muudavad ainult juhid");
         Known known(*server);
         for (const Data::BillPayment &payment : list) {
-            const QString unknown = payment.action() == 2 ? QString() : unknownReference(payment, known);
+            const QString unknown = payment.action() == Data::PaymentDeletedAction ? QString() : unknownReference(payment, known);
             if (!unknown.isEmpty())
                 return unknown;
             if (locked(session, payment.date(), rules))
@@ -725,7 +725,7 @@ struct BillPushes
             return log(session, QStringLiteral("no right to change payments"));
         Known known(*server);
         for (Data::BillPayment payment : list) {
-            const QString unknown = payment.action() == 2 ? QString() : unknownReference(payment, known);
+            const QString unknown = payment.action() == Data::PaymentDeletedAction ? QString() : unknownReference(payment, known);
             if (!unknown.isEmpty()) {
                 log(session, unknown);
                 continue;
@@ -743,7 +743,7 @@ struct BillPushes
                 if (payment.paymentId() != 0 && payments.at(i).paymentId() == payment.paymentId())
                     index = i;
             }
-            const bool fresh = payment.paymentId() == 0 && payment.action() == 0;
+            const bool fresh = payment.paymentId() == 0 && payment.action() == Data::PaymentNewAction;
             if (!fresh && index < 0) {
                 log(session, QStringLiteral("unknown payment %1").arg(payment.paymentId()));
                 continue;
@@ -757,14 +757,14 @@ struct BillPushes
                 log(session, QStringLiteral("payment of bill %1 in a closed period").arg(payment.billId()));
                 continue;
             }
-            if (payment.action() == 2) {
+            if (payment.action() == Data::PaymentDeletedAction) {
                 if (deletionRefused(session, payments.at(index).date())) {
                     log(session, QStringLiteral("payment %1 of an earlier day").arg(payment.paymentId()));
                     continue;
                 }
                 payments.removeAt(index);
             } else {
-                payment.setAction(0);
+                payment.setAction(Data::PaymentNewAction);
                 payment.setCBy(quint16(session->user().id()));
                 if (fresh) {
                     QMutexLocker lock(&book->m_mutex);
@@ -794,16 +794,16 @@ struct BillPushes
             log(session, QStringLiteral("order %1 in a closed period").arg(payment.paymentId()));
             return true;
         }
-        if (payment.action() == 2 && deletionRefused(session, stored.date())) {
+        if (payment.action() == Data::PaymentDeletedAction && deletionRefused(session, stored.date())) {
             log(session, QStringLiteral("order %1 of an earlier day").arg(payment.paymentId()));
             return true;
         }
         QMutexLocker lock(&book->m_mutex);
-        if (payment.action() == 2) {
+        if (payment.action() == Data::PaymentDeletedAction) {
             book->m_orders.remove(payment.paymentId());
             return true;
         }
-        payment.setAction(0);
+        payment.setAction(Data::PaymentNewAction);
         if (payment.billId() == 0 || !book->m_bills->contains(payment.billId())) {
             book->m_orders.insert(payment.paymentId(), payment);
             return true;

@@ -11,6 +11,7 @@
 #include "devserver/bills.h"
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
+#include "data/records/billstatus.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -154,7 +155,7 @@ QHash<quint32, qint64> cashByClinic(const BillBook &book)
     QHash<quint32, qint64> balances;
     for (const CashEntry &entry : cashEntries(book)) {
         const Data::BillPayment &payment = entry.payment;
-        if (!inCash(payment) || payment.action() == 2)
+        if (!inCash(payment) || payment.action() == Data::PaymentDeletedAction)
             continue;
         qint64 cents = Money::toCents(payment.amount());
         if (cashOrder(payment) && payment.parameter(QStringLiteral("direction")) == QLatin1String("1"))

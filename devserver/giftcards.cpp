@@ -10,6 +10,7 @@
 #include "devserver/patients.h"
 #include "devserver/server.h"
 #include "devserver/storedrecords.h"
+#include "data/records/billstatus.h"
 
 #include <QMutex>
 #include <QHash>
@@ -63,7 +64,7 @@ void installGiftCards(DevServer &server)
             const QVariant one = request.parameter(QStringLiteral("paymentId"));
             Data::BillPaymentList cards;
             for (const Data::BillPayment &order : book->orders()) {
-                if (!isSoldGiftCard(order) || order.action() == 2)
+                if (!isSoldGiftCard(order) || order.action() == Data::PaymentDeletedAction)
                     continue;
                 if (one.isValid() ? order.paymentId() == one.toUInt() : quint32(order.patientId()) == owner)
                     cards << order;

@@ -156,7 +156,7 @@ Data::Response storePayments(DevServer &server, BillBook &book, PaymentBook &pay
     const auto changesOrder = [&book](const Data::BillPayment &payment) {
         const Data::BillPayment kept = book.payment(payment.paymentId());
         return payment.billId() == 0 && kept.paymentId() == payment.paymentId() && kept.billId() == 0
-            && kept.action() != 2;
+            && kept.action() != Data::PaymentDeletedAction;
     };
     for (const Data::BillPayment &payment : list) {
         if (payment.billId() != 0 && book.bill(payment.billId()).billId() == 0)
@@ -175,7 +175,7 @@ Data::Response storePayments(DevServer &server, BillBook &book, PaymentBook &pay
     for (Data::BillPayment payment : list) {
         if (payment.paymentId() == 0)
             payment.setPaymentId(nextId++);
-        payment.setAction(0);
+        payment.setAction(Data::PaymentNewAction);
         // The issuer the client chose stays; the signing-in user is the one without a choice.
         if (payment.cBy() == 0)
             payment.setCBy(quint16(session->user().id()));
@@ -241,9 +241,9 @@ void installPayments(DevServer &server)
             // A copy naming the record it replaces (a redeemed gift card moved to its new owner)
             // changes that record; taken as a new order it would book the card's money twice.
             const quint32 parent = payment.parameter(QStringLiteral("parentId")).toUInt();
-            const bool replaces = payment.action() == 1 && payment.paymentId() == 0 && parent != 0
+            const bool replaces = payment.action() == Data::PaymentSavedAction && payment.paymentId() == 0 && parent != 0
                 && book->payment(parent).paymentId() == parent;
-            if (!replaces && payment.paymentId() == 0 && payment.action() != 2 && payment.billId() == 0) {
+            if (!replaces && payment.paymentId() == 0 && payment.action() != Data::PaymentDeletedAction && payment.billId() == 0) {
                 // A new cash order kept here is held to the rules of the payments on bills.
                 const QString refused = paymentsRefused(*self, session, {payment});
                 if (!refused.isEmpty()) {
@@ -259,9 +259,9 @@ void installPayments(DevServer &server)
             if (replaces)
                 payment.setPaymentId(parent);
             // The payment window saves a new payment with action 1 and no id: it is added.
-            else if (payment.action() == 1 && payment.paymentId() == 0)
-                payment.setAction(0);
-            if (payment.action() == 2 && payment.billId() != 0)
+            else if (payment.action() == Data::PaymentSavedAction && payment.paymentId() == 0)
+                payment.setAction(Data::PaymentNewAction);
+            if (payment.action() == Data::PaymentDeletedAction && payment.billId() != 0)
                 deletedFrom << payment.billId();
             rest << payment;
         }

@@ -57,3 +57,17 @@ enum BillActionCode : int {
 };
 
 } // namespace Data
+
+namespace Data {
+
+// What a payment record pushed or sent asks of the server (`Data::BillPayment::action`); the
+// payments' own codes, apart from the bills' and the requests'.
+enum BillPaymentActionCode : int {
+    // A new record (a store's payments, a cash order); also a stored record as the server keeps it.
+    PaymentNewAction = 0,
+    // A record saved: a stored one changed, or, with no id, one the payment window adds.
+    PaymentSavedAction = 1,
+    PaymentDeletedAction = 2,
+};
+
+} // namespace Data

@@ -4,6 +4,7 @@
 
 #include "tests/app/apptesting.h"
 
+#include "client/src/app/diagnostics.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/sessionwindowwiring.h"
 #include "client/src/billadmin/billadmindialog.h"
@@ -35,11 +36,17 @@ struct Environment
     }
 };
 
-// Every seam but the bill administration's lists is installed again by the next start.
+// Every seam but the bill administration's lists and their hearings is installed again by the
+// next start.
 struct KeptBillLists
 {
     QVector<BillAdminDialog::BillList> lists = BillAdminDialog::billLists();
-    ~KeptBillLists() { BillAdminDialog::billLists() = lists; }
+    QHash<BillsAdminView::Entry, BillAdminDialog::Hearing> hearings = BillAdminDialog::hearings();
+    ~KeptBillLists()
+    {
+        BillAdminDialog::billLists() = lists;
+        BillAdminDialog::hearings() = hearings;
+    }
 };
 
 void dropBillListEntry(const char *list, BillsAdminView::Entry entry)
@@ -87,6 +94,14 @@ void TestWiringCheck::aDroppedSeamIsNamedAndRefused_data()
     QTest::newRow("a bill list's connection")
         << Drop([] { dropBillListEntry("billsCashView_4", BillsAdminView::ShowPayments); })
         << QStringLiteral("connection BillAdminDialog::billsCashView_4.ShowPayments");
+    QTest::newRow("a bill list's hand-off")
+        << Drop([] { dropBillListEntry("billsCashView_3", BillsAdminView::CreditNote); })
+        << QStringLiteral("connection BillAdminDialog::billsCashView_3.CreditNote");
+    QTest::newRow("the connection of a heard entry")
+        << Drop([] { BillAdminDialog::hearings().remove(BillsAdminView::ShowPayments); })
+        << QStringLiteral("connection BillAdminDialog::ShowPayments");
+    QTest::newRow("the log's way to the server") << Drop([] { Diagnostics::setWriter(nullptr); })
+                                                 << QStringLiteral("static hook Diagnostics::writer");
 }
 
 void TestWiringCheck::aDroppedSeamIsNamedAndRefused()

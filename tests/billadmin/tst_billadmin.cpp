@@ -6,6 +6,7 @@
 #include "data/records/appoint.h"
 #include "data/records/setting.h"
 #include "client/src/bills/billsadminmodel.h"
+#include "client/src/bills/billsadminview.h"
 #include "client/src/bills/billpaymentmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/clinicmodels.h"
@@ -257,6 +258,45 @@ private slots:
         Data::registerTypes();
         qRegisterMetaType<Data::Bill>();
         qRegisterMetaType<Data::Bill::Payors>();
+    }
+
+    // Each entry the lists' table says the window hears is connected by the window's one loop;
+    // one whose hearing connects nothing is named by the program as the window is made, and by
+    // the wiring check from then on.
+    void heardEntriesAreConnected_data()
+    {
+        QTest::addColumn<int>("entry"); // whose hearing connects nothing; 0 for none
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("every entry heard") << 0 << QStringList();
+        QTest::newRow("a credit note's hand-off")
+            << int(BillsAdminView::CreditNote)
+            << QStringList{"billsCashView_2.CreditNote", "billsCashView_3.CreditNote", "billsCashView_4.CreditNote"};
+        QTest::newRow("a merge's hand-off") << int(BillsAdminView::MergeWith)
+                                            << QStringList{"billsView.MergeWith", "billsView2.MergeWith"};
+        QTest::newRow("the payments of a bill")
+            << int(BillsAdminView::ShowPayments)
+            << QStringList{"billsCashView_2.ShowPayments", "billsCashView_3.ShowPayments", "billsCashView_4.ShowPayments",
+                           "billsCashView_5.ShowPayments"};
+    }
+
+    void heardEntriesAreConnected()
+    {
+        QFETCH(int, entry);
+        QFETCH(QStringList, named);
+        const auto kept = BillAdminDialog::hearings();
+        if (entry != 0)
+            BillAdminDialog::hearings().insert(BillsAdminView::Entry(entry), [](BillAdminDialog *, BillsAdminView *) {});
+        for (const QString &name : qAsConst(named))
+            QTest::ignoreMessage(QtCriticalMsg,
+                                 qPrintable(QStringLiteral("unwired in the bill administration - connection BillAdminDialog::") + name));
+        {
+            WindowSetup s(Data::User::ManagerLevel);
+            BillAdminDialog::hearings() = kept;
+            QCOMPARE(BillAdminDialog::unheardEntries().names(), named);
+        }
+        // The next window made with every hearing connects them all.
+        WindowSetup again(Data::User::ManagerLevel);
+        QCOMPARE(BillAdminDialog::unheardEntries().names(), QStringList());
     }
 
     // The window can be minimised and maximised, and wears its colours: the light green window,

@@ -28,6 +28,7 @@
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -792,7 +793,7 @@ private slots:
             QVERIFY(rows);
             QCOMPARE(rows->rowCount(), 0);
         }
-        QCOMPARE(editor->patientRows()->kind(), int(BillsRowModel::CashBill));
+        QCOMPARE(editor->patientRows()->kind(), int(Data::Bill::SalesBill));
         QVERIFY(editor->goodsRows()->isSales());
         QCOMPARE(ui.billTab->currentWidget(), ui.tab_bill);
     }
@@ -2857,33 +2858,123 @@ private slots:
         BillDialog editor(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true, false, nullptr, &run);
         addRows(editor.patientRows(), {cashRow("1001", 10, 1)});
         bool shown = false;
-        QTimer::singleShot(0, &editor, [&] {
-            shown = !editor.savingOverlay()->isHidden();
-            s.link.socket->expireWaiting(Data::BillType);
+        // Once the save waits, its wait ends as its time-out would; the bill read again is not
+        // there, and the question whether to send it again is answered no.
+        Answers no(QMessageBox::No);
+        QTimer expire;
+        expire.setInterval(5);
+        QObject::connect(&expire, &QTimer::timeout, &editor, [&] {
+            const bool busy = !editor.savingOverlay()->isHidden();
+            if (!s.link.socket->expireWaiting(Data::BillType).isEmpty()) {
+                shown = busy;
+                expire.stop();
+            }
         });
+        expire.start();
         editor.on_billApprove_clicked();
         s.link.server->run([](DevServer &server, Store &) { server.release(Data::BillType); });
         QCOMPARE(shown, !unattended);
         QVERIFY(editor.savingOverlay()->isHidden());
     }
 
-    void lateAnswerIsNotSentAgain()
+    // A page whose answer never came is read again, as every change of a bill is. Kept, its
+    // answer lost: the page counts as stored and nothing is sent again. Never received: the user
+    // is asked and the page sent again is stored. Not read again either: the user is told to look
+    // at the bill; pressed again, the page goes out under its first request id and the server,
+    // which stored it, answers from its first answer: one bill, stored once.
+    void pageWithoutAnAnswer_data()
     {
+        QTest::addColumn<int>("page"); // the bill's type: the Fund's, a sales or a goods bill
+        QTest::addColumn<QString>("loss"); // "kept", "dropped", "unread"
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("sent"); // saves the server got
+        const QString unknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
+        const QString shown = unknown + QStringLiteral("Arve loeti uuesti: muudatus on serveris.");
+        const QString missing = unknown + QStringLiteral("Arve loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
+        const QString unread = unknown + QStringLiteral("Arvet ei õnnestunud uuesti lugeda. Palun vaadake arve üle, kui ühendus taastub.");
+        const struct
+        {
+            const char *name;
+            int page;
+            QString title;
+        } pages[] = {{"Fund", Data::Bill::FundBill, QStringLiteral("Arve salvestamine")},
+                     {"sales", Data::Bill::SalesBill, QStringLiteral("Müügiarve salvestamine")},
+                     {"goods", Data::Bill::GoodsBill, QStringLiteral("Kauba arve salvestamine")}};
+        for (const auto &page : pages) {
+            QTest::addRow("%s, answer lost", page.name) << page.page << "kept" << page.title << shown << 1;
+            QTest::addRow("%s, never received", page.name) << page.page << "dropped" << page.title << missing << 2;
+            QTest::addRow("%s, re-read unanswered", page.name) << page.page << "unread" << page.title << unread << 1;
+        }
+    }
+
+    void pageWithoutAnAnswer()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, loss);
+        QFETCH(QString, title);
+        QFETCH(QString, told);
+        QFETCH(int, sent);
         EditorSetup s(Data::User::ManagerLevel);
-        BillDialog::setSaveTimeout(300);
-        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillType); });
-        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true);
-        addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
-        const int sent = s.link.server->requests(Data::BillType).size();
-        editor->form().billSave->click();
-        QCOMPARE(s.boxTexts().size(), 1);
-        QVERIFY(s.boxTexts().first().contains(QLatin1String("tulemus on teadmata")));
-        QVERIFY(LinkFixture::waitFor([&] { return s.link.server->requests(Data::BillType).size() == sent + 1; }));
-        s.link.server->run([](DevServer &server, Store &) { server.release(Data::BillType); });
-        editor->form().billSave->click();
-        QTest::qWait(0);
-        QCOMPARE(s.link.server->requests(Data::BillType).size(), sent + 1);
-        BillDialog::setSaveTimeout(0);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        rhkCodes({QStringLiteral("K02.1")});
+        const Data::Patient patient = patientAged(40);
+        const bool fund = page == Data::Bill::FundBill;
+        auto editor = s.open(visit(patient), newBill(page, fund ? Data::Bill::HealthInsuranceFundPayor : Data::Bill::PatientPayor),
+                             true, fund);
+        if (fund) {
+            Ui::billDialog &ui = editor->form();
+            fillDentalFundPage(ui);
+            ui.urgent->setChecked(false);
+            ui.emo->setChecked(false);
+            Data::BillRow fundRow = cashRow("1", 10, 1);
+            fundRow.setVisitDate(ui.dateBegin->date());
+            addRows(editor->fundRows(), {fundRow});
+            // The insured status, asked at opening, has chosen the source of the page's money.
+            QVERIFY(LinkFixture::waitFor([&] { return !editor->injured().ssid().isEmpty(); }));
+        } else {
+            addRows(page == Data::Bill::SalesBill ? editor->patientRows() : editor->goodsRows(), {cashRow("1001", 10, 1)});
+        }
+        // The opening's answers are in: a form that changes between two presses is another save.
+        QVERIFY(LinkFixture::waitFor([&] { return editor->guardiansAndContractsIn(); }));
+        const int before = serverBills(s.link, patient.id()).size();
+        const auto saves = [&s] {
+            int count = 0;
+            for (const Data::Request &request : s.link.server->requests(Data::BillType))
+                count += request.action() == Data::AddAction || request.action() == Data::ChangeAction ? 1 : 0;
+            return count;
+        };
+        const int savesBefore = saves();
+        std::unique_ptr<DroppedAnswer> dropped;
+        std::unique_ptr<LostAnswerAndReread> unanswered;
+        if (loss == QLatin1String("unread"))
+            unanswered = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillType, Data::BillListType);
+        else
+            dropped = std::make_unique<DroppedAnswer>(*s.link.server, *s.link.socket, Data::BillType, loss == QLatin1String("kept"));
+        editor->on_billSave_clicked();
+        QCOMPARE(saves() - savesBefore, sent);
+        if (loss == QLatin1String("dropped")) {
+            QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+            QCOMPARE(dropped->asked, QStringList{told});
+        } else {
+            QCOMPARE(s.boxTexts(), QStringList{title + QLatin1Char('|') + told});
+        }
+        QVERIFY(editor->savingOverlay()->isHidden());
+        // What the server holds: the page stored once.
+        QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
+        QCOMPARE(editor->isApproved(), loss != QLatin1String("unread"));
+        if (!unanswered)
+            return;
+        unanswered->release();
+        s.notifier.boxes.clear();
+        editor->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QVERIFY(editor->isApproved());
+        QCOMPARE(saves() - savesBefore, 2);
+        QCOMPARE(unanswered->applied(), 1);
+        QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
+        QCOMPARE(editor->storedBills().size(), 1);
+        QVERIFY(editor->storedBills().first().billId() != 0);
     }
 
     void lockedPeriodSendsNothing()

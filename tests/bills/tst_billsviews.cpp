@@ -124,7 +124,7 @@ private slots:
 
     void rowsOfADemoBill()
     {
-        BillsRowModel model(Data::Appoint(), 0, BillsRowModel::CashBill, demo.at(10).rows(), false);
+        BillsRowModel model(Data::Appoint(), 0, Data::Bill::SalesBill, demo.at(10).rows(), false);
         QString total;
         connect(&model, &BillsRowModel::totalChanged, this, [&total](const QString &text) { total = text; });
         BillsRowView view;

@@ -599,7 +599,7 @@ private slots:
         Model holder;
         seedCompleterCodes();
         registerPriceEntry();
-        BillsRowModel rows(Data::Appoint(), 2, BillsRowModel::CashBill, Data::BillRowList{}, false);
+        BillsRowModel rows(Data::Appoint(), 2, Data::Bill::SalesBill, Data::BillRowList{}, false);
         BillsRowView view;
         view.setRowModel(&rows);
         view.resize(700, 300);
@@ -695,7 +695,7 @@ private slots:
         offered.removeDuplicates();
         QCOMPARE(offered, QStringList{price});
 
-        BillsRowModel rows(Data::Appoint(), clinicId, BillsRowModel::CashBill, Data::BillRowList{Data::BillRow()}, true);
+        BillsRowModel rows(Data::Appoint(), clinicId, Data::Bill::SalesBill, Data::BillRowList{Data::BillRow()}, true);
         QVERIFY(rows.setData(rows.index(0, BillsRowModel::Code), QByteArray("A2")));
         QCOMPARE(rows.index(0, BillsRowModel::Price).data().toString(), price);
     }

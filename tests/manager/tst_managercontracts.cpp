@@ -461,6 +461,37 @@ private slots:
         QCOMPARE(billed, (QSet<int>{1, 9}));
     }
 
+    // A bill of the run whose answer never came is read again: the server stored it, so it is
+    // linked to its instalment like the others (a next run does not bill it again), and the user
+    // is told its answer was lost.
+    void billWithALostAnswerIsReadAgain()
+    {
+        ContractRun run;
+        QVERIFY(run.ready);
+        run.fixture.server->run([](DevServer &server, Store &) {
+            const DevServer::Handler bills = server.takeOver(Data::BillType);
+            DevServer *self = &server;
+            server.setHandler(Data::BillType, [bills, self](ServerSession *session, const Data::Request &request) {
+                const Data::Bill bill = request.parameter(QStringLiteral("data")).value<Data::Bill>();
+                if (request.action() == Data::AddAction && bill.patientId() == 5)
+                    self->keepNextAnswer(Data::BillType);
+                bills(session, request);
+            });
+        });
+        BillDialog::setSaveTimeout(300);
+        ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        window.on_btnContractsApprove_clicked();
+        BillDialog::setSaveTimeout(0);
+        QCOMPARE(run.warnings(), QStringList{QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                                            "Arve loeti uuesti: muudatus on serveris.")});
+        int lost = 0;
+        for (const Data::Bill &bill : run.contractBills())
+            lost += bill.patient().id() == 5 ? 1 : 0;
+        QCOMPARE(lost, 1);
+    }
+
     // The run's refusals come before any bill.
     void refusals_data()
     {

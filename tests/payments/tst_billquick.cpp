@@ -337,7 +337,7 @@ private slots:
         QVERIFY(dialog.fromAppoint());
         auto *rows = dialog.rowModel();
         QVERIFY(rows);
-        QCOMPARE(rows->kind(), int(BillsRowModel::CashBill));
+        QCOMPARE(rows->kind(), int(Data::Bill::SalesBill));
         QStringList gotCodes, gotPrices;
         for (const Data::BillRow &row : rows->rows()) {
             gotCodes << QString::fromLatin1(row.serviceCode());
@@ -451,11 +451,11 @@ private slots:
         QuickSetup s;
         BillQuickDialog dialog;
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
-        QCOMPARE(dialog.rowModel()->kind(), int(BillsRowModel::FundBill));
+        QCOMPARE(dialog.rowModel()->kind(), int(Data::Bill::FundBill));
         dialog.addServices({QStringLiteral("S1")});
         QCOMPARE(dialog.rowModel()->rowCount(), 1);
         QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
-        QCOMPARE(dialog.rowModel()->kind(), int(BillsRowModel::CashBill));
+        QCOMPARE(dialog.rowModel()->kind(), int(Data::Bill::SalesBill));
         QCOMPARE(dialog.rowModel()->rowCount(), 0);
         QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "billTotal")->text(), QString());
     }
@@ -858,7 +858,7 @@ private slots:
         visit.setAppProfile(profile.toLatin1());
         dialog.setAppoint(visit);
         QuickSetup::child<QRadioButton>(&dialog, "HKType")->click();
-        QCOMPARE(dialog.rowModel()->kind(), int(BillsRowModel::FundBill));
+        QCOMPARE(dialog.rowModel()->kind(), int(Data::Bill::FundBill));
         for (int k = 0; k < 4; ++k) {
             QuickSetup::child<QLineEdit>(&dialog, qPrintable(QStringLiteral("diag%1").arg(k + 1)))->setText(diagnoses.at(k));
             QuickSetup::child<QComboBox>(&dialog, qPrintable(QStringLiteral("diagAddl%1").arg(k + 1)))->setCurrentText(marks.at(k));

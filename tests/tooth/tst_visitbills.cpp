@@ -235,8 +235,8 @@ private slots:
         BillsFixture f;
         f.host.setFirm("Bills/notAddedCodes", QStringLiteral("1234, 5678"));
         VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QStringLiteral("D3M1F2"); });
-        BillsRowModel fund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel sales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        BillsRowModel fund(billedVisit(), 5, Data::Bill::FundBill, {}, false);
+        BillsRowModel sales(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
 
         // A Fund bill: the sales code moves to the sales rows, DMF gets its text, an unwanted code stays out.
         billing.setVisits({entry(23, 16, {"7010", "52400", "5200", "5678"})}, billedVisit());
@@ -253,15 +253,15 @@ private slots:
         QCOMPARE(codesOf(fund), (QStringList{"7010", "52400"}));
 
         // The adult benefit keeps its codes on the Fund rows; everything else goes to the sales rows.
-        BillsRowModel benefitFund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel benefitSales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        BillsRowModel benefitFund(billedVisit(), 5, Data::Bill::FundBill, {}, false);
+        BillsRowModel benefitSales(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
         billing.addBillRows(&benefitFund, &benefitSales, true, 120, -1);
         QCOMPARE(codesOf(benefitFund), QStringList{"7010"});
         QCOMPARE(codesOf(benefitSales), (QStringList{"52400", "5200"}));
 
         // Prosthetics: the clinic's crown is billed under the Fund's code and keeps its own.
-        BillsRowModel protFund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel protSales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        BillsRowModel protFund(billedVisit(), 5, Data::Bill::FundBill, {}, false);
+        BillsRowModel protSales(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
         billing.setVisits({entry(23, 16, {"P100", "5200"})}, billedVisit());
         billing.addBillRows(&protFund, &protSales, true, -1, 300);
         QCOMPARE(codesOf(protFund), QStringList{"9100"});
@@ -275,8 +275,8 @@ private slots:
         BillsFixture f;
         VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QString(); });
         // Two entries of the visit with the same code: one row, quantities added, the visit once.
-        BillsRowModel fund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel sales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        BillsRowModel fund(billedVisit(), 5, Data::Bill::FundBill, {}, false);
+        BillsRowModel sales(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
         billing.setVisits({entry(23, 16, {"5200"}), entry(23, 17, {"5200"})}, billedVisit());
         billing.addBillRows(&fund, &sales, false, -1, -1);
         QCOMPARE(codesOf(sales), QStringList{"5200"});
@@ -287,8 +287,8 @@ private slots:
 
         // Clinic services billed to the Fund under their linked Fund codes.
         f.host.setFirm("Bills/visitHKCash", true);
-        BillsRowModel cashFund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel cashSales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        BillsRowModel cashFund(billedVisit(), 5, Data::Bill::FundBill, {}, false);
+        BillsRowModel cashSales(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
         billing.setVisits({entry(23, 16, {"C100"})}, billedVisit());
         billing.addBillRows(&cashFund, &cashSales, true, -1, -1);
         QCOMPARE(codesOf(cashFund), QStringList{"7010"});
@@ -301,8 +301,8 @@ private slots:
         f.host.setFirm("Bills/cashBillsAddCodes", QStringLiteral("5999, ,6000"));
         VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QString(); });
         billing.setVisits({entry(23, 16, {"5200"})}, billedVisit());
-        BillsRowModel fund(billedVisit(), 5, BillsRowModel::FundBill, {}, false);
-        BillsRowModel sales(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        BillsRowModel fund(billedVisit(), 5, Data::Bill::FundBill, {}, false);
+        BillsRowModel sales(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
         billing.addBillRows(&fund, &sales, false, -1, -1);
         billing.addCashBillCodes(&fund, &sales, billedVisit().appPat());
         QCOMPARE(codesOf(sales), (QStringList{"5200", "5999", "6000"}));
@@ -315,7 +315,7 @@ private slots:
         Data::Appoint emergency = billedVisit();
         emergency.setAppType(3);
         billing.setVisits({entry(23, 16, {"5200"})}, emergency);
-        BillsRowModel other(billedVisit(), 5, BillsRowModel::CashBill, {}, true);
+        BillsRowModel other(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
         billing.addCashBillCodes(&fund, &other, billedVisit().appPat());
         QCOMPARE(other.rowCount(), 0);
     }

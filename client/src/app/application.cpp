@@ -350,6 +350,7 @@ bool Application::initialize()
     if (!d->seams.clinicLookup)
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
+    installDiagnosticsWriter();
     if (d->seams.beforeWiringCheck)
         d->seams.beforeWiringCheck();
     if (!checkWiring("start-up")) {

@@ -184,6 +184,7 @@ private:
     // Hides the session windows behind the login window, whose page asks for the login again.
     void returnToLogin();
     void installSupportServices();
+    void installDiagnosticsWriter();
     void connectLoginDiagnostics();
     void removeSupportServices();
 

@@ -61,10 +61,18 @@ void Application::installSupportServices()
         connect(d->trayIcon, &QSystemTrayIcon::messageClicked, this, &Application::trayMsgClicked);
 }
 
+void Application::installDiagnosticsWriter()
+{
+    // Set before the start-up check, which names a log that has no way to the server; the
+    // messages logged before the link is made are only printed.
+    Diagnostics::setWriter([](const QVariant &request) {
+        if (Socket *socket = Socket::instance())
+            socket->write(request);
+    });
+}
+
 void Application::connectLoginDiagnostics()
 {
-    Socket *socket = d->socket;
-    Diagnostics::setWriter([socket](const QVariant &request) { socket->write(request); });
     connect(d->socket, &Socket::authorized, this, [this](bool authorized) {
         if (!authorized)
             return;

@@ -5,6 +5,7 @@
 #include "client/src/cache/materialmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "data/stream/requesttype.h"
 
 #include <QDebug>
 
@@ -39,7 +40,7 @@ void CacheModels::updateUser(const Data::User &user)
 
 void CacheModels::applyModelAnswer(const Data::Response &response)
 {
-    if (response.type() == 6) {
+    if (response.type() == Data::PatientListType) {
         qDebug() << "Patients list received";
         m_model->patientListModel()->applySearchAnswer(response.data().value<Data::PatientList>());
         return;

@@ -1,5 +1,6 @@
 #include "client/src/app/diagnostics.h"
 
+#include "client/src/kit/wiring.h"
 #include "client/src/settings/settings.h"
 #include "data/core/cardmask.h"
 #include "data/records/servermessage.h"
@@ -26,6 +27,15 @@ void Diagnostics::setWriter(const Writer &writer)
     QMutexLocker lock(&s_writerMutex);
     s_writer = writer;
 }
+
+Diagnostics::Writer Diagnostics::writer()
+{
+    QMutexLocker lock(&s_writerMutex);
+    return s_writer;
+}
+
+// A log without its writer never reaches the server's log of the clients, and nothing else says so.
+ZUVELO_WIRED(Wiring::Static, "Diagnostics", HookTable::standalone().member("writer", Diagnostics::writer()))
 
 bool Diagnostics::isSuppressed(const QString &text)
 {

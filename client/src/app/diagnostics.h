@@ -13,6 +13,7 @@ using Writer = std::function<void(const QVariant &request)>;
 
 // Where the messages go to the server; null while there is no link (start-up, shut-down).
 void setWriter(const Writer &writer);
+Writer writer();
 bool isSuppressed(const QString &text);
 // Qt's message handler: every line with its card data masked (`CardMask::forLog`).
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);

@@ -89,11 +89,13 @@ bool byName(const Data::User &a, const Data::User &b)
     return (a.lastName() + QLatin1Char(' ') + a.firstName()) < (b.lastName() + QLatin1Char(' ') + b.firstName());
 }
 
-// The codes whose windows answer without a registered opener.
-bool handledHere(int code)
+// The actions whose windows answer without a registered opener.
+bool handledHere(MainWindow::Action code)
 {
     switch (code) {
-    case 4: case 19: case 28:
+    case MainWindow::Action::Help:
+    case MainWindow::Action::RestoreToolbars:
+    case MainWindow::Action::ToggleSpecialty:
         return true;
     default:
         return false;
@@ -144,19 +146,26 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     }
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    // The codes; the actions whose windows are not in this program yet stay disabled.
-    const QList<QPair<QAction *, int>> codes = {
-        {ui.actionSysteminfo, 9}, {ui.actionCompanySettings, 8}, {ui.actionUserSettings, 10}, {ui.actionManager, 6},
-        {ui.actionBills, 0}, {ui.actionCommunications, 3}, {ui.actionSchedule, 7}, {ui.actionGoods, 1},
-        {ui.actionBillQuick, 2}, {ui.actionImportExport, 11}, {ui.actionTeamViewer, 15}, {ui.actionHelp, 4},
-        {ui.actionRestoreToolbars, 19}, {ui.actionWorkScheduleSlotSearch, 13}, {ui.actionNotifications, 12},
-        {ui.actionEtervis, 14}, {ui.actionLogData, 17}, {ui.actionMaterials, 16}, {ui.actionJIRA, 18},
-        {ui.actionManageReserv, 20}, {ui.actionAbi, 21}, {ui.actionMore, 22}, {ui.actionSearchImp, 23},
-        {ui.actionEConsultMenu, 24}, {ui.actionOrganizationEConsultList, 25},
-        {ui.actionOrganizationEConsultResources, 26}, {ui.actionZuveloMaintainer, 27}, {ui.actionToggleSpecialty, 28},
-        {ui.actionPPLog, 29}};
+    // Each action carries its code; those whose windows are not in this program yet stay disabled.
+    const QList<QPair<QAction *, Action>> codes = {
+        {ui.actionSysteminfo, Action::Systeminfo}, {ui.actionCompanySettings, Action::CompanySettings},
+        {ui.actionUserSettings, Action::UserSettings}, {ui.actionManager, Action::Manager},
+        {ui.actionBills, Action::Bills}, {ui.actionCommunications, Action::Communications},
+        {ui.actionSchedule, Action::Schedule}, {ui.actionGoods, Action::Goods},
+        {ui.actionBillQuick, Action::BillQuick}, {ui.actionImportExport, Action::ImportExport},
+        {ui.actionTeamViewer, Action::TeamViewer}, {ui.actionHelp, Action::Help},
+        {ui.actionRestoreToolbars, Action::RestoreToolbars},
+        {ui.actionWorkScheduleSlotSearch, Action::WorkScheduleSlotSearch},
+        {ui.actionNotifications, Action::Notifications}, {ui.actionEtervis, Action::Etervis},
+        {ui.actionLogData, Action::LogData}, {ui.actionMaterials, Action::Materials}, {ui.actionJIRA, Action::JIRA},
+        {ui.actionManageReserv, Action::ManageReserv}, {ui.actionAbi, Action::Abi}, {ui.actionMore, Action::More},
+        {ui.actionSearchImp, Action::SearchImp}, {ui.actionEConsultMenu, Action::EConsultMenu},
+        {ui.actionOrganizationEConsultList, Action::OrganizationEConsultList},
+        {ui.actionOrganizationEConsultResources, Action::OrganizationEConsultResources},
+        {ui.actionZuveloMaintainer, Action::ZuveloMaintainer}, {ui.actionToggleSpecialty, Action::ToggleSpecialty},
+        {ui.actionPPLog, Action::PPLog}};
     for (const auto &pair : codes) {
-        pair.first->setData(pair.second);
+        pair.first->setData(int(pair.second));
         pair.first->setEnabled(handledHere(pair.second));
         m_codedActions << pair.first;
     }
@@ -755,17 +764,17 @@ void MainWindow::statusBarAction(QAction *action)
     if (!action)
         return;
     const int code = action->data().toInt();
-    switch (code) {
-    case 1:
-        startBill(2);
+    switch (Action(code)) {
+    case Action::Goods:
+        startBill(Data::Bill::GoodsBill);
         return;
-    case 2:
-        startBill(1);
+    case Action::BillQuick:
+        startBill(Data::Bill::SalesBill);
         return;
-    case 20:
+    case Action::ManageReserv:
         showReservations();
         return;
-    case 4: {
+    case Action::Help: {
         const QUrl guide(setting("Help/url", 0, QStringLiteral("https://www.quorvalent.ee/abi/")).toString());
         if (!QDesktopServices::openUrl(guide))
             Notifier::warning(this, tr("Kasutusjuhend"),
@@ -773,13 +782,13 @@ void MainWindow::statusBarAction(QAction *action)
                                   .arg(guide.toString()));
         return;
     }
-    case 12:
+    case Action::Notifications:
         setPanelShown(m_slotSearch, false);
         setPanelShown(m_supportPanel, false);
         if (m_notificationList)
             setPanelShown(m_notificationList, !m_notificationList->isVisible());
         return;
-    case 13:
+    case Action::WorkScheduleSlotSearch:
         if (m_supportPanel && m_supportPanel->isVisible())
             setPanelShown(m_supportPanel, false);
         setPanelShown(m_notificationList, false);
@@ -788,24 +797,24 @@ void MainWindow::statusBarAction(QAction *action)
         else if (m_workScheduleV2)
             setPanelShown(m_slotSearch, true);
         return;
-    case 18:
+    case Action::JIRA:
         if (m_slotSearch && m_slotSearch->isVisible())
             setPanelShown(m_slotSearch, false);
         if (m_supportPanel)
             setPanelShown(m_supportPanel, !m_supportPanel->isVisible());
         return;
-    case 21:
-    case 22:
+    case Action::Abi:
+    case Action::More:
         if (QMenu *menu = action->menu())
             menu->exec(QCursor::pos());
         return;
-    case 24:
+    case Action::EConsultMenu:
         if (QMenu *menu = action->menu()) {
             const QPoint cursor = QCursor::pos();
             menu->exec(QPoint(cursor.x(), cursor.y() - menu->sizeHint().height() - 5));
         }
         return;
-    case 28:
+    case Action::ToggleSpecialty:
         if (Application *app = application())
             app->setSpecialtiesEnabled(action->isChecked());
         return;

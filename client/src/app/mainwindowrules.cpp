@@ -50,13 +50,15 @@ QHash<QString, bool> sessionVisibility(const Data::User &user, const SettingLook
                      Data::Rights::mayWriteClinics(Data::Rights::writerOf(user), value("Clinics/locked", 0, false).toBool(),
                                                    listOf(value("Supermanagers/userList", 0, QString()))));
         shown.insert(QStringLiteral("actionImportExport"),
-                     hasAccess(user, value("Action/ViewImportExport", 0, QString()).toString(), 4)
+                     hasAccess(user, value("Action/ViewImportExport", 0, QString()).toString(), Data::User::ManagerLevel)
                          && value("Modules/importExport", 0, false).toBool());
         shown.insert(QStringLiteral("actionEtervis"),
-                     estonian && hasAccess(user, value("Action/ViewETervis", 0, QString()).toString(), 6));
-        shown.insert(QStringLiteral("actionLogData"), hasAccess(user, value("Action/ViewLog", 0, QString()).toString(), 6));
+                     estonian && hasAccess(user, value("Action/ViewETervis", 0, QString()).toString(),
+                                             Data::User::DoctorLevel | Data::User::ManagerLevel));
+        shown.insert(QStringLiteral("actionLogData"), hasAccess(user, value("Action/ViewLog", 0, QString()).toString(),
+                                                                   Data::User::DoctorLevel | Data::User::ManagerLevel));
         shown.insert(QStringLiteral("actionSearchImp"),
-                     hasAccess(user, value("Action/ViewImplant", 0, QString()).toString(), 1));
+                     hasAccess(user, value("Action/ViewImplant", 0, QString()).toString(), Data::User::ReceptionLevel));
     }
     if (!value("WorkSchedule/v2enabled", 0, false).toBool())
         shown.insert(QStringLiteral("actionWorkScheduleSlotSearch"), false);

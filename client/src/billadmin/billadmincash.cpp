@@ -317,7 +317,7 @@ void BillAdminDialog::on_printPayment_clicked(bool pdf)
     m_loadingOverlay->setTitle(tr("Printimine..."));
     m_loadingOverlay->show();
     if (Print *printer = Print::instance())
-        printer->printTable(paymentsView, data, pdf ? 4 : 0);
+        printer->printTable(paymentsView, data, pdf ? Print::PdfFile : Print::UserMode);
     m_loadingOverlay->hide();
 }
 

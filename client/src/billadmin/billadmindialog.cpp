@@ -149,15 +149,24 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         connect(list, &BillsAdminView::showBill, this, &BillAdminDialog::showBill);
         // The entries whose work is this window's, heard of the lists the table names.
-        if (entry.heard.contains(BillsAdminView::ShowPayments))
-            connect(list, &BillsAdminView::showBillPayments, this, &BillAdminDialog::showBillPayments);
-        if (entry.heard.contains(BillsAdminView::PaidWithOptions))
-            connect(list, &BillsAdminView::changeToPaid2, this, [this, list] { payFromList(list); });
+        for (BillsAdminView::Entry heard : entry.heard) {
+            if (const Hearing hearing = hearings().value(heard))
+                hearing(this, list);
+        }
     }
-    for (BillsAdminView *list : {billsView, billsView2, billsCashView_2, billsCashView_3, billsCashView_4})
-        connect(list, &BillsAdminView::editBill, this, [this](const Data::Bill &bill) { editBill(bill); });
-    for (BillsAdminView *list : {billsView, billsView2})
-        connect(list, &BillsAdminView::mergeBill, this, &BillAdminDialog::editBill);
+    // Each heard entry's signals are connected now, or the program names the one that is not.
+    unconnectedEntries().clear();
+    const QMetaEnum entries = QMetaEnum::fromType<BillsAdminView::Entry>();
+    for (const BillList &entry : qAsConst(billLists())) {
+        for (BillsAdminView::Entry heard : entry.heard) {
+            if (billList(entry)->isHeard(heard))
+                continue;
+            const QString name = QString::fromLatin1(entry.name) + QLatin1Char('.') + QString::fromLatin1(entries.valueToKey(heard));
+            unconnectedEntries() << name;
+            qCritical().noquote() << "unwired in the bill administration -" << Wiring::kindName(Wiring::Connection)
+                                  << QStringLiteral("BillAdminDialog::") + name;
+        }
+    }
     connect(billNo, &QLineEdit::returnPressed, filterButton, &QToolButton::click);
     connect(billNo_2, &QLineEdit::returnPressed, filterButton_2, &QToolButton::click);
     connectPeriod(QString(), dateFrom, dateTo);
@@ -215,32 +224,73 @@ QVector<BillAdminDialog::BillList> &BillAdminDialog::billLists()
 {
     using View = BillsAdminView;
     static QVector<BillList> lists{
-        {"billsView", Data::Bill::HealthInsuranceFundPayor, Data::BillOpen, {}},
-        {"billsView2", Data::Bill::HealthInsuranceFundPayor, Data::BillApproved, {}},
+        {"billsView", Data::Bill::HealthInsuranceFundPayor, Data::BillOpen, {View::MergeWith}},
+        {"billsView2", Data::Bill::HealthInsuranceFundPayor, Data::BillApproved, {View::MergeWith}},
         {"billsView3", Data::Bill::HealthInsuranceFundPayor, Data::BillSentToFund, {}},
         {"billsView4", Data::Bill::HealthInsuranceFundPayor, Data::BillRejected, {}},
         {"billsView5", Data::Bill::HealthInsuranceFundPayor, Data::BillWrittenOff, {}},
         {"billsView6", Data::Bill::HealthInsuranceFundPayor, BillsAdminModel::ClosedBills, {}},
         {"billsCashView", Data::Bill::PatientPayor, Data::BillOpen, {}},
-        {"billsCashView_2", Data::Bill::PatientPayor, Data::BillApproved, {View::PaidWithOptions, View::ShowPayments}},
-        {"billsCashView_3", Data::Bill::PatientPayor, Data::BillOverdue, {View::PaidWithOptions, View::ShowPayments}},
-        {"billsCashView_4", Data::Bill::PatientPayor, Data::BillPaid, {View::ShowPayments}},
+        {"billsCashView_2", Data::Bill::PatientPayor, Data::BillApproved, {View::PaidWithOptions, View::ShowPayments, View::CreditNote}},
+        {"billsCashView_3", Data::Bill::PatientPayor, Data::BillOverdue, {View::PaidWithOptions, View::ShowPayments, View::CreditNote}},
+        {"billsCashView_4", Data::Bill::PatientPayor, Data::BillPaid, {View::ShowPayments, View::CreditNote}},
         {"billsCashView_5", Data::Bill::PatientPayor, BillsAdminModel::ClosedBills, {View::ShowPayments}},
     };
     return lists;
+}
+
+QHash<BillsAdminView::Entry, BillAdminDialog::Hearing> &BillAdminDialog::hearings()
+{
+    using View = BillsAdminView;
+    static QHash<View::Entry, Hearing> table{
+        {View::ShowPayments,
+         [](BillAdminDialog *window, View *list) {
+             connect(list, &View::showBillPayments, window, &BillAdminDialog::showBillPayments);
+         }},
+        {View::PaidWithOptions,
+         [](BillAdminDialog *window, View *list) {
+             connect(list, &View::changeToPaid2, window, [window, list] { window->payFromList(list); });
+         }},
+        // A credit note and a merge hand the window the bill to edit and save.
+        {View::CreditNote,
+         [](BillAdminDialog *window, View *list) {
+             connect(list, &View::editBill, window, [window](const Data::Bill &bill) { window->editBill(bill); });
+         }},
+        {View::MergeWith,
+         [](BillAdminDialog *window, View *list) {
+             connect(list, &View::editBill, window, [window](const Data::Bill &bill) { window->editBill(bill); });
+             connect(list, &View::mergeBill, window, &BillAdminDialog::editBill);
+         }},
+    };
+    return table;
+}
+
+QStringList &BillAdminDialog::unconnectedEntries()
+{
+    static QStringList names;
+    return names;
 }
 
 HookTable BillAdminDialog::unheardEntries()
 {
     HookTable table = HookTable::standalone();
     const QMetaEnum entries = QMetaEnum::fromType<BillsAdminView::Entry>();
+    QList<BillsAdminView::Entry> unhearable;
     for (const BillList &list : qAsConst(billLists())) {
         for (int i = 0; i < entries.keyCount(); ++i) {
             const auto entry = BillsAdminView::Entry(entries.value(i));
-            if (BillsAdminView::offersSignalEntry(entry, list.payor, list.status) && !list.heard.contains(entry))
+            if (BillsAdminView::offersHeardEntry(entry, list.payor, list.status) && !list.heard.contains(entry))
                 table.missing(QString::fromLatin1(list.name) + QLatin1Char('.') + QString::fromLatin1(entries.key(i)));
         }
+        for (BillsAdminView::Entry heard : list.heard) {
+            if (!hearings().value(heard) && !unhearable.contains(heard))
+                unhearable << heard;
+        }
     }
+    for (BillsAdminView::Entry entry : qAsConst(unhearable))
+        table.missing(QString::fromLatin1(entries.valueToKey(entry)));
+    for (const QString &name : qAsConst(unconnectedEntries()))
+        table.missing(name);
     return table;
 }
 
@@ -864,7 +914,7 @@ void BillAdminDialog::printList(BillsAdminView *view, const QString &title, bool
     m_loadingOverlay->setTitle(QStringLiteral("Printimine..."));
     m_loadingOverlay->show();
     if (Print *printer = Print::instance())
-        printer->printTable(view, data, pdf ? 4 : 0);
+        printer->printTable(view, data, pdf ? Print::PdfFile : Print::UserMode);
     m_loadingOverlay->hide();
 }
 

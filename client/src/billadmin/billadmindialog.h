@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QDomElement>
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 #include <QVector>
@@ -51,8 +52,9 @@ public:
 
     // The window's bill lists, as each window is built from them: a list by its name in the form,
     // the bills it lists (payor and status: a Data::BillStatusCode or BillsAdminModel::ClosedBills)
-    // and the entries of its menu whose work is the window's (BillsAdminView::Work::Signal) that
-    // the window hears of it. The start-up check reads the same table.
+    // and the entries of its menu whose work reaches the window (BillsAdminView::heardSignals:
+    // the entries of the third kind, the credit note's and the merge's hand-offs) that the window
+    // hears of it. The start-up check reads the same table.
     struct BillList
     {
         const char *name;
@@ -61,7 +63,13 @@ public:
         QList<BillsAdminView::Entry> heard;
     };
     static QVector<BillList> &billLists();
-    // Every entry of that kind a list offers and the window does not hear, as "<list>.<entry>".
+    // How the window hears an entry of a list: it connects the entry's signals to its own work.
+    // The window's one loop over billLists() connects each heard entry through this table.
+    using Hearing = std::function<void(BillAdminDialog *window, BillsAdminView *list)>;
+    static QHash<BillsAdminView::Entry, Hearing> &hearings();
+    // What the check names, as "<list>.<entry>": every such entry a list offers and the window
+    // does not hear, each heard entry that has no hearing (as "<entry>"), and each heard entry
+    // whose signals the last window made did not connect.
     static HookTable unheardEntries();
 
     // The seven period choices of a page, in the order of its radio buttons.
@@ -229,6 +237,8 @@ private:
     // True when the period may be sent: narrowed by a patient or a bill number, or short enough.
     bool periodAllowed(const QDate &from, const QDate &to, bool narrowed);
     void payFromList(BillsAdminView *view);
+    // The heard entries whose signals the last window made left unconnected, as "<list>.<entry>".
+    static QStringList &unconnectedEntries();
     // Print, PDF and CSV of the eleven bill lists.
     void connectListOutputs();
     void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);

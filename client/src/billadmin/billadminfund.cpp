@@ -276,7 +276,7 @@ void BillAdminDialog::sendNextBatch(const QByteArray &ssid, bool first)
     // Showing it again would repaint the whole window for every batch.
     if (!m_xteeDialog->isVisible())
         m_xteeDialog->show();
-    m_xteeDialog->setService(43, 21, ssid, QVariant::fromValue(batch));
+    m_xteeDialog->setService(MispXteeDialog::Query::RtaBill, ssid, QVariant::fromValue(batch));
     // The first batch keeps the transmission's clinic for the rest; the last one lets it go.
     m_xteeDialog->sendRequest(!first && m_rtaQueue->isEmpty());
 }

@@ -139,7 +139,7 @@ void BillAdminDialog::on_btnHKOrderDefault_clicked()
         }
     }
     frame->show();
-    frame->setService(46, 24, QByteArray(), data);
+    frame->setService(MispXteeDialog::Query::RtaSummaryBill, QByteArray(), data);
     frame->m_clinic = clinic;
     frame->sendRequest(true);
 }
@@ -153,7 +153,7 @@ void BillAdminDialog::on_btnHKOrderContract_clicked()
     const Data::Clinic clinic = fundQueryClinic(dialog.findChild<QComboBox *>(QStringLiteral("clinicSelect")));
     MispXteeDialog *frame = fundFrame(QStringLiteral("TK lepingu info vaatamine"));
     frame->show();
-    frame->setService(41, 19, QByteArray(), data);
+    frame->setService(MispXteeDialog::Query::RtaContract, QByteArray(), data);
     frame->m_clinic = clinic;
     frame->sendRequest(true);
 }
@@ -205,7 +205,7 @@ void BillAdminDialog::handleContracts(const QDomElement &answer, const Data::Res
     view->resizeColumnToContents(0);
     for (const QVariantMap &addition : qAsConst(followUps)) {
         m_xteeDialog->show();
-        m_xteeDialog->setService(42, 20, QByteArray(), addition);
+        m_xteeDialog->setService(MispXteeDialog::Query::RtaContractAddition, QByteArray(), addition);
         m_xteeDialog->sendRequest(true);
     }
 }
@@ -349,12 +349,12 @@ void BillAdminDialog::printFundTree(const char *viewName, bool summary, int mode
 
 void BillAdminDialog::on_btnHKOrderDefaultPrint_clicked()
 {
-    printFundTree("HKPackageViewDefault", true, 0);
+    printFundTree("HKPackageViewDefault", true, Print::UserMode);
 }
 
 void BillAdminDialog::on_btnHKOrderDefaultPDF_clicked()
 {
-    printFundTree("HKPackageViewDefault", true, 4);
+    printFundTree("HKPackageViewDefault", true, Print::PdfFile);
 }
 
 void BillAdminDialog::on_btnHKOrderDefaultCSV_clicked()
@@ -365,12 +365,12 @@ void BillAdminDialog::on_btnHKOrderDefaultCSV_clicked()
 
 void BillAdminDialog::on_btnHKOrderRaviPrint_clicked()
 {
-    printFundTree("HKPackageView_5", false, 0);
+    printFundTree("HKPackageView_5", false, Print::UserMode);
 }
 
 void BillAdminDialog::on_btnHKOrderRaviPDF_clicked()
 {
-    printFundTree("HKPackageView_5", false, 4);
+    printFundTree("HKPackageView_5", false, Print::PdfFile);
 }
 
 void BillAdminDialog::on_btnHKOrderRaviCSV_clicked()

@@ -81,7 +81,7 @@ void BillDialog::updateActionButtons()
     updateApprovePay();
 }
 
-void BillDialog::sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title)
+void BillDialog::sendToFund(MispXteeDialog::Query query, const QByteArray &ssid, const QString &title)
 {
     if (!m_xteeDialog) {
         m_xteeDialog = new MispXteeDialog(QString(), this);
@@ -93,7 +93,7 @@ void BillDialog::sendToFund(int xteeAction, int mispAction, const QByteArray &ss
         return;
     }
     m_xteeDialog->setTitle(title);
-    m_xteeDialog->setService(xteeAction, mispAction, ssid, QVariant::fromValue(Data::BillList{m_savedHKBill.billId() != 0 ? m_savedHKBill : m_bill}));
+    m_xteeDialog->setService(query, ssid, QVariant::fromValue(Data::BillList{m_savedHKBill.billId() != 0 ? m_savedHKBill : m_bill}));
     m_xteeDialog->show();
     m_xteeDialog->sendRequest(true);
 }
@@ -347,7 +347,7 @@ void BillDialog::on_billDelete_clicked()
                 return;
             const QByteArray ssid = choice.textValue().left(5).toLatin1();
             m_savedHKBill = m_bill;
-            sendToFund(44, 22, ssid, tr("Arve tühistamine Tervisekassas..."));
+            sendToFund(MispXteeDialog::Query::RtaCancel, ssid, tr("Arve tühistamine Tervisekassas..."));
             return;
         }
         QString reason;

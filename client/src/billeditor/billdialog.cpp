@@ -459,7 +459,8 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     }
     m_fundIssuer = Data::Clinic();
     m_patientIssuer = Data::Clinic();
-    m_hkUnknown = m_cashUnknown = m_goodsUnknown = false;
+    for (BillPageSave::Attempts &attempts : m_pageSaves)
+        attempts = BillPageSave::Attempts();
     m_hkSaved = m_cashSaved = m_goodsSaved = false;
     m_savedHKBill = m_savedCashBill = m_savedGoodsBill = Data::Bill();
     m_payAfterApprove = false;
@@ -1323,7 +1324,7 @@ void BillDialog::makeRowModels()
     const auto make = [&](BillsRowView *view, int pageKind, int modelKind, bool sales) {
         if (stored && kind != pageKind)
             return;
-        const Data::BillRowList own = (pageKind == 0 ? stored : ownRows) && kind == pageKind ? rows : Data::BillRowList();
+        const Data::BillRowList own = (pageKind == FundPage ? stored : ownRows) && kind == pageKind ? rows : Data::BillRowList();
         // An editor opened again on a new bill sets its models over the new rows: a view given a
         // model anew costs more than the rest of the page's opening.
         BillsRowModel *kept = view->rowModel();
@@ -1334,9 +1335,9 @@ void BillDialog::makeRowModels()
         auto *model = new BillsRowModel(m_appoint, clinicId, modelKind, own, sales, view);
         view->setRowModel(model);
     };
-    make(ui.billView, 0, BillsRowModel::FundBill, false);
-    make(ui.billView_2, 1, BillsRowModel::CashBill, false);
-    make(ui.billView_3, 2, BillsRowModel::CashBill, true);
+    make(ui.billView, FundPage, Data::Bill::FundBill, false);
+    make(ui.billView_2, PatientPage, Data::Bill::SalesBill, false);
+    make(ui.billView_3, GoodsPage, Data::Bill::SalesBill, true);
 
     // A row chosen makes its delete button usable.
     onPage(FundPage, [this] {

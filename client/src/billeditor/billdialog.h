@@ -6,9 +6,11 @@
 // pages and buttons follow the bill's kind and the user's rights, and the patient's guardians,
 // contracts and insured status are asked from the server.
 
+#include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/billeditor/billpagesave.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -34,7 +36,6 @@
 class BillsRowView;
 class FormEdits;
 class LoadingOverlay;
-class MispXteeDialog;
 class QAbstractItemModel;
 class QComboBox;
 class QDateEdit;
@@ -131,8 +132,9 @@ public:
         bool unattended = false;
     };
     // The stored record of a patient page whose request went through the page store: the
-    // answer's bill (the sent one when it has none). A refusal, or an answer that never came
-    // (`unknown`), is told as the editor's own save tells it; false then.
+    // answer's bill (the sent one when it has none). A refusal is told as the editor's own save
+    // tells it (false then); an answer that never came (`unknown`) is read again as the editor's
+    // own save reads it: true, with the stored bill, when the re-read shows it.
     bool takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
 
     // ---- state ----
@@ -312,11 +314,10 @@ private:
     void composeRows(BillsRowModel *model, bool fundPage, bool patientPage);
     void composeDoctor(QWidget *group, QComboBox *choice);
     void composeDiscountReason(QComboBox *choice, QLineEdit *field);
-    enum class Sent { Stored, Refused, Unknown, GoodsRefused };
+    enum class Sent { Stored, Refused, Unknown };
     Sent storePage(Page page, int timeoutMs, Data::Bill &stored);
-    Sent storeAnswer(Page page, const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
-    void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
+    void sendToFund(MispXteeDialog::Query query, const QByteArray &ssid, const QString &title);
     bool markBenefitBillSent();
     // Sends the editor's bill as a change; done only when the server stored it (or, its answer
     // lost, a re-read shows the change).
@@ -333,9 +334,9 @@ private:
     Data::Clinic m_fundIssuer;
     Data::Clinic m_patientIssuer;
     bool m_quietLayoutRequest = false;
-    bool m_hkUnknown = false;
-    bool m_cashUnknown = false;
-    bool m_goodsUnknown = false;
+    // Each page's save across its attempts: pressed again after an answer that never came, the
+    // same page goes out under its first request id.
+    BillPageSave::Attempts m_pageSaves[3];
     MispXteeDialog *m_xteeDialog = nullptr;
 
     void loadPatient();

@@ -131,9 +131,9 @@ void BillDialog::checkFundStatus(bool rta)
     }
     m_xteeDialog->setTitle(tr("Toimub arve staatuse kontrollimine..."));
     if (rta) {
-        m_xteeDialog->setService(45, 23, QByteArray(), QVariant::fromValue(m_bill));
+        m_xteeDialog->setService(MispXteeDialog::Query::RtaBillDetail, QByteArray(), QVariant::fromValue(m_bill));
     } else {
-        m_xteeDialog->setService(9, 9, QByteArray(), QVariant::fromValue(summaryQuery(m_bill)));
+        m_xteeDialog->setService(MispXteeDialog::Query::FundSummaryBill, QByteArray(), QVariant::fromValue(summaryQuery(m_bill)));
     }
     m_xteeDialog->show();
     m_xteeDialog->sendRequest(true);

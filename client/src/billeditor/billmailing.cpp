@@ -11,6 +11,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "client/src/print/print.h"
 #include "data/records/bill.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
@@ -24,12 +25,12 @@ constexpr int MailTimeoutMs = 30000;
 
 void BillDialog::on_billPrint_clicked()
 {
-    printBill(0);
+    printBill(Print::UserMode);
 }
 
 void BillDialog::on_billPDF_clicked()
 {
-    printBill(4);
+    printBill(Print::PdfFile);
 }
 
 void BillDialog::printBill(int destination)

@@ -1,9 +1,11 @@
 // Saving the bill editor's pages: the checks (the Fund's rules included), the record each page
-// becomes, storing them one after the other and what the editor does afterwards. A page counts
-// as stored only when the server said so; a refused page is sent again by the next click, and a
-// page whose answer never came is not sent again from this editor (the server may hold it).
+// becomes, storing them one after the other and what the editor does afterwards. Each page is
+// stored as every change of a bill is (`BillPageSave`): a refused page is sent again by the next
+// click, and a page whose answer never came is read again; pressed again, the same page goes
+// out under its first request id.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billpagesave.h"
 #include "client/src/billeditor/billsettings.h"
 
 #include "client/src/bills/accessrights.h"
@@ -26,7 +28,6 @@
 #include "data/stream/requesttype.h"
 #include "data/records/billstatus.h"
 
-#include <QElapsedTimer>
 #include <QHostInfo>
 #include <QSysInfo>
 
@@ -294,7 +295,7 @@ void BillDialog::on_billSave_clicked()
             ui.dateEnd->setDate(keptClosed);
         };
 
-        if (hasRows(cash) && !m_cashSaved && !m_cashUnknown) {
+        if (hasRows(cash) && !m_cashSaved) {
             composePage(PatientPage);
             const Sent sent = storePage(PatientPage, BillTimeoutMs, m_savedCashBill);
             restore();
@@ -302,7 +303,7 @@ void BillDialog::on_billSave_clicked()
                 return;
             m_cashSaved = true;
         }
-        if (hasRows(goods) && !m_goodsSaved && !m_goodsUnknown) {
+        if (hasRows(goods) && !m_goodsSaved) {
             composePage(GoodsPage);
             const Sent sent = storePage(GoodsPage, GoodsTimeoutMs, m_savedGoodsBill);
             restore();
@@ -312,7 +313,7 @@ void BillDialog::on_billSave_clicked()
         }
         restore();
 
-        if (hasRows(fund) && !m_hkSaved && !m_hkUnknown) {
+        if (hasRows(fund) && !m_hkSaved) {
             if (m_maxTotal > 0 && number(ui.billTotal->text()) > m_maxTotal)
                 return endSave(tr("Arve summa ei saa olla suurem kui %1!").arg(QString::number(m_maxTotal, 'f', 2)));
             composePage(FundPage);
@@ -323,7 +324,7 @@ void BillDialog::on_billSave_clicked()
             }
             m_hkSaved = true;
             if (m_savedHKBill.status().status() == Data::BillApproved && sendWish) {
-                sendToFund(43, 21, QByteArray(), tr("Arve edastamine Tervisekassasse..."));
+                sendToFund(MispXteeDialog::Query::RtaBill, QByteArray(), tr("Arve edastamine Tervisekassasse..."));
                 return;
             }
             const QByteArray kind = m_savedHKBill.appType();
@@ -375,75 +376,65 @@ void BillDialog::on_billSave_clicked()
 
 BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &stored)
 {
-    const QString title = page == PatientPage ? tr("Müügiarve salvestamine") : page == GoodsPage ? tr("Kauba arve salvestamine") : tr("Arve salvestamine");
     Socket *link = Socket::instance();
     if (!link || link->linkState() != Socket::Connected || !link->isAuthorized()) {
-        endSave(LinkTexts::linkDown(), title);
+        endSave(LinkTexts::linkDown(), BillPageSave::title(page));
         return Sent::Refused;
     }
-    Data::Request request(Data::BillType, m_bill.billId() == 0 ? Data::AddAction : Data::ChangeAction, QVariant::fromValue(m_bill), QString());
     if (saveTimeoutOverride() > 0)
         timeoutMs = saveTimeoutOverride();
     if (m_pageStore && page == PatientPage) {
-        m_pageStore(request, timeoutMs);
+        m_pageStore(Data::Request(Data::BillType, m_bill.billId() == 0 ? Data::AddAction : Data::ChangeAction,
+                                  QVariant::fromValue(m_bill), QString()),
+                    timeoutMs);
         stored = m_bill;
         m_storedBills << stored;
         return Sent::Stored;
     }
-    QElapsedTimer clock;
-    clock.start();
-    const Data::Response answer = link->call(this, request, timeoutMs);
-    // An answer that never came (late, or the link fell in between): the server may hold the bill.
-    const bool unknown = answer.status() != Data::StatusSuccess
-                         && (clock.elapsed() >= timeoutMs || link->linkState() != Socket::Connected);
-    const Sent sent = storeAnswer(page, m_bill, answer, unknown, stored);
-    if (sent == Sent::Stored)
+    QSet<quint32> known;
+    for (const Data::Bill &bill : qAsConst(m_storedBills))
+        known.insert(bill.billId());
+    const BillChanges::Outcome outcome = BillPageSave::store(this, m_bill, timeoutMs, m_pageSaves[page], known, stored);
+    if (outcome == BillChanges::Outcome::Stored) {
         m_storedBills << stored;
-    else if (sent == Sent::Unknown)
-        (page == FundPage ? m_hkUnknown : page == PatientPage ? m_cashUnknown : m_goodsUnknown) = true;
-    return sent;
+        return Sent::Stored;
+    }
+    if (m_savingOverlay)
+        m_savingOverlay->hide();
+    return outcome == BillChanges::Outcome::Unknown ? Sent::Unknown : Sent::Refused;
 }
 
 bool BillDialog::takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored)
 {
-    return storeAnswer(PatientPage, sent, answer, unknown, stored) == Sent::Stored;
-}
-
-BillDialog::Sent BillDialog::storeAnswer(Page page, const Data::Bill &sent, const Data::Response &answer, bool unknown,
-                                         Data::Bill &stored)
-{
-    const QString title = page == PatientPage ? tr("Müügiarve salvestamine") : page == GoodsPage ? tr("Kauba arve salvestamine") : tr("Arve salvestamine");
+    const QString title = BillPageSave::title(PatientPage);
     if (answer.status() == Data::StatusSuccess) {
         stored = answer.data().value<Data::Bill>();
         if (stored.billId() == 0)
             stored = sent;
-        return Sent::Stored;
+        return true;
     }
-    if (unknown) {
-        endSave(tr("Serveri vastust ei saabunud ja arve salvestamise tulemus on teadmata.\n"
-                   "Palun kontrollige patsiendi arveid enne arve uuesti koostamist."),
-                title);
-        return Sent::Unknown;
+    if (!unknown) {
+        endSave(BillPageSave::refusalText(PatientPage, answer), title);
+        return false;
     }
-    if (page == GoodsPage && answer.parameter(QStringLiteral("directoSaveFailed")).isValid()) {
-        endSave(tr("Arve edastamine directosse ebaõnnestus"), title);
-        return Sent::GoodsRefused;
+    // A run's bill whose answer never came is read again as the editor's own save reads it; one
+    // the re-read does not show the run leaves unbilled, to be billed by its next run.
+    QSet<quint32> known;
+    for (const Data::Bill &bill : qAsConst(m_storedBills))
+        known.insert(bill.billId());
+    Data::Bill found;
+    switch (BillPageSave::find(sent, known, found)) {
+    case BillChanges::Found::Shown:
+        stored = found;
+        Notifier::information(this, title, BillChanges::unknownButShownText());
+        return true;
+    case BillChanges::Found::NoAnswer:
+        endSave(BillChanges::unknownNotReadText(), title);
+        return false;
+    case BillChanges::Found::Missing:
+        break;
     }
-    const QVariantMap items = answer.parameter(QStringLiteral("problematicItems")).toMap();
-    if (page == GoodsPage && !items.isEmpty()) {
-        const QString name = items.firstKey();
-        const int count = items.first().toInt();
-        QString text;
-        if (count >= 0)
-            text = tr("Toote \"%1\" laojääk on %2!").arg(name).arg(count);
-        else if (count == -2)
-            text = tr("Toote \"%1\" laoseis puudub!").arg(name);
-        endSave(text + tr("\nPalun sulgege arve ja koostage uuesti."), title);
-        return Sent::GoodsRefused;
-    }
-    const QString reason = answer.parameter(QStringLiteral("error")).toString();
-    endSave(reason.isEmpty() ? tr("Arve salvestamine ebaõnnestus!") : tr("Arve salvestamine ebaõnnestus!\n%1").arg(reason), title);
-    return Sent::Refused;
+    return false;
 }
 
 // ---- the Fund's checks ----

@@ -176,7 +176,7 @@ Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attem
             Notifier::warning(parent, change.title, notSentText());
             return Outcome::NotStored;
         }
-        const Data::Response answered = socket->wait(attempts.next(request), ConfirmTimeoutMs);
+        const Data::Response answered = socket->wait(attempts.next(request), change.timeoutMs);
         if (answered.status() == Data::StatusSuccess) {
             attempts.settle();
             if (answer)
@@ -191,7 +191,8 @@ Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attem
         const QString reason = reasonOf(answered);
         if (!reason.isEmpty()) {
             attempts.settle();
-            Notifier::warning(parent, change.title, refusedText(reason));
+            const QString own = change.refusal ? change.refusal(answered) : QString();
+            Notifier::warning(parent, change.title, own.isEmpty() ? refusedText(reason) : own);
             return Outcome::NotStored;
         }
         // No answer: the server may hold the change or not. Only the data as it is now tells.

@@ -63,6 +63,11 @@ struct Change
     QString title;
     ReadAgain reads = ReadAgain::Bill;
     std::function<Found()> reread;
+    // How long its answer is waited for.
+    int timeoutMs = ConfirmTimeoutMs;
+    // What a refusal tells the user, when the change has words of its own for some (empty: the
+    // server's reason, as every change tells it).
+    std::function<QString(const Data::Response &refusal)> refusal;
 };
 
 // How a change ended: stored (the server's answer said so, or a re-read showed it), not stored

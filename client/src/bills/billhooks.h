@@ -46,8 +46,8 @@ struct BillHooks : Wiring::Listed<BillHooks>
     using BillsPaid = std::function<void(const Data::Appoint &visit, const QList<int> &billIds)>;
     std::function<void(QWidget *parent, const Data::Appoint &visit, const BillsPaid &paid)> payBills;
 
-    // Prints a stored bill (mode 0 the user's choice of printer, 4 a PDF file); unset: the
-    // editor's print and PDF buttons are disabled.
+    // Prints a stored bill (mode a Print::PrintMode: the user's choice of printer, or a PDF
+    // file); unset: the editor's print and PDF buttons are disabled.
     std::function<void(QWidget *parent, const Data::Bill &bill, int mode)> printBill;
     // The bill's printout as PDF bytes, rendered without a dialog; empty when none was made.
     std::function<QByteArray(const Data::Bill &bill)> billPdf;

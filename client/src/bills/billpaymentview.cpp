@@ -248,7 +248,7 @@ void BillPaymentView::deletePayment(Data::BillPayment payment)
                   "annulleerida?\n\nNB! Selleks peab olema olemas ka maksekaart millega tehing tehti."))
         && !reverseCardPayment(payment, &reversed))
         return;
-    payment.setAction(2);
+    payment.setAction(Data::PaymentDeletedAction);
     // A refunded card whose deletion did not go out is told as such: the payment stays listed, so
     // its deletion can be sent again (the terminal will not refund it twice).
     if (!BillChanges::push(this, Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment}),
@@ -361,7 +361,7 @@ void BillPaymentView::linkOrder(const Data::BillPayment &order)
     if (out) {
         Data::BillPayment attached = order;
         attached.setBillId(billId);
-        attached.setAction(1);
+        attached.setAction(Data::PaymentSavedAction);
         Data::StringMap parameters = attached.parameters();
         parameters.insert(QStringLiteral("cBy"), me);
         attached.setParameters(parameters);

@@ -119,6 +119,41 @@ bool BillsAdminView::offersSignalEntry(Entry entry, int payor, int filter)
     return filter == Data::BillApproved || filter == Data::BillPaid;
 }
 
+QList<QMetaMethod> BillsAdminView::heardSignals(Entry entry)
+{
+    switch (entry) {
+    case PaidWithOptions:
+    case ShowPayments:
+        return {entrySignal(entry)};
+    case CreditNote:
+        return {QMetaMethod::fromSignal(&BillsAdminView::editBill)};
+    case MergeWith:
+        return {QMetaMethod::fromSignal(&BillsAdminView::editBill), QMetaMethod::fromSignal(&BillsAdminView::mergeBill)};
+    default:
+        return {};
+    }
+}
+
+bool BillsAdminView::offersHeardEntry(Entry entry, int payor, int filter)
+{
+    switch (entry) {
+    case CreditNote:
+        return payor != Data::Bill::HealthInsuranceFundPayor
+               && (filter == Data::BillApproved || filter == Data::BillPaid || filter == Data::BillOverdue);
+    case MergeWith:
+        return payor == Data::Bill::HealthInsuranceFundPayor && (filter == Data::BillOpen || filter == Data::BillApproved);
+    default:
+        return offersSignalEntry(entry, payor, filter);
+    }
+}
+
+bool BillsAdminView::isHeard(Entry entry) const
+{
+    const QList<QMetaMethod> signals_ = heardSignals(entry);
+    return !signals_.isEmpty()
+           && std::all_of(signals_.cbegin(), signals_.cend(), [this](const QMetaMethod &signal) { return isSignalConnected(signal); });
+}
+
 HookTable BillsAdminView::registeredActions()
 {
     HookTable table = HookTable::standalone();

@@ -8,6 +8,7 @@
 #include "client/src/kit/hooktable.h"
 #include "data/records/bill.h"
 
+#include <QMetaMethod>
 #include <QTreeView>
 
 #include <functional>
@@ -45,6 +46,15 @@ public:
     // Whether a list of the payor and status filter offers the entry of the third kind (the rule of
     // fillMenu, for any user's rights).
     static bool offersSignalEntry(Entry entry, int payor, int filter);
+    // The signals by which an entry's work reaches the window around the list: the entry's own
+    // signal (the third kind), or the hand-off of a registered action that gives the window a
+    // bill to edit (a credit note's editBill, a merge's editBill and mergeBill). Empty for the rest.
+    static QList<QMetaMethod> heardSignals(Entry entry);
+    // Whether a list of the payor and status filter offers an entry with signals the window
+    // hears (for any user's rights, as fillMenu offers them).
+    static bool offersHeardEntry(Entry entry, int payor, int filter);
+    // Whether every signal of the entry is connected.
+    bool isHeard(Entry entry) const;
 
     explicit BillsAdminView(QWidget *parent = nullptr);
     ~BillsAdminView() override;

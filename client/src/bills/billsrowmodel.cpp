@@ -99,18 +99,18 @@ QString BillsRowModel::figure(double amount, int decimals) const
 
 double BillsRowModel::unitPrice(const Data::BillRow &row) const
 {
-    if (m_kind == FundBill)
+    if (m_kind == Data::Bill::FundBill)
         return orOne(row.multiplier2().toDouble()) * orOne(row.multiplier1()) * row.price();
     return row.payableUnit();
 }
 
 double BillsRowModel::rowSum(const Data::BillRow &row, bool display) const
 {
-    if (m_kind == FundBill && display) {
+    if (m_kind == Data::Bill::FundBill && display) {
         const double factor = Money::round(orOne(row.multiplier2().toDouble()) * orOne(row.multiplier1()) * row.amount(), 3);
         return Money::round(factor * row.price(), 2);
     }
-    return Money::round(Money::round(unitPrice(row), m_kind == FundBill ? 2 : m_precision) * row.amount(), m_precision);
+    return Money::round(Money::round(unitPrice(row), m_kind == Data::Bill::FundBill ? 2 : m_precision) * row.amount(), m_precision);
 }
 
 QVariant BillsRowModel::display(const Data::BillRow &row, int column) const
@@ -133,11 +133,11 @@ QVariant BillsRowModel::display(const Data::BillRow &row, int column) const
     case Multiplier2:
         return QString::fromUtf8(row.multiplier2());
     case Price:
-        return figure(unitPrice(row), m_kind == FundBill ? 2 : m_precision);
+        return figure(unitPrice(row), m_kind == Data::Bill::FundBill ? 2 : m_precision);
     case Quantity:
         return row.amount();
     case Sum:
-        return figure(rowSum(row, true), m_kind == FundBill ? 2 : m_precision);
+        return figure(rowSum(row, true), m_kind == Data::Bill::FundBill ? 2 : m_precision);
     case Date:
         return row.visitDate().toString(QStringLiteral("dd.MM.yyyy"));
     case Multiplier1:
@@ -187,7 +187,7 @@ QString BillsRowModel::fundCoefficient(const Data::BillRow &row, const QDate &da
 void BillsRowModel::setCode(Data::BillRow &row, const QByteArray &code) const
 {
     const BillPricing *pricing = billPricing();
-    const bool fund = m_kind == FundBill;
+    const bool fund = m_kind == Data::Bill::FundBill;
     // Discount codes are priced as a percentage of the ordinary rows as they stand.
     if (!fund && m_discountCodes.contains(QString::fromUtf8(code))) {
         const double pct = price(code, 20, m_clinicId, row.visitDate()).toDouble();
@@ -239,7 +239,7 @@ bool BillsRowModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     beginResetModel();
     Data::BillRow row = m_rows.at(index.row());
-    const bool fund = m_kind == FundBill;
+    const bool fund = m_kind == Data::Bill::FundBill;
     switch (index.column()) {
     case Tooth:
         row.setToothFormula(value.toByteArray());
@@ -310,7 +310,7 @@ void BillsRowModel::recalcTotal()
     // the same rounded amount, and no row is turned into text to be added.
     const QString currency = QStringLiteral("cur");
     for (const Data::BillRow &row : m_rows) {
-        const double v = m_kind == FundBill
+        const double v = m_kind == Data::Bill::FundBill
                              ? Money::round(rowSum(row, true), m_precision)
                              : Money::round(row.amount() * Money::round(unitPrice(row), m_precision), m_precision);
         (parameter(row, currency) == Eek ? kroons : euros) += v;
@@ -330,7 +330,7 @@ QVariant BillsRowModel::headerData(int section, Qt::Orientation orientation, int
     case Code: return QStringLiteral("Kood");
     case Description: return QStringLiteral("Kirjeldus");
     case Performer: return QStringLiteral("Teostaja");
-    case Multiplier2: return m_kind == FundBill ? QStringLiteral("Koef") : QStringLiteral("Soodustus EUR/%");
+    case Multiplier2: return m_kind == Data::Bill::FundBill ? QStringLiteral("Koef") : QStringLiteral("Soodustus EUR/%");
     case Price: return QStringLiteral("Hind");
     case Quantity: return QStringLiteral("Kogus");
     case Sum: return QStringLiteral("Summa");
@@ -350,7 +350,7 @@ Qt::ItemFlags BillsRowModel::flags(const QModelIndex &index) const
     case Sum:
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     case Tooth:
-        if (m_kind == CashBill
+        if (m_kind == Data::Bill::SalesBill
             && !(Socket::value("Bills/cashTooth", Data::SettingLevels(0), false).toBool() && !m_sales))
             return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
         return editable;
@@ -386,7 +386,7 @@ Data::BillRow BillsRowModel::newRow() const
     Data::BillRow row;
     row.setVisitDate(m_appoint.appDate());
     row.setVisitID(QByteArray::number(m_appoint.appId()));
-    if (m_kind == FundBill)
+    if (m_kind == Data::Bill::FundBill)
         row.setMultiplier2(fundCoefficient(row, row.visitDate()).toUtf8());
     return row;
 }
@@ -399,7 +399,7 @@ void BillsRowModel::setProfile(const QByteArray &profile, const QString &appType
     // Each row's coefficient or discount is worked out anew for the new profile, as an emptied
     // cell is: a Fund row looks its coefficient up again (left empty it would be priced in full).
     for (Data::BillRow &row : m_rows)
-        row.setMultiplier2(m_kind == FundBill ? fundCoefficient(row, row.visitDate()).toUtf8() : QByteArray());
+        row.setMultiplier2(m_kind == Data::Bill::FundBill ? fundCoefficient(row, row.visitDate()).toUtf8() : QByteArray());
     // As the cells' edits would: no rows, no total.
     if (!m_rows.isEmpty())
         recalcTotal();

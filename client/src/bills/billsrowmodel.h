@@ -5,6 +5,7 @@
 // marks and reports the total. Every change is announced as a model reset.
 
 #include "data/records/appoint.h"
+#include "data/records/bill.h"
 #include "data/records/billparts.h"
 
 #include <QAbstractItemModel>
@@ -15,9 +16,9 @@ class BillsRowModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum Kind { FundBill = 0, CashBill = 1 };
     enum Column { Tooth = 0, Dmf, Code, Description, Performer, Multiplier2, Price, Quantity, Sum, Date, Multiplier1 };
 
+    // `kind`: the page's bill kind, a Data::Bill::Types value (the Fund's or a patient's rows).
     BillsRowModel(const Data::Appoint &appoint, int clinicId, int kind, const Data::BillRowList &rows, bool sales,
                   QObject *parent = nullptr);
 

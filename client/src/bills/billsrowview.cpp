@@ -103,7 +103,7 @@ void BillsRowView::setRowModel(BillsRowModel *model)
     setModel(model);
     m_model = model;
     m_editedRow = m_editedColumn = -1;
-    const bool fund = model->kind() == BillsRowModel::FundBill;
+    const bool fund = model->kind() == Data::Bill::FundBill;
     const bool rowDoctor = firmFlag("Bills/rowDoctor");
     // The columns are hidden and sized first and the description made to stretch last: a stretched
     // column makes the header lay every section out again after each change of a width.
@@ -144,7 +144,7 @@ void BillsRowView::setRowModel(BillsRowModel *model)
 bool BillsRowView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     if (m_model && index.isValid()) {
-        const bool fund = m_model->kind() == BillsRowModel::FundBill;
+        const bool fund = m_model->kind() == Data::Bill::FundBill;
         const QByteArray code = m_model->rows().value(index.row()).serviceCode();
         if (index.column() == 5 && fund)
             return false;
@@ -188,7 +188,7 @@ void BillsRowView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
     const auto inColumn = [&](int column) {
         return current.column() == column || m_editedColumn == column;
     };
-    const bool fund = m_model && m_model->kind() == BillsRowModel::FundBill;
+    const bool fund = m_model && m_model->kind() == Data::Bill::FundBill;
     const bool checked = m_model && (inColumn(2) || inColumn(3) || (inColumn(5) && fund));
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (!checked || (line && line->text().isEmpty()))

@@ -15,6 +15,7 @@
 #include "data/records/recipe.h"
 #include "data/records/tvl.h"
 #include "data/records/billstatus.h"
+#include "data/stream/requesttype.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -473,7 +474,7 @@ WorkingTables::ContractsTable::~ContractsTable() = default;
 
 void WorkingTables::ContractsTable::write(const Data::Appoint &appoint, const Data::Response &response)
 {
-    if (response.type() != 107)
+    if (response.type() != Data::ContractListType)
         return;
     if (!m_remove) {
         QSqlDatabase db = QSqlDatabase::database();

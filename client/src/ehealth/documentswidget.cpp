@@ -870,7 +870,7 @@ void DocumentsWidget::on_disabilityListButton_clicked()
         return;
     }
     frame->show();
-    frame->setService(39, 18, d->visit.appPat().patientCode(), period);
+    frame->setService(MispXteeDialog::Query::SickLeaveList, d->visit.appPat().patientCode(), period);
     frame->sendRequest(true);
 }
 
@@ -897,7 +897,7 @@ void DocumentsWidget::on_recipeListButton_clicked()
         return;
     }
     frame->show();
-    frame->setService(11, 11, d->visit.appPat().patientCode(), from->date().toString(QStringLiteral("yyyy-MM-dd")));
+    frame->setService(MispXteeDialog::Query::PrescriptionList, d->visit.appPat().patientCode(), from->date().toString(QStringLiteral("yyyy-MM-dd")));
     frame->sendRequest(true);
 }
 
@@ -914,7 +914,7 @@ void DocumentsWidget::recipeData(QModelIndex idx)
     MispXteeDialog *frame = queryFrame(tr("Retsepti info pärimine Tervisekassast"));
     frame->setTitle(tr("Retsepti info pärimine Tervisekassast"));
     frame->show();
-    frame->setService(12, 12, d->visit.appPat().patientCode(), QVariant::fromValue(recipe));
+    frame->setService(MispXteeDialog::Query::PrescriptionView, d->visit.appPat().patientCode(), QVariant::fromValue(recipe));
     frame->sendRequest(true);
 }
 

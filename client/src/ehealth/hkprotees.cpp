@@ -388,9 +388,9 @@ void HKProtees::checkLimit(bool silent)
     if (!silent)
         m_dialog->show();
     if (dental)
-        m_dialog->setService(33, 15, m_ssid, QVariant());
+        m_dialog->setService(MispXteeDialog::Query::FundTreatmentBenefit, m_ssid, QVariant());
     else
-        m_dialog->setService(8, 8, m_ssid, QVariant());
+        m_dialog->setService(MispXteeDialog::Query::FundProsthesis, m_ssid, QVariant());
     m_dialog->sendRequest(true);
 }
 
@@ -449,7 +449,7 @@ void HKProtees::receivedResponse(Data::Response resp)
         Notifier::information(window(), tr(BenefitTitle), message);
     }
     if (m_protEntitled && dental && m_dialog) {
-        m_dialog->setService(8, 8, m_ssid, QVariant());
+        m_dialog->setService(MispXteeDialog::Query::FundProsthesis, m_ssid, QVariant());
         m_dialog->sendRequest(true);
     }
 }

@@ -18,6 +18,7 @@ namespace {
 
 struct Service
 {
+    MispXteeDialog::Query query;
     int xtee;
     int misp;
     const char *list;
@@ -26,25 +27,25 @@ struct Service
 
 // Tried in this order; the first row whose X-tee or signed code matches wins.
 const Service Services[] = {
-    {8, 8, "HKj22kProt", "HK proteesimine"},
-    {33, 15, "HKj22kRavi", "HK hyvitis"},
-    {9, 9, "HKorder", "HK koondarve"},
-    {1, 1, "tvl", "TVL edastamine"},
-    {38, 17, "tvl_valid", "TVL edastamine"},
-    {39, 18, "tvl_list", "TVL loetelu"},
-    {11, 11, "retsept_loetelu", "Retseptide loetelu"},
-    {6, 6, "retsept_staatus", "Retsepti staatus"},
-    {5, 5, "retsept_tyhista", "Retsepti tyhistamine"},
-    {23, 13, "retsept_toimeaine", "Retsepti koostoimed"},
-    {3, 3, "retsept_soodustus", "Retsepti soodustus"},
-    {4, 4, "retsept_kinnita", "Retsepti kinnitamine"},
-    {12, 12, "retsept_vaatamine", "Retsepti Vaatamine"},
-    {41, 19, "rta_leping", "RTA leping"},
-    {42, 20, "rta_leping_lisa", "RTA lepingu lisa"},
-    {46, 24, "rta_koondarve", "RTA koondarve"},
-    {43, 21, "rta_bill", "RTA arve"},
-    {44, 22, "rta_tyista", "RTA tühistamine"},
-    {45, 23, "rta_detail", "RTA arve info"},
+    {MispXteeDialog::Query::FundProsthesis, 8, 8, "HKj22kProt", "HK proteesimine"},
+    {MispXteeDialog::Query::FundTreatmentBenefit, 33, 15, "HKj22kRavi", "HK hyvitis"},
+    {MispXteeDialog::Query::FundSummaryBill, 9, 9, "HKorder", "HK koondarve"},
+    {MispXteeDialog::Query::SickLeave, 1, 1, "tvl", "TVL edastamine"},
+    {MispXteeDialog::Query::SickLeaveCheck, 38, 17, "tvl_valid", "TVL edastamine"},
+    {MispXteeDialog::Query::SickLeaveList, 39, 18, "tvl_list", "TVL loetelu"},
+    {MispXteeDialog::Query::PrescriptionList, 11, 11, "retsept_loetelu", "Retseptide loetelu"},
+    {MispXteeDialog::Query::PrescriptionStatus, 6, 6, "retsept_staatus", "Retsepti staatus"},
+    {MispXteeDialog::Query::PrescriptionCancel, 5, 5, "retsept_tyhista", "Retsepti tyhistamine"},
+    {MispXteeDialog::Query::PrescriptionInteractions, 23, 13, "retsept_toimeaine", "Retsepti koostoimed"},
+    {MispXteeDialog::Query::PrescriptionDiscount, 3, 3, "retsept_soodustus", "Retsepti soodustus"},
+    {MispXteeDialog::Query::PrescriptionConfirm, 4, 4, "retsept_kinnita", "Retsepti kinnitamine"},
+    {MispXteeDialog::Query::PrescriptionView, 12, 12, "retsept_vaatamine", "Retsepti Vaatamine"},
+    {MispXteeDialog::Query::RtaContract, 41, 19, "rta_leping", "RTA leping"},
+    {MispXteeDialog::Query::RtaContractAddition, 42, 20, "rta_leping_lisa", "RTA lepingu lisa"},
+    {MispXteeDialog::Query::RtaSummaryBill, 46, 24, "rta_koondarve", "RTA koondarve"},
+    {MispXteeDialog::Query::RtaBill, 43, 21, "rta_bill", "RTA arve"},
+    {MispXteeDialog::Query::RtaCancel, 44, 22, "rta_tyista", "RTA tühistamine"},
+    {MispXteeDialog::Query::RtaBillDetail, 45, 23, "rta_detail", "RTA arve info"},
 };
 
 const int SignedPass = 2;
@@ -152,6 +153,16 @@ void MispXteeDialog::setService(int xteeAction, int mispAction, const QByteArray
         if (service.xtee == xteeAction || service.misp == mispAction) {
             m_list = service.list;
             m_display = QString::fromUtf8(service.display);
+            return;
+        }
+    }
+}
+
+void MispXteeDialog::setService(Query query, const QByteArray &ssid, const QVariant &data)
+{
+    for (const Service &service : Services) {
+        if (service.query == query) {
+            setService(service.xtee, service.misp, ssid, data);
             return;
         }
     }

@@ -71,6 +71,16 @@ public:
     // Forgets the failure of the last query once its caller showed it; a session that cannot
     // query keeps saying so.
     void clearQueryError();
+    // The services asked through this window, each with its pair of actions (the X-tee request's
+    // and its signed form's), as the window's one table of services gives them.
+    enum class Query {
+        FundProsthesis, FundTreatmentBenefit, FundSummaryBill, SickLeave, SickLeaveCheck, SickLeaveList,
+        PrescriptionList, PrescriptionStatus, PrescriptionCancel, PrescriptionInteractions, PrescriptionDiscount,
+        PrescriptionConfirm, PrescriptionView, RtaContract, RtaContractAddition, RtaSummaryBill, RtaBill, RtaCancel,
+        RtaBillDetail
+    };
+    void setService(Query query, const QByteArray &ssid, const QVariant &data);
+    // The pair itself (its signed form's action once the card signed it; tests name the wire's codes).
     void setService(int xteeAction, int mispAction, const QByteArray &ssid, const QVariant &data);
     // With `resetClinic` the clinic set by the caller serves this query only.
     void sendRequest(bool resetClinic);

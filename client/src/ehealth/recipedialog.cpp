@@ -765,12 +765,12 @@ void RecipeDialog::on_recipeSave_clicked()
     ui->recipeSave->setText(tr("Edasta Tervisekassasse"));
     const bool device = m_recipe.m_drug.type() == Data::Drug::MedicalDevice;
     if (device)
-        sendQuery(tr("Retsepti soodustuse küsimine Tervisekassast."), 3, 3, m_recipe.m_clientCode);
+        sendQuery(tr("Retsepti soodustuse küsimine Tervisekassast."), MispXteeDialog::Query::PrescriptionDiscount, m_recipe.m_clientCode);
     else
-        sendQuery(tr("Koostoimete päring Tervisekassast."), 23, 13, m_recipe.m_clientCode);
+        sendQuery(tr("Koostoimete päring Tervisekassast."), MispXteeDialog::Query::PrescriptionInteractions, m_recipe.m_clientCode);
 }
 
-void RecipeDialog::sendQuery(const QString &title, int xteeAction, int mispAction, const QByteArray &ssid)
+void RecipeDialog::sendQuery(const QString &title, MispXteeDialog::Query query, const QByteArray &ssid)
 {
     if (!m_xteeDialog) {
         m_xteeDialog = new MispXteeDialog(title, this);
@@ -783,7 +783,7 @@ void RecipeDialog::sendQuery(const QString &title, int xteeAction, int mispActio
         return;
     }
     m_xteeDialog->show();
-    m_xteeDialog->setService(xteeAction, mispAction, ssid, QVariant::fromValue(m_recipe));
+    m_xteeDialog->setService(query, ssid, QVariant::fromValue(m_recipe));
     m_xteeDialog->sendRequest(true);
 }
 
@@ -853,7 +853,7 @@ void RecipeDialog::interactionsAnswer(const QDomElement &body)
             return;
         m_recipe.m_doctorAgree = true;
     }
-    sendQuery(tr("Retsepti soodustuse küsimine Tervisekassast."), 3, 3, m_recipe.m_clientCode);
+    sendQuery(tr("Retsepti soodustuse küsimine Tervisekassast."), MispXteeDialog::Query::PrescriptionDiscount, m_recipe.m_clientCode);
 }
 
 void RecipeDialog::discountAnswer(const QDomElement &body)
@@ -942,7 +942,7 @@ void RecipeDialog::applyDiscount(const QStringList &parts)
 
 void RecipeDialog::sendConfirmation()
 {
-    sendQuery(tr("Retsepti edastamine Tervisekassasse."), 4, 4, m_recipe.m_clientCode);
+    sendQuery(tr("Retsepti edastamine Tervisekassasse."), MispXteeDialog::Query::PrescriptionConfirm, m_recipe.m_clientCode);
 }
 
 void RecipeDialog::confirmationAnswer(const QDomElement &body)
@@ -1031,7 +1031,7 @@ void RecipeDialog::on_recipeStatus_clicked()
 {
     if (m_recipe.m_recipeId == 0 || !m_recipe.m_xtee)
         return;
-    sendQuery(tr("Retsepti staatuse küsimine Tervisekassast."), 6, 6, QByteArray());
+    sendQuery(tr("Retsepti staatuse küsimine Tervisekassast."), MispXteeDialog::Query::PrescriptionStatus, QByteArray());
 }
 
 void RecipeDialog::on_recipeClear_clicked()
@@ -1063,7 +1063,7 @@ void RecipeDialog::on_recipeClear_clicked()
     m_recipe.m_deletedComment = chosen;
     m_recipe.setParameter(QStringLiteral("dcc"), reasons.value(chosen));
     if (m_recipe.m_xtee) {
-        sendQuery(tr("Retsepti tühistamine Tervisekassas."), 5, 5, QByteArray());
+        sendQuery(tr("Retsepti tühistamine Tervisekassas."), MispXteeDialog::Query::PrescriptionCancel, QByteArray());
         return;
     }
     m_recipe.m_action = 2;

@@ -5,6 +5,7 @@
 // server (request 20) and forwarded to the Fund through the query frame: interactions, then the
 // discount, then the confirmation that brings its national number.
 
+#include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
 #include "data/records/drug.h"
@@ -15,7 +16,6 @@
 #include <functional>
 
 class FormEdits;
-class MispXteeDialog;
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
@@ -83,7 +83,7 @@ private:
     bool store(int action, Data::Recipe *stored);
     QString saveFailedText() const;
     void closeAccepted();
-    void sendQuery(const QString &title, int xteeAction, int mispAction, const QByteArray &ssid);
+    void sendQuery(const QString &title, MispXteeDialog::Query query, const QByteArray &ssid);
     void saveAfterConfirmation(const QString &message);
     void storeCancellation();
     QWidget *answerParent() const;

@@ -365,10 +365,10 @@ bool SickLeaveDialog::newForwarding()
     return true;
 }
 
-void SickLeaveDialog::sendForwarding(int xteeAction, int mispAction)
+void SickLeaveDialog::sendForwarding(MispXteeDialog::Query query)
 {
     m_xteeDialog->show();
-    m_xteeDialog->setService(xteeAction, mispAction, QByteArray(), QVariant::fromValue(m_tvl));
+    m_xteeDialog->setService(query, QByteArray(), QVariant::fromValue(m_tvl));
     m_xteeDialog->sendRequest(true);
 }
 

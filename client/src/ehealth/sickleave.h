@@ -5,6 +5,7 @@
 // the insured-status check, and the Fund's warnings. The forms stay the dialogs' own; they
 // hand their common fields over with bindCommon.
 
+#include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
@@ -16,7 +17,6 @@
 
 #include <functional>
 
-class MispXteeDialog;
 class PlainDiagnoseEdit;
 class QAbstractButton;
 class QButtonGroup;
@@ -153,7 +153,7 @@ protected:
     void startInsuredCheck();
     // A new query frame for a forwarding; false (with the message) when it cannot query.
     bool newForwarding();
-    void sendForwarding(int xteeAction, int mispAction);
+    void sendForwarding(MispXteeDialog::Query query);
     // The dialog's box parent for answers handled later.
     QWidget *boxParent();
     void closeAccepted();

@@ -194,7 +194,7 @@ bool TVLDialog::save()
         return false;
     if (!m_tvl.m_xtee && m_tvl.m_id != 0 && m_tvl.m_endReason != 0 && !isEmptyDate(m_tvl.m_endDate)) {
         if (newForwarding())
-            sendForwarding(38, 17);
+            sendForwarding(MispXteeDialog::Query::SickLeaveCheck);
         return true;
     }
     if (!m_printRequested)
@@ -247,7 +247,7 @@ void TVLDialog::receivedResponse(Data::Response resp)
                                 tr("Töövõimetuslehe salvestamine")))
                 return;
         }
-        sendForwarding(1, 1);
+        sendForwarding(MispXteeDialog::Query::SickLeave);
         return;
     }
     const bool forwarded = reportResult(resp);

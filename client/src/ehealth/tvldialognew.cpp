@@ -158,12 +158,12 @@ bool TVLDialogNew::saveToServer(bool closeDialog)
     return true;
 }
 
-void TVLDialogNew::startForwarding(int xteeAction, int mispAction)
+void TVLDialogNew::startForwarding(MispXteeDialog::Query query)
 {
     if (!newForwarding())
         return;
     m_tvl.setTest(true);
-    sendForwarding(xteeAction, mispAction);
+    sendForwarding(query);
 }
 
 void TVLDialogNew::on_tvlOpen_clicked()
@@ -173,7 +173,7 @@ void TVLDialogNew::on_tvlOpen_clicked()
     // Without an end date there is nothing the Fund would take.
     if (isEmptyDate(m_tvl.m_treatmentTo1))
         return;
-    startForwarding(38, 17);
+    startForwarding(MispXteeDialog::Query::SickLeaveCheck);
 }
 
 void TVLDialogNew::on_tvlFinish_clicked()
@@ -187,7 +187,7 @@ void TVLDialogNew::on_tvlFinish_clicked()
         return;
     m_tvl.m_endReason = 6;
     if (m_tvl.m_id != 0 && !isEmptyDate(m_tvl.m_treatmentTo1))
-        startForwarding(1, 1);
+        startForwarding(MispXteeDialog::Query::SickLeave);
 }
 
 void TVLDialogNew::receivedResponse(Data::Response resp)
@@ -226,7 +226,7 @@ void TVLDialogNew::receivedResponse(Data::Response resp)
             m_tvl.setTest(false);
             if (!declined) {
                 const bool check = resp.parameter(QStringLiteral("list")).toString() == QLatin1String("tvl_valid");
-                sendForwarding(check ? 38 : 1, check ? 17 : 1);
+                sendForwarding(check ? MispXteeDialog::Query::SickLeaveCheck : MispXteeDialog::Query::SickLeave);
                 return;
             }
         }

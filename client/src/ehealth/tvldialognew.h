@@ -33,7 +33,7 @@ public slots:
 
 private:
     void focusFirst();
-    void startForwarding(int xteeAction, int mispAction);
+    void startForwarding(MispXteeDialog::Query query);
     void finish(bool ok, const Data::Response &resp);
 
     Ui::TVLDialogNew *ui;

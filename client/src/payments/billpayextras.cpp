@@ -273,7 +273,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
         copy.setParameter(QStringLiteral("name"), m_appoint.appPat().fullName(false));
         copy.setParameter(QStringLiteral("parentId"), QString::number(found.first().paymentId()));
         copy.setParameter(QStringLiteral("cBy"), QString::number(Socket::user().id()));
-        copy.setAction(1);
+        copy.setAction(Data::PaymentSavedAction);
         // The copy is a new record naming the card it replaces.
         copy.setPaymentId(0);
         copies << copy;

@@ -613,7 +613,7 @@ void BillPayDialog::printBill(quint32 billId)
         return;
     Data::Bill bill;
     bill.setBillId(billId);
-    print(this, bill, 0);
+    print(this, bill, Print::UserMode);
 }
 
 void BillPayDialog::emailBill(quint32 billId)

@@ -340,13 +340,13 @@ void BillQuickDialog::installRowModel()
 {
     const bool sales = ui->cashType->isChecked();
     BillsRowModel *old = ui->billView->rowModel();
-    if (old && old->kind() == (sales ? BillsRowModel::CashBill : BillsRowModel::FundBill))
+    if (old && old->kind() == (sales ? Data::Bill::SalesBill : Data::Bill::FundBill))
         return;
     BillsRowModel *rows;
     if (sales)
-        rows = new BillsRowModel(Data::Appoint(), Socket::clinic().id(), BillsRowModel::CashBill, {}, false, ui->billView);
+        rows = new BillsRowModel(Data::Appoint(), Socket::clinic().id(), Data::Bill::SalesBill, {}, false, ui->billView);
     else
-        rows = new BillsRowModel(Data::Appoint(0, ui->dateEnd->date(), Data::Patient()), 0, BillsRowModel::FundBill, {},
+        rows = new BillsRowModel(Data::Appoint(0, ui->dateEnd->date(), Data::Patient()), 0, Data::Bill::FundBill, {},
                                  false, ui->billView);
     if (old) {
         disconnect(old, &BillsRowModel::totalChanged, nullptr, nullptr);

@@ -22,6 +22,7 @@
 #include "data/records/user.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "data/records/billstatus.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -325,7 +326,7 @@ bool PaymentDialog::save(bool wait)
         edit->setReadOnly(true);
     Data::BillPayment record = m_payment;
     record.setClinicId(chosenClinic());
-    record.setAction(1);
+    record.setAction(Data::PaymentSavedAction);
     record.setPaymentType(code);
     record.setDate(ui->paymentDate->date());
     // Cash may pay up to two cents over the bill's sum; anything more becomes a cash order.
@@ -384,7 +385,7 @@ bool PaymentDialog::save(bool wait)
         orderParameters.remove(QStringLiteral("billSum"));
         orderParameters.remove(QStringLiteral("parentId"));
         order.setParameters(orderParameters);
-        order.setAction(0);
+        order.setAction(Data::PaymentNewAction);
         order.setPaymentId(0);
         list << order;
     }
@@ -402,7 +403,7 @@ bool PaymentDialog::save(bool wait)
     }
     Data::Request request(Data::BillPaymentListType, Data::AddAction, QVariant());
     for (Data::BillPayment &item : list) {
-        item.setAction(0);
+        item.setAction(Data::PaymentNewAction);
         item.setPaymentId(0);
     }
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
@@ -484,7 +485,7 @@ void PaymentDialog::on_paymentDelete_clicked()
         && !reverseCard(&reversed))
         return;
     Data::BillPayment record = m_payment;
-    record.setAction(2);
+    record.setAction(Data::PaymentDeletedAction);
     Socket *socket = Socket::instance();
     if (!socket
         || !socket->write(Data::Response(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{record}))

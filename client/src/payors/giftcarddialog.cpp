@@ -622,7 +622,7 @@ void GiftCardDialog::on_paymentDelete_clicked()
         != QMessageBox::Yes)
         return;
     Data::BillPayment deleted = m_payment;
-    deleted.setAction(2);
+    deleted.setAction(Data::PaymentDeletedAction);
     Socket *socket = Socket::instance();
     if (!socket || !socket->write(Data::Response(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{deleted}),
                                                  QString())

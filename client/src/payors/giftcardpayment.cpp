@@ -381,7 +381,7 @@ bool GiftCardDialog::saveGiftCards(bool print)
         const QString price = priceText(it.key());
         m_payment.setClinicId(chosenClinic());
         m_payment.setAmount(QLocale::c().toDouble(price));
-        m_payment.setAction(1);
+        m_payment.setAction(Data::PaymentSavedAction);
         m_payment.setPaymentType(ui->paymentType->model()
                                      ? ui->paymentType->model()->index(ui->paymentType->currentIndex(), 0).data(Qt::EditRole).toInt()
                                      : 0);

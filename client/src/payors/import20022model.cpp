@@ -40,7 +40,7 @@ QString lineColumn(const QSqlRecord &record, const char *name)
 Data::BillPayment statementLineRecord(const QSqlRecord &record)
 {
     Data::BillPayment line;
-    line.setAction(1);
+    line.setAction(Data::PaymentSavedAction);
     line.setPaymentId(record.value(QStringLiteral("paymentId")).toUInt());
     line.setPaymentType(record.value(QStringLiteral("paymentType")).toInt());
     line.setBillId(record.value(QStringLiteral("billId")).toUInt());

@@ -6,6 +6,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "data/records/billstatus.h"
 
 #include <QFile>
 #include <QHash>
@@ -150,7 +151,7 @@ Data::BillPaymentList statementPayments(const Camt053::Statement &statement, con
             payment.setDate(date);
             payment.setAmount(part.amount);
             payment.setClinicId(quint16(account.clinicId));
-            payment.setAction(0);
+            payment.setAction(Data::PaymentNewAction);
             payment.setParameter(QStringLiteral("AcctSvcrRef"),
                                  transaction.acctSvcrRef.isEmpty() ? entry.acctSvcrRef : transaction.acctSvcrRef);
             payment.setParameter(QStringLiteral("NtryRef"), entry.ntryRef);

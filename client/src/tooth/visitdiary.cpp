@@ -3,6 +3,7 @@
 #include "client/src/cache/cachesql.h"
 #include "data/records/bill.h"
 #include "data/records/billfigures.h"
+#include "data/records/billstatus.h"
 
 #include <QIcon>
 #include <QSqlQuery>
@@ -81,7 +82,7 @@ QString billText(bool fund, const BillButton &bill)
     shown.setSerialNo(bill.serial.toUtf8());
     shown.setBillNo(bill.number.toUtf8());
     const QString number = QString::fromUtf8(Data::billDisplayNumber(shown));
-    const bool open = bill.status == 1;
+    const bool open = bill.status == Data::BillOpen;
     if (fund)
         return open ? QObject::tr("TK(avatud) #%1").arg(number) : QObject::tr("TK #%1").arg(number);
     return open ? QObject::tr("müügi(avatud) #%1").arg(number) : QObject::tr("müügi #%1").arg(number);
