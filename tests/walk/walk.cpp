@@ -368,10 +368,25 @@ QPoint Walk::middle(const QJsonObject &answer)
     return shown.isEmpty() ? QPoint() : shown.center();
 }
 
+bool Walk::moveTo(const QPoint &at)
+{
+    const QString xdotool = program("xdotool");
+    const auto there = [&] {
+        QByteArray output;
+        return run({xdotool, QStringLiteral("getmouselocation")}, 30000, &output)
+               && output.startsWith(QStringLiteral("x:%1 y:%2 ").arg(at.x()).arg(at.y()).toLatin1());
+    };
+    // xdotool's own wait for the move ("--sync") can hang on a pointer that is already there.
+    if (there())
+        return true;
+    return run({xdotool, QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})
+           && waitUntil(there, 10000);
+}
+
 bool Walk::clickAt(const QPoint &at, int button, int repeat)
 {
     const QString xdotool = program("xdotool");
-    if (!run({xdotool, QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())}))
+    if (!moveTo(at))
         return false;
     QStringList click{xdotool, QStringLiteral("click")};
     if (repeat > 1)
@@ -394,7 +409,7 @@ bool Walk::doubleClick(const QJsonObject &what)
 bool Walk::wheel(const QPoint &at, bool down, int clicks)
 {
     const QString xdotool = program("xdotool");
-    return run({xdotool, QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())})
+    return moveTo(at)
            && run({xdotool, QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
                    QStringLiteral("30"), down ? QStringLiteral("5") : QStringLiteral("4")});
 }

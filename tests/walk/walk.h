@@ -71,6 +71,8 @@ public:
     bool click(const QJsonObject &what, int button = 1);
     bool doubleClick(const QJsonObject &what);
     bool clickAt(const QPoint &at, int button = 1, int repeat = 1);
+    // The pointer moved to `at`, until the X server has it there.
+    bool moveTo(const QPoint &at);
     // The mouse wheel turned over `at`, by `clicks` notches down (or up).
     bool wheel(const QPoint &at, bool down, int clicks = 3);
     // Scrolls with the wheel until what is found shows whole (or as much of it as its scroll
