@@ -76,6 +76,35 @@ private slots:
         // doctor goes on once it has gone.
         QVERIFY(m_walk.waitGone({{QStringLiteral("class"), QStringLiteral("Zuvelo::LoadingDialog")}}));
     }
+
+    // What is typed after the pick lands in the box clicked, in the order a doctor goes.
+    void theBoxesTakeWhatIsTyped()
+    {
+        const struct {
+            const char *box;
+            QString text;
+        } boxes[] = {{"textEdit_referralPurpose", QStringLiteral("Hamba 38 eemaldamine")},
+                     {"textEdit_anamnesis", QStringLiteral("Valu kolm nädalat, turse")}};
+        for (const auto &box : boxes) {
+            const QJsonObject field = named(QString::fromLatin1(box.box));
+            QVERIFY2(m_walk.reveal(field).value(QLatin1String("found")).toBool(), box.box);
+            QVERIFY(m_walk.click(field));
+            QVERIFY(m_walk.type(box.text));
+            QVERIFY2(m_walk.waitUntil([&] { return m_walk.value(field) == box.text; }, 10000),
+                     qPrintable(QStringLiteral("%1 holds \"%2\"").arg(QLatin1String(box.box), m_walk.value(field))));
+        }
+    }
+
+    // The send checks the form: neither box is reported missing.
+    void theSendFindsThePurposeAndTheAnamnesis()
+    {
+        QVERIFY(m_walk.click(shownText(QStringLiteral("Saada saatekiri"))));
+        // The check marks what is missing at once; the main diagnosis is left out on purpose.
+        QVERIFY(m_walk.waitUntil(
+            [&] { return m_walk.find(shownText(QStringLiteral("Puudub põhidiagnoos"))).value(QLatin1String("found")).toBool(); }));
+        for (const char *mark : {"Puudub suunamise eesmärk", "Puudub anamnees"})
+            QVERIFY2(!m_walk.find(shownText(QString::fromUtf8(mark))).value(QLatin1String("found")).toBool(), mark);
+    }
 };
 
 } // namespace
