@@ -73,6 +73,14 @@ QString program(const char *name)
 
 } // namespace
 
+QSize WalkOptions::defaultScreen()
+{
+    const QStringList size = QString::fromLocal8Bit(qgetenv("ZUVELO_WALK_SCREEN")).split(QLatin1Char('x'));
+    if (size.size() == 2 && size.at(0).toInt() > 0 && size.at(1).toInt() > 0)
+        return QSize(size.at(0).toInt(), size.at(1).toInt());
+    return QSize(1600, 1000);
+}
+
 Walk::Walk()
 {
     m_probe.setReadBufferSize(0);
@@ -521,9 +529,14 @@ QString Walk::screenshot(const QString &name)
 
 void Walk::recordFailure()
 {
-    if (!QTest::currentTestFailed())
+    const bool keep = qEnvironmentVariableIsSet("ZUVELO_WALK_KEEP");
+    if (!QTest::currentTestFailed() && !keep)
         return;
     m_folder.setAutoRemove(false);
+    if (!QTest::currentTestFailed()) {
+        qInfo("walk step: screen %s", qPrintable(screenshot(QString::fromLatin1(QTest::currentTestFunction()))));
+        return;
+    }
     QString name = QString::fromLatin1(QTest::currentTestFunction());
     if (const char *row = QTest::currentDataTag())
         name += QLatin1Char('-') + QString::fromLatin1(row).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_"));

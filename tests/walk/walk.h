@@ -28,7 +28,9 @@
 
 struct WalkOptions
 {
-    QSize screen{1600, 1000};
+    // ZUVELO_WALK_SCREEN=1366x768 walks on another screen size.
+    QSize screen = defaultScreen();
+    static QSize defaultScreen();
 };
 
 class Walk
@@ -94,7 +96,8 @@ public:
     // The whole screen into the walk's folder: <name>-screen.png as the X server shows it, and
     // <name>.png with each window as the program paints it over its place; the latter's path.
     QString screenshot(const QString &name);
-    // In cleanup(): a failed walk keeps its folder and tells of its screenshot and logs.
+    // In cleanup(): a failed walk keeps its folder and tells of its screenshot and logs; with
+    // ZUVELO_WALK_KEEP set, every walk does, with a screenshot after each step.
     void recordFailure();
 
     // The stand-in practice server's and the terminal's ports, for a walk that reads back.
