@@ -30,7 +30,7 @@
 namespace {
 
 // The text a user reads on it: without the mnemonic's ampersand.
-QString shownText(QString text)
+QString probeShownText(QString text)
 {
     text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
     text.remove(QLatin1Char('&'));
@@ -38,24 +38,24 @@ QString shownText(QString text)
     return text.trimmed();
 }
 
-QJsonArray rectJson(const QRect &rect)
+QJsonArray probeRectJson(const QRect &rect)
 {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
 // What the widget shows as its own text (a caption, a title) and what a field holds.
-QString captionOf(const QWidget *widget)
+QString probeCaptionOf(const QWidget *widget)
 {
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        return shownText(button->text());
+        return probeShownText(button->text());
     if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return shownText(label->textFormat() == Qt::RichText ? QString() : label->text());
+        return probeShownText(label->textFormat() == Qt::RichText ? QString() : label->text());
     if (const auto *group = qobject_cast<const QGroupBox *>(widget))
-        return shownText(group->title());
+        return probeShownText(group->title());
     return QString();
 }
 
-QJsonValue valueOf(const QWidget *widget)
+QJsonValue probeValueOf(const QWidget *widget)
 {
     if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
         return edit->text();
@@ -72,14 +72,14 @@ QJsonValue valueOf(const QWidget *widget)
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return label->text();
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        return button->isCheckable() ? QJsonValue(button->isChecked()) : QJsonValue(shownText(button->text()));
+        return button->isCheckable() ? QJsonValue(button->isChecked()) : QJsonValue(probeShownText(button->text()));
     return QJsonValue();
 }
 
 // The part of a widget's rectangle (its own coordinates) that its window shows, on the screen:
 // clipped by every ancestor (a scroll area's viewport cuts what is scrolled away) and by the
 // screen. Children do not cut it: a list's rows lie on its viewport.
-QRect shownPart(const QWidget *widget, const QRect &local)
+QRect probeShownPart(const QWidget *widget, const QRect &local)
 {
     QRect visible = local.intersected(widget->rect());
     const QWidget *at = widget;
@@ -96,26 +96,26 @@ QRect shownPart(const QWidget *widget, const QRect &local)
     return visible;
 }
 
-bool shown(const QWidget *widget)
+bool probeShown(const QWidget *widget)
 {
-    return widget->isVisible() && !shownPart(widget, widget->rect()).isEmpty();
+    return widget->isVisible() && !probeShownPart(widget, widget->rect()).isEmpty();
 }
 
-QJsonObject windowJson(const QWidget *window)
+QJsonObject probeWindowJson(const QWidget *window)
 {
     return {{QStringLiteral("title"), window->windowTitle()},
             {QStringLiteral("id"), QString::number(window->internalWinId())},
             {QStringLiteral("name"), window->objectName()},
             {QStringLiteral("class"), QString::fromLatin1(window->metaObject()->className())},
-            {QStringLiteral("frame"), rectJson(window->frameGeometry())},
-            {QStringLiteral("geometry"), rectJson(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()))},
+            {QStringLiteral("frame"), probeRectJson(window->frameGeometry())},
+            {QStringLiteral("geometry"), probeRectJson(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()))},
             {QStringLiteral("active"), window->isActiveWindow()},
             {QStringLiteral("modal"), window->isModal()},
             {QStringLiteral("popup"), window->windowType() == Qt::Popup}};
 }
 
 // The shown windows, those that take input first: the open popup, the modal window, the active one.
-QList<QWidget *> windowsInOrder()
+QList<QWidget *> probeWindowsInOrder()
 {
     QList<QWidget *> windows;
     const auto add = [&windows](QWidget *window) {
@@ -130,7 +130,7 @@ QList<QWidget *> windowsInOrder()
     return windows;
 }
 
-struct Match
+struct ProbeMatch
 {
     const QWidget *widget = nullptr;
     QRect rect; // the widget's or the item's, in the widget's coordinates
@@ -139,7 +139,7 @@ struct Match
 
 // The items of a widget that a user reads and presses one by one: tabs, menu entries, the rows
 // of a list or table, the sections of a header.
-void itemsOf(const QWidget *widget, const std::function<void(const QRect &, const QString &)> &each,
+void probeItemsOf(const QWidget *widget, const std::function<void(const QRect &, const QString &)> &each,
              int role = Qt::DisplayRole)
 {
     if (role != Qt::DisplayRole && !qobject_cast<const QAbstractItemView *>(widget))
@@ -147,19 +147,19 @@ void itemsOf(const QWidget *widget, const std::function<void(const QRect &, cons
     if (const auto *tabs = qobject_cast<const QTabBar *>(widget)) {
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->isTabVisible(i))
-                each(tabs->tabRect(i), shownText(tabs->tabText(i)));
+                each(tabs->tabRect(i), probeShownText(tabs->tabText(i)));
         return;
     }
     if (const auto *menu = qobject_cast<const QMenu *>(widget)) {
         for (QAction *action : menu->actions())
             if (action->isVisible() && !action->isSeparator())
-                each(menu->actionGeometry(action), shownText(action->text()));
+                each(menu->actionGeometry(action), probeShownText(action->text()));
         return;
     }
     if (const auto *bar = qobject_cast<const QMenuBar *>(widget)) {
         for (QAction *action : bar->actions())
             if (action->isVisible() && !action->isSeparator())
-                each(bar->actionGeometry(action), shownText(action->text()));
+                each(bar->actionGeometry(action), probeShownText(action->text()));
         return;
     }
     if (const auto *header = qobject_cast<const QHeaderView *>(widget)) {
@@ -199,7 +199,7 @@ void itemsOf(const QWidget *widget, const std::function<void(const QRect &, cons
     }
 }
 
-bool widgetMatches(const QWidget *widget, const QJsonObject &what)
+bool probeWidgetMatches(const QWidget *widget, const QJsonObject &what)
 {
     if (what.contains(QLatin1String("name")) && widget->objectName() != what.value(QLatin1String("name")).toString())
         return false;
@@ -209,20 +209,20 @@ bool widgetMatches(const QWidget *widget, const QJsonObject &what)
     if (what.contains(QLatin1String("class"))
         && !widget->inherits(what.value(QLatin1String("class")).toString().toLatin1().constData()))
         return false;
-    if (what.contains(QLatin1String("text")) && captionOf(widget) != what.value(QLatin1String("text")).toString())
+    if (what.contains(QLatin1String("text")) && probeCaptionOf(widget) != what.value(QLatin1String("text")).toString())
         return false;
     return true;
 }
 
-QList<Match> matches(const QJsonObject &what)
+QList<ProbeMatch> probeMatches(const QJsonObject &what)
 {
     const QString title = what.value(QLatin1String("window")).toString();
     const bool anyWindow = !what.contains(QLatin1String("window"));
     const bool byText = what.contains(QLatin1String("text"));
     const bool byWidget = what.contains(QLatin1String("name")) || what.contains(QLatin1String("accessible"))
                           || what.contains(QLatin1String("class"));
-    QList<Match> found;
-    for (QWidget *window : windowsInOrder()) {
+    QList<ProbeMatch> found;
+    for (QWidget *window : probeWindowsInOrder()) {
         if (!anyWindow && window->windowTitle() != title && window->objectName() != title)
             continue;
         QList<QWidget *> widgets{window};
@@ -231,14 +231,14 @@ QList<Match> matches(const QJsonObject &what)
             if (!widget->isVisible() || widget->window() != window)
                 continue;
             // A widget scrolled out of view is found, with nothing shown: the walk scrolls to it.
-            if ((byText || byWidget) && widgetMatches(widget, what))
-                found.append({widget, widget->rect(), captionOf(widget)});
-            if (!shown(widget))
+            if ((byText || byWidget) && probeWidgetMatches(widget, what))
+                found.append({widget, widget->rect(), probeCaptionOf(widget)});
+            if (!probeShown(widget))
                 continue;
             // An item (a tab, a menu entry, a row) by its text alone, or a cell by its place.
             if (byText && !byWidget) {
                 const QString text = what.value(QLatin1String("text")).toString();
-                itemsOf(widget, [&](const QRect &rect, const QString &itemText) {
+                probeItemsOf(widget, [&](const QRect &rect, const QString &itemText) {
                     if (itemText == text)
                         found.append({widget, rect, itemText});
                 });
@@ -247,7 +247,7 @@ QList<Match> matches(const QJsonObject &what)
             // patient).
             if (what.contains(QLatin1String("tip"))) {
                 const QString start = what.value(QLatin1String("tip")).toString();
-                itemsOf(widget, [&](const QRect &rect, const QString &tip) {
+                probeItemsOf(widget, [&](const QRect &rect, const QString &tip) {
                     const QStringList lines = tip.split(QLatin1Char('\n'));
                     if (std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.startsWith(start); }))
                         found.append({widget, rect, tip});
@@ -257,10 +257,10 @@ QList<Match> matches(const QJsonObject &what)
     }
     // A cell of a found view by its row and column.
     if (what.contains(QLatin1String("row"))) {
-        QList<Match> cells;
+        QList<ProbeMatch> cells;
         const int row = what.value(QLatin1String("row")).toInt();
         const int column = what.value(QLatin1String("column")).toInt();
-        for (const Match &match : qAsConst(found)) {
+        for (const ProbeMatch &match : qAsConst(found)) {
             const auto *view = qobject_cast<const QAbstractItemView *>(match.widget);
             if (!view || !view->model())
                 continue;
@@ -274,7 +274,7 @@ QList<Match> matches(const QJsonObject &what)
     return found;
 }
 
-QJsonObject describe(const Match &match)
+QJsonObject probeDescribe(const ProbeMatch &match)
 {
     const QWidget *widget = match.widget;
     const QRect global(widget->mapToGlobal(match.rect.topLeft()), match.rect.size());
@@ -282,17 +282,17 @@ QJsonObject describe(const Match &match)
                        {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
                        {QStringLiteral("name"), widget->objectName()},
                        {QStringLiteral("text"), match.text},
-                       {QStringLiteral("rect"), rectJson(global)},
-                       {QStringLiteral("visible"), rectJson(shownPart(widget, match.rect))},
+                       {QStringLiteral("rect"), probeRectJson(global)},
+                       {QStringLiteral("visible"), probeRectJson(probeShownPart(widget, match.rect))},
                        {QStringLiteral("enabled"), widget->isEnabled()},
                        {QStringLiteral("focus"), widget->hasFocus()},
-                       {QStringLiteral("window"), windowJson(widget->window())}};
+                       {QStringLiteral("window"), probeWindowJson(widget->window())}};
     // Where the wheel scrolls what is cut: the shown part of the nearest scroll area around it
     // (for an item, its own view).
     const QWidget *first = match.rect == widget->rect() ? widget->parentWidget() : widget;
     for (const QWidget *at = first; at && !at->isWindow(); at = at->parentWidget()) {
         if (const auto *area = qobject_cast<const QAbstractScrollArea *>(at)) {
-            answer.insert(QStringLiteral("scroller"), rectJson(shownPart(area->viewport(), area->viewport()->rect())));
+            answer.insert(QStringLiteral("scroller"), probeRectJson(probeShownPart(area->viewport(), area->viewport()->rect())));
             break;
         }
     }
@@ -300,28 +300,28 @@ QJsonObject describe(const Match &match)
         answer.insert(QStringLiteral("items"), combo->count());
     else if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
         answer.insert(QStringLiteral("items"), view->model() ? view->model()->rowCount(view->rootIndex()) : 0);
-    const QJsonValue value = valueOf(widget);
+    const QJsonValue value = probeValueOf(widget);
     if (!value.isUndefined() && match.rect == widget->rect())
         answer.insert(QStringLiteral("value"), value);
     return answer;
 }
 
-QJsonObject find(const QJsonObject &what)
+QJsonObject probeFind(const QJsonObject &what)
 {
-    const QList<Match> found = matches(what);
+    const QList<ProbeMatch> found = probeMatches(what);
     const int index = what.value(QLatin1String("index")).toInt();
     if (index < 0 || index >= found.size())
         return {{QStringLiteral("found"), false}, {QStringLiteral("count"), found.size()}};
-    QJsonObject answer = describe(found.at(index));
+    QJsonObject answer = probeDescribe(found.at(index));
     answer.insert(QStringLiteral("count"), found.size());
     return answer;
 }
 
-QJsonObject focus()
+QJsonObject probeFocus()
 {
     QJsonObject answer;
     if (const QWidget *window = QApplication::activeWindow())
-        answer.insert(QStringLiteral("window"), windowJson(window));
+        answer.insert(QStringLiteral("window"), probeWindowJson(window));
     if (const QWindow *window = QGuiApplication::focusWindow())
         answer.insert(QStringLiteral("focusWindow"), window->title());
     if (const QWidget *widget = QApplication::focusWidget()) {
@@ -330,14 +330,14 @@ QJsonObject focus()
         answer.insert(QStringLiteral("widgetWindow"), widget->window()->windowTitle());
     }
     if (const QWidget *modal = QApplication::activeModalWidget())
-        answer.insert(QStringLiteral("modal"), windowJson(modal));
+        answer.insert(QStringLiteral("modal"), probeWindowJson(modal));
     return answer;
 }
 
-QJsonObject dump(const QString &title)
+QJsonObject probeDump(const QString &title)
 {
     QJsonArray widgets;
-    for (QWidget *window : windowsInOrder()) {
+    for (QWidget *window : probeWindowsInOrder()) {
         if (window->windowTitle() != title && window->objectName() != title)
             continue;
         QList<QWidget *> all{window};
@@ -345,7 +345,7 @@ QJsonObject dump(const QString &title)
         for (const QWidget *widget : qAsConst(all)) {
             if (!widget->isVisible() || widget->window() != window)
                 continue;
-            QJsonObject entry = describe({widget, widget->rect(), captionOf(widget)});
+            QJsonObject entry = probeDescribe({widget, widget->rect(), probeCaptionOf(widget)});
             entry.remove(QStringLiteral("window"));
             entry.remove(QStringLiteral("found"));
             widgets.append(entry);
@@ -356,9 +356,9 @@ QJsonObject dump(const QString &title)
 
 // A window's picture as the program paints it, into a file: the X server of a walk can leave a
 // window black on its screen that the program has painted.
-QJsonObject grab(const QString &id, const QString &file)
+QJsonObject probeGrab(const QString &id, const QString &file)
 {
-    for (QWidget *window : windowsInOrder()) {
+    for (QWidget *window : probeWindowsInOrder()) {
         if (QString::number(window->internalWinId()) == id)
             return {{QStringLiteral("saved"), !file.isEmpty() && window->grab().save(file, "PNG")}};
     }
@@ -411,18 +411,18 @@ QByteArray WalkProbe::answer(const QByteArray &question)
     if (error.error != QJsonParseError::NoError)
         answer = {{QStringLiteral("error"), error.errorString()}};
     else if (asked.contains(QLatin1String("find")))
-        answer = find(asked.value(QLatin1String("find")).toObject());
+        answer = probeFind(asked.value(QLatin1String("find")).toObject());
     else if (asked.contains(QLatin1String("windows"))) {
         QJsonArray windows;
-        for (const QWidget *window : windowsInOrder())
-            windows.append(windowJson(window));
+        for (const QWidget *window : probeWindowsInOrder())
+            windows.append(probeWindowJson(window));
         answer = {{QStringLiteral("windows"), windows}};
     } else if (asked.contains(QLatin1String("focus")))
-        answer = focus();
+        answer = probeFocus();
     else if (asked.contains(QLatin1String("grab")))
-        answer = grab(asked.value(QLatin1String("grab")).toString(), asked.value(QLatin1String("file")).toString());
+        answer = probeGrab(asked.value(QLatin1String("grab")).toString(), asked.value(QLatin1String("file")).toString());
     else if (asked.contains(QLatin1String("dump")))
-        answer = dump(asked.value(QLatin1String("dump")).toString());
+        answer = probeDump(asked.value(QLatin1String("dump")).toString());
     else
         answer = {{QStringLiteral("error"), QStringLiteral("unknown question")}};
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
