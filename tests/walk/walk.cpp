@@ -447,9 +447,17 @@ QJsonObject Walk::reveal(const QJsonObject &what)
 
 bool Walk::logIn(const QString &user)
 {
-    return click({{QStringLiteral("window"), QStringLiteral("Zuvelo - Logi sisse")}, {QStringLiteral("text"), QStringLiteral("Parool")}})
-           && click({{QStringLiteral("name"), QStringLiteral("userUserNameInput")}}) && type(user)
-           && click({{QStringLiteral("name"), QStringLiteral("userPasswordInput")}}) && type(QStringLiteral("zuvelo"))
+    const QJsonObject userField{{QStringLiteral("name"), QStringLiteral("userUserNameInput")}};
+    const QJsonObject passwordField{{QStringLiteral("name"), QStringLiteral("userPasswordInput")}};
+    const QString password = QStringLiteral("zuvelo");
+    // The window manager places the login window and gives it the keyboard before a user types.
+    return waitUntil([&] {
+               return find({{QStringLiteral("name"), QStringLiteral("LoginForm")}})
+                   .value(QLatin1String("window")).toObject().value(QLatin1String("active")).toBool();
+           })
+           && click({{QStringLiteral("window"), QStringLiteral("Zuvelo - Logi sisse")}, {QStringLiteral("text"), QStringLiteral("Parool")}})
+           && click(userField) && type(user) && waitUntil([&] { return value(userField) == user; }, 10000)
+           && click(passwordField) && type(password) && waitUntil([&] { return value(passwordField) == password; }, 10000)
            && key(QStringLiteral("Return"))
            && waitFor({{QStringLiteral("name"), QStringLiteral("MainWindow")}, {QStringLiteral("class"), QStringLiteral("MainWindow")}})
                   .value(QLatin1String("found"))
@@ -480,6 +488,28 @@ bool Walk::closeByTitleBar(const QString &title)
     // the frame's border.
     const int bar = inside.top() - frame.top();
     return clickAt(QPoint(frame.right() - bar / 2 - 1, frame.top() + bar / 2));
+}
+
+QImage Walk::screen()
+{
+    const QString file = m_folder.filePath(QStringLiteral("screen.xwd"));
+    if (!run({program("xwd"), QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), file}))
+        return QImage();
+    const QImage image = readXwd(file);
+    QFile::remove(file);
+    return image;
+}
+
+QImage Walk::picture(const QJsonObject &window)
+{
+    const QString file = m_folder.filePath(QStringLiteral("picture.png"));
+    if (!ask({{QStringLiteral("grab"), window.value(QLatin1String("id"))}, {QStringLiteral("file"), file}})
+             .value(QLatin1String("saved"))
+             .toBool())
+        return QImage();
+    const QImage image(file);
+    QFile::remove(file);
+    return image;
 }
 
 QString Walk::screenshot(const QString &name)

@@ -12,6 +12,7 @@
 // calls `walk.recordFailure()` in cleanup(). Every wait is a bounded condition on the probe's
 // answers.
 
+#include <QImage>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QPoint>
@@ -96,6 +97,10 @@ public:
     // The whole screen into the walk's folder: <name>-screen.png as the X server shows it, and
     // <name>.png with each window as the program paints it over its place; the latter's path.
     QString screenshot(const QString &name);
+    // The screen as the X server shows it now; a null image when it could not be read.
+    QImage screen();
+    // A shown window (an answer's "window") as the program paints it: Xvfb may show it black.
+    QImage picture(const QJsonObject &window);
     // In cleanup(): a failed walk keeps its folder and tells of its screenshot and logs; with
     // ZUVELO_WALK_KEEP set, every walk does, with a screenshot after each step.
     void recordFailure();

@@ -285,6 +285,7 @@ QJsonObject probeDescribe(const ProbeMatch &match)
                        {QStringLiteral("rect"), probeRectJson(global)},
                        {QStringLiteral("visible"), probeRectJson(probeShownPart(widget, match.rect))},
                        {QStringLiteral("enabled"), widget->isEnabled()},
+                       {QStringLiteral("hint"), QJsonArray{widget->sizeHint().width(), widget->sizeHint().height()}},
                        {QStringLiteral("focus"), widget->hasFocus()},
                        {QStringLiteral("window"), probeWindowJson(widget->window())}};
     // Where the wheel scrolls what is cut: the shown part of the nearest scroll area around it
