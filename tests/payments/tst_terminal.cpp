@@ -8,6 +8,7 @@
 #include "client/src/kit/defaultstyle.h"
 #include "tests/support/layoutcheck.h"
 
+#include <QCursor>
 #include <QToolButton>
 #include <QtTest>
 
@@ -390,6 +391,47 @@ private slots:
             QTest::mouseClick(stop, Qt::LeftButton);
         });
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+
+    // "Peata makse" is a button before the pointer comes near it: its frame is drawn round its
+    // text, at the size it asks for, in a window that holds all of its rows.
+    void stopButtonIsDrawnAsAButton()
+    {
+        TerminalThread terminal;
+        terminal->queue(TerminalSimulator::Hold);
+        QString problem = QStringLiteral("not shown");
+        pay(12.00, nullptr, [&](TerminalDialog &dialog) {
+            QVERIFY(QTest::qWaitFor([&] { return terminal->received().contains(QStringLiteral("TransactionRequest")); }));
+            auto *stop = dialog.findChild<QToolButton *>(QStringLiteral("stopTransaction"));
+            QCursor::setPos(dialog.mapToGlobal(QPoint(-50, -50)));
+            QCoreApplication::processEvents();
+            const QImage drawn = stop->grab().toImage();
+            const QColor background = dialog.palette().color(QPalette::Window);
+            int border = 0;
+            int framed = 0;
+            for (int x = 0; x < drawn.width(); ++x) {
+                for (int y = 0; y < drawn.height(); ++y) {
+                    if (x > 1 && y > 1 && x < drawn.width() - 2 && y < drawn.height() - 2)
+                        continue;
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    ++border;
+                    framed += qAbs(pixel.red() - background.red()) + qAbs(pixel.green() - background.green())
+                                  + qAbs(pixel.blue() - background.blue())
+                              > 40;
+                }
+            }
+            problem.clear();
+            if (framed * 3 < border)
+                problem += QStringLiteral("frame drawn on %1 of %2 border pixels; ").arg(framed).arg(border);
+            if (stop->height() < stop->sizeHint().height() || stop->width() < stop->sizeHint().width())
+                problem += QStringLiteral("button %1x%2 below its %3x%4; ")
+                               .arg(stop->width()).arg(stop->height()).arg(stop->sizeHint().width()).arg(stop->sizeHint().height());
+            if (dialog.height() < dialog.sizeHint().height())
+                problem += QStringLiteral("window %1 high below its rows' %2; ").arg(dialog.height()).arg(dialog.sizeHint().height());
+            problem += LayoutCheck::cutOff(stop);
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // The window's time limit passes, the terminal is told to cancel, but the card was taken

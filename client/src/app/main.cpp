@@ -1,5 +1,6 @@
 #include "client/src/app/application.h"
 #include "client/src/app/crashhandler.h"
+#include "client/src/app/walkprobe.h"
 
 #include <QCoreApplication>
 
@@ -12,7 +13,9 @@ int main(int argc, char **argv)
     installCrashHandler();
 
     Application application(argc, argv, false);
-    if (application.isFirstInstance() && application.isInitialized())
+    if (application.isFirstInstance() && application.isInitialized()) {
+        WalkProbe::startFromEnvironment(&application);
         return application.exec();
+    }
     return application.startFailed() ? 1 : 0;
 }

@@ -21,6 +21,10 @@ public:
     void showMessage(const QString &message);
     QString message() const;
 
+    // Hiding a box that the window system has not shown yet (an answer that came at once) also
+    // lets its native window go.
+    void setVisible(bool visible) override;
+
 protected:
     // The window that waited gets the keyboard back for what is typed next.
     void hideEvent(QHideEvent *event) override;

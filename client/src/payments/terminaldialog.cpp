@@ -44,6 +44,9 @@ TerminalDialog::TerminalDialog(QWidget *parent)
     , m_network(new QNetworkAccessManager(this))
 {
     ui->setupUi(this);
+    // The form's size is where the window starts; its rows (the stop button's frame among them,
+    // in the program's style and fonts) get what they need, whatever the window manager adds.
+    resize(size().expandedTo(sizeHint()));
     moveOldSettings();
     SettingsSystem settings;
     m_log = settings.value(QStringLiteral("Terminal/Log"), false).toBool();

@@ -1,0 +1,551 @@
+#include "tests/walk/walk.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+// Between two looks at a condition: the machine works meanwhile; the limit is the condition's.
+constexpr int PollMs = 50;
+
+void settle()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, PollMs);
+    QThread::msleep(PollMs);
+}
+
+// An X window dump (xwd's ZPixmap of 24 or 32 bits a pixel) as an image.
+QImage readXwd(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 100)
+        return QImage();
+    const auto field = [&bytes](int index) { return qFromBigEndian<quint32>(bytes.constData() + 4 * index); };
+    const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5);
+    const quint32 byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12);
+    const quint32 redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
+    const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0
+        || start + qint64(bytesPerLine) * height > bytes.size())
+        return QImage();
+    const auto shift = [](quint32 mask) {
+        int bits = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++bits;
+        }
+        return bits;
+    };
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    const int step = int(bitsPerPixel / 8);
+    for (quint32 y = 0; y < height; ++y) {
+        const uchar *line = reinterpret_cast<const uchar *>(bytes.constData() + start + qint64(bytesPerLine) * y);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const uchar *p = line + x * quint32(step);
+            quint32 pixel = 0;
+            for (int i = 0; i < step; ++i)
+                pixel |= quint32(p[i]) << (byteOrder == 0 ? 8 * i : 8 * (step - 1 - i));
+            out[x] = qRgb(int((pixel & redMask) >> shift(redMask)), int((pixel & greenMask) >> shift(greenMask)),
+                          int((pixel & blueMask) >> shift(blueMask)));
+        }
+    }
+    return image;
+}
+
+QString program(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+} // namespace
+
+QSize WalkOptions::defaultScreen()
+{
+    const QStringList size = QString::fromLocal8Bit(qgetenv("ZUVELO_WALK_SCREEN")).split(QLatin1Char('x'));
+    if (size.size() == 2 && size.at(0).toInt() > 0 && size.at(1).toInt() > 0)
+        return QSize(size.at(0).toInt(), size.at(1).toInt());
+    return QSize(1600, 1000);
+}
+
+Walk::Walk()
+{
+    m_probe.setReadBufferSize(0);
+}
+
+Walk::~Walk()
+{
+    m_probe.abort();
+    // The client first, the X server last: each goes before what it runs on.
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        QProcess *process = it->get();
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}
+
+QStringList Walk::missingPrograms()
+{
+    QStringList missing;
+    for (const char *name : {"Xvfb", "openbox", "xdotool", "xwd"})
+        if (program(name).isEmpty())
+            missing << QString::fromLatin1(name);
+    return missing;
+}
+
+bool Walk::fail(const QString &why)
+{
+    m_error = why;
+    return false;
+}
+
+QProcess *Walk::spawn(const QString &name, const QString &programPath, const QStringList &arguments,
+                      const QProcessEnvironment &environment)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setObjectName(name);
+    process->setProgram(programPath);
+    process->setArguments(arguments);
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(folder());
+    // The output is read for the line that tells a port; what else it says goes to its log.
+    process->setStandardErrorFile(m_folder.filePath(name + QStringLiteral(".log")));
+    process->start();
+    if (!process->waitForStarted(30000)) {
+        fail(QStringLiteral("%1 did not start: %2").arg(name, process->errorString()));
+        return nullptr;
+    }
+    m_processes.push_back(std::move(process));
+    return m_processes.back().get();
+}
+
+// The first line of the process's output that matches `pattern`, its first capture; empty when
+// the process ends or says nothing of it within `ms`.
+QString Walk::readyLine(QProcess *process, const QString &pattern, int ms)
+{
+    const QRegularExpression expression(pattern);
+    QByteArray seen;
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        seen += process->readAllStandardOutput();
+        const QRegularExpressionMatch match = expression.match(QString::fromUtf8(seen));
+        if (match.hasMatch())
+            return match.captured(1);
+        if (process->state() != QProcess::Running)
+            break;
+        process->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    }
+    QFile log(m_folder.filePath(process->objectName() + QStringLiteral(".out")));
+    if (log.open(QIODevice::WriteOnly))
+        log.write(seen);
+    return QString();
+}
+
+QProcessEnvironment Walk::xEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("HOME"), m_folder.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("home/config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_folder.filePath(QStringLiteral("home/cache")));
+    environment.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
+    return environment;
+}
+
+bool Walk::run(const QStringList &command, int ms, QByteArray *output)
+{
+    QProcess process;
+    process.setProcessEnvironment(xEnvironment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.first(), command.mid(1));
+    const bool finished = process.waitForStarted(ms) && process.waitForFinished(ms);
+    if (output)
+        *output = process.readAll();
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(5000);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool Walk::start(const WalkOptions &options)
+{
+    if (!m_folder.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    for (const char *sub : {"home/config", "home/cache", "tmp", "data/certs", "client/machine/Quorvalent"})
+        QDir().mkpath(m_folder.filePath(QLatin1String(sub)));
+    return startDisplay(options) && startWindowManager() && startStandIns() && startClient() && connectProbe();
+}
+
+bool Walk::startDisplay(const WalkOptions &options)
+{
+    // The server picks a free display itself and tells its number once it takes connections.
+    QProcess *x = spawn(QStringLiteral("xvfb"), program("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("%1x%2x24").arg(options.screen.width()).arg(options.screen.height()),
+                         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                        QProcessEnvironment::systemEnvironment());
+    if (!x)
+        return false;
+    const QString number = readyLine(x, QStringLiteral("^(\\d+)\\s"), Patience);
+    if (number.isEmpty())
+        return fail(QStringLiteral("Xvfb did not tell its display (xvfb.log)"));
+    m_display = QLatin1Char(':') + number;
+    return true;
+}
+
+bool Walk::startWindowManager()
+{
+    if (!spawn(QStringLiteral("openbox"), program("openbox"), {QStringLiteral("--sm-disable")}, xEnvironment()))
+        return false;
+    // The manager is there once it has set up its desktops on the root window.
+    if (!waitUntil([this] { return run({program("xdotool"), QStringLiteral("get_num_desktops")}, 5000); }))
+        return fail(QStringLiteral("openbox did not take the display %1 (openbox.log)").arg(m_display));
+    return true;
+}
+
+bool Walk::startStandIns()
+{
+    const QDir certificates(QStringLiteral(ZUVELO_TEST_CERTS_DIR));
+    for (const char *file : {"server.crt", "server.key", "ca.crt"})
+        QFile::copy(certificates.filePath(QLatin1String(file)), m_folder.filePath(QStringLiteral("data/certs/") + QLatin1String(file)));
+    QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
+    plain.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
+    QProcess *server = spawn(QStringLiteral("devserver"), QStringLiteral(ZUVELO_DEVSERVER_PROGRAM),
+                             {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                              m_folder.filePath(QStringLiteral("data")), QStringLiteral("--card-terminal")},
+                             plain);
+    if (!server)
+        return false;
+    m_serverPort = quint16(readyLine(server, QStringLiteral("listening on port (\\d+)"), 90000).toUInt());
+    if (!m_serverPort)
+        return fail(QStringLiteral("the stand-in server did not start (devserver.log)"));
+    QProcess *terminal = spawn(QStringLiteral("terminal"), QStringLiteral(ZUVELO_TERMINAL_PROGRAM),
+                               {QStringLiteral("--port"), QStringLiteral("0")}, plain);
+    if (!terminal)
+        return false;
+    m_terminalPort = quint16(readyLine(terminal, QStringLiteral("localhost:(\\d+)"), Patience).toUInt());
+    if (!m_terminalPort)
+        return fail(QStringLiteral("the stand-in terminal did not start (terminal.log)"));
+    return true;
+}
+
+bool Walk::startClient()
+{
+    // The run folder's machine-wide settings, as ./run writes them.
+    QFile machine(m_folder.filePath(QStringLiteral("client/machine/Quorvalent/Zuvelo_ZUVELO.ini")));
+    if (!machine.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write the machine settings"));
+    machine.write(QStringLiteral("[Server]\nhost=localhost\nport=%1\ncaFile=%2\n\n[Terminal]\nIP=127.0.0.1\nport=%3\n")
+                      .arg(m_serverPort)
+                      .arg(m_folder.filePath(QStringLiteral("data/certs/ca.crt")))
+                      .arg(m_terminalPort)
+                      .toUtf8());
+    machine.close();
+    QProcessEnvironment environment = xEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("client/config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_folder.filePath(QStringLiteral("client/data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_folder.filePath(QStringLiteral("client/machine")));
+    environment.insert(QStringLiteral("ZUVELO_WALK_PROBE"), m_folder.filePath(QStringLiteral("probe")));
+    m_client = spawn(QStringLiteral("client"), QStringLiteral(ZUVELO_CLIENT_PROGRAM),
+                     {QStringLiteral("host=localhost"), QStringLiteral("port=%1").arg(m_serverPort)}, environment);
+    if (!m_client)
+        return false;
+    m_client->setStandardOutputFile(m_folder.filePath(QStringLiteral("client.out")));
+    return true;
+}
+
+bool Walk::connectProbe()
+{
+    const QString path = m_folder.filePath(QStringLiteral("probe"));
+    const bool connected = waitUntil([&] {
+        if (m_client->state() != QProcess::Running)
+            return true;
+        m_probe.connectToServer(path);
+        return m_probe.waitForConnected(1000);
+    });
+    if (m_client->state() != QProcess::Running)
+        return fail(QStringLiteral("the client ended at its start (client.log)"));
+    if (!connected)
+        return fail(QStringLiteral("the client's probe did not answer on %1").arg(path));
+    return true;
+}
+
+QJsonObject Walk::ask(const QJsonObject &question)
+{
+    if (m_probe.state() != QLocalSocket::ConnectedState)
+        return QJsonObject();
+    m_probe.write(QJsonDocument(question).toJson(QJsonDocument::Compact) + '\n');
+    m_probe.flush();
+    // A busy client answers late; one that waits on something of its own longer does not answer.
+    QDeadlineTimer deadline(Patience);
+    while (!m_probe.canReadLine() && !deadline.hasExpired() && m_probe.state() == QLocalSocket::ConnectedState)
+        m_probe.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    if (!m_probe.canReadLine())
+        return QJsonObject();
+    return QJsonDocument::fromJson(m_probe.readLine()).object();
+}
+
+QJsonObject Walk::find(const QJsonObject &what)
+{
+    return ask({{QStringLiteral("find"), what}});
+}
+
+QJsonObject Walk::waitFor(const QJsonObject &what, int ms)
+{
+    QJsonObject answer;
+    waitUntil([&] {
+        answer = find(what);
+        return answer.value(QLatin1String("found")).toBool() && !middle(answer).isNull();
+    }, ms);
+    if (middle(answer).isNull())
+        answer.insert(QStringLiteral("found"), false);
+    return answer;
+}
+
+bool Walk::waitUntil(const std::function<bool()> &ready, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (true) {
+        if (ready())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        settle();
+    }
+}
+
+bool Walk::waitGone(const QJsonObject &what, int ms)
+{
+    return waitUntil([&] {
+        const QJsonObject answer = find(what);
+        return !answer.isEmpty() && !answer.value(QLatin1String("found")).toBool();
+    }, ms);
+}
+
+QString Walk::value(const QJsonObject &what)
+{
+    const QJsonObject answer = find(what);
+    if (!answer.value(QLatin1String("found")).toBool())
+        return QString();
+    const QJsonValue value = answer.value(QLatin1String("value"));
+    return value.isString() ? value.toString() : QString::number(value.toDouble());
+}
+
+QList<QJsonObject> Walk::windows()
+{
+    QList<QJsonObject> list;
+    for (const QJsonValue &window : ask({{QStringLiteral("windows"), true}}).value(QLatin1String("windows")).toArray())
+        list << window.toObject();
+    return list;
+}
+
+QRect Walk::rect(const QJsonObject &answer, const char *key)
+{
+    const QJsonArray r = answer.value(QLatin1String(key)).toArray();
+    if (r.size() != 4)
+        return QRect();
+    return QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
+}
+
+QPoint Walk::middle(const QJsonObject &answer)
+{
+    const QRect shown = rect(answer);
+    return shown.isEmpty() ? QPoint() : shown.center();
+}
+
+bool Walk::moveTo(const QPoint &at)
+{
+    const QString xdotool = program("xdotool");
+    const auto there = [&] {
+        QByteArray output;
+        return run({xdotool, QStringLiteral("getmouselocation")}, 30000, &output)
+               && output.startsWith(QStringLiteral("x:%1 y:%2 ").arg(at.x()).arg(at.y()).toLatin1());
+    };
+    // xdotool's own wait for the move ("--sync") can hang on a pointer that is already there.
+    if (there())
+        return true;
+    return run({xdotool, QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})
+           && waitUntil(there, 10000);
+}
+
+bool Walk::clickAt(const QPoint &at, int button, int repeat)
+{
+    const QString xdotool = program("xdotool");
+    if (!moveTo(at))
+        return false;
+    QStringList click{xdotool, QStringLiteral("click")};
+    if (repeat > 1)
+        click << QStringLiteral("--repeat") << QString::number(repeat) << QStringLiteral("--delay") << QStringLiteral("80");
+    return run(click << QString::number(button));
+}
+
+bool Walk::click(const QJsonObject &what, int button)
+{
+    const QJsonObject answer = waitFor(what);
+    return answer.value(QLatin1String("found")).toBool() && clickAt(middle(answer), button);
+}
+
+bool Walk::doubleClick(const QJsonObject &what)
+{
+    const QJsonObject answer = waitFor(what);
+    return answer.value(QLatin1String("found")).toBool() && clickAt(middle(answer), 1, 2);
+}
+
+bool Walk::wheel(const QPoint &at, bool down, int clicks)
+{
+    const QString xdotool = program("xdotool");
+    return moveTo(at)
+           && run({xdotool, QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
+                   QStringLiteral("30"), down ? QStringLiteral("5") : QStringLiteral("4")});
+}
+
+QJsonObject Walk::reveal(const QJsonObject &what)
+{
+    QJsonObject answer;
+    QRect before;
+    for (int turn = 0; turn < 40; ++turn) {
+        if (!waitUntil([&] { answer = find(what); return answer.value(QLatin1String("found")).toBool(); }))
+            break;
+        const QRect whole = rect(answer, "rect");
+        const QRect shown = rect(answer);
+        const QRect scroller = rect(answer, "scroller");
+        if ((!shown.isEmpty() && shown.height() >= whole.height()) || scroller.isEmpty())
+            return shown.isEmpty() ? QJsonObject{{QStringLiteral("found"), false}} : answer;
+        // A widget taller than its scroll area shows as much as it can.
+        if (shown == before && shown.height() >= scroller.height() - 2)
+            return answer;
+        before = shown;
+        const bool below = shown.isEmpty() ? whole.top() >= scroller.top() : shown.top() <= whole.top();
+        if (!wheel(scroller.center(), below, 2))
+            break;
+    }
+    return QJsonObject{{QStringLiteral("found"), false}};
+}
+
+bool Walk::logIn(const QString &user)
+{
+    return click({{QStringLiteral("window"), QStringLiteral("Zuvelo - Logi sisse")}, {QStringLiteral("text"), QStringLiteral("Parool")}})
+           && click({{QStringLiteral("name"), QStringLiteral("userUserNameInput")}}) && type(user)
+           && click({{QStringLiteral("name"), QStringLiteral("userPasswordInput")}}) && type(QStringLiteral("zuvelo"))
+           && key(QStringLiteral("Return"))
+           && waitFor({{QStringLiteral("name"), QStringLiteral("MainWindow")}, {QStringLiteral("class"), QStringLiteral("MainWindow")}})
+                  .value(QLatin1String("found"))
+                  .toBool();
+}
+
+bool Walk::type(const QString &text)
+{
+    return run({program("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+bool Walk::key(const QString &keys)
+{
+    return run({program("xdotool"), QStringLiteral("key"), keys});
+}
+
+bool Walk::closeByTitleBar(const QString &title)
+{
+    QJsonObject window;
+    for (const QJsonObject &shown : windows())
+        if (shown.value(QLatin1String("title")).toString() == title)
+            window = shown;
+    const QRect frame = rect(window, "frame");
+    const QRect inside = rect(window, "geometry");
+    if (frame.isEmpty() || inside.top() <= frame.top())
+        return false;
+    // openbox's close button ends the title bar on the right: a square the bar's height, inside
+    // the frame's border.
+    const int bar = inside.top() - frame.top();
+    return clickAt(QPoint(frame.right() - bar / 2 - 1, frame.top() + bar / 2));
+}
+
+QString Walk::screenshot(const QString &name)
+{
+    const QString base = m_folder.filePath(QStringLiteral("%1-%2").arg(++m_shots, 2, 10, QLatin1Char('0')).arg(name));
+    if (!run({program("xwd"), QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"),
+              base + QStringLiteral(".xwd")}))
+        return QString();
+    QImage screen = readXwd(base + QStringLiteral(".xwd"));
+    if (screen.isNull())
+        return base + QStringLiteral(".xwd");
+    screen.save(base + QStringLiteral("-screen.png"));
+    // Xvfb can leave a window that lies over another of the program black on its screen although
+    // the program painted it: where the screen shows such a window black, the picture shows the
+    // window as the program paints it.
+    const QImage shownScreen = screen;
+    const QList<QJsonObject> shown = windows();
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+        const QRect place = rect(*it, "geometry").intersected(screen.rect());
+        if (place.isEmpty())
+            continue;
+        int black = 0;
+        for (int y = place.top(); y <= place.bottom(); y += 4)
+            for (int x = place.left(); x <= place.right(); x += 4)
+                black += (shownScreen.pixel(x, y) & 0xffffff) == 0;
+        const int looked = ((place.height() + 3) / 4) * ((place.width() + 3) / 4);
+        const QString file = m_folder.filePath(QStringLiteral("window.png"));
+        if (black * 10 < looked * 9
+            || !ask({{QStringLiteral("grab"), it->value(QLatin1String("id"))}, {QStringLiteral("file"), file}})
+                    .value(QLatin1String("saved"))
+                    .toBool())
+            continue;
+        const QImage painted = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QFile::remove(file);
+        const QPoint origin = rect(*it, "geometry").topLeft();
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                if ((shownScreen.pixel(x, y) & 0xffffff) == 0 && painted.rect().contains(QPoint(x, y) - origin))
+                    screen.setPixel(x, y, painted.pixel(QPoint(x, y) - origin));
+    }
+    if (screen.save(base + QStringLiteral(".png"))) {
+        QFile::remove(base + QStringLiteral(".xwd"));
+        return base + QStringLiteral(".png");
+    }
+    return base + QStringLiteral(".xwd");
+}
+
+void Walk::recordFailure()
+{
+    const bool keep = qEnvironmentVariableIsSet("ZUVELO_WALK_KEEP");
+    if (!QTest::currentTestFailed() && !keep)
+        return;
+    m_folder.setAutoRemove(false);
+    if (!QTest::currentTestFailed()) {
+        qInfo("walk step: screen %s", qPrintable(screenshot(QString::fromLatin1(QTest::currentTestFunction()))));
+        return;
+    }
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char *row = QTest::currentDataTag())
+        name += QLatin1Char('-') + QString::fromLatin1(row).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_"));
+    const QString shot = m_display.isEmpty() ? QString() : screenshot(name);
+    qInfo("walk failed: screen %s; the programs' logs in %s", qPrintable(shot.isEmpty() ? QStringLiteral("(none)") : shot),
+          qPrintable(folder()));
+    QJsonArray shown;
+    for (const QJsonObject &window : windows())
+        shown.append(window);
+    qInfo("shown windows: %s", QJsonDocument(shown).toJson(QJsonDocument::Compact).constData());
+    qInfo("keyboard: %s", QJsonDocument(ask({{QStringLiteral("focus"), true}})).toJson(QJsonDocument::Compact).constData());
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+// A walk: the program started as ./run starts it (the stand-in practice server, the stand-in card
+// terminal, the client with a run folder of its own) on an X server of its own (Xvfb) under a
+// window manager (openbox), driven only by real key and pointer events (XTest, through xdotool,
+// never sent to a window), at the screen places its read-only probe tells (ZUVELO_WALK_PROBE,
+// client/src/app/walkprobe.h). Everything lives in a temporary folder of the walk's own, on a
+// free display and free ports; on a failure the folder stays, with a screenshot and the programs'
+// logs, and its path is printed.
+//
+// A walk file starts one Walk in initTestCase (one start of the programs per group of walks) and
+// calls `walk.recordFailure()` in cleanup(). Every wait is a bounded condition on the probe's
+// answers.
+
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct WalkOptions
+{
+    // ZUVELO_WALK_SCREEN=1366x768 walks on another screen size.
+    QSize screen = defaultScreen();
+    static QSize defaultScreen();
+};
+
+class Walk
+{
+public:
+    // The walks' generous limit for anything to show.
+    static constexpr int Patience = 60000;
+
+    Walk();
+    ~Walk();
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
+
+    // The machine's programs a walk needs that are not there (empty: all are).
+    static QStringList missingPrograms();
+
+    // Starts the X server, the window manager, the stand-ins and the client; false with error().
+    bool start(const WalkOptions &options = WalkOptions());
+    QString error() const { return m_error; }
+    QString folder() const { return m_folder.path(); }
+    QString display() const { return m_display; }
+
+    // The probe's answer to one question; an empty object when the client did not answer.
+    QJsonObject ask(const QJsonObject &question);
+    // A widget or an item once (see walkprobe.h for the keys of `what`).
+    QJsonObject find(const QJsonObject &what);
+    // The first answer within `ms` that shows it on the screen; {"found": false} when none did.
+    QJsonObject waitFor(const QJsonObject &what, int ms = Patience);
+    // Until the answer holds `ready`, within `ms`.
+    bool waitUntil(const std::function<bool()> &ready, int ms = Patience);
+    // Until nothing matches `what`, within `ms`.
+    bool waitGone(const QJsonObject &what, int ms = Patience);
+    // The text a field holds (a line, a text box, a combo box's current text), or a null text.
+    QString value(const QJsonObject &what);
+    // The shown windows, as the probe lists them.
+    QList<QJsonObject> windows();
+
+    // Real input: the pointer moved to the middle of the shown part of what is found, a button
+    // pressed and released there.
+    bool click(const QJsonObject &what, int button = 1);
+    bool doubleClick(const QJsonObject &what);
+    bool clickAt(const QPoint &at, int button = 1, int repeat = 1);
+    // The pointer moved to `at`, until the X server has it there.
+    bool moveTo(const QPoint &at);
+    // The mouse wheel turned over `at`, by `clicks` notches down (or up).
+    bool wheel(const QPoint &at, bool down, int clicks = 3);
+    // Scrolls with the wheel until what is found shows whole (or as much of it as its scroll
+    // area can show); its answer then, {"found": false} when it never showed.
+    QJsonObject reveal(const QJsonObject &what);
+    // Keys of the keyboard: text typed letter by letter, or a chord ("ctrl+a", "Return").
+    bool type(const QString &text);
+    bool key(const QString &keys);
+    // Logs in on the login window's "Parool" page as `user` (the demo's password), until the
+    // session window shows.
+    bool logIn(const QString &user);
+    // The title bar's close button of the window with this title, as the window manager draws it.
+    bool closeByTitleBar(const QString &title);
+
+    // The middle of an answer's shown part, a null point when nothing is shown.
+    static QPoint middle(const QJsonObject &answer);
+    static QRect rect(const QJsonObject &answer, const char *key = "visible");
+
+    // The whole screen into the walk's folder: <name>-screen.png as the X server shows it, and
+    // <name>.png with each window as the program paints it over its place; the latter's path.
+    QString screenshot(const QString &name);
+    // In cleanup(): a failed walk keeps its folder and tells of its screenshot and logs; with
+    // ZUVELO_WALK_KEEP set, every walk does, with a screenshot after each step.
+    void recordFailure();
+
+    // The stand-in practice server's and the terminal's ports, for a walk that reads back.
+    quint16 serverPort() const { return m_serverPort; }
+
+private:
+    QProcess *spawn(const QString &name, const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &environment);
+    bool run(const QStringList &command, int ms = 30000, QByteArray *output = nullptr);
+    bool startDisplay(const WalkOptions &options);
+    bool startWindowManager();
+    bool startStandIns();
+    bool startClient();
+    bool connectProbe();
+    QString readyLine(QProcess *process, const QString &pattern, int ms);
+    QProcessEnvironment xEnvironment() const;
+    bool fail(const QString &why);
+
+    QTemporaryDir m_folder;
+    QString m_error;
+    QString m_display;
+    quint16 m_serverPort = 0;
+    quint16 m_terminalPort = 0;
+    std::vector<std::unique_ptr<QProcess>> m_processes; // stopped last started first
+    QProcess *m_client = nullptr;
+    QLocalSocket m_probe;
+    int m_shots = 0;
+};
+
+// A check of a walk: on a failure the walk's screen is kept (recordFailure in cleanup()).
+#define WALK_VERIFY2(condition, why) QVERIFY2(condition, qPrintable(why))
