@@ -43,6 +43,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
 #include <QtTest>
 
 namespace {
@@ -894,6 +899,114 @@ private slots:
             QVERIFY(s.notifier.boxes.isEmpty());
             QTRY_VERIFY(paymentsRead.count() > 0 && payments->model()->rowCount() == 1);
             QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "debtLabel"), QStringLiteral("Sidumata ettemaks:"));
+        }
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "unpaidCount"), QStringLiteral("2"));
+        const QModelIndexList chosen = view->selectionModel()->selectedRows(0);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().data().toUInt(), owed);
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "patientAmount"), asked);
+    }
+
+    void theChosenBillStaysChosenHoweverAGiftCardWindowCloses_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<bool>("byTitleBar");
+        QTest::newRow("sale stored") << true << false;
+        QTest::newRow("sale window closed by its title bar") << true << true;
+        QTest::newRow("redemption stored") << false << false;
+        QTest::newRow("redemption box closed by its title bar") << false << true;
+    }
+
+    // The other bill left out, the gift-card window run as it runs in the program (a modal window of
+    // its own, the redemption's box too) and closed by a click on its button or by the window
+    // system's close request, as a title bar's close button sends it: the bill chosen before is
+    // still the only one chosen and what the window asks is its debt.
+    void theChosenBillStaysChosenHoweverAGiftCardWindowCloses()
+    {
+        QFETCH(bool, sale);
+        QFETCH(bool, byTitleBar);
+        ExtrasSetup s;
+        s.setFirm("Modules/giftCardPatient", QString::number(CardHolderId));
+        s.addCard(QStringLiteral("321"), QStringLiteral("31.12.2026"));
+        const quint32 owed = s.addBill(76.30);
+        const quint32 other = s.addBill(20.00);
+        // The sale window as the program opens it: modal, refreshing the pay window once it stored
+        // a card, then closing itself.
+        BillPayDialog::Extensions extensions;
+        extensions.sellGiftCard = [](QWidget *parent, const Data::BillPayment &, const std::function<void()> &refresh) {
+            QDialog window(parent);
+            window.setObjectName(QStringLiteral("saleWindow"));
+            window.resize(300, 200);
+            auto *store = new QPushButton(QStringLiteral("Salvesta"), &window);
+            store->setObjectName(QStringLiteral("store"));
+            QObject::connect(store, &QPushButton::clicked, &window, [&window, refresh] {
+                refresh();
+                window.close();
+            });
+            window.exec();
+        };
+        BillPayDialog::installExtensions(extensions);
+        std::unique_ptr<BillPayDialog> dialog(s.open(2));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        QTRY_COMPARE(view->selectionModel()->selectedRows().size(), 2);
+        int otherRow = -1;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            if (view->model()->index(r, 0).data().toUInt() == other)
+                otherRow = r;
+        }
+        QVERIFY(otherRow >= 0);
+        view->selectionModel()->select(view->model()->index(otherRow, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
+        const QString asked = ExtrasSetup::text(dialog.get(), "patientAmount");
+        QCOMPARE(asked, QStringLiteral("76.30"));
+
+        auto *billsModel = view->model();
+        QSignalSpy billsRead(billsModel, &QAbstractItemModel::modelReset);
+        auto *payments = dialog->findChild<QTreeView *>(QStringLiteral("viewPayments"));
+        QSignalSpy paymentsRead(payments->model(), &QAbstractItemModel::modelReset);
+        bool acted = false;
+        // What the user does in the window while it runs modally.
+        const auto act = [&] {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window || window == dialog.get())
+                return false;
+            if (byTitleBar) {
+                QCloseEvent close;
+                QApplication::sendEvent(window->windowHandle(), &close);
+            } else if (sale) {
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("store")), Qt::LeftButton);
+            } else {
+                auto *table = window->findChild<QTableWidget *>(QStringLiteral("giftCardTable"));
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+                auto *box = qobject_cast<QMessageBox *>(window);
+                QTest::mouseClick(box->button(QMessageBox::Save), Qt::LeftButton);
+            }
+            return true;
+        };
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!acted && act()) {
+                acted = true;
+                poll.stop();
+            }
+        });
+        poll.start();
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QLatin1String(sale ? "addGiftCard" : "checkGiftCard")), Qt::LeftButton);
+        QVERIFY(acted);
+        QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == dialog.get());
+        if (!byTitleBar) {
+            // The lists the window reads again are in: the bills after a sale, the payments and the
+            // redeemed card's prepayment after a redemption.
+            if (sale)
+                QTRY_VERIFY(billsRead.count() > 0);
+            else
+                QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "debtLabel"), QStringLiteral("Sidumata ettemaks:"));
+            QTRY_VERIFY(paymentsRead.count() > 0);
         }
         QCOMPARE(ExtrasSetup::text(dialog.get(), "unpaidCount"), QStringLiteral("2"));
         const QModelIndexList chosen = view->selectionModel()->selectedRows(0);

@@ -7,6 +7,8 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/combobox.h"
 #include "client/src/kit/questions.h"
+#include "client/src/patients/patientlistview.h"
+#include "client/src/patients/searchpatientedit.h"
 #include "client/src/payors/camtstatement.h"
 #include "client/src/payors/import20022dialog.h"
 #include "client/src/payors/import20022model.h"
@@ -15,6 +17,7 @@
 #include "client/src/payors/statementlines.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
+#include "data/records/billstatus.h"
 #include "data/records/patient.h"
 #include "devserver/bills.h"
 #include "devserver/moneyfiles.h"
@@ -25,10 +28,12 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QColor>
 #include <QSqlQuery>
@@ -839,6 +844,165 @@ private slots:
         }
         StatementLines::set(nullptr);
         QCOMPARE(matched, QStringList{QStringLiteral("Kadri Sepp-49006212241")});
+    }
+
+    void aPatientAndABillPickedByHandBookTheReceipt_data()
+    {
+        QTest::addColumn<QString>("pick");
+        QTest::newRow("click") << QStringLiteral("click");
+        QTest::newRow("double click") << QStringLiteral("double click");
+        QTest::newRow("Down and Return") << QStringLiteral("keys");
+    }
+
+    // A receipt whose payer gave no personal code is matched by hand, as a user's hands do it: the
+    // patient typed into "Patsient" and picked from the search pop-up (by a click, a double click
+    // or Down and Return) is the line's; "Arve nr" then offers that patient's bill, a click on it
+    // is the line's bill, and the receipt is booked on that bill.
+    void aPatientAndABillPickedByHandBookTheReceipt()
+    {
+        QFETCH(QString, pick);
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::Patient payer;
+        payer.setFirstName(QStringLiteral("Helju"));
+        payer.setLastName(QStringLiteral("Kuusik"));
+        payer.setPatientCode("46502030004");
+        constexpr quint32 BillId = 820;
+        setup.link.server->run([&payer](DevServer &server, Store &store) {
+            installPatients(server);
+            payer = storePatient(store, payer);
+            Data::Bill bill;
+            bill.setBillId(BillId);
+            bill.setBillPrefix("KL");
+            bill.setBillNo("5");
+            bill.setPayor(Data::Bill::PatientPayor);
+            bill.setStatus(Data::BillStatus(BillId, Data::BillApproved));
+            bill.setBillSum(76.30);
+            bill.setBillPatientPaid(76.30);
+            bill.setBillStarted(server.now().date());
+            bill.setPatient(payer);
+            BillBook::of(server)->put(bill);
+        });
+        QVERIFY(payer.id() != 0);
+
+        QTemporaryDir dir;
+        CamtEntry receipt;
+        receipt.amount = QStringLiteral("76.30");
+        receipt.details = QStringList{QStringLiteral("Arve KL5")};
+        // A line below it, as a statement has: keys the editor passes over would move there.
+        CamtEntry next;
+        next.amount = QStringLiteral("10.00");
+        next.privateId = QStringLiteral("38001010006");
+        const QString file = writeStatementFile(dir, QStringLiteral("byhand.xml"), camtDocument({receipt, next}, QStringLiteral("BYHAND-1")));
+        ImportExportWindow window;
+        window.findChild<QLineEdit *>(QStringLiteral("import20022"))->setText(file);
+        window.importFiles();
+        QVERIFY(window.lastRunSucceeded());
+        window.button20022Clicked(1);
+        QPointer<Import20022Dialog> dialog;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<Import20022Dialog *>(top))
+                dialog = found;
+        }
+        QVERIFY(dialog);
+        // A row that fails leaves no window to the next.
+        const auto closeAtEnd = qScopeGuard([&dialog] { delete dialog.data(); });
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView20022"));
+        QAbstractItemModel *lines = table->model();
+        int row = -1;
+        for (int r = 0; r < lines->rowCount(); ++r) {
+            if (row < 0 && lines->index(r, Import20022Model::MsgId).data(Qt::EditRole).toString() == QLatin1String("BYHAND-1"))
+                row = r;
+        }
+        QVERIFY(row >= 0 && row + 1 < lines->rowCount());
+        QCOMPARE(lines->index(row, Import20022Model::PayerIdCode).data().toString(), QString());
+        const QModelIndex patientCell = lines->index(row, Import20022Model::PatientId);
+        const QModelIndex billCell = lines->index(row, Import20022Model::BillId);
+
+        // "Arve nr" of a line without a patient offers no bill.
+        const QPoint billAt = table->visualRect(billCell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, billAt);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, billAt);
+        QPointer<ComboBox> bills = qobject_cast<ComboBox *>(table->indexWidget(billCell));
+        QVERIFY(bills);
+        QCOMPARE(bills->count(), 0);
+        QTest::keyClick(bills, Qt::Key_Escape);
+        QTRY_VERIFY(!table->indexWidget(billCell));
+
+        const QPoint patientAt = table->visualRect(patientCell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, patientAt);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, patientAt);
+        QPointer<SearchPatientEdit> search = qobject_cast<SearchPatientEdit *>(table->indexWidget(patientCell));
+        QVERIFY(search);
+        QTRY_COMPARE(QApplication::focusWidget(), search.data());
+        QTest::keyClicks(search, QStringLiteral("Kuusik"));
+        QPointer<PatientListView> found = search->listView();
+        QTRY_VERIFY(found && found->isVisible() && found->model()->rowCount() == 1);
+        QCOMPARE(found->model()->index(0, 0).data().toString(), QStringLiteral("Kuusik"));
+        // A window manager shows the pop-up without handing it the keyboard (the offscreen
+        // platform hands it over): the keyboard stays in the field.
+        QApplication::setActiveWindow(dialog);
+        QTRY_VERIFY(search && QApplication::focusWidget() == search);
+        QVERIFY(found && found->isVisible());
+        if (pick == QLatin1String("keys")) {
+            // The keyboard's keys go where the keyboard is.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            // A window manager gives the window clicked the keyboard: the pop-up is the active
+            // window when the button comes up on its row.
+            QApplication::setActiveWindow(found);
+            QVERIFY2(found && found->isVisible(), "the pop-up went with the editor when it was clicked");
+            const QPoint at = found->viewport()->mapToGlobal(found->visualRect(found->model()->index(0, 1)).center());
+            QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->viewport()->mapFromGlobal(at));
+            if (pick == QLatin1String("double click")) {
+                // The second press lands on what lies under the pointer by then.
+                QWidget *under = found && found->isVisible() ? found->viewport() : table->viewport();
+                QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFromGlobal(at));
+            }
+            QApplication::setActiveWindow(dialog);
+        }
+        QTRY_COMPARE(patientCell.data(Qt::EditRole).toUInt(), quint32(payer.id()));
+        QCOMPARE(patientCell.data().toString(), QStringLiteral("Helju Kuusik-46502030004"));
+        QTRY_VERIFY(!search);
+
+        // Now the bill cell (moved by the wider patient column) offers the patient's bill, and
+        // picking it makes it the line's.
+        const QPoint billNowAt = table->visualRect(billCell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, billNowAt);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, billNowAt);
+        bills = qobject_cast<ComboBox *>(table->indexWidget(billCell));
+        QVERIFY(bills);
+        QCOMPARE(bills->count(), 1);
+        QCOMPARE(bills->itemText(0), QStringLiteral("Arve nr KL5 - 76.30€"));
+        // The list opened from the keyboard and the bill clicked in it (a list opened by a press
+        // takes no release this soon after).
+        QTest::keyClick(bills, Qt::Key_F4);
+        QAbstractItemView *offered = bills->view();
+        QTRY_VERIFY(offered->isVisible());
+        QTest::mouseClick(offered->viewport(), Qt::LeftButton, {}, offered->visualRect(offered->model()->index(0, 1)).center());
+        QTRY_COMPARE(billCell.data(Qt::EditRole).toUInt(), BillId);
+        QCOMPARE(billCell.data().toString(), QStringLiteral("KL5 - 76.30€"));
+        QTRY_VERIFY(!bills);
+
+        // Passing through the patient's cell again keeps the line's patient and its bill.
+        const QPoint patientNowAt = table->visualRect(patientCell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, patientNowAt);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, patientNowAt);
+        QTRY_VERIFY(qobject_cast<SearchPatientEdit *>(table->indexWidget(patientCell)));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(lines->index(row, Import20022Model::Amount)).center());
+        QTRY_VERIFY(!table->indexWidget(patientCell));
+        QCOMPARE(patientCell.data(Qt::EditRole).toUInt(), quint32(payer.id()));
+        QCOMPARE(billCell.data(Qt::EditRole).toUInt(), BillId);
+
+        // Booked: the receipt pays the bill.
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_sisesta")), Qt::LeftButton);
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Laekumised edukalt imporditud"));
+        QTRY_COMPARE(Money::toCents(setup.storedBill(BillId).payments().value(0).amount()), qint64(7630));
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void anUnknownBillStopsBeforeAnyPayment()

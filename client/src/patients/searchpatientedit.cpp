@@ -11,6 +11,8 @@ SearchPatientEdit::SearchPatientEdit(QWidget *parent) : QLineEdit(parent), m_lis
     setClearButtonEnabled(true);
     connect(this, &QLineEdit::textEdited, this, &SearchPatientEdit::edited);
     connect(m_list, &PatientListView::selected, this, &SearchPatientEdit::choose);
+    // A click on a result picks it, as in any list that pops up under a field.
+    connect(m_list, &QAbstractItemView::clicked, m_list, [this] { m_list->action_triggered(PatientListView::Select); });
 }
 
 void SearchPatientEdit::selectPatient(uint id)
@@ -48,6 +50,9 @@ void SearchPatientEdit::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Enter:
         case Qt::Key_Escape:
             QApplication::sendEvent(m_list, event);
+            // The list's keys are the list's: one it passed over (Down on its last row) must not
+            // reach the field's owner, where it would move on in a table holding the field.
+            event->accept();
             return;
         default:
             break;
@@ -59,6 +64,8 @@ void SearchPatientEdit::keyPressEvent(QKeyEvent *event)
 void SearchPatientEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!m_list->underMouse())
+    // The keyboard gone to the list itself (a window manager hands it the window clicked) leaves
+    // the list in use.
+    if (!m_list->underMouse() && QApplication::activeWindow() != m_list)
         m_list->hide();
 }

@@ -6,6 +6,7 @@
 #include "client/src/kit/combobox.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/patientlistview.h"
 #include "client/src/patients/searchpatientedit.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
@@ -15,10 +16,12 @@
 #include "data/records/billstatus.h"
 #include "data/records/billfigures.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QSqlError>
@@ -522,9 +525,31 @@ void PatientComboDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     QItemDelegate::paint(painter, option, index);
 }
 
-QWidget *PatientComboDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+QWidget *PatientComboDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    return new SearchPatientEdit(parent);
+    auto *editor = new SearchPatientEdit(parent);
+    // A patient picked from the pop-up (a click, a double click, Return) is the line's at once;
+    // the editor's work is done.
+    auto *self = const_cast<PatientComboDelegate *>(this);
+    const QPersistentModelIndex cell(index);
+    connect(editor, &SearchPatientEdit::selected, self, [self, editor, cell](const Data::Patient &patient) {
+        if (cell.isValid())
+            writePatient(const_cast<QAbstractItemModel *>(cell.model()), cell, patient);
+        emit self->closeEditor(editor);
+    });
+    return editor;
+}
+
+bool PatientComboDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // A window manager hands the keyboard to the pop-up the user clicks: the editor has not lost
+    // the user to another cell, and closing it now would take the pop-up and the pick with it.
+    if (event->type() == QEvent::FocusOut) {
+        auto *search = qobject_cast<SearchPatientEdit *>(object);
+        if (search && search->listView()->isVisible() && QApplication::activeWindow() == search->listView())
+            return false;
+    }
+    return QItemDelegate::eventFilter(object, event);
 }
 
 void PatientComboDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -535,7 +560,9 @@ void PatientComboDelegate::setEditorData(QWidget *editor, const QModelIndex &ind
 
 void PatientComboDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (auto *search = qobject_cast<SearchPatientEdit *>(editor))
+    auto *search = qobject_cast<SearchPatientEdit *>(editor);
+    // Passing through the cell changes nothing: the line keeps its patient and, with it, its bill.
+    if (search && quint32(search->patient().id()) != index.data(Qt::EditRole).toUInt())
         writePatient(model, index, search->patient());
 }
 

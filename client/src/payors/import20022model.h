@@ -121,6 +121,7 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    bool eventFilter(QObject *object, QEvent *event) override;
     // Writes a chosen patient into the row: id, "%1-%2", and no bill.
     static void writePatient(QAbstractItemModel *model, const QModelIndex &index, const Data::Patient &patient);
 };
