@@ -88,6 +88,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QGraphicsView>
+#include <QImage>
 #include <QtTest>
 
 #include <functional>
@@ -324,6 +325,16 @@ QStringList cardRowsWritten()
         }
     }
     return rows;
+}
+
+// Whether a button shows the kit's picture of that name, as drawn at the picture's own size.
+bool showsIcon(const QAbstractButton *button, const char *name)
+{
+    const QImage picture(QStringLiteral(":/images/images/%1.png").arg(QLatin1String(name)));
+    if (picture.isNull() || button->icon().isNull())
+        return false;
+    return button->icon().pixmap(picture.size()).toImage().convertToFormat(QImage::Format_ARGB32)
+        == picture.convertToFormat(QImage::Format_ARGB32);
 }
 
 class TestToothCard : public QObject
@@ -1729,7 +1740,7 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY2(anamnesis->height() >= 200, qPrintable(QString::number(anamnesis->height())));
         card.form()->statusAddButton->click();
         QVERIFY(card.statusOpen());
-        QCOMPARE(card.form()->statusAddButton->text(), QStringLiteral("SALVESTA staatus"));
+        QCOMPARE(card.form()->statusAddButton->text(), QStringLiteral("Salvesta staatus"));
         // The general anamnesis in front, open for answers.
         QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("pageQuestions1"));
         QTest::keyClick(&card, Qt::Key_Escape);
@@ -2365,6 +2376,57 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY(!card.statusOpen());
         for (int page = 0; page < views->count(); ++page)
             QVERIFY(views->isItemEnabled(page));
+    }
+
+    // The status buttons name what they do with their pictures: a new status is added or the
+    // shown one changed, and the one that opened the status saves it.
+    void statusButtonsTextsAndIcons()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        Ui::ToothDialog *ui = card.form();
+        ui->toothToolBox->setCurrentIndex(0);
+        struct Look
+        {
+            QAbstractButton *button;
+            const char *text, *icon;
+        };
+        const auto looks = [](const QList<Look> &wanted) {
+            for (const Look &look : wanted) {
+                const QString name = look.button->objectName();
+                if (look.button->text() != QLatin1String(look.text))
+                    return QStringLiteral("%1 reads \"%2\"").arg(name, look.button->text());
+                if (!showsIcon(look.button, look.icon))
+                    return QStringLiteral("%1 does not show %2").arg(name, QLatin1String(look.icon));
+            }
+            return QString();
+        };
+        const QList<Look> idle = {{ui->statusAddButton, "UUS staatus", "add_16x16"},
+                                  {ui->statusChangeButton, "MUUDA staatust", "replace_16x16"},
+                                  {ui->statusUndoButton, "KATKESTA", "undo_16x16"}};
+        QCOMPARE(looks(idle), QString());
+        ui->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        QCOMPARE(looks({{ui->statusAddButton, "Salvesta staatus", "check_16x16"},
+                        {ui->statusChangeButton, "MUUDA staatust", "replace_16x16"}}),
+                 QString());
+        ui->statusUndoButton->click();
+        QVERIFY(!card.statusOpen());
+        QCOMPARE(looks(idle), QString());
+
+        // A status of the card's own appointment is changed: that button saves it.
+        addAction(1, 777, QDateTime(Today, QTime(10, 30)), 1, 9, 14, 1, 0, 1);
+        ui->toothToolBox->setCurrentIndex(1);
+        ui->toothToolBox->setCurrentIndex(0);
+        QVERIFY(ui->statusChangeButton->isEnabled());
+        ui->statusChangeButton->click();
+        QVERIFY(card.statusOpen());
+        QCOMPARE(looks({{ui->statusAddButton, "UUS staatus", "add_16x16"},
+                        {ui->statusChangeButton, "Salvesta staatus", "check_16x16"}}),
+                 QString());
+        ui->statusUndoButton->click();
+        QCOMPARE(looks(idle), QString());
     }
 
     void statusChangeableDays_data()

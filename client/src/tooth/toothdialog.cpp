@@ -13,6 +13,7 @@
 #include "client/src/tooth/sidefacts.h"
 #include "client/src/tooth/treatmentdocument.h"
 #include "client/src/kit/clickablelabel.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/windowplacement.h"
 #include "data/core/money.h"
 #include "data/records/billfigures.h"
@@ -168,6 +169,8 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         tooth->setObjectId(position);
         m_teeth.insert(position, tooth);
     }
+    // The status buttons' icons are the kit's.
+    initKitResources();
     ui->setupUi(this);
     setWindowFlags((windowFlags() & ~Qt::Dialog) | Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -1349,7 +1352,8 @@ void ToothDialog::openStatus(int button)
     QAbstractButton *save = button == 0 ? ui->statusAddButton : ui->statusChangeButton;
     QAbstractButton *other = button == 0 ? ui->statusChangeButton : ui->statusAddButton;
     m_statusButtons->setId(save, 3);
-    save->setText(tr("SALVESTA staatus"));
+    save->setIcon(QIcon(QStringLiteral(":/images/images/check_16x16.png")));
+    save->setText(tr("Salvesta staatus"));
     other->setEnabled(false);
     ui->statusUndoButton->setEnabled(true);
     ui->statusListWidget->setEnabled(false);
@@ -1394,7 +1398,9 @@ void ToothDialog::closeStatus()
 {
     m_statusButtons->setId(ui->statusAddButton, 0);
     m_statusButtons->setId(ui->statusChangeButton, 2);
-    ui->statusAddButton->setText(tr("LISA uus staatus"));
+    ui->statusAddButton->setIcon(QIcon(QStringLiteral(":/images/images/add_16x16.png")));
+    ui->statusAddButton->setText(tr("UUS staatus"));
+    ui->statusChangeButton->setIcon(QIcon(QStringLiteral(":/images/images/replace_16x16.png")));
     ui->statusChangeButton->setText(tr("MUUDA staatust"));
     ui->statusUndoButton->setEnabled(false);
     ui->statusListWidget->setEnabled(true);
