@@ -89,6 +89,8 @@
 #include <QTemporaryDir>
 #include <QGraphicsView>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtTest>
 
 #include <functional>
@@ -1645,6 +1647,36 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(filter->currentIndex(), 0);
         QVERIFY(!filter->isEnabled());
         QCOMPARE(shownVisits(), (QList<quint32>{601, 604}));
+    }
+
+    // The tooth chooser grows with its counts: a long history's "kõik (2000)" is read whole, not
+    // cut to the width the first, short list gave it.
+    void diaryFilterShowsItsWholeCount()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 9));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.resize(1280, 735);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(dailyHistory(3, [](int) { return 16; })),
+                                              QString()));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QComboBox *filter = card.form()->visitFilterToothComboBox;
+        QCOMPARE(filter->currentText(), QStringLiteral("kõik (3)"));
+        card.setToothVisitList(Data::Response(Data::ToothVisitType,
+                                              QVariant::fromValue(dailyHistory(1000, [](int) { return 16; }, true)),
+                                              QString()));
+        QCOMPARE(filter->currentText(), QStringLiteral("kõik (2000)"));
+        const auto room = [filter] {
+            QStyleOptionComboBox option;
+            option.initFrom(filter);
+            option.editable = filter->isEditable();
+            option.currentText = filter->currentText();
+            return filter->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, filter).width();
+        };
+        const int needed = filter->fontMetrics().horizontalAdvance(filter->currentText());
+        QTRY_VERIFY2(room() >= needed, qPrintable(QStringLiteral("%1 of %2").arg(room()).arg(needed)));
     }
 
     void eHealthCancellationInPlace()
