@@ -83,6 +83,14 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
             m_appoint.setAppPat(patient);
     }
     ui->setupUi(this);
+    // As designed the window is taller than a 1366 x 768 screen holds: its two lists give way,
+    // down to their header and a row, before the pay buttons below them leave the screen.
+    for (QTreeView *list : {ui->unpaidView, static_cast<QTreeView *>(ui->viewPayments)}) {
+        QSizePolicy policy = list->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Ignored);
+        list->setSizePolicy(policy);
+        list->setMinimumHeight(list->header()->sizeHint().height() + list->fontMetrics().height() + 6 + 2 * list->frameWidth());
+    }
     connectForm();
     ui->patientLabel->setText(m_appoint.appPat().fullName(false));
     WorkingTables::createBillsStructure();
