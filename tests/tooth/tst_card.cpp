@@ -1941,6 +1941,33 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         ToothDialog::setCloseQuestionRun({});
     }
 
+    // The card opens on the diary (the patient has entries), and the indices beside the patient's
+    // facts are already the patient's: those the status page shows, not those of the chart of
+    // the visits since (which filled the caries the status found).
+    void firstViewShowsThePatientsIndices()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        card.show();
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        QCOMPARE(card.form()->toothToolBox->currentIndex(), 2);
+        const auto indices = [&card] {
+            QStringList shown;
+            for (const char *name : {"formula_DMF", "formula_DT", "formula_DMFS"})
+                shown << card.findChild<QLineEdit *>(QLatin1String(name))->text();
+            return shown;
+        };
+        const QStringList first = indices();
+        card.form()->toothToolBox->setCurrentIndex(0);
+        const QStringList status = indices();
+        QVERIFY2(status.at(1).toInt() > 0, qPrintable(status.join(QLatin1Char('/'))));
+        QCOMPARE(first, status);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        QCOMPARE(indices(), status);
+        // The visit's Fund bill takes that DMF.
+        QCOMPARE(card.billing()->dmfText(), status.at(0));
+    }
+
     // "Intaktne hammaskond" ticked in the card's questionnaire is the active tooth's diagnosis;
     // unticked, the diagnosis goes.
     void intactDentitionIsTheToothDiagnosis()
