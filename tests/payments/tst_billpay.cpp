@@ -389,6 +389,12 @@ private slots:
                                                        .arg(framed.x()).arg(framed.y()).arg(framed.width())
                                                        .arg(framed.height()).arg(dialog->minimumHeight())));
         // (The test's fonts ask a little more width than the designed one.)
+        // The bill to pay stays in sight above the list's scroll bar.
+        auto *unpaid = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        QTRY_VERIFY(unpaid->model()->rowCount() > 0);
+        const QRect bill = unpaid->visualRect(unpaid->model()->index(0, 0));
+        QVERIFY2(bill.top() >= 0 && bill.bottom() < unpaid->viewport()->height(),
+                 qPrintable(QStringLiteral("row %1 to %2 of %3").arg(bill.top()).arg(bill.bottom()).arg(unpaid->viewport()->height())));
         if (designed)
             QCOMPARE(dialog->size(), QSize(908, 801).expandedTo(dialog->minimumSize()));
         for (const char *name : {"btnSave", "btnSaveEmail", "btnCancel"}) {

@@ -47,6 +47,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <QToolButton>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -83,14 +84,6 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
             m_appoint.setAppPat(patient);
     }
     ui->setupUi(this);
-    // As designed the window is taller than a 1366 x 768 screen holds: its two lists give way,
-    // down to their header and a row, before the pay buttons below them leave the screen.
-    for (QTreeView *list : {ui->unpaidView, static_cast<QTreeView *>(ui->viewPayments)}) {
-        QSizePolicy policy = list->sizePolicy();
-        policy.setVerticalPolicy(QSizePolicy::Ignored);
-        list->setSizePolicy(policy);
-        list->setMinimumHeight(list->header()->sizeHint().height() + list->fontMetrics().height() + 6 + 2 * list->frameWidth());
-    }
     connectForm();
     ui->patientLabel->setText(m_appoint.appPat().fullName(false));
     WorkingTables::createBillsStructure();
@@ -156,8 +149,21 @@ BillPayDialog::~BillPayDialog() = default;
 void BillPayDialog::showEvent(QShowEvent *event)
 {
     PersistentDialog::showEvent(event);
-    // Taller than a 1366 x 768 screen as designed: fitted, its lists take less room and the pay
-    // buttons at the bottom stay in view.
+    // Taller than a 1366 x 768 screen as designed: fitted, its two lists give way, the unpaid
+    // bills down to their header and a row above the scroll bar their wide columns bring, the
+    // receipts down to their header, and the pay buttons at the bottom stay in view. Measured
+    // once the headers know their columns.
+    for (QTreeView *list : {ui->unpaidView, static_cast<QTreeView *>(ui->viewPayments)}) {
+        QSizePolicy policy = list->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Ignored);
+        list->setSizePolicy(policy);
+        const int rows = list == ui->unpaidView
+            ? list->fontMetrics().height() + 6 + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
+            : 0;
+        list->setMinimumHeight(list->header()->sizeHint().height() + rows + 2 * list->frameWidth());
+    }
+    if (layout())
+        layout()->activate();
     WindowPlacement::keepWithinScreen(this);
 }
 
