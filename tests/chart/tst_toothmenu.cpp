@@ -1156,6 +1156,19 @@ void TestToothMenu::printDialog()
         QVERIFY(!dialog.options()->button(9));  // empty anamnesis: not offered
         QVERIFY(!dialog.options()->button(13)); // outside the specialist mode
         QVERIFY(!dialog.visitCombo()->isEnabled());
+        // Each language beside its own flag, drawn at the flag's size.
+        const QStringList flags = {QStringLiteral("flag_estonia_24x24"), QStringLiteral("flag_united_kingdom_24x24"),
+                                   QStringLiteral("flag_latvia_24x24"), QStringLiteral("flag_russia_24x24")};
+        QCOMPARE(dialog.languageCombo()->count(), flags.size());
+        for (int item = 0; item < flags.size(); ++item) {
+            const QImage flag(QStringLiteral(":/images/images/%1.png").arg(flags.at(item)));
+            QVERIFY2(!flag.isNull(), qPrintable(flags.at(item)));
+            const QIcon icon = dialog.languageCombo()->itemIcon(item);
+            QVERIFY2(icon.availableSizes().contains(flag.size()), qPrintable(flags.at(item)));
+            QVERIFY2(icon.pixmap(flag.size()).toImage().convertToFormat(QImage::Format_ARGB32)
+                         == flag.convertToFormat(QImage::Format_ARGB32),
+                     qPrintable(flags.at(item)));
+        }
         // Finnish has no item: none is current and the code stays.
         QCOMPARE(dialog.languageCombo()->currentIndex(), -1);
         QCOMPARE(dialog.m_data.value("language").toString(), QStringLiteral("fi"));

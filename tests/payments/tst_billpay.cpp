@@ -360,6 +360,50 @@ private slots:
         }
     }
 
+    // On the clinics' screens the window and its frame lie within the screen's free area, its pay
+    // buttons in view; where the designed 908 x 801 fits, the window keeps it.
+    void theWindowFitsTheClinicsScreens_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<bool>("designed");
+        QTest::newRow("1366 x 768") << QRect(0, 0, 1366, 768) << false;
+        QTest::newRow("1366 x 768 under a task bar") << QRect(0, 0, 1366, 728) << false;
+        QTest::newRow("1600 x 1000") << QRect(0, 0, 1600, 1000) << true;
+    }
+    void theWindowFitsTheClinicsScreens()
+    {
+        QFETCH(QRect, area);
+        QFETCH(bool, designed);
+        const struct StandIn
+        {
+            explicit StandIn(const QRect &area) { WindowPlacement::setAvailableArea(area); }
+            ~StandIn() { WindowPlacement::setAvailableArea(QRect()); }
+        } screen(area);
+        PaySetup s;
+        s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const QRect framed(dialog->pos(), dialog->size() + WindowPlacement::frameAllowance(dialog.get()));
+        QVERIFY2(area.contains(framed), qPrintable(QStringLiteral("%1,%2 %3 x %4, least height %5")
+                                                       .arg(framed.x()).arg(framed.y()).arg(framed.width())
+                                                       .arg(framed.height()).arg(dialog->minimumHeight())));
+        // (The test's fonts ask a little more width than the designed one.)
+        // The bill to pay stays in sight above the list's scroll bar.
+        auto *unpaid = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        QTRY_VERIFY(unpaid->model()->rowCount() > 0);
+        const QRect bill = unpaid->visualRect(unpaid->model()->index(0, 0));
+        QVERIFY2(bill.top() >= 0 && bill.bottom() < unpaid->viewport()->height(),
+                 qPrintable(QStringLiteral("row %1 to %2 of %3").arg(bill.top()).arg(bill.bottom()).arg(unpaid->viewport()->height())));
+        if (designed)
+            QCOMPARE(dialog->size(), QSize(908, 801).expandedTo(dialog->minimumSize()));
+        for (const char *name : {"btnSave", "btnSaveEmail", "btnCancel"}) {
+            auto *button = dialog->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            QTRY_VERIFY2(dialog->rect().contains(QRect(button->mapTo(dialog.get(), QPoint(0, 0)), button->size())), name);
+        }
+    }
+
     // A double-click shows the bill as the server holds it; a bill changed there is listed anew.
     void doubleClickOpensTheBill()
     {

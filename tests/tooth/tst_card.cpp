@@ -88,6 +88,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QGraphicsView>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtTest>
 
 #include <functional>
@@ -324,6 +327,16 @@ QStringList cardRowsWritten()
         }
     }
     return rows;
+}
+
+// Whether a button shows the kit's picture of that name, as drawn at the picture's own size.
+bool showsIcon(const QAbstractButton *button, const char *name)
+{
+    const QImage picture(QStringLiteral(":/images/images/%1.png").arg(QLatin1String(name)));
+    if (picture.isNull() || button->icon().isNull())
+        return false;
+    return button->icon().pixmap(picture.size()).toImage().convertToFormat(QImage::Format_ARGB32)
+        == picture.convertToFormat(QImage::Format_ARGB32);
 }
 
 class TestToothCard : public QObject
@@ -1636,6 +1649,36 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(shownVisits(), (QList<quint32>{601, 604}));
     }
 
+    // The tooth chooser grows with its counts: a long history's "kõik (2000)" is read whole, not
+    // cut to the width the first, short list gave it.
+    void diaryFilterShowsItsWholeCount()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 9));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.resize(1280, 735);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(dailyHistory(3, [](int) { return 16; })),
+                                              QString()));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QComboBox *filter = card.form()->visitFilterToothComboBox;
+        QCOMPARE(filter->currentText(), QStringLiteral("kõik (3)"));
+        card.setToothVisitList(Data::Response(Data::ToothVisitType,
+                                              QVariant::fromValue(dailyHistory(1000, [](int) { return 16; }, true)),
+                                              QString()));
+        QCOMPARE(filter->currentText(), QStringLiteral("kõik (2000)"));
+        const auto room = [filter] {
+            QStyleOptionComboBox option;
+            option.initFrom(filter);
+            option.editable = filter->isEditable();
+            option.currentText = filter->currentText();
+            return filter->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, filter).width();
+        };
+        const int needed = filter->fontMetrics().horizontalAdvance(filter->currentText());
+        QTRY_VERIFY2(room() >= needed, qPrintable(QStringLiteral("%1 of %2").arg(room()).arg(needed)));
+    }
+
     void eHealthCancellationInPlace()
     {
         Linked f;
@@ -1729,7 +1772,7 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY2(anamnesis->height() >= 200, qPrintable(QString::number(anamnesis->height())));
         card.form()->statusAddButton->click();
         QVERIFY(card.statusOpen());
-        QCOMPARE(card.form()->statusAddButton->text(), QStringLiteral("SALVESTA staatus"));
+        QCOMPARE(card.form()->statusAddButton->text(), QStringLiteral("Salvesta staatus"));
         // The general anamnesis in front, open for answers.
         QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("pageQuestions1"));
         QTest::keyClick(&card, Qt::Key_Escape);
@@ -1896,6 +1939,33 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
         card.form()->statusUndoButton->click();
         ToothDialog::setCloseQuestionRun({});
+    }
+
+    // The card opens on the diary (the patient has entries), and the indices beside the patient's
+    // facts are already the patient's: those the status page shows, not those of the chart of
+    // the visits since (which filled the caries the status found).
+    void firstViewShowsThePatientsIndices()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        card.show();
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        QCOMPARE(card.form()->toothToolBox->currentIndex(), 2);
+        const auto indices = [&card] {
+            QStringList shown;
+            for (const char *name : {"formula_DMF", "formula_DT", "formula_DMFS"})
+                shown << card.findChild<QLineEdit *>(QLatin1String(name))->text();
+            return shown;
+        };
+        const QStringList first = indices();
+        card.form()->toothToolBox->setCurrentIndex(0);
+        const QStringList status = indices();
+        QVERIFY2(status.at(1).toInt() > 0, qPrintable(status.join(QLatin1Char('/'))));
+        QCOMPARE(first, status);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        QCOMPARE(indices(), status);
+        // The visit's Fund bill takes that DMF.
+        QCOMPARE(card.billing()->dmfText(), status.at(0));
     }
 
     // "Intaktne hammaskond" ticked in the card's questionnaire is the active tooth's diagnosis;
@@ -2365,6 +2435,57 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY(!card.statusOpen());
         for (int page = 0; page < views->count(); ++page)
             QVERIFY(views->isItemEnabled(page));
+    }
+
+    // The status buttons name what they do with their pictures: a new status is added or the
+    // shown one changed, and the one that opened the status saves it.
+    void statusButtonsTextsAndIcons()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        Ui::ToothDialog *ui = card.form();
+        ui->toothToolBox->setCurrentIndex(0);
+        struct Look
+        {
+            QAbstractButton *button;
+            const char *text, *icon;
+        };
+        const auto looks = [](const QList<Look> &wanted) {
+            for (const Look &look : wanted) {
+                const QString name = look.button->objectName();
+                if (look.button->text() != QLatin1String(look.text))
+                    return QStringLiteral("%1 reads \"%2\"").arg(name, look.button->text());
+                if (!showsIcon(look.button, look.icon))
+                    return QStringLiteral("%1 does not show %2").arg(name, QLatin1String(look.icon));
+            }
+            return QString();
+        };
+        const QList<Look> idle = {{ui->statusAddButton, "UUS staatus", "add_16x16"},
+                                  {ui->statusChangeButton, "MUUDA staatust", "replace_16x16"},
+                                  {ui->statusUndoButton, "KATKESTA", "undo_16x16"}};
+        QCOMPARE(looks(idle), QString());
+        ui->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        QCOMPARE(looks({{ui->statusAddButton, "Salvesta staatus", "check_16x16"},
+                        {ui->statusChangeButton, "MUUDA staatust", "replace_16x16"}}),
+                 QString());
+        ui->statusUndoButton->click();
+        QVERIFY(!card.statusOpen());
+        QCOMPARE(looks(idle), QString());
+
+        // A status of the card's own appointment is changed: that button saves it.
+        addAction(1, 777, QDateTime(Today, QTime(10, 30)), 1, 9, 14, 1, 0, 1);
+        ui->toothToolBox->setCurrentIndex(1);
+        ui->toothToolBox->setCurrentIndex(0);
+        QVERIFY(ui->statusChangeButton->isEnabled());
+        ui->statusChangeButton->click();
+        QVERIFY(card.statusOpen());
+        QCOMPARE(looks({{ui->statusAddButton, "UUS staatus", "add_16x16"},
+                        {ui->statusChangeButton, "Salvesta staatus", "check_16x16"}}),
+                 QString());
+        ui->statusUndoButton->click();
+        QCOMPARE(looks(idle), QString());
     }
 
     void statusChangeableDays_data()

@@ -287,6 +287,49 @@ private slots:
         QCOMPARE(view.sumEdit(0)->text(), QStringLiteral("3055.00"));
     }
 
+    // Each click on a code's row, on its check box or beside it, ticks it or takes the tick away,
+    // as a user's hand does it: pressed and released on the list.
+    void eachClickTogglesARow_data()
+    {
+        QTest::addColumn<bool>("onTheBox");
+        QTest::addColumn<int>("page");
+        QTest::newRow("on the check box") << true << 0;
+        QTest::newRow("on the code") << false << 0;
+        QTest::newRow("the clinic's services, on the check box") << true << 1;
+        QTest::newRow("the clinic's services, on the code") << false << 1;
+    }
+    void eachClickTogglesARow()
+    {
+        QFETCH(bool, onTheBox);
+        QFETCH(int, page);
+        Fixture f;
+        for (const char *code : {"7010", "8000"})
+            PriceFixture::price(0, QString::fromLatin1(code), 5, 10);
+        WorkMaterialsView view;
+        view.resize(900, 400);
+        view.setAppoint(pickerVisit());
+        view.changeServices(page);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTreeView *codes = view.codesView();
+        QVERIFY(pickerRowOf(codes, "7010").isValid() && pickerRowOf(codes, "8000").isValid());
+        // Given to the window at the spot, as the window system does: whatever lies over the
+        // list there takes the click.
+        const auto clickOn = [&view, codes, onTheBox](const QByteArray &code) {
+            const QRect cell = codes->visualRect(pickerRowOf(codes, code));
+            const QPoint at = onTheBox ? cell.topLeft() + QPoint(3, 3) : QPoint(cell.left() + 40, cell.center().y());
+            QTest::mouseClick(view.windowHandle(), Qt::LeftButton, Qt::NoModifier, codes->viewport()->mapTo(&view, at));
+        };
+        clickOn("7010");
+        QCOMPARE(chosen(view, 1), QStringList{"7010"});
+        clickOn("8000");
+        QCOMPARE(chosen(view, 1), (QStringList{"7010", "8000"}));
+        clickOn("7010");
+        QCOMPARE(chosen(view, 1), QStringList{"8000"});
+        QVERIFY(!codes->selectionModel()->isRowSelected(pickerRowOf(codes, "7010").row(), QModelIndex()));
+        QVERIFY(codes->selectionModel()->isRowSelected(pickerRowOf(codes, "8000").row(), QModelIndex()));
+    }
+
     void quantityMenu()
     {
         Fixture f;

@@ -909,11 +909,11 @@ private slots:
         QVERIFY(odt.open(QIODevice::ReadOnly));
         QCOMPARE(odt.read(2), QByteArray("PK"));
 
-        // A file that cannot be written says so.
+        // A file that cannot be written says so, and why.
         f.saveAnswer = f.dir.filePath(QStringLiteral("puudub/plaan.odt"));
         {
             PlanModalAnswer<QMessageBox> failed([](QMessageBox *box) {
-                QCOMPARE(box->text(), QStringLiteral("Faili salvestamine ebaõnnestus"));
+                QCOMPARE(box->text(), QStringLiteral("Faili salvestamine ebaõnnestus: sellist kausta ei ole"));
                 box->button(QMessageBox::Ok)->click();
             });
             // The file is opened before the writer gets it: Qt's writer, which would lose its archive

@@ -708,6 +708,11 @@ void ToothMenu::calcStatusFormulas(bool clear, bool visit)
 {
     Q_UNUSED(clear)
     Q_UNUSED(visit)
+    showStatusFormulas(m_teeth);
+}
+
+void ToothMenu::showStatusFormulas(const QMap<quint8, Data::Tooth *> &teeth)
+{
     int dmf = 0, dt = 0, dmfs = 0;
     const auto counts = [](const Data::Tooth *tooth, quint8 group, int surface) {
         for (const int side : {surface, 10 * surface + 2, 10 * surface + 4}) {
@@ -717,7 +722,7 @@ void ToothMenu::calcStatusFormulas(bool clear, bool visit)
         }
         return false;
     };
-    for (auto it = m_teeth.cbegin(); it != m_teeth.cend(); ++it) {
+    for (auto it = teeth.cbegin(); it != teeth.cend(); ++it) {
         const Data::Tooth *tooth = it.value();
         const quint8 position = it.key();
         if (!tooth || tooth->toothId() > 50 || position < 3 || position > 30)

@@ -86,6 +86,9 @@ public slots:
     void calcIndices(const QVector<quint8> &groups);
     void calcFormulas(int actionGroup = 0);
     void calcStatusFormulas(bool clear = false, bool visit = false);
+    // The caries indices of another chart than the menu's (the patient's status while the card
+    // shows another view).
+    void showStatusFormulas(const QMap<quint8, Data::Tooth *> &teeth);
     void saveOrtoModelData(const QString &item);
     void setVisitTooth(bool multiVisit = false);
     void loadTypeImage(int index);

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/wiring.h"
 
 namespace {
@@ -66,6 +67,7 @@ QString ToothPrintDialog::settingKey(int id)
 ToothPrintDialog::ToothPrintDialog(bool showTeeth, QWidget *parent)
     : QMessageBox(parent), m_group(new QButtonGroup(this)), m_grid(new QGridLayout)
 {
+    initKitResources();
     m_group->setExclusive(false);
     for (const Section &section : sections)
         m_stored.insert(section.id, Socket::value(section.key, Data::UserLevel, section.defaultValue).toBool());
@@ -85,10 +87,10 @@ ToothPrintDialog::ToothPrintDialog(bool showTeeth, QWidget *parent)
     m_grid->addWidget(new QLabel(tr("Keel"), this), row, 0, 1, 3, Qt::AlignLeft);
     m_languageCombo = new QComboBox(this);
     m_grid->addWidget(m_languageCombo, row, 1, 1, 2, Qt::AlignLeft);
-    const QList<QStringList> languages = {{"Eesti keel", "et", ":/images/images/flag_et_16x16.png"},
-                                          {"English", "en", ":/images/images/flag_en_16x16.png"},
-                                          {"Latvian", "lv", ":/images/images/flag_lv_16x16.png"},
-                                          {"Russian", "ru", ":/images/images/flag_ru_16x16.png"}};
+    const QList<QStringList> languages = {{"Eesti keel", "et", ":/images/images/flag_estonia_24x24.png"},
+                                          {"English", "en", ":/images/images/flag_united_kingdom_24x24.png"},
+                                          {"Latvian", "lv", ":/images/images/flag_latvia_24x24.png"},
+                                          {"Russian", "ru", ":/images/images/flag_russia_24x24.png"}};
     for (const QStringList &language : languages)
         m_languageCombo->addItem(QIcon(language.at(2)), language.at(0), language.at(1));
     const QString code = ChartSession::clientLanguage();

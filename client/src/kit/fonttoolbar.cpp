@@ -23,7 +23,12 @@ void fontToolbar::setColorQuestion(const ColorQuestion &question)
     colorQuestion() = question;
 }
 
-fontToolbar::fontToolbar(QWidget *parent, QFont font) : QWidget(parent), m_font(font) {}
+fontToolbar::fontToolbar(QWidget *parent, QFont font) : QWidget(parent), m_font(font)
+{
+    // Only the floating tool bar is seen; this widget marks its place. Shown with its parent, it
+    // would lie over the parent's top left corner (a list's first row) and take its clicks.
+    hide();
+}
 
 fontToolbar::~fontToolbar() = default;
 

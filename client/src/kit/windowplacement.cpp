@@ -35,6 +35,12 @@ QPoint within(const QSize &framed, const QRect &parent, const QRect &available)
 
 namespace {
 
+QRect &standInArea()
+{
+    static QRect area;
+    return area;
+}
+
 const QWidget *openerOf(const QWidget *window)
 {
     return window->parentWidget() ? window->parentWidget()->window() : nullptr;
@@ -48,13 +54,25 @@ QScreen *homeOf(const QWidget *window)
 
 } // namespace
 
+QRect availableArea(const QScreen *screen)
+{
+    if (!standInArea().isEmpty())
+        return standInArea();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void setAvailableArea(const QRect &area)
+{
+    standInArea() = area;
+}
+
 void keepOnScreen(QWidget *window)
 {
     const QWidget *parent = openerOf(window);
     QScreen *screen = homeOf(window);
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = availableArea(screen);
     const QSize frame = frameAllowance(window);
     const QSize size = fitted(window->size(), QRect(available.topLeft(), available.size() - QSize(frame.width(), 0)),
                               frame.height())
@@ -71,7 +89,7 @@ void fitMinimumToScreen(QWidget *window)
     const QScreen *screen = homeOf(window);
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = availableArea(screen);
     const QSize frame = frameAllowance(window);
     const QSize least = fitted(window->minimumSize(),
                                QRect(available.topLeft(), available.size() - QSize(frame.width(), 0)), frame.height());
@@ -94,7 +112,7 @@ void keepPopupWithinScreen(QWidget *popup)
     const QScreen *screen = field ? field->screen() : popup->screen();
     if (!screen)
         return;
-    const QRect placed = popupWithin(popup->geometry(), screen->availableGeometry());
+    const QRect placed = popupWithin(popup->geometry(), availableArea(screen));
     if (placed.width() < popup->minimumWidth())
         popup->setMinimumWidth(placed.width());
     if (placed != popup->geometry())
@@ -107,7 +125,7 @@ void keepWithinScreen(QWidget *window)
     if (!screen)
         return;
     const QRect framed(window->pos(), window->size() + frameAllowance(window));
-    if (!screen->availableGeometry().contains(framed))
+    if (!availableArea(screen).contains(framed))
         keepOnScreen(window);
 }
 

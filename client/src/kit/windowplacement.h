@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+class QScreen;
 class QWidget;
 
 namespace WindowPlacement {
@@ -30,6 +31,11 @@ void keepWithinScreen(QWidget *window);
 // the least size gives way to the area (the contents take less room rather than reach beyond
 // the screen's edge). A least size that fits is kept.
 void fitMinimumToScreen(QWidget *window);
+
+// The available area of a screen (the screen less its panels). A test stands in a screen of the
+// clinics' sizes with `setAvailableArea`; an empty area gives back each screen's own.
+QRect availableArea(const QScreen *screen);
+void setAvailableArea(const QRect &area);
 
 // Where a popup list placed at `popup` (under or above its field) goes on an available area: at
 // the same height, moved left as far as keeps it within the area, and no wider than the area.

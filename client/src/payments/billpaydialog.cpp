@@ -47,6 +47,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <QToolButton>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -148,8 +149,21 @@ BillPayDialog::~BillPayDialog() = default;
 void BillPayDialog::showEvent(QShowEvent *event)
 {
     PersistentDialog::showEvent(event);
-    // Taller than a 1366 x 768 screen as designed: fitted, its lists take less room and the pay
-    // buttons at the bottom stay in view.
+    // Taller than a 1366 x 768 screen as designed: fitted, its two lists give way, the unpaid
+    // bills down to their header and a row above the scroll bar their wide columns bring, the
+    // receipts down to their header, and the pay buttons at the bottom stay in view. Measured
+    // once the headers know their columns.
+    for (QTreeView *list : {ui->unpaidView, static_cast<QTreeView *>(ui->viewPayments)}) {
+        QSizePolicy policy = list->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Ignored);
+        list->setSizePolicy(policy);
+        const int rows = list == ui->unpaidView
+            ? list->fontMetrics().height() + 6 + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
+            : 0;
+        list->setMinimumHeight(list->header()->sizeHint().height() + rows + 2 * list->frameWidth());
+    }
+    if (layout())
+        layout()->activate();
     WindowPlacement::keepWithinScreen(this);
 }
 

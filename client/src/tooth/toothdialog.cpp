@@ -13,6 +13,7 @@
 #include "client/src/tooth/sidefacts.h"
 #include "client/src/tooth/treatmentdocument.h"
 #include "client/src/kit/clickablelabel.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/windowplacement.h"
 #include "data/core/money.h"
 #include "data/records/billfigures.h"
@@ -21,6 +22,7 @@
 #include "client/src/cache/cachesql.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/chart/chartsession.h"
+#include "client/src/chart/sharedtoothdata.h"
 #include "client/src/chart/toothmenu.h"
 #include "client/src/chart/toothprintdialog.h"
 #include "client/src/chart/toothrenderer.h"
@@ -168,6 +170,8 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         tooth->setObjectId(position);
         m_teeth.insert(position, tooth);
     }
+    // The status buttons' icons are the kit's.
+    initKitResources();
     ui->setupUi(this);
     setWindowFlags((windowFlags() & ~Qt::Dialog) | Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -525,7 +529,12 @@ void ToothDialog::updateScenes(int view)
         return;
     // The menu's status texts are those of the chart now shown.
     ui->toothMenuStack->loadStatusData(m_teeth.value(0));
-    ui->toothMenuStack->calcStatusFormulas(true, view == 2);
+    // On the status page the indices are those of the chart shown there (a new status starts
+    // from the chart of today and is recorded on it).
+    if (view == 0 || ui->toothToolBox->currentIndex() == 0)
+        ui->toothMenuStack->calcStatusFormulas(true, view == 2);
+    else
+        showPatientIndices();
     ui->tabWidget->updateScenes();
     if (m_visitScene)
         m_visitScene->update();
@@ -1281,12 +1290,10 @@ void ToothDialog::refreshStatusDates()
     ui->statusChangeButton->setEnabled(false);
     // The card's own appointment with a status already: that status is shown and can only be
     // changed; else a new one may be recorded and the newest is shown.
-    int own = -1;
-    for (int row = 0; row < model->rowCount() && own < 0 && m_appoint.appId() != 0; ++row)
-        if (model->index(row, 4).data(Qt::EditRole).toUInt() == m_appoint.appId())
-            own = row;
-    enableButton(ui->statusAddButton, m_appoint.appId() != 0 && own < 0);
-    const int shown = own >= 0 ? own : (model->rowCount() > 0 ? 0 : -1);
+    const int shown = statusRowShown(model);
+    const bool own = shown >= 0 && m_appoint.appId() != 0
+        && model->index(shown, 4).data(Qt::EditRole).toUInt() == m_appoint.appId();
+    enableButton(ui->statusAddButton, m_appoint.appId() != 0 && !own);
     if (shown >= 0) {
         ui->statusListWidget->setCurrentIndex(model->index(shown, 0));
         selectStatusDate(model->index(shown, 0));
@@ -1299,20 +1306,49 @@ void ToothDialog::enableButton(QAbstractButton *button, bool enabled)
         button->setEnabled(enabled && m_editMode);
 }
 
+int ToothDialog::statusRowShown(const QAbstractItemModel *dates) const
+{
+    for (int row = 0; row < dates->rowCount() && m_appoint.appId() != 0; ++row)
+        if (dates->index(row, 4).data(Qt::EditRole).toUInt() == m_appoint.appId())
+            return row;
+    return dates->rowCount() > 0 ? 0 : -1;
+}
+
+Data::Appoint ToothDialog::statusAppoint(const QModelIndex &index) const
+{
+    const QAbstractItemModel *model = index.model();
+    const quint32 appId = model->index(index.row(), 4).data(Qt::EditRole).toUInt();
+    Data::Appoint picked(appId, model->index(index.row(), 0).data(Qt::EditRole).toDate(), m_appoint.appPat(),
+                         quint16(model->index(index.row(), 3).data(Qt::EditRole).toUInt()));
+    picked.setAppStart(model->index(index.row(), 1).data(Qt::EditRole).toTime());
+    picked.setAppClinicId(m_appoint.appClinicId());
+    return picked;
+}
+
+void ToothDialog::showPatientIndices()
+{
+    // The indices beside the patient's facts are the patient's, whichever view the card shows:
+    // those of the status the status page opens on (the card's own appointment's, else the
+    // newest), not of the chart of the visits drawn on the diary.
+    const bool grouped = ToothDateListModel::usesGroupingStatement(sqliteVersion());
+    const ToothDateListModel dates(nullptr, int(m_appoint.patientId()), grouped ? QStringLiteral("3") : QString());
+    const int row = statusRowShown(&dates);
+    const Data::Appoint shown = row >= 0 ? statusAppoint(dates.index(row, 0)) : m_appoint;
+    ToothDataList status = SharedToothData::createToothMap();
+    ToothChartState::load(status, quint32(m_appoint.patientId()), m_appoint.appPat().age(), 0, shown, Socket::dateTime(),
+                          grouped);
+    ui->toothMenuStack->showStatusFormulas(status);
+    qDeleteAll(status);
+}
+
 void ToothDialog::selectStatusDate(const QModelIndex &index)
 {
     if (statusOpen() || !index.isValid())
         return;
-    const QAbstractItemModel *model = index.model();
-    const QDate date = model->index(index.row(), 0).data(Qt::EditRole).toDate();
-    const QTime time = model->index(index.row(), 1).data(Qt::EditRole).toTime();
-    const quint32 appId = model->index(index.row(), 4).data(Qt::EditRole).toUInt();
-    Data::Appoint picked(appId, date, m_appoint.appPat(), quint16(model->index(index.row(), 3).data(Qt::EditRole).toUInt()));
-    picked.setAppStart(time);
-    picked.setAppClinicId(m_appoint.appClinicId());
+    const Data::Appoint picked = statusAppoint(index);
     m_activeAppoint = picked;
     updateScenes(0);
-    enableButton(ui->statusChangeButton, statusChangeable(date, Socket::dateTime().date()));
+    enableButton(ui->statusChangeButton, statusChangeable(picked.appDate(), Socket::dateTime().date()));
     requestStatusQuestions();
 }
 
@@ -1349,7 +1385,8 @@ void ToothDialog::openStatus(int button)
     QAbstractButton *save = button == 0 ? ui->statusAddButton : ui->statusChangeButton;
     QAbstractButton *other = button == 0 ? ui->statusChangeButton : ui->statusAddButton;
     m_statusButtons->setId(save, 3);
-    save->setText(tr("SALVESTA staatus"));
+    save->setIcon(QIcon(QStringLiteral(":/images/images/check_16x16.png")));
+    save->setText(tr("Salvesta staatus"));
     other->setEnabled(false);
     ui->statusUndoButton->setEnabled(true);
     ui->statusListWidget->setEnabled(false);
@@ -1394,7 +1431,9 @@ void ToothDialog::closeStatus()
 {
     m_statusButtons->setId(ui->statusAddButton, 0);
     m_statusButtons->setId(ui->statusChangeButton, 2);
-    ui->statusAddButton->setText(tr("LISA uus staatus"));
+    ui->statusAddButton->setIcon(QIcon(QStringLiteral(":/images/images/add_16x16.png")));
+    ui->statusAddButton->setText(tr("UUS staatus"));
+    ui->statusChangeButton->setIcon(QIcon(QStringLiteral(":/images/images/replace_16x16.png")));
     ui->statusChangeButton->setText(tr("MUUDA staatust"));
     ui->statusUndoButton->setEnabled(false);
     ui->statusListWidget->setEnabled(true);

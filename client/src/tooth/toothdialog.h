@@ -262,6 +262,11 @@ private:
     void showAnamnesisTab(int shown, int hidden);
     void saveStatus();
     void refreshStatusDates();
+    // Of a status date list: the row the status page shows first (-1 with none), and the
+    // appointment of a row.
+    int statusRowShown(const QAbstractItemModel *dates) const;
+    Data::Appoint statusAppoint(const QModelIndex &index) const;
+    void showPatientIndices();
     void applyFilter(ToothVisitWidget *block);
     // The filter over a visit's frame: its blocks shown or hidden, their headers, the frame hidden
     // when none is shown.

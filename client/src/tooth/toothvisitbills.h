@@ -68,6 +68,7 @@ public:
     // `card` parents the questions and the editor and receives the bill list (setBillList);
     // `dmf` gives the patient's DMF text.
     VisitBilling(QWidget *card, const Data::Appoint &appoint, ToothVisitEditor *editor, std::function<QString()> dmf);
+    QString dmfText() const { return m_dmf ? m_dmf() : QString(); }
 
     // The bill question after a save (true) or from a visit's compose button (false).
     void startBillCheck(bool askAlways);

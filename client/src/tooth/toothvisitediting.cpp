@@ -21,6 +21,7 @@
 #include "ui_toothdialog.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -40,7 +41,7 @@ void ToothDialog::installVisitEditing()
     ui->visitFilterBar->insertWidget(0, add);
     connect(add, &QPushButton::clicked, this, &ToothDialog::addVisit);
     m_billing = new VisitBilling(this, m_appoint, m_editor, [this] {
-        auto *dmf = ui->toothMenuStack->findChild<QLabel *>(QStringLiteral("formula_DMF"));
+        auto *dmf = ui->toothMenuStack->findChild<QLineEdit *>(QStringLiteral("formula_DMF"));
         return dmf ? dmf->text() : QString();
     });
     m_billing->blocks = [this] { return visitWidgets(); };

@@ -4,6 +4,7 @@
 #include "client/src/kit/favoriteedit.h"
 #include "client/src/kit/lineedit.h"
 #include "client/src/kit/modaldialogs.h"
+#include "client/src/kit/userfiles.h"
 #include "client/src/print/print.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/treatmentdocumentcursor.h"
@@ -682,7 +683,7 @@ void TreatmentWidget::on_treatmentViewPrintODFButton_clicked()
     QFile file(path);
     QTextDocumentWriter writer(&file, "odf");
     if (!file.open(QIODevice::WriteOnly) || !writer.write(m_text->document()))
-        planWarning(nullptr, tr("Raviplaan"), tr("Faili salvestamine ebaõnnestus"));
+        planWarning(nullptr, tr("Raviplaan"), tr("Faili salvestamine ebaõnnestus: %1").arg(UserFiles::failureReason(&file)));
 }
 
 const QString TreatmentWidget::StatusImageName = QStringLiteral("zuvelo-plan-status.png");
