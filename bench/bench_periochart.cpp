@@ -1,7 +1,7 @@
 // Both periodontal charts with every value set, repainted at zoom 1 and 2 while scrolled and
 // after a value change, beside a bare QPainter drawing the same elements from plain lists: the
-// tooth pictures, the value cells and fields with their texts, the curves as polylines, the
-// furcations (through a bare QSvgRenderer), numbers, arrows, arcs and titles. Then the
+// tooth pictures and the furcations (drawn once per zoom by a bare QSvgRenderer), the value cells
+// and fields with their texts, the curves as polylines, numbers, arrows, arcs and titles. Then the
 // renderer's path-cache misses with the four chart tabs (status, both periodontal jaws,
 // occlusion) open on one renderer.
 

@@ -2,8 +2,9 @@
 // and slot notes of seven days, as the calendar's loaders ask for them), beside bare prepared
 // queries reading the same rows, forward only, into the same records (the two weeks compared once
 // before timing), timed in turns; and 5000 free periods of a search filled into the
-// search dialog and sorted, beside a bare QStandardItemModel filled with the same texts and sorted,
-// in turns. Each figure is the median of its runs.
+// search dialog and sorted, beside a bare QStandardItemModel filled with the same texts in the
+// list's order after one sort (the two lists compared cell by cell once before timing), in
+// turns. Each figure is the median of its runs.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/createtables.h"
