@@ -1,9 +1,9 @@
 // The picture viewer: (a) one render of a 4000x3000 picture (a quarter turn, sharpening,
 // negative, brightness and contrast) beside a bare scan-line loop doing the same arithmetic
 // after the same QImage::transformed, its rows split over as many threads as the viewer's; (b) a
-// stored 4000x3000 JPEG of the stand-in
-// from the request to the first fitted paint beside a bare fetch of the same bytes, decode and
-// scale to the view; (c) paging through 20 such pictures beside the same bare loop.
+// stored 4000x3000 JPEG of the stand-in from the request to the first fitted paint beside a bare
+// fetch of the same bytes, decode and scale to the view; (c) paging through 20 such pictures
+// beside the same bare loop. Each the median of five runs in turns.
 
 #include "bench/benchtiming.h"
 #include "client/src/pictures/imagemodel.h"
