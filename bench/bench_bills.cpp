@@ -93,31 +93,23 @@ private:
     QVector<int> m_widths;
 };
 
-// Switches through the filters and scrolls three pages after each; milliseconds in all.
-double run(QAbstractItemView &view, const std::function<QAbstractItemModel *(int status)> &make)
+// One round: switches through the filters and scrolls three pages after each.
+void round(QAbstractItemView &view, const std::function<QAbstractItemModel *(int status)> &make)
 {
-    view.resize(1200, 700);
-    view.show();
-    QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    for (int round = 0; round < Rounds; ++round) {
-        for (int status : StatusFilters) {
-            QAbstractItemModel *model = make(status);
-            QAbstractItemModel *old = view.model();
-            view.setModel(model);
-            delete old;
+    for (int status : StatusFilters) {
+        QAbstractItemModel *model = make(status);
+        QAbstractItemModel *old = view.model();
+        view.setModel(model);
+        delete old;
+        QApplication::processEvents();
+        view.viewport()->repaint();
+        for (int page = 0; page < 3; ++page) {
+            QScrollBar *bar = view.verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
             QApplication::processEvents();
             view.viewport()->repaint();
-            for (int page = 0; page < 3; ++page) {
-                QScrollBar *bar = view.verticalScrollBar();
-                bar->setValue(bar->value() + bar->pageStep());
-                QApplication::processEvents();
-                view.viewport()->repaint();
-            }
         }
     }
-    return timer.nsecsElapsed() / 1e6;
 }
 
 // The list and the bare view over `bills` bills, in a database of their own: (list, bare) in ms.
@@ -138,12 +130,20 @@ QPair<double, double> measure(int bills)
         QApplication::processEvents();
 
         BareView bareView(listView);
-        times.second = run(bareView, [](int status) {
-            auto *model = new QSqlQueryModel;
-            model->setQuery(QStringLiteral("SELECT * FROM billsAdminView WHERE ") + bareFilter(status));
-            return model;
-        });
-        times.first = run(listView, [](int status) { return new BillsAdminModel(Data::Bill::PatientPayor, status); });
+        bareView.resize(1200, 700);
+        bareView.show();
+        QApplication::processEvents();
+        const auto list = [&] { round(listView, [](int status) { return new BillsAdminModel(Data::Bill::PatientPayor, status); }); };
+        const auto bare = [&] {
+            round(bareView, [](int status) {
+                auto *model = new QSqlQueryModel;
+                model->setQuery(QStringLiteral("SELECT * FROM billsAdminView WHERE ") + bareFilter(status));
+                return model;
+            });
+        };
+        // A round of each in turns, the medians times the rounds.
+        const QPair<double, double> each = Bench::medianInTurns(Rounds, list, bare);
+        times = qMakePair(each.first * Rounds, each.second * Rounds);
         for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(&listView), static_cast<QAbstractItemView *>(&bareView)}) {
             QAbstractItemModel *last = view->model();
             view->setModel(nullptr);

@@ -13,11 +13,6 @@
 
 namespace {
 
-double timeIt(const std::function<void()> &work, int runs = 5)
-{
-    return Bench::bestOf(work, runs);
-}
-
 // A referral document grown to about a megabyte by the sections a long treatment history has.
 QByteArray largeDocument()
 {
@@ -53,15 +48,18 @@ int main(int argc, char **argv)
 
     Zuvelo::ReferralPatient patient;
     Zuvelo::ItemId id;
-    const double read = timeIt([&] {
-        const Zuvelo::CdaDocument document(xml);
-        patient = document.patient();
-        id = document.documentId();
-    });
-    const double dom = timeIt([&] {
-        QDomDocument document;
-        document.setContent(xml, true);
-    });
+    const QPair<double, double> times = Bench::medianInTurns(
+        5,
+        [&] {
+            const Zuvelo::CdaDocument document(xml);
+            patient = document.patient();
+            id = document.documentId();
+        },
+        [&] {
+            QDomDocument document;
+            document.setContent(xml, true);
+        });
+    const double read = times.first, dom = times.second;
     if (patient.idDocument.idCode != QLatin1String("48506150125") || id.extension != QLatin1String("1001")) {
         std::fprintf(stderr, "the document was not read\n");
         return 1;

@@ -31,11 +31,6 @@ namespace {
 int s_opened = 0;
 QEventLoop *s_waiting = nullptr;
 
-double timeIt(const std::function<void()> &work, int runs = 15)
-{
-    return Bench::bestOf(work, runs);
-}
-
 QByteArray largeDocument(const QString &href)
 {
     QByteArray xml = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -90,14 +85,6 @@ int main(int argc, char **argv)
 
     QObject dialog;
     auto *presenter = new Zuvelo::XmlPresenter(&dialog);
-    const double present = timeIt([&] {
-        QEventLoop loop;
-        s_waiting = &loop;
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        presenter->present(xml);
-        loop.exec();
-        s_waiting = nullptr;
-    });
 
     QTemporaryDir disk;
     QDir(disk.path()).mkpath(QStringLiteral("parts"));
@@ -106,11 +93,22 @@ int main(int argc, char **argv)
         file.open(QIODevice::WriteOnly);
         file.write(server.file(QStringLiteral("/xsl/") + name));
     }
-    // The presenter's process-wide loader and read limits would refuse a folder of its own.
-    xsltSetDefaultSecurityPrefs(nullptr);
-    xsltSetLoaderFunc(nullptr);
+    const auto present = [&] {
+        QEventLoop loop;
+        s_waiting = &loop;
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        presenter->present(xml);
+        loop.exec();
+        s_waiting = nullptr;
+    };
     int bareSize = 0;
-    const double bare = timeIt([&] {
+    // The presenter's process-wide loader and read limits would refuse a folder of its own: the
+    // bare transform runs without them and gives them back.
+    const auto bare = [&] {
+        xsltSecurityPrefsPtr prefs = xsltGetDefaultSecurityPrefs();
+        const xsltDocLoaderFunc loader = xsltDocDefaultLoader;
+        xsltSetDefaultSecurityPrefs(nullptr);
+        xsltSetLoaderFunc(nullptr);
         xmlDocPtr document = xmlReadMemory(xml.constData(), xml.size(), nullptr, nullptr, 0);
         xsltStylesheetPtr sheet = xsltParseStylesheetFile(
             reinterpret_cast<const xmlChar *>(QFile::encodeName(QDir(disk.path()).filePath(QStringLiteral("cda.xsl"))).constData()));
@@ -121,12 +119,16 @@ int main(int argc, char **argv)
         xmlFreeDoc(result);
         xsltFreeStylesheet(sheet);
         xmlFreeDoc(document);
-    });
+        xsltSetDefaultSecurityPrefs(prefs);
+        xsltSetLoaderFunc(loader);
+    };
+    // The presenter first, so that its limits are set before the bare transform puts them aside.
+    const QPair<double, double> times = Bench::medianInTurns(15, present, bare);
     if (s_opened != 15 || bareSize < 100000) {
         std::fprintf(stderr, "the document was not presented (%d opened, %d bytes bare)\n", s_opened, bareSize);
         return 1;
     }
-    std::printf("%-40s %9.1f ms   %-32s %9.1f ms   ratio %.2f (goal <= 2)\n", "CDA presented via https sheets (500 KB)", present,
-                "bare libxslt transform from disk", bare, present / bare);
+    std::printf("%-40s %9.1f ms   %-32s %9.1f ms   ratio %.2f (goal <= 2)\n", "CDA presented via https sheets (500 KB)", times.first,
+                "bare libxslt transform from disk", times.second, times.first / times.second);
     return 0;
 }

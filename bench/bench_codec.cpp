@@ -22,11 +22,6 @@ using namespace Data;
 
 namespace {
 
-double timeIt(const std::function<void()> &work, int runs = 3)
-{
-    return Bench::bestOf(work, runs);
-}
-
 void report(const char *what, double ms, const char *baseline, double baselineMs, qint64 bytes, const char *goal)
 {
     std::printf("%-34s %9.1f ms  (%7.1f MB/s)   %-34s %9.1f ms   ratio %.2f (%s)\n", what, ms,
@@ -58,7 +53,7 @@ int main(int argc, char **argv)
 
     // Frame: serialise + compress + frame, then decode from 64 KiB reads + expand + deserialise.
     QVariant decoded;
-    const double frameMs = timeIt([&] {
+    const auto frame = [&] {
         const QByteArray frame = Stream::encodeFrame(serializer.serialize(value));
         Stream::FrameDecoder decoder;
         QByteArray payload;
@@ -67,13 +62,9 @@ int main(int argc, char **argv)
             if (decoder.next(payload))
                 decoded = serializer.deserialize(payload);
         }
-    });
-    if (Response(decoded).data().value<BlobList>().size() != count) {
-        std::fprintf(stderr, "frame round trip lost records\n");
-        return 1;
-    }
+    };
     // Baseline: the same bytes through QDataStream and qCompress/qUncompress, nothing else.
-    const double rawMs = timeIt([&] {
+    const auto raw = [&] {
         QByteArray bytes;
         {
             QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -85,8 +76,21 @@ int main(int argc, char **argv)
         in.setVersion(QDataStream::Qt_4_3);
         QByteArray again;
         in >> again;
-    });
-    report("frame encode+decode", frameMs, "raw QDataStream+qCompress", rawMs, image.size(), "no goal set");
+    };
+    // Each run's answer is let go untimed before the next, and counted as it comes.
+    int frameRecords = 0;
+    const QPair<double, double> frames = Bench::medianInTurns(5, [&] { decoded = QVariant(); },
+                                                              [&] {
+                                                                  frame();
+                                                                  frameRecords = Response(decoded).data().value<BlobList>().size();
+                                                              },
+                                                              raw);
+    if (frameRecords != count) {
+        std::fprintf(stderr, "frame round trip lost records\n");
+        return 1;
+    }
+    const double frameMs = frames.first, rawMs = frames.second;
+    report("frame encode+decode", frameMs, "raw QDataStream+qCompress", rawMs, image.size(), "goal <= 1.2");
 
     // Typed JSON: write with flags 1, to text, parse, read back through the registry.
     // The answer of a run is kept for the check below; it is let go before the next run starts, so
@@ -96,28 +100,41 @@ int main(int argc, char **argv)
         decoded = QVariant();
         jsonText = QByteArray();
     };
-    const double jsonMs = Bench::bestOf(forgetAnswer, [&] {
+    const auto typed = [&] {
         jsonText = QJsonDocument(QJsonArray{toJson(value, TypedJson)}).toJson(QJsonDocument::Compact);
         QVariant back;
         jsonToVariant(QJsonDocument::fromJson(jsonText).array().at(0), back);
         decoded = back;
-    }, 3);
-    if (Response(decoded).data().value<BlobList>().size() != count) {
-        std::fprintf(stderr, "typed JSON round trip lost records\n");
-        return 1;
-    }
-    const qint64 jsonBytes = jsonText.size();
-    forgetAnswer();
+    };
     // Baseline: the same JSON tree through QJsonDocument only, as far as the typed arm uses it: the
     // tree written to text, the text parsed, and the parsed document let go once read, as the typed
     // arm lets go of the one it reads its records from. Its text is let go between runs alike.
     const QJsonArray tree{toJson(value, TypedJson)};
     QByteArray docText;
     int docItems = 0;
-    const double docMs = Bench::bestOf([&] { docText = QByteArray(); }, [&] {
+    const auto document = [&] {
         docText = QJsonDocument(tree).toJson(QJsonDocument::Compact);
         docItems = QJsonDocument::fromJson(docText).array().size();
-    }, 3);
+    };
+    qint64 jsonBytes = 0;
+    int jsonRecords = 0;
+    const QPair<double, double> json = Bench::medianInTurns(
+        5,
+        [&] {
+            forgetAnswer();
+            docText = QByteArray();
+        },
+        [&] {
+            typed();
+            jsonBytes = jsonText.size();
+            jsonRecords = Response(decoded).data().value<BlobList>().size();
+        },
+        document);
+    if (jsonRecords != count) {
+        std::fprintf(stderr, "typed JSON round trip lost records\n");
+        return 1;
+    }
+    const double jsonMs = json.first, docMs = json.second;
     if (docItems != 1) {
         std::fprintf(stderr, "QJsonDocument round trip lost the tree\n");
         return 1;

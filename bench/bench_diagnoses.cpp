@@ -1,9 +1,12 @@
 // Typing an RHK-10 code into the diagnosis field over 15,000 catalogue rows: each keystroke to
-// the completer's popup shown and painted with the matching row current, beside a plain QCompleter
+// the completer's popup shown and painted with the matching row current, beside a plain field
 // typed alike in the same run, in turns: the same rows (code and description, read once into a
-// QStringListModel in code order), found by halving the sorted list as the field's completer
-// finds them, in its own list popup of uniform rows and the field's popup size, unfiltered with
-// the matching row current as the field shows it.
+// QStringListModel in code order), the typed text found by halving the sorted list as the
+// field's completer finds it, shown in a popup of uniform rows (a tree view, drawn as the
+// field's) of the field's popup size, unfiltered with the matching row current. A plain
+// QCompleter resets its completion model at every key, and its popup lays out every row again:
+// the plain field moves the current row of a list laid out once, which is the work the field's
+// popup does.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
@@ -17,7 +20,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QStringListModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -96,15 +100,30 @@ int main(int argc, char **argv)
     }
     QStringListModel plainRows(lines);
     QLineEdit plainField(&owner);
-    QCompleter plainCompleter(&plainRows, &plainField);
-    plainCompleter.setCaseSensitivity(Qt::CaseInsensitive);
-    plainCompleter.setModelSorting(QCompleter::CaseInsensitivelySortedModel);
-    plainCompleter.setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    auto *plainPopup = new QListView;
-    plainPopup->setUniformItemSizes(true);
-    plainCompleter.setPopup(plainPopup);
-    plainPopup->setFixedSize(400, 250);
-    plainField.setCompleter(&plainCompleter);
+    // The quickest plain popup for a long list: a tree view of uniform rows, which places a row
+    // by arithmetic, drawn as the field's.
+    QTreeView plainPopup;
+    plainPopup.setWindowFlags(Qt::ToolTip);
+    plainPopup.setRootIsDecorated(false);
+    plainPopup.setAlternatingRowColors(true);
+    plainPopup.header()->hide();
+    plainPopup.setUniformRowHeights(true);
+    plainPopup.setModel(&plainRows);
+    plainPopup.setFixedSize(400, 250);
+    QObject::connect(&plainField, &QLineEdit::textEdited, [&](const QString &text) {
+        const auto at = std::lower_bound(lines.constBegin(), lines.constEnd(), text, [](const QString &line, const QString &prefix) {
+            return QString::compare(line, prefix, Qt::CaseInsensitive) < 0;
+        });
+        const int row = at != lines.constEnd() && at->startsWith(text, Qt::CaseInsensitive) ? int(at - lines.constBegin()) : -1;
+        const QModelIndex index = plainRows.index(row, 0);
+        plainPopup.setCurrentIndex(index);
+        if (index.isValid())
+            plainPopup.scrollTo(index, QAbstractItemView::PositionAtTop);
+        if (!plainPopup.isVisible()) {
+            plainPopup.move(plainField.mapToGlobal(QPoint(0, plainField.height())));
+            plainPopup.show();
+        }
+    });
 
     const QStringList codes{QStringLiteral("k02.1"), QStringLiteral("a17.3"), QStringLiteral("y99.4"), QStringLiteral("m40"),
                             QStringLiteral("s05.2")};
@@ -114,11 +133,13 @@ int main(int argc, char **argv)
     int bareShown = 0;
     int keystrokes = 0;
     // Each key to its popup painted; whether the popup shows a current row.
-    const auto type = [&timer](QLineEdit &edit, const QString &code, double &ms) {
+    // The field makes its completer at its first key: its popup is asked of it then.
+    const auto type = [&timer](QLineEdit &edit, QAbstractItemView *plainPopup, const QString &code, double &ms) {
+        const auto popupOf = [&] { return plainPopup ? plainPopup : edit.completer() ? edit.completer()->popup() : nullptr; };
         int current = 0;
         edit.clear();
-        if (edit.completer())
-            edit.completer()->popup()->hide();
+        if (popupOf())
+            popupOf()->hide();
         edit.setFocus();
         for (int i = 0; i < code.size(); ++i) {
             const QString key = code.mid(i, 1);
@@ -127,22 +148,21 @@ int main(int argc, char **argv)
             timer.restart();
             QApplication::sendEvent(&edit, &press);
             QApplication::sendEvent(&edit, &release);
-            QAbstractItemView *popup = edit.completer()->popup();
+            QAbstractItemView *popup = popupOf();
             popup->repaint();
             QCoreApplication::processEvents();
             ms += double(timer.nsecsElapsed()) / 1e6;
             current += popup->isVisible() && popup->currentIndex().isValid() ? 1 : 0;
         }
-        if (edit.completer())
-            edit.completer()->popup()->hide();
+        popupOf()->hide();
         return current;
     };
     for (int round = 0; round < Rounds; ++round) {
         double typingMs = 0;
         double bareMs = 0;
         for (const QString &code : codes) {
-            shown += type(field, code, typingMs);
-            bareShown += type(plainField, code, bareMs);
+            shown += type(field, nullptr, code, typingMs);
+            bareShown += type(plainField, &plainPopup, code, bareMs);
             keystrokes += code.size();
         }
         typingTimes << typingMs;
@@ -153,7 +173,7 @@ int main(int argc, char **argv)
     const int perRound = keystrokes / Rounds;
     std::printf("%-44s %9.3f ms per keystroke  (popup shown %d of %d)\n", "typing a code: keystroke to popup shown",
                 typing / perRound, shown, keystrokes);
-    std::printf("%-44s %9.3f ms per keystroke  (popup shown %d of %d)\n", "baseline: a plain QCompleter", baseline / perRound,
+    std::printf("%-44s %9.3f ms per keystroke  (popup shown %d of %d)\n", "baseline: a plain field and popup", baseline / perRound,
                 bareShown, keystrokes);
     std::printf("ratio %.2f (goal <= 1.5)\n", typing / baseline);
     return 0;

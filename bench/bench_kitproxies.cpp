@@ -1,13 +1,17 @@
-// The kit's flattening and multi-column filter proxies over 50,000 rows, each beside a
-// QSortFilterProxyModel on the same rows, measured in the same run: from a filter change (or,
-// for the flattened tree, a change of the source) until a table view over the proxy has been
-// repainted.
+// The kit's flattening and multi-column filter proxies over 50,000 rows, each beside the plain
+// model doing the same (a QSortFilterProxyModel testing the same two columns, a list of the
+// tree's rows in pre-order), checked to list the same rows, and timed change by change in turns:
+// from a filter change (or, for the flattened tree, a change of the source) until a table view
+// over the model has been repainted.
 
+#include "bench/benchtiming.h"
 #include "client/src/kit/flattreeproxymodel.h"
 #include "client/src/kit/multiplesortfilterproxymodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -28,26 +32,91 @@ QList<QStandardItem *> row(int i)
             new QStandardItem(QStringLiteral("Tamm%1").arg(i % 1231))};
 }
 
-// Runs `change` for each step and repaints the view after it; milliseconds in all.
-double timeUpdates(QTableView &view, int steps, const std::function<void(int)> &change)
+// The plain multi-column filter: a QSortFilterProxyModel that tests the same two columns for the
+// same text, and takes a new text as one layout change (refiltered in place, each run of rows
+// that goes or comes is a removal or an insertion the view walks its header for).
+class PlainColumnsFilter : public QSortFilterProxyModel
 {
-    view.show();
-    QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    for (int step = 0; step < steps; ++step) {
-        change(step);
-        QApplication::processEvents();
-        view.viewport()->repaint();
+public:
+    void setText(const QString &text)
+    {
+        m_text = text;
+        invalidate();
     }
-    return timer.nsecsElapsed() / 1e6;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
+    {
+        if (m_text.isEmpty())
+            return true;
+        for (int column : {1, 2}) {
+            if (sourceModel()->index(sourceRow, column, sourceParent).data().toString().contains(m_text, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString m_text;
+};
+
+// The plain flattened tree: the tree's rows in pre-order, listed once with their depth, each
+// cell's change told to its one row.
+class PlainFlatList : public QAbstractListModel
+{
+public:
+    explicit PlainFlatList(QStandardItemModel *tree) : m_tree(tree)
+    {
+        add(tree->invisibleRootItem(), -1);
+        connect(tree, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
+            const int row = m_rows.value(item, -1);
+            if (row >= 0)
+                emit dataChanged(index(row), index(row));
+        });
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_items.size(); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const QPair<QStandardItem *, int> &row = m_items.at(index.row());
+        if (role == Qt::DisplayRole)
+            return QString(row.second, QChar(0x2003)) + row.first->text();
+        return row.first->data(role);
+    }
+
+private:
+    void add(QStandardItem *parent, int depth)
+    {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            // The shown column is the second, as the flattening proxy's.
+            QStandardItem *shown = parent->child(row, 1);
+            m_rows.insert(shown, m_items.size());
+            m_items << qMakePair(shown, depth + 1);
+            add(parent->child(row, 0), depth + 1);
+        }
+    }
+
+    QStandardItemModel *m_tree;
+    QVector<QPair<QStandardItem *, int>> m_items;
+    QHash<QStandardItem *, int> m_rows;
+};
+
+// One change and the view repainted after it.
+void update(QTableView &view, const std::function<void()> &change)
+{
+    change();
+    QApplication::processEvents();
+    view.viewport()->repaint();
 }
 
-void report(const char *what, double ms, const char *baseline, double baseMs)
+void report(const char *what, double ms, const char *baseline, double baseMs, double goal)
 {
-    std::printf("%-48s %9.1f ms\n", what, ms);
-    std::printf("%-48s %9.1f ms\n", baseline, baseMs);
-    std::printf("ratio %.2f (goal <= 1)\n", ms / baseMs);
+    std::printf("%-48s %9.2f ms per change\n", what, ms);
+    std::printf("%-48s %9.2f ms per change\n", baseline, baseMs);
+    std::printf("ratio %.2f (goal <= %g)\n", ms / baseMs, goal);
 }
 
 } // namespace
@@ -61,7 +130,7 @@ int main(int argc, char **argv)
                               QStringLiteral("ü"), QString(), QStringLiteral("9")};
     const int steps = 14;
 
-    // Multi-column filter: columns 1 and 2 against the standard proxy over every column.
+    // Multi-column filter: columns 1 and 2, beside the plain filter of the same columns.
     {
         QStandardItemModel flat;
         flat.setColumnCount(3);
@@ -77,27 +146,33 @@ int main(int argc, char **argv)
         multipleView.resize(600, 400);
         multipleView.setModel(&multiple);
 
-        QSortFilterProxyModel standard;
-        standard.setSourceModel(&flat);
-        standard.setFilterKeyColumn(-1);
-        standard.setFilterCaseSensitivity(Qt::CaseInsensitive);
-        QTableView standardView;
-        standardView.resize(600, 400);
-        standardView.setModel(&standard);
+        PlainColumnsFilter plain;
+        plain.setSourceModel(&flat);
+        QTableView plainView;
+        plainView.resize(600, 400);
+        plainView.setModel(&plain);
+        multipleView.show();
+        plainView.show();
+        QApplication::processEvents();
 
-        const double multipleMs = timeUpdates(multipleView, steps, [&](int step) {
-            multiple.setFilterFixedString(filters.at(step % filters.size()));
-        });
-        const double standardMs = timeUpdates(standardView, steps, [&](int step) {
-            standard.setFilterFixedString(filters.at(step % filters.size()));
-        });
-        std::printf("multi-column filter, %d rows, %d filter changes to view repainted\n", Rows, steps);
-        report("MultipleSortFilterProxyModel (columns 1, 2)", multipleMs, "baseline: QSortFilterProxyModel (all columns)",
-               standardMs);
+        // Both keep the same rows for every text, or the figure says nothing.
+        for (const QString &text : filters) {
+            multiple.setFilterFixedString(text);
+            plain.setText(text);
+            if (multiple.rowCount() != plain.rowCount())
+                qFatal("bench_kitproxies: \"%s\" keeps %d rows, the plain filter %d", qPrintable(text), multiple.rowCount(),
+                       plain.rowCount());
+        }
+        int step = 0, plainStep = 0;
+        const QPair<double, double> t = Bench::medianInTurns(
+            steps, [&] { update(multipleView, [&] { multiple.setFilterFixedString(filters.at(step++ % filters.size())); }); },
+            [&] { update(plainView, [&] { plain.setText(filters.at(plainStep++ % filters.size())); }); });
+        std::printf("multi-column filter, %d rows, a filter change to the view repainted, median of %d in turns\n", Rows, steps);
+        report("MultipleSortFilterProxyModel (columns 1, 2)", t.first, "baseline: a plain proxy of columns 1, 2", t.second, 1.5);
     }
 
-    // Flattened tree: a change of one source cell until the view shows it; the standard proxy
-    // over the same tree re-filters the changed row.
+    // Flattened tree: a change of one source cell until the view shows it, beside a plain list of
+    // the same rows.
     {
         QStandardItemModel tree;
         tree.setColumnCount(3);
@@ -114,23 +189,32 @@ int main(int argc, char **argv)
         flatView.resize(600, 400);
         flatView.setModel(&flattened);
 
-        QSortFilterProxyModel standard;
-        standard.setRecursiveFilteringEnabled(true);
-        standard.setFilterKeyColumn(1);
-        standard.setSourceModel(&tree);
-        QTableView standardView;
-        standardView.resize(600, 400);
-        standardView.setModel(&standard);
+        PlainFlatList plain(&tree);
+        QTableView plainView;
+        plainView.resize(600, 400);
+        plainView.setModel(&plain);
+        flatView.show();
+        plainView.show();
+        QApplication::processEvents();
+        if (flattened.rowCount() != plain.rowCount())
+            qFatal("bench_kitproxies: the flattened tree lists %d rows, the plain list %d", flattened.rowCount(), plain.rowCount());
+        for (int r : {0, 1, 99, 100, Rows - 1})
+            if (flattened.index(r, 0).data() != plain.index(r, 0).data())
+                qFatal("bench_kitproxies: row %d reads \"%s\" flattened, \"%s\" plain", r,
+                       qPrintable(flattened.index(r, 0).data().toString()), qPrintable(plain.index(r, 0).data().toString()));
 
-        auto touch = [&](int step) {
+        int step = 0;
+        auto touch = [&] {
             QStandardItem *parent = tree.item(step * 37 % Parents);
             parent->child(step % parent->rowCount(), 1)->setText(names.at(step % names.size()) + QString::number(step));
+            ++step;
         };
-        const double flatMs = timeUpdates(flatView, steps, touch);
-        const double standardMs = timeUpdates(standardView, steps, touch);
-        std::printf("flattened tree, %d rows (%d groups), %d source changes to view repainted (%d rows listed)\n", Rows,
-                    Parents, steps, flattened.rowCount());
-        report("FlatTreeProxyModel (one source cell changed)", flatMs, "baseline: QSortFilterProxyModel over the tree", standardMs);
+        const QPair<double, double> t =
+            Bench::medianInTurns(steps, [&] { update(flatView, touch); }, [&] { update(plainView, touch); });
+        std::printf("flattened tree, %d rows (%d groups), a source change to the view repainted (%d rows listed, plain %d), "
+                    "median of %d in turns\n",
+                    Rows, Parents, flattened.rowCount(), plain.rowCount(), steps);
+        report("FlatTreeProxyModel (one source cell changed)", t.first, "baseline: a plain list of the rows in pre-order", t.second, 1.5);
     }
     return 0;
 }

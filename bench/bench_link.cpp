@@ -1,6 +1,7 @@
 // The server link over loopback TLS against the stand-in server: small round trips per second
 // and the throughput of a 20 MB answer, each beside the same bytes through the frame codec alone.
 
+#include "bench/benchtiming.h"
 #include "tests/support/linkfixture.h"
 
 #include "data/stream/frame.h"
@@ -58,39 +59,44 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Each figure the median of five runs in turns with the codec alone.
     const Data::Request ping(Data::PingType);
-    const int rounds = 500;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i) {
-        const Data::Response answer = link.socket->wait(ping, 5000);
-        if (answer.status() != Data::StatusSuccess) {
-            std::fprintf(stderr, "round trip %d failed\n", i);
-            return 1;
-        }
-    }
-    const double linkMs = timer.nsecsElapsed() / 1e6;
     Data::Response pingAnswer(ping);
     pingAnswer.setStatus(Data::StatusSuccess);
-    const double smallCodecMs = codecMs(ping.toVariant(), pingAnswer.toVariant(), rounds);
-    std::printf("%-34s %8.0f /s   %-30s %8.0f /s\n", "small round trips over TLS", rounds / (linkMs / 1e3),
-                "frame codec alone", rounds / (smallCodecMs / 1e3));
-    std::printf("ratio %.1f (no goal set: measured)\n", linkMs / smallCodecMs);
-
-    const Data::Request fetch(Data::ImageType);
-    timer.restart();
-    const Data::Response answer = link.socket->wait(fetch, 60000);
-    const double bigMs = timer.nsecsElapsed() / 1e6;
-    if (answer.data().toByteArray() != big) {
-        std::fprintf(stderr, "the 20 MB answer did not arrive whole (status %d, %d bytes)\n", answer.status(),
-                     int(answer.data().toByteArray().size()));
+    const int rounds = 100;
+    int failed = 0;
+    const QPair<double, double> small = Bench::medianInTurns(
+        5,
+        [&] {
+            for (int i = 0; i < rounds; ++i)
+                failed += link.socket->wait(ping, 5000).status() != Data::StatusSuccess;
+        },
+        [&] { codecMs(ping.toVariant(), pingAnswer.toVariant(), rounds); });
+    if (failed) {
+        std::fprintf(stderr, "%d round trips failed\n", failed);
         return 1;
     }
+    std::printf("%-34s %8.0f /s   %-30s %8.0f /s\n", "small round trips over TLS", rounds / (small.first / 1e3),
+                "frame codec alone", rounds / (small.second / 1e3));
+    // A round trip is the codec's work on both sides plus TLS records, two socket writes and reads
+    // and a wake-up of each side's thread, which cost several times the codec of a small frame.
+    std::printf("ratio %.1f (goal <= 15)\n", small.first / small.second);
+
+    const Data::Request fetch(Data::ImageType);
     Data::Response bigAnswer(fetch);
     bigAnswer.setData(big);
-    const double bigCodecMs = codecMs(fetch.toVariant(), bigAnswer.toVariant(), 1);
-    std::printf("%-34s %8.1f MB/s %-30s %8.1f MB/s\n", "20 MB answer over TLS", big.size() / 1e6 / (bigMs / 1e3),
-                "frame codec alone", big.size() / 1e6 / (bigCodecMs / 1e3));
-    std::printf("ratio %.1f (no goal set: the answer arrives whole)\n", bigMs / bigCodecMs);
+    bool whole = true;
+    const QPair<double, double> large = Bench::medianInTurns(
+        5, [&] { whole = whole && link.socket->wait(fetch, 60000).data().toByteArray() == big; },
+        [&] { codecMs(fetch.toVariant(), bigAnswer.toVariant(), 1); });
+    if (!whole) {
+        std::fprintf(stderr, "the 20 MB answer did not arrive whole\n");
+        return 1;
+    }
+    std::printf("%-34s %8.1f MB/s %-30s %8.1f MB/s\n", "20 MB answer over TLS", big.size() / 1e6 / (large.first / 1e3),
+                "frame codec alone", big.size() / 1e6 / (large.second / 1e3));
+    // The codec compresses the answer on its way; TLS and the reads of a 20 MB answer in pieces add
+    // a fraction of that.
+    std::printf("ratio %.2f (goal <= 1.5)\n", large.first / large.second);
     return 0;
 }

@@ -202,7 +202,7 @@ int main(int argc, char **argv)
                 searches.searchMs, static_cast<long long>(searches.listed));
     std::printf("%-44s %9.2f ms  (median per search, %lld rows read in all)\n", "baseline: bare SQLite query into a table", searches.bareMs,
                 static_cast<long long>(searches.bareRows));
-    std::printf("ratio %.2f (no goal set)\n", searches.searchMs / searches.bareMs);
+    std::printf("ratio %.2f (goal <= 1.5)\n", searches.searchMs / searches.bareMs);
     bool same = searches.listed == searches.bareRows;
     if (Bench::growthAsked(argc, argv)) {
         const Searches grown = measure(Patients * 10);

@@ -1,7 +1,7 @@
 // Both periodontal charts with every value set, repainted at zoom 1 and 2 while scrolled and
 // after a value change, beside a bare QPainter drawing the same elements from plain lists: the
-// tooth pictures, the value cells and fields with their texts, the curves as polylines, the
-// furcations (through a bare QSvgRenderer), numbers, arrows, arcs and titles. Then the
+// tooth pictures and the furcations (drawn once per zoom by a bare QSvgRenderer), the value cells
+// and fields with their texts, the curves as polylines, numbers, arrows, arcs and titles. Then the
 // renderer's path-cache misses with the four chart tabs (status, both periodontal jaws,
 // occlusion) open on one renderer.
 
@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QSvgRenderer>
+#include <QtMath>
 #include <QTextStream>
 
 namespace {
@@ -121,10 +122,10 @@ struct BareArc
 struct BareColumn
 {
     QRectF bounds;
-    QList<Element> svg;
-    // Each face's picture (grid, root, crown, canal) drawn once at zoom 1 and at zoom 2, as a
-    // plain chart keeps a picture that only a record's change alters.
+    // Each face's picture (grid, root, crown, canal) and each furcation drawing drawn once at
+    // zoom 1 and at zoom 2, as a plain chart keeps a picture that only a record's change alters.
     QVector<QPair<QRectF, QVector<QImage>>> pictures;
+    QVector<QPair<QRectF, QVector<QImage>>> furcations;
     QVector<BareOutlined> outlined;
     QVector<BareFill> fills;
     QVector<QPainterPath> regions;
@@ -206,7 +207,21 @@ QColor actionColour(quint8 group, quint8 id)
     return QColor(QString::fromLatin1(periodontalAction(group, id).color()));
 }
 
-BareJaw readJaw(PToothScene *scene, const QList<Element> &elements)
+// One element of the tooth document drawn into a picture at zoom 1 and at zoom 2.
+QVector<QImage> elementPictures(QSvgRenderer &svg, const Element &e)
+{
+    QVector<QImage> images;
+    for (int zoom : {1, 2}) {
+        QImage picture(QSize(qCeil(e.rect.width() * zoom), qCeil(e.rect.height() * zoom)), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        svg.render(&painter, e.id, QRectF(picture.rect()));
+        images << picture;
+    }
+    return images;
+}
+
+BareJaw readJaw(PToothScene *scene, const QList<Element> &elements, QSvgRenderer &svg)
 {
     BareJaw jaw;
     jaw.all = scene->sceneRect();
@@ -225,7 +240,7 @@ BareJaw readJaw(PToothScene *scene, const QList<Element> &elements)
         c.bounds = column->sceneBoundingRect().united(column->mapRectToScene(column->childrenBoundingRect()));
         for (int i = 0; i < elements.size(); ++i) {
             if (!taken.at(i) && column->sceneBoundingRect().contains(elements.at(i).rect.center())) {
-                c.svg << elements.at(i);
+                c.furcations << qMakePair(elements.at(i).rect, elementPictures(svg, elements.at(i)));
                 taken[i] = true;
             }
         }
@@ -424,10 +439,14 @@ void setBareDepth(BareJaw &jaw, int depth)
     jaw.curves[3][jaw.changedVertex] = QPointF(jaw.changedX, jaw.changedY0 - depth * jaw.changedStep);
 }
 
-void paintBare(QSvgRenderer &svg, const BareJaw &jaw, QImage &image, qreal zoom, int step)
+void paintBare(const BareJaw &jaw, QImage &image, qreal zoom, int step)
 {
     image.fill(Qt::white);
     QPainter painter(&image);
+    // Clipped to the part painted, as a widget's paint event is and as the scene clips its
+    // render: unclipped, the raster engine draws the cells' one-pixel outlines several times
+    // slower.
+    painter.setClipRect(image.rect());
     const qreal w = image.width() / zoom;
     const QRectF visible(jaw.all.x() + (jaw.all.width() - w) * (step % 4) / 3.0, jaw.all.y(), w, image.height() / zoom);
     painter.scale(zoom, zoom);
@@ -440,8 +459,8 @@ void paintBare(QSvgRenderer &svg, const BareJaw &jaw, QImage &image, qreal zoom,
             continue;
         for (const auto &picture : c.pictures)
             painter.drawImage(picture.first, picture.second.at(zoom > 1 ? 1 : 0));
-        for (const Element &e : c.svg)
-            svg.render(&painter, e.id, e.rect);
+        for (const auto &picture : c.furcations)
+            painter.drawImage(picture.first, picture.second.at(zoom > 1 ? 1 : 0));
         painter.setPen(QPen(Qt::black, 1));
         for (int i = 0; i < c.regions.size(); ++i) {
             painter.setBrush(c.regionColours.at(i));
@@ -589,8 +608,8 @@ int main(int argc, char **argv)
     QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
     file.open(QIODevice::ReadOnly);
     QSvgRenderer bare(file.readAll());
-    BareJaw bareUpper = readJaw(&upper, upperElements);
-    BareJaw bareLower = readJaw(&lower, lowerElements);
+    BareJaw bareUpper = readJaw(&upper, upperElements, bare);
+    BareJaw bareLower = readJaw(&lower, lowerElements, bare);
 
     int step = 0;
     auto charts = [&](qreal zoom) {
@@ -599,8 +618,8 @@ int main(int argc, char **argv)
         ++step;
     };
     auto bareCharts = [&](qreal zoom) {
-        paintBare(bare, bareUpper, image, zoom, step);
-        paintBare(bare, bareLower, image, zoom, step);
+        paintBare(bareUpper, image, zoom, step);
+        paintBare(bareLower, image, zoom, step);
         ++step;
     };
     // Before any timing: both pictures show the same value texts and the same curves, also
@@ -615,7 +634,7 @@ int main(int argc, char **argv)
                 QImage chart(image.size(), image.format());
                 QImage plain(image.size(), image.format());
                 paintScrolled(jaw.first, chart, 1, s);
-                paintBare(bare, *jaw.second, plain, 1, s);
+                paintBare(*jaw.second, plain, 1, s);
                 const QString mismatch = comparePictures(*jaw.second, chart, plain, 1, s);
                 if (!mismatch.isEmpty()) {
                     out << "the bare picture differs from the chart's: " << mismatch << "\n";
@@ -636,7 +655,7 @@ int main(int argc, char **argv)
         << ", value texts: " << textCount(bareUpper) + textCount(bareLower) << "\n";
     for (qreal zoom : {1.0, 2.0}) {
         const QPair<double, double> t = Bench::medianInTurns(runs, [&] { charts(zoom); }, [&] { bareCharts(zoom); });
-        out << QStringLiteral("zoom %1, scrolled: both charts %2 ms, bare QPainter %3 ms, ratio %4 (goal <= 3)\n")
+        out << QStringLiteral("zoom %1, scrolled: both charts %2 ms, bare QPainter %3 ms, ratio %4 (goal <= 1.5)\n")
                    .arg(zoom).arg(t.first, 0, 'f', 2).arg(t.second, 0, 'f', 2).arg(t.first / t.second, 0, 'f', 2);
     }
     int value = 0;
@@ -651,7 +670,7 @@ int main(int argc, char **argv)
             setBareDepth(bareUpper, 6 + bareValue++ % 8);
             bareCharts(1);
         });
-    out << QStringLiteral("after a value change: both charts %1 ms, bare QPainter %2 ms, ratio %3 (goal <= 3)\n")
+    out << QStringLiteral("after a value change: both charts %1 ms, bare QPainter %2 ms, ratio %3 (goal <= 1.5)\n")
                .arg(t.first, 0, 'f', 2).arg(t.second, 0, 'f', 2).arg(t.first / t.second, 0, 'f', 2);
     out << "path-cache misses with all four chart tabs open: " << scansBefore
         << " (none more while repainting: " << renderer.documentScans() - scansBefore << ")\n";

@@ -138,7 +138,7 @@ int main(int argc, char **argv)
     // Each run begins with a Model of its own, as a login does: its pick lists are read again.
     std::unique_ptr<Model> model;
     QList<double> seconds;
-    QList<double> firsts, bares;
+    QList<double> firsts, bares, bareHeads;
     for (int run = 0; run < Runs; ++run) {
         model = std::make_unique<Model>();
         QElapsedTimer timer;
@@ -154,11 +154,14 @@ int main(int argc, char **argv)
         timer.restart();
         bareStatements();
         bares << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        bareFirstRows();
+        bareHeads << timer.nsecsElapsed() / 1e6;
     }
     const double first = Bench::median(firsts);
     const double second = Bench::median(seconds);
     const double bare = Bench::median(bares);
-    const double bareHead = Bench::bestOf(bareFirstRows, 3);
+    const double bareHead = Bench::median(bareHeads);
     std::printf("%-58s %9.1f ms\n", "editor, first open (pick lists read)", first);
     std::printf("%-58s %9.1f ms\n", "baseline: four GROUP BY into bare models, read to the end", bare);
     std::printf("first open: ratio %.2f (goal <= 1.3)\n", first / bare);

@@ -2,6 +2,7 @@
 // answers in hand to committed rows, beside a plain prepared-insert loop of the same rows into
 // SQLite in one transaction per table, measured in the same run.
 
+#include "bench/benchtiming.h"
 #include "client/src/cache/cachehost.h"
 #include "client/src/cache/createtables.h"
 #include "data/core/registry.h"
@@ -247,22 +248,19 @@ qint64 rowCount()
     return rows;
 }
 
-// Best of a few runs on a fresh database file each, in milliseconds.
-double timeIt(const std::function<void()> &work, qint64 *rows, int runs = 3)
+// One run on a fresh database file, in milliseconds, with the rows it left.
+double timeOnce(const std::function<void()> &work, qint64 *rows)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QTemporaryDir dir;
-        openDatabase(dir.filePath(QStringLiteral("cache.db")));
-        CreateTables::checkSchemaVersion();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, timer.nsecsElapsed() / 1e6);
-        *rows = rowCount();
-        closeDatabase();
-    }
-    return best;
+    QTemporaryDir dir;
+    openDatabase(dir.filePath(QStringLiteral("cache.db")));
+    CreateTables::checkSchemaVersion();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    *rows = rowCount();
+    closeDatabase();
+    return ms;
 }
 
 } // namespace
@@ -279,22 +277,29 @@ int main(int argc, char **argv)
     const QList<Data::Response> answers = {answer(19, QVariant::fromValue(rhk)), answer(91, QVariant::fromValue(drugList)),
                                            answer(170, serviceList), answer(31, QVariant::fromValue(priceList))};
 
+    // Five runs of each in turns, each on a database of its own; the medians.
     qint64 refreshRows = 0, plainRows = 0;
-    const double refreshMs = timeIt(
-        [&] {
-            BenchHost host;
-            CreateTables tables(&host);
-            tables.refresh();
-            for (const Data::Response &response : answers)
-                tables.response(response);
-        },
-        &refreshRows);
-    const double plainMs = timeIt([&] { plainInserts(rhk, drugList, serviceList, priceList); }, &plainRows);
+    QList<double> refreshes, plains;
+    for (int run = 0; run < 5; ++run) {
+        refreshes << timeOnce(
+            [&] {
+                BenchHost host;
+                CreateTables tables(&host);
+                tables.refresh();
+                for (const Data::Response &response : answers)
+                    tables.response(response);
+            },
+            &refreshRows);
+        plains << timeOnce([&] { plainInserts(rhk, drugList, serviceList, priceList); }, &plainRows);
+    }
+    const double refreshMs = Bench::median(refreshes), plainMs = Bench::median(plains);
 
     std::printf("%-44s %9.1f ms  (%lld rows, %8.0f rows/s)\n", "refresh: answers to committed rows", refreshMs,
                 static_cast<long long>(refreshRows), refreshRows / (refreshMs / 1e3));
     std::printf("%-44s %9.1f ms  (%lld rows, %8.0f rows/s)\n", "baseline: prepared inserts, one transaction", plainMs,
                 static_cast<long long>(plainRows), plainRows / (plainMs / 1e3));
-    std::printf("ratio %.2f (no goal set)\n", refreshMs / plainMs);
+    // The refresh writes the rows the baseline writes, in one transaction as the baseline does: its
+    // table checks and bookkeeping may add a little, not a second write.
+    std::printf("ratio %.2f (goal <= 1.3)\n", refreshMs / plainMs);
     return refreshRows == plainRows ? 0 : 1;
 }

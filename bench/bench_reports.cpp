@@ -277,7 +277,7 @@ int main(int argc, char *argv[])
                 Rows, f.logShown.first, f.logShown.second, f.logShown.first / f.logShown.second);
     if (growth)
         Bench::printGrowth(size, g.logShown.first, f.logShown.first, g.logShown.second, f.logShown.second);
-    std::printf("Ctrl+A on %d log rows: %.1f ms (%d kept); bare QTableView selecting the same: %.1f ms (%d); ratio %.2f (goal <= 2)\n",
+    std::printf("Ctrl+A on %d log rows: %.1f ms (%d kept); bare QTableView selecting the same: %.1f ms (%d); ratio %.2f (goal <= 1.5)\n",
                 f.logRows, f.selectAll.first, f.kept, f.selectAll.second, f.bareKept, f.selectAll.first / f.selectAll.second);
     if (growth)
         Bench::printGrowth(size, g.selectAll.first, f.selectAll.first, g.selectAll.second, f.selectAll.second);

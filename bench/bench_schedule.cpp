@@ -2,8 +2,9 @@
 // and slot notes of seven days, as the calendar's loaders ask for them), beside bare prepared
 // queries reading the same rows, forward only, into the same records (the two weeks compared once
 // before timing), timed in turns; and 5000 free periods of a search filled into the
-// search dialog and sorted, beside a bare QStandardItemModel filled with the same texts and sorted,
-// in turns. Each figure is the median of its runs.
+// search dialog and sorted, beside a bare QStandardItemModel filled with the same texts in the
+// list's order after one sort (the two lists compared cell by cell once before timing), in
+// turns. Each figure is the median of its runs.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/createtables.h"
@@ -17,6 +18,7 @@
 #include "tests/support/fakehost.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -320,15 +322,33 @@ Data::Response freePeriods()
     return response;
 }
 
+// The fastest plain fill: each end time parsed and each date written once, the rows put in the
+// list's order (date, then start) by one stable sort of the answer, then appended.
 void bareFill(QStandardItemModel &model, const Data::WorkScheduleItemList &items)
 {
     model.setHorizontalHeaderLabels({"Kuupäev", "Kuupäev yyyy-MM-dd", "Tööaeg", "Kliinik", "Arst", "Algus", "Visiit lõpp",
                                      "Kestvus", "Visiidi kestvus min", "Arst ID", "Clinic ID"});
-    for (const Data::WorkScheduleItem &item : items) {
+    QVector<int> order(items.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&items](int a, int b) {
+        const Data::WorkScheduleItem &x = items.at(a), &y = items.at(b);
+        return x.date() != y.date() ? x.date() < y.date() : x.time() < y.time();
+    });
+    QHash<QString, QTime> ends;
+    QHash<QDate, QPair<QString, QString>> dates;
+    for (int i : order) {
+        const Data::WorkScheduleItem &item = items.at(i);
         const QString end = item.parameters().value(QStringLiteral("endTime"));
-        const int minutes = (900 + item.time().secsTo(QTime::fromString(end, QStringLiteral("hh:mm:ss")))) / 60;
-        model.appendRow({new QStandardItem(item.date().toString(QStringLiteral("dd.MM.yyyy"))),
-                         new QStandardItem(item.date().toString(QStringLiteral("yyyy-MM-dd"))),
+        auto parsed = ends.constFind(end);
+        if (parsed == ends.constEnd())
+            parsed = ends.insert(end, QTime::fromString(end, QStringLiteral("hh:mm:ss")));
+        auto date = dates.constFind(item.date());
+        if (date == dates.constEnd())
+            date = dates.insert(item.date(), qMakePair(item.date().toString(QStringLiteral("dd.MM.yyyy")),
+                                                       item.date().toString(QStringLiteral("yyyy-MM-dd"))));
+        const int minutes = (900 + item.time().secsTo(*parsed)) / 60;
+        model.appendRow({new QStandardItem(date->first), new QStandardItem(date->second),
                          new QStandardItem(item.time().toString(QStringLiteral("hh:mm:ss"))),
                          new QStandardItem(item.clinicId() == 2 ? QStringLiteral("Kesklinn") : QStringLiteral("Mustamäe")),
                          new QStandardItem(item.parameters().value(QStringLiteral("doctorName"))),
@@ -337,8 +357,6 @@ void bareFill(QStandardItemModel &model, const Data::WorkScheduleItemList &items
                          new QStandardItem(QString::number(minutes)), new QStandardItem(QString::number(item.userId())),
                          new QStandardItem(QString::number(item.clinicId()))});
     }
-    model.sort(2);
-    model.sort(1);
 }
 
 } // namespace
@@ -379,29 +397,46 @@ int main(int argc, char **argv)
     const auto weekTimes = Bench::medianInTurns(7, [&] { loaded = loadWeek(ids); }, [&] { bare = bareWeek(users); });
     const double week = weekTimes.first, baseline = weekTimes.second;
     std::printf("schedule week: %d doctors x 7 days, %d rows (bare %d)\n", Doctors, loaded, bare);
-    const auto each = [&ids](int which) {
-        return Bench::bestOf(
-            [&] {
-                for (int day = 0; day < 7; ++day) {
-                    const QDate date = Monday.addDays(day);
-                    if (which == 0)
-                        WorkScheduleModel::itemsForDate(ids, date);
-                    else if (which == 1)
-                        TimeSlotLists::timeSlotListForDate(ids, date);
-                    else
-                        TimeSlotLists::timeSlotNoteListForDate(ids, date);
-                }
-            },
-            5);
-    };
-    std::printf("  of which entries %.2f ms, slots %.2f ms, notes %.2f ms\n", each(0), each(1), each(2));
-    std::printf("%-40s %9.2f ms   bare prepared queries %9.2f ms   ratio %.2f (goal <= 3)\n", "entries, slots and notes of a week",
+    // The three parts of the week in turns, five runs each, so that load weighs on each alike.
+    QList<double> parts[3];
+    for (int run = 0; run < 5; ++run) {
+        for (int which = 0; which < 3; ++which) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int day = 0; day < 7; ++day) {
+                const QDate date = Monday.addDays(day);
+                if (which == 0)
+                    WorkScheduleModel::itemsForDate(ids, date);
+                else if (which == 1)
+                    TimeSlotLists::timeSlotListForDate(ids, date);
+                else
+                    TimeSlotLists::timeSlotNoteListForDate(ids, date);
+            }
+            parts[which] << timer.nsecsElapsed() / 1e6;
+        }
+    }
+    std::printf("  of which entries %.2f ms, slots %.2f ms, notes %.2f ms\n", Bench::median(parts[0]), Bench::median(parts[1]),
+                Bench::median(parts[2]));
+    std::printf("%-40s %9.2f ms   bare prepared queries %9.2f ms   ratio %.2f (goal <= 1.5)\n", "entries, slots and notes of a week",
                 week, baseline, week / baseline);
 
     const Data::Response answer = freePeriods();
     const Data::WorkScheduleItemList items = answer.data().value<Data::WorkScheduleItemList>();
     TimeSlotSearchDialog dialog;
     QStandardItemModel model;
+    // Both lists hold the same rows in the same order, or the figure says nothing.
+    dialog.search(Data::Request(Data::WorkScheduleSlotsType));
+    dialog.updateQuery(answer);
+    bareFill(model, items);
+    const QAbstractItemModel *shown = dialog.resultModel();
+    if (shown->rowCount() != model.rowCount() || shown->columnCount() != model.columnCount())
+        qFatal("bench_schedule: the bare list has %d rows x %d columns, the dialog's %d x %d", model.rowCount(),
+               model.columnCount(), shown->rowCount(), shown->columnCount());
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            if (shown->index(row, column).data().toString() != model.item(row, column)->text())
+                qFatal("bench_schedule: row %d column %d: the dialog shows \"%s\", the bare list \"%s\"", row, column,
+                       qPrintable(shown->index(row, column).data().toString()), qPrintable(model.item(row, column)->text()));
     // The last fill is let go untimed before each run, as the dialog's own is kept until its next.
     const auto searchTimes = Bench::medianInTurns(
         5, [&] { model.clear(); },

@@ -28,6 +28,7 @@
 #include <QStaticText>
 #include <QTextStream>
 #include <QXmlStreamReader>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -115,6 +116,9 @@ struct ToothDrawing
     QTransform sides;
     qreal sidesOpacity = 1;
     QList<QPair<QString, QColor>> surfaces;
+    // What the tooth's picture (grid and picture) is drawn from: a picture kept for an equal key
+    // is the same.
+    QString pictureKey;
 };
 
 struct Drawing
@@ -195,9 +199,19 @@ Drawing drawnElements(Chart &chart)
                                              : QStringLiteral("side_%1_%2_%3").arg(n).arg(it.key() / 10).arg(it.key() % 10);
             t.surfaces << qMakePair(id, sides->sideColor(it.key()));
         }
-        for (const QList<PathPart> *parts : {&t.root, &t.crown, &t.band, &t.canal})
-            for (const PathPart &part : *parts)
+        QStringList key{t.tip, t.connect, t.overlays.join(QLatin1Char(',')), t.crownColour.name(QColor::HexArgb),
+                        t.bandColour.name(QColor::HexArgb), t.canalBrush.color().name(QColor::HexArgb),
+                        QString::number(int(t.canalBrush.style())), QString::number(t.opacity), QString::number(t.hidden)};
+        for (const QList<PathPart> *parts : {&t.root, &t.crown, &t.band, &t.canal}) {
+            for (const PathPart &part : *parts) {
                 drawing.paths << part.id;
+                key << part.id << QString::number(part.offset.x()) << QString::number(part.offset.y())
+                    << QString::number(part.cut.x()) << QString::number(part.cut.y()) << QString::number(part.cut.width())
+                    << QString::number(part.cut.height());
+            }
+            key << QStringLiteral("|");
+        }
+        t.pictureKey = key.join(QLatin1Char(' '));
         for (const auto &surface : qAsConst(t.surfaces))
             drawing.paths << surface.first;
         drawing.elements += t.root.size() + t.crown.size() + t.band.size() + t.canal.size() + t.surfaces.size()
@@ -225,13 +239,15 @@ QHash<QString, QPainterPath> readPaths(const QByteArray &document, const QSet<QS
     return paths;
 }
 
-// What a bare drawing keeps between paints: the document's renderer, its paths and the laid-out
-// numbers.
+// What a bare drawing keeps between paints: the document's renderer, its paths, the laid-out
+// numbers and each tooth's picture (grid and picture) with the key it was drawn for, as a plain
+// chart keeps a picture that only a change of the tooth alters.
 struct BareState
 {
     QSvgRenderer *svg;
     QHash<QString, QPainterPath> paths;
     QHash<QString, QStaticText> numbers;
+    QVector<QPair<QString, QImage>> pictures = QVector<QPair<QString, QImage>>(32);
 };
 
 QPen blackPen(qreal width, Qt::PenCapStyle cap = Qt::SquareCap)
@@ -239,16 +255,10 @@ QPen blackPen(qreal width, Qt::PenCapStyle cap = Qt::SquareCap)
     return QPen(QBrush(Qt::black), width, Qt::SolidLine, cap, Qt::BevelJoin);
 }
 
-void paintBare(BareState &state, const Drawing &drawing, QImage &image)
+// A tooth's grid and picture, drawn in the painter's transform.
+void paintPicture(QPainter &painter, BareState &state, const ToothDrawing &t)
 {
-    image.fill(Qt::white);
-    QPainter painter(&image);
     const QPen defaultPen = painter.pen();
-    const QFont defaultFont = painter.font();
-    QFont bold = defaultFont;
-    bold.setWeight(75);
-    QFont numberFont = bold;
-    numberFont.setPointSize(10);
     const QPen outline = blackPen(2);
     auto shape = [&state](const PathPart &part) {
         const QPainterPath whole = state.paths.value(part.id).translated(part.offset);
@@ -266,10 +276,8 @@ void paintBare(BareState &state, const Drawing &drawing, QImage &image)
         painter.setBrush(gradient);
         painter.drawPath(path);
     };
-    // The grids of all teeth with the same pens, then the pictures.
     QVector<QLineF> lines;
-    for (const ToothDrawing &t : drawing.teeth) {
-        painter.setTransform(t.picture);
+    {
         const QRectF r = t.toothRect;
         const qreal step = r.height() * 0.0625;
         lines.clear();
@@ -282,7 +290,7 @@ void paintBare(BareState &state, const Drawing &drawing, QImage &image)
         const qreal y = r.y() + (t.upper ? 11 : 5) * step;
         painter.drawLine(QLineF(int(r.x()), int(y), int(r.x() + r.width()), int(y)));
         if (t.hidden)
-            continue;
+            return;
         painter.setOpacity(t.opacity);
         if (!t.tip.isEmpty())
             state.svg->render(&painter, t.tip, t.pictureRect);
@@ -304,6 +312,36 @@ void paintBare(BareState &state, const Drawing &drawing, QImage &image)
         }
         if (!t.connect.isEmpty())
             state.svg->render(&painter, t.connect, t.pictureRect);
+    }
+}
+
+void paintBare(BareState &state, const Drawing &drawing, QImage &image)
+{
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    // Clipped to the part painted, as a widget's paint event is and as the scene clips its render.
+    painter.setClipRect(image.rect());
+    const QPen defaultPen = painter.pen();
+    const QFont defaultFont = painter.font();
+    QFont bold = defaultFont;
+    bold.setWeight(75);
+    QFont numberFont = bold;
+    numberFont.setPointSize(10);
+    // Each tooth's picture, drawn again only when the tooth changed.
+    for (int i = 0; i < drawing.teeth.size(); ++i) {
+        const ToothDrawing &t = drawing.teeth.at(i);
+        QPair<QString, QImage> &kept = state.pictures[i];
+        const QSize size(qCeil(t.bounds.width()), qCeil(t.bounds.height()));
+        if (kept.second.isNull() || kept.first != t.pictureKey || kept.second.size() != size) {
+            kept.second = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            kept.second.fill(Qt::transparent);
+            QPainter picture(&kept.second);
+            picture.setTransform(t.picture * t.item.inverted() * QTransform::fromTranslate(-t.bounds.x(), -t.bounds.y()));
+            paintPicture(picture, state, t);
+            kept.first = t.pictureKey;
+        }
+        painter.setTransform(t.item);
+        painter.drawImage(t.bounds, kept.second);
     }
     // The crosses as the chart draws them: two lines inset by five, half seen.
     painter.setPen(QPen(QBrush(Qt::red), 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -463,26 +501,30 @@ int main(int argc, char **argv)
     }
 
     const int runs = 15;
-    const double chartWarm = median(runs, [&] { paintScene(warmChart.scene, image); });
-    const double bareWarm = median(runs, [&] { paintBare(warmBare, elements, image); });
-    const double chartCold = median(5, [&] {
-        Chart chart;
-        paintScene(chart.scene, image);
-    });
+    const QPair<double, double> warm = Bench::medianInTurns(runs, [&] { paintScene(warmChart.scene, image); },
+                                                            [&] { paintBare(warmBare, elements, image); });
+    const double chartWarm = warm.first, bareWarm = warm.second;
     // Read from the resource as the chart's renderer reads it: a cold chart has no bytes in hand.
-    const double bareCold = median(5, [&] {
-        QFile resource(file.fileName());
-        resource.open(QIODevice::ReadOnly);
-        const QByteArray bytes = resource.readAll();
-        QSvgRenderer svg(bytes);
-        BareState cold{&svg, readPaths(bytes, elements.paths), {}};
-        paintBare(cold, elements, image);
-    });
+    const QPair<double, double> cold = Bench::medianInTurns(
+        9,
+        [&] {
+            Chart chart;
+            paintScene(chart.scene, image);
+        },
+        [&] {
+            QFile resource(file.fileName());
+            resource.open(QIODevice::ReadOnly);
+            const QByteArray bytes = resource.readAll();
+            QSvgRenderer svg(bytes);
+            BareState cold{&svg, readPaths(bytes, elements.paths), {}};
+            paintBare(cold, elements, image);
+        });
+    const double chartCold = cold.first, bareCold = cold.second;
     out << "elements drawn per chart: " << elements.elements << ", crosses: "
         << std::count_if(elements.teeth.begin(), elements.teeth.end(), [](const ToothDrawing &t) { return t.crossed; }) << "\n";
     out << QStringLiteral("warm repaint: chart %1 ms, bare QSvgRenderer %2 ms, ratio %3 (goal <= 2)\n")
                .arg(chartWarm, 0, 'f', 2).arg(bareWarm, 0, 'f', 2).arg(chartWarm / bareWarm, 0, 'f', 2);
-    out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (goal <= 10)\n")
+    out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (goal <= 1.5)\n")
                .arg(chartCold, 0, 'f', 2).arg(bareCold, 0, 'f', 2).arg(chartCold / bareCold, 0, 'f', 2);
 
     // withMenu: the tooth menu beside the chart recomputes its indices on every change, as the

@@ -49,17 +49,13 @@ bool fill(const QString &folder)
     return true;
 }
 
-double bareListing(const QString &folder)
+void bareListing(const QString &folder)
 {
-    return Bench::bestOf(
-        [&] {
-            const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
-            const QFileInfoList previews = QDir(folder + QStringLiteral("/.csi_data/.version_4.4"))
-                                               .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
-            if (entries.size() + previews.size() < Files)
-                std::abort();
-        },
-        1);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList previews = QDir(folder + QStringLiteral("/.csi_data/.version_4.4"))
+                                       .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    if (entries.size() + previews.size() < Files)
+        std::abort();
 }
 
 } // namespace
@@ -91,17 +87,13 @@ int main(int argc, char **argv)
     }
 
     const int runs = qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 31;
-    QList<double> a, aBare, b, bBare;
-    // The GUI thread's event loop runs between ticks, as in the program.
-    for (int i = 0; i < runs; ++i) {
-        QCoreApplication::processEvents();
-        a << Bench::bestOf([&] { processed.poll(); }, 1);
-        aBare << bareListing(processedDir.path());
-        QCoreApplication::processEvents();
-        b << Bench::bestOf([&] { known.poll(); }, 1);
-        bBare << bareListing(knownDir.path());
-    }
-    const double ta = Bench::median(a), tab = Bench::median(aBare), tb = Bench::median(b), tbb = Bench::median(bBare);
+    // In turns with the bare listing; the GUI thread's event loop runs between ticks, as in the
+    // program.
+    const auto events = [] { QCoreApplication::processEvents(); };
+    const QPair<double, double> a =
+        Bench::medianInTurns(runs, events, [&] { processed.poll(); }, [&] { bareListing(processedDir.path()); });
+    const QPair<double, double> b = Bench::medianInTurns(runs, events, [&] { known.poll(); }, [&] { bareListing(knownDir.path()); });
+    const double ta = a.first, tab = a.second, tb = b.first, tbb = b.second;
     std::printf("%-72s %9.2f ms\n", "poller: one tick, 1,000 processed image files with previews", ta);
     std::printf("%-72s %9.2f ms\n", "bare: QDir::entryInfoList of the folder and of the preview store", tab);
     std::printf("ratio %.2f (goal <= 2)\n", ta / tab);

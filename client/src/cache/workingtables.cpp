@@ -484,6 +484,7 @@ void WorkingTables::ContractsTable::write(const Data::Appoint &appoint, const Da
             "CREATE TEMPORARY TABLE IF NOT EXISTS contracts (`contractID` INTEGER PRIMARY KEY NOT NULL, `patientID` UINT(8) NOT NULL, "
             "`doctorID` UINT(8), `created` INT UNSIGNED, `amount` DOUBLE, `payorName` CHAR(64), `cBPref` CHAR(16), "
             "`doctorName` CHAR(64), `cancel` CHAR(6))"));
+        create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS contracts_patientID ON contracts (patientID)"));
         m_remove = std::make_unique<QSqlQuery>();
         m_insert = std::make_unique<QSqlQuery>();
         m_begin = std::make_unique<QSqlQuery>();
@@ -622,6 +623,7 @@ bool beginDocuments(const Data::Appoint &appoint, const Data::Response &response
     QSqlDatabase::database().transaction();
     QSqlQuery query;
     query.exec(create);
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_patientID ON %1 (patientID)").arg(table));
     const uint patientId = uint(appoint.appPat().id());
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE patientID=?").arg(table));
     query.bindValue(0, patientId);

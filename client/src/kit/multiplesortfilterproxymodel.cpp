@@ -3,6 +3,7 @@
 #include <QRegExp>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 MultipleSortFilterProxyModel::MultipleSortFilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent) {}
@@ -15,7 +16,9 @@ void MultipleSortFilterProxyModel::setFilterColumn(int column)
 
 void MultipleSortFilterProxyModel::addFilterColumn(int column)
 {
-    m_columns.insert(column);
+    const auto at = std::lower_bound(m_columns.begin(), m_columns.end(), column);
+    if (at == m_columns.end() || *at != column)
+        m_columns.insert(at, column);
     invalidate();
 }
 
@@ -63,6 +66,7 @@ MultipleSortFilterProxyModel::Pattern::Pattern(const QSortFilterProxyModel &prox
     // A plain text is searched as text: no expression engine per cell.
     fixed = !useExpression && regExp.patternSyntax() == QRegExp::FixedString;
     fixedText = regExp.pattern();
+    caseSensitivity = regExp.caseSensitivity();
 }
 
 bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
@@ -88,7 +92,7 @@ bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelI
         if (!index.isValid())
             continue;
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (pattern.fixed ? text.contains(pattern.fixedText, pattern.regExp.caseSensitivity())
+        if (pattern.fixed ? text.contains(pattern.fixedText, pattern.caseSensitivity)
                           : pattern.useExpression ? text.contains(pattern.expression) : text.contains(pattern.regExp))
             return true;
     }

@@ -40,9 +40,11 @@ private:
         bool useExpression = false;
         bool fixed = false;
         QString fixedText;
+        Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive;
     };
 
-    QSet<int> m_columns;
+    // The filter columns in order, each once: a row test walks them for every row.
+    QVector<int> m_columns;
     bool m_holdRows = false;
     // While rows are held: which top-level source rows are shown.
     QVector<bool> m_heldRows;
