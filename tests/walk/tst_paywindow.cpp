@@ -1,6 +1,8 @@
-// The pay window around gift cards as a receptionist's hands go: the bill chosen to pay stays
-// chosen, and what the window asks stays that bill's debt, after a card is sold or redeemed and
-// after either window is closed by its title bar's close button.
+// The pay window around gift cards as a receptionist's hands go: a new sales bill made from the
+// session window's "Müügiarve" for a patient who owes on another bill too, saved by "Salvesta ja
+// maksa" and chosen alone; the bill chosen to pay stays chosen, and what the window asks stays that
+// bill's debt, after a card is sold or redeemed and after either window is closed by its title
+// bar's close button.
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/walk.h"
@@ -14,8 +16,11 @@ namespace {
 const QString PayTitle = QStringLiteral("Arve tasumine");
 const QString SaleTitle = QStringLiteral("Kinkekaart");
 const QString CardsTitle = QStringLiteral("Kinkekaardid");
-// The demo's unpaid bill of Kadri Sepp: 100.00, of which 30.00 is paid.
-const QString Owed = QStringLiteral("70.00");
+const QString SearchTitle = QStringLiteral("Kliendi otsing");
+const QString EditorTitle = QStringLiteral("Raviteenuste arve");
+// The new bill: one "5102" (70.00 and 9 % VAT) of the session's clinic. Kadri Sepp owes besides
+// on the demo's bill 1010 (70.00 of 100.00).
+const QString Owed = QStringLiteral("76.30");
 
 QJsonObject payPart(const QString &title, const char *key, const QString &value)
 {
@@ -67,12 +72,46 @@ private slots:
         m_walk.recordFailure();
     }
 
-    // The pay window of Kadri Sepp's visit, from the calendar's menu: her unpaid bill is chosen.
-    void thePayWindowChoosesTheBill()
+    // "Müügiarve" of the session window for Kadri Sepp: a row of code 5102 picked from the
+    // code list the cell offers as its code is typed (the cell types the code's start "5" itself),
+    // then "Salvesta ja maksa". The pay window lists both her unpaid bills, both chosen; a click on
+    // the older one takes it out (each click in the list toggles its row), so that the new one is
+    // chosen alone.
+    void aNewSalesBillIsSavedAndChosenToPay()
     {
-        QVERIFY(m_walk.click({{QStringLiteral("tip"), QStringLiteral("Klient: Kadri Sepp")}}, 3));
-        QVERIFY(m_walk.click({{QStringLiteral("text"), PayTitle}}));
+        QVERIFY(m_walk.click({{QStringLiteral("text"), QStringLiteral("Müügiarve")}}));
+        QVERIFY(shown(payPart(SearchTitle, "class", QStringLiteral("QLineEdit"))));
+        QVERIFY(m_walk.type(QStringLiteral("Sepp")));
+        const QJsonObject found{{QStringLiteral("window"), SearchTitle}, {QStringLiteral("class"), QStringLiteral("QTableView")},
+                                {QStringLiteral("row"), 0}, {QStringLiteral("column"), 0}};
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(found).value(QLatin1String("text")).toString().contains(QLatin1String("Sepp")); }));
+        QVERIFY(m_walk.click(found));
+        QVERIFY(m_walk.click(payPart(SearchTitle, "text", QStringLiteral("Vali"))));
+        QVERIFY(m_walk.click(payPart(EditorTitle, "name", QStringLiteral("addRow2"))));
+        QVERIFY(m_walk.waitUntil([&] {
+            return m_walk.ask({{QStringLiteral("focus"), true}}).value(QLatin1String("class")).toString() == QLatin1String("PriceLineEdit");
+        }));
+        QVERIFY(m_walk.type(QStringLiteral("102")));
+        QVERIFY(m_walk.click({{QStringLiteral("text"), QStringLiteral("Plomm, kliiniku hind")}}));
+        const QJsonObject pay = payPart(EditorTitle, "name", QStringLiteral("billApprovePay"));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return m_walk.find(pay).value(QLatin1String("enabled")).toBool(); }),
+                     QStringLiteral("the bill has no row to pay"));
+        QVERIFY(m_walk.click(pay));
         QVERIFY(shown(payPart(PayTitle, "name", QStringLiteral("unpaidView"))));
+        QVERIFY(m_walk.waitUntil([&] {
+            return m_walk.find(payPart(PayTitle, "name", QStringLiteral("unpaidCount"))).value(QLatin1String("text")).toString()
+                == QLatin1String("2");
+        }));
+        int row = -1;
+        for (int r = 0; r < 2 && row < 0; ++r) {
+            const QJsonObject cell{{QStringLiteral("window"), PayTitle}, {QStringLiteral("name"), QStringLiteral("unpaidView")},
+                                   {QStringLiteral("row"), r}, {QStringLiteral("column"), 2}};
+            if (m_walk.find(cell).value(QLatin1String("text")).toString() == QLatin1String("1010"))
+                row = r;
+        }
+        QVERIFY2(row >= 0, "the older bill is not listed");
+        QVERIFY(m_walk.click({{QStringLiteral("window"), PayTitle}, {QStringLiteral("name"), QStringLiteral("unpaidView")},
+                              {QStringLiteral("row"), row}, {QStringLiteral("column"), 2}}));
         WALK_VERIFY2(asksTheDebt(), QStringLiteral("asks %1").arg(asked()));
     }
 
@@ -98,7 +137,7 @@ private slots:
         WALK_VERIFY2(stillAsksTheDebt(SaleTitle), QStringLiteral("asks %1").arg(asked()));
     }
 
-    // The card sold above redeemed for her ("Salvesta"): it is her prepayment now, and the bill
+    // The card sold first redeemed for her ("Salvesta"): it is her prepayment now, and the bill
     // stays chosen.
     void aRedeemedCardKeepsTheBillChosen()
     {
