@@ -38,10 +38,7 @@ class StatementWalk : public QObject
 private slots:
     void initTestCase()
     {
-        const QStringList missing = Walk::missingPrograms();
-        ZUVELO_REQUIRE_SERVICE(missing.isEmpty(), QStringLiteral("the walks need %1").arg(missing.join(QStringLiteral(", "))));
-        WALK_VERIFY2(m_walk.start(), m_walk.error());
-        QVERIFY(m_walk.logIn(QStringLiteral("jaan")));
+        WALK_START_AS(m_walk, "jaan");
     }
 
     void cleanup()

@@ -12,6 +12,8 @@
 // calls `walk.recordFailure()` in cleanup(). Every wait is a bounded condition on the probe's
 // answers.
 
+#include "tests/support/machineservice.h"
+
 #include <QImage>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -22,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -134,3 +137,13 @@ private:
 
 // A check of a walk: on a failure the walk's screen is kept (recordFailure in cleanup()).
 #define WALK_VERIFY2(condition, why) QVERIFY2(condition, qPrintable(why))
+
+// A walk's start, in its initTestCase(): the programs it needs (skipped on a developer's machine
+// without them, failed under CI=true), the program started as ./run starts it, `user` logged in.
+#define WALK_START_AS(walk, user)                                                                                    \
+    do {                                                                                                             \
+        const QStringList missing = Walk::missingPrograms();                                                         \
+        ZUVELO_REQUIRE_SERVICE(missing.isEmpty(), QStringLiteral("the walks need %1").arg(missing.join(QStringLiteral(", ")))); \
+        WALK_VERIFY2((walk).start(), (walk).error());                                                                \
+        QVERIFY((walk).logIn(QStringLiteral(user)));                                                                 \
+    } while (false)
