@@ -169,6 +169,14 @@ QProcessEnvironment Walk::xEnvironment() const
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("home/config")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_folder.filePath(QStringLiteral("home/cache")));
     environment.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
+    // Under the sanitizers: the X keyboard library copies the server's key names with strndup of
+    // their length, names the server sends without a terminating zero. A strict string check
+    // reads past them for a zero that strndup never needs; every other check stays.
+    QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizer.isEmpty()) {
+        sanitizer.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
+    }
     return environment;
 }
 
@@ -286,8 +294,14 @@ bool Walk::connectProbe()
         m_probe.connectToServer(path);
         return m_probe.waitForConnected(1000);
     });
-    if (m_client->state() != QProcess::Running)
-        return fail(QStringLiteral("the client ended at its start (client.log)"));
+    if (m_client->state() != QProcess::Running) {
+        // The folder goes with the walk: what the client said on its way out is the reason.
+        QFile log(m_folder.filePath(QStringLiteral("client.log")));
+        const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
+        return fail(QStringLiteral("the client ended at its start, exit code %1; its last words:\n%2")
+                        .arg(m_client->exitCode())
+                        .arg(QString::fromLocal8Bit(said)));
+    }
     if (!connected)
         return fail(QStringLiteral("the client's probe did not answer on %1").arg(path));
     return true;
@@ -300,7 +314,7 @@ QJsonObject Walk::ask(const QJsonObject &question)
     m_probe.write(QJsonDocument(question).toJson(QJsonDocument::Compact) + '\n');
     m_probe.flush();
     // A busy client answers late; one that waits on something of its own longer does not answer.
-    QDeadlineTimer deadline(Patience);
+    QDeadlineTimer deadline(patience(Patience));
     while (!m_probe.canReadLine() && !deadline.hasExpired() && m_probe.state() == QLocalSocket::ConnectedState)
         m_probe.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
     if (!m_probe.canReadLine())
@@ -325,9 +339,16 @@ QJsonObject Walk::waitFor(const QJsonObject &what, int ms)
     return answer;
 }
 
+// A sanitized client runs some ten times slower: its waits stay bounded, at ten times the time.
+qint64 Walk::patience(int ms)
+{
+    static const bool sanitized = qEnvironmentVariableIsSet("ASAN_OPTIONS");
+    return sanitized ? qint64(ms) * 10 : qint64(ms);
+}
+
 bool Walk::waitUntil(const std::function<bool()> &ready, int ms)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(patience(ms));
     while (true) {
         if (ready())
             return true;

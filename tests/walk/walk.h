@@ -42,6 +42,8 @@ class Walk
 public:
     // The walks' generous limit for anything to show.
     static constexpr int Patience = 60000;
+    // `ms` as this machine's programs need it: longer under the sanitizers.
+    static qint64 patience(int ms);
 
     Walk();
     ~Walk();
