@@ -530,13 +530,21 @@ QWidget *PatientComboDelegate::createEditor(QWidget *parent, const QStyleOptionV
     auto *editor = new SearchPatientEdit(parent);
     // A patient picked from the pop-up (a click, a double click, Return) is the line's at once;
     // the editor's work is done.
+    // Written once the pick's key or click has been handled: the line's change reaches the editor
+    // again (setEditorData), which must not set its text from inside its own key press.
     auto *self = const_cast<PatientComboDelegate *>(this);
     const QPersistentModelIndex cell(index);
-    connect(editor, &SearchPatientEdit::selected, self, [self, editor, cell](const Data::Patient &patient) {
-        if (cell.isValid())
-            writePatient(const_cast<QAbstractItemModel *>(cell.model()), cell, patient);
-        emit self->closeEditor(editor);
-    });
+    const QPointer<SearchPatientEdit> picked(editor);
+    connect(
+        editor, &SearchPatientEdit::selected, self,
+        [self, picked, cell](const Data::Patient &patient) {
+            if (!picked)
+                return;
+            if (cell.isValid())
+                writePatient(const_cast<QAbstractItemModel *>(cell.model()), cell, patient);
+            emit self->closeEditor(picked.data());
+        },
+        Qt::QueuedConnection);
     return editor;
 }
 
@@ -554,8 +562,11 @@ bool PatientComboDelegate::eventFilter(QObject *object, QEvent *event)
 
 void PatientComboDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (auto *search = qobject_cast<SearchPatientEdit *>(editor))
-        search->selectPatient(index.data(Qt::EditRole).toUInt());
+    auto *search = qobject_cast<SearchPatientEdit *>(editor);
+    const uint id = index.data(Qt::EditRole).toUInt();
+    // The patient the editor holds already (its own pick coming back) keeps what it shows.
+    if (search && (id == 0 || uint(search->patient().id()) != id))
+        search->selectPatient(id);
 }
 
 void PatientComboDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
