@@ -2257,6 +2257,40 @@ private slots:
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("109.80"));
     }
 
+    // A cell edited in the list (as its editor commits it) moves the VAT and the amount due at
+    // once, with the bill discount already typed: the amount due is what the bill is saved with.
+    void anEditedCellMovesTheTotalsAtOnce_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<QString>("final");
+        // price 10 x 3 at VAT 22 %, less 10 % off the bill
+        QTest::newRow("quantity") << int(BillsRowModel::Quantity) << QVariant(5.0) << "9.90" << "54.90";
+        QTest::newRow("price") << int(BillsRowModel::Price) << QVariant(20.0) << "11.88" << "65.88";
+        QTest::newRow("row discount") << int(BillsRowModel::Multiplier2) << QVariant(QStringLiteral("50%")) << "2.97"
+                                      << "16.47";
+    }
+
+    void anEditedCellMovesTheTotalsAtOnce()
+    {
+        QFETCH(int, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, vat);
+        QFETCH(QString, final);
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        addRows(editor->patientRows(), {cashRow("1001", 10, 3, QByteArray(), 0.22)});
+        ui.patientDiscount->setText(QStringLiteral("10%"));
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("32.94"));
+        BillsRowModel *rows = editor->patientRows();
+        QVERIFY(rows->setData(rows->index(0, column), value, Qt::EditRole));
+        QCOMPARE(ui.billTotal_vat->text(), vat);
+        QCOMPARE(ui.billTotal_3->text(), final);
+        QVERIFY(ui.billTab->tabText(ui.billTab->indexOf(ui.tab_bill)).endsWith(final + QLatin1Char(')')));
+    }
+
     // The pages' group boxes draw what a plain group box draws, beneath a field repainted alone
     // and after each change of their size and looks, and under a style sheet; a box painted
     // again through the same looks, with the frames an earlier box left, does as well.

@@ -293,8 +293,10 @@ bool BillsRowModel::setData(const QModelIndex &index, const QVariant &value, int
         break;
     }
     m_rows[index.row()] = row;
-    recalcTotal();
     endResetModel();
+    // Told once the reset is over: whoever adds the rows up again on the new total (the bill
+    // editor's VAT and amount due) must find the rows changed, not its sums of before the edit.
+    recalcTotal();
     return true;
 }
 
@@ -400,8 +402,8 @@ void BillsRowModel::setProfile(const QByteArray &profile, const QString &appType
     // cell is: a Fund row looks its coefficient up again (left empty it would be priced in full).
     for (Data::BillRow &row : m_rows)
         row.setMultiplier2(m_kind == Data::Bill::FundBill ? fundCoefficient(row, row.visitDate()).toUtf8() : QByteArray());
+    endResetModel();
     // As the cells' edits would: no rows, no total.
     if (!m_rows.isEmpty())
         recalcTotal();
-    endResetModel();
 }
