@@ -482,7 +482,32 @@ bool Walk::logIn(const QString &user)
            && key(QStringLiteral("Return"))
            && waitFor({{QStringLiteral("name"), QStringLiteral("MainWindow")}, {QStringLiteral("class"), QStringLiteral("MainWindow")}})
                   .value(QLatin1String("found"))
-                  .toBool();
+                  .toBool()
+           && mainWindowSettled();
+}
+
+bool Walk::mainWindowSettled()
+{
+    // A click is a user's only once the window manager has placed the session window, made it
+    // active, and the window has laid itself out: until then a place read from the probe can
+    // move before the pointer gets there. Settled is the same frame and the same tool bar
+    // place, active, on several looks in a row.
+    const QJsonObject mainWindow{{QStringLiteral("name"), QStringLiteral("MainWindow")}, {QStringLiteral("class"), QStringLiteral("MainWindow")}};
+    const QJsonObject toolBar{{QStringLiteral("class"), QStringLiteral("QToolBar")}};
+    QString last;
+    int same = 0;
+    return waitUntil([&] {
+        const QJsonObject window = find(mainWindow).value(QLatin1String("window")).toObject();
+        const QJsonObject bar = find(toolBar);
+        const QString now = QString::fromUtf8(QJsonDocument(window.value(QLatin1String("frame")).toArray()).toJson(QJsonDocument::Compact))
+                            + QString::fromUtf8(QJsonDocument(bar).toJson(QJsonDocument::Compact));
+        if (!window.value(QLatin1String("active")).toBool() || now != last) {
+            last = now;
+            same = 0;
+            return false;
+        }
+        return ++same >= 5;
+    });
 }
 
 bool Walk::type(const QString &text)

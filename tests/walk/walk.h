@@ -92,6 +92,8 @@ public:
     // Logs in on the login window's "Parool" page as `user` (the demo's password), until the
     // session window shows.
     bool logIn(const QString &user);
+    // Until the session window is placed, active and laid out.
+    bool mainWindowSettled();
     // The title bar's close button of the window with this title, as the window manager draws it.
     bool closeByTitleBar(const QString &title);
 
