@@ -423,15 +423,30 @@ bool Walk::clickAt(const QPoint &at, int button, int repeat)
     return run(click << QString::number(button));
 }
 
+// What a user clicks is there and takes the click: a button the program has not enabled yet (the
+// session window's actions, until the login's tables are read) lets a click fall through.
+QJsonObject Walk::waitForClickable(const QJsonObject &what)
+{
+    QJsonObject answer;
+    waitUntil([&] {
+        answer = find(what);
+        return answer.value(QLatin1String("found")).toBool() && !middle(answer).isNull()
+               && answer.value(QLatin1String("enabled")).toBool(true);
+    });
+    if (middle(answer).isNull() || !answer.value(QLatin1String("enabled")).toBool(true))
+        answer.insert(QStringLiteral("found"), false);
+    return answer;
+}
+
 bool Walk::click(const QJsonObject &what, int button)
 {
-    const QJsonObject answer = waitFor(what);
+    const QJsonObject answer = waitForClickable(what);
     return answer.value(QLatin1String("found")).toBool() && clickAt(middle(answer), button);
 }
 
 bool Walk::doubleClick(const QJsonObject &what)
 {
-    const QJsonObject answer = waitFor(what);
+    const QJsonObject answer = waitForClickable(what);
     return answer.value(QLatin1String("found")).toBool() && clickAt(middle(answer), 1, 2);
 }
 

@@ -94,6 +94,8 @@ public:
     bool logIn(const QString &user);
     // Until the session window is placed, active and laid out.
     bool mainWindowSettled();
+    // Found, shown and enabled.
+    QJsonObject waitForClickable(const QJsonObject &what);
     // The title bar's close button of the window with this title, as the window manager draws it.
     bool closeByTitleBar(const QString &title);
 
