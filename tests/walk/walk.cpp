@@ -375,6 +375,14 @@ QString Walk::value(const QJsonObject &what)
     return value.isString() ? value.toString() : QString::number(value.toDouble());
 }
 
+QList<int> Walk::chosenRows(const QJsonObject &what)
+{
+    QList<int> rows;
+    for (const QJsonValue &row : find(what).value(QLatin1String("chosen")).toArray())
+        rows << row.toInt();
+    return rows;
+}
+
 QList<QJsonObject> Walk::windows()
 {
     QList<QJsonObject> list;

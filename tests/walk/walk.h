@@ -71,6 +71,9 @@ public:
     bool waitGone(const QJsonObject &what, int ms = Patience);
     // The text a field holds (a line, a text box, a combo box's current text), or a null text.
     QString value(const QJsonObject &what);
+    // The rows of a view (found by `what`) that hold a chosen cell, ascending; empty when none is
+    // chosen or the view is not found.
+    QList<int> chosenRows(const QJsonObject &what);
     // The shown windows, as the probe lists them.
     QList<QJsonObject> windows();
 

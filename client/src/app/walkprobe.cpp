@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -299,8 +300,22 @@ QJsonObject probeDescribe(const ProbeMatch &match)
     }
     if (const auto *combo = qobject_cast<const QComboBox *>(widget))
         answer.insert(QStringLiteral("items"), combo->count());
-    else if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+    else if (const auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
         answer.insert(QStringLiteral("items"), view->model() ? view->model()->rowCount(view->rootIndex()) : 0);
+        // What the window will act on is its view's selection, which a re-read can clear
+        // without a sum beside it moving: the rows that hold a chosen cell, in order.
+        QJsonArray chosen;
+        if (const QItemSelectionModel *selection = view->selectionModel()) {
+            QList<int> rows;
+            for (const QModelIndex &index : selection->selectedIndexes())
+                if (index.parent() == view->rootIndex() && !rows.contains(index.row()))
+                    rows.append(index.row());
+            std::sort(rows.begin(), rows.end());
+            for (int row : qAsConst(rows))
+                chosen.append(row);
+        }
+        answer.insert(QStringLiteral("chosen"), chosen);
+    }
     const QJsonValue value = probeValueOf(widget);
     if (!value.isUndefined() && match.rect == widget->rect())
         answer.insert(QStringLiteral("value"), value);

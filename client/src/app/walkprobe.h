@@ -12,7 +12,8 @@
 //             "row": r, "column": c}}
 //     or {"find": {"tip": the start of a line of an item's tool tip}}
 //     -> {"found": bool, "count": n, "rect": [x, y, w, h], "visible": [x, y, w, h], "value": ...,
-//         "enabled": bool, "focus": bool, "hint": [w, h] (the size it asks for), "items": rows of a list or combo box, "scroller": [...],
+//         "enabled": bool, "focus": bool, "hint": [w, h] (the size it asks for), "items": rows of a list or combo box,
+//         "chosen": [rows of a view that hold a selected cell, ascending], "scroller": [...],
 //         "window": {...}, ...}
 //   {"windows": true} -> {"windows": [{"title", "name", "class", "frame", "geometry", "active",
 //                                       "modal"}, ...]}
