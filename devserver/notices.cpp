@@ -304,11 +304,11 @@ void installReminders(DevServer &server)
         const quint32 userId = quint32(session->user().id());
         Data::ReminderList list = remindersOf(*self, *book, userId);
         const int action = reminder.action();
+        const QString refusal = reminder.refusal();
         reminder.setAction(0);
         if (action == 0) {
-            // A new reminder says what to remember, and when.
-            if (reminder.reminderText().trimmed().isEmpty() || !reminder.reminderDate().isValid()) {
-                WriteChecks::refused(session, "reminders", QStringLiteral("a reminder without its text or day"));
+            if (!refusal.isEmpty()) {
+                WriteChecks::refused(session, "reminders", refusal);
                 return;
             }
             reminder.setReminderId(qint32(book->ids.take()));

@@ -2,6 +2,7 @@
 // Passwords of its accounts come from a file of "username:password" lines that only the owner
 // may read; the store keeps salted hashes of them.
 
+#include "data/core/ownerfiles.h"
 #include "data/core/registry.h"
 #include "supplier/supplierservice.h"
 
@@ -19,13 +20,18 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("https port on 127.0.0.1"), QStringLiteral("N"), QStringLiteral("4571"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("folder of its store and certificates"), QStringLiteral("DIR"), QStringLiteral("."));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("folder of its store and certificates"), QStringLiteral("DIR"), QStringLiteral("supplier-data"));
     const QCommandLineOption credentials(QStringLiteral("credentials"), QStringLiteral("file of username:password lines (mode 0600)"), QStringLiteral("FILE"));
     const QCommandLineOption catalogue(QStringLiteral("catalogue"), QStringLiteral("fill the catalogue up to N products"), QStringLiteral("N"));
     parser.addOptions({port, data, credentials, catalogue});
     parser.process(app);
 
     const QDir dir(parser.value(data));
+    // The store and the keys are the owner's only.
+    if (!OwnerFiles::keepFolder(dir.absolutePath())) {
+        qCritical("Cannot create %s", qPrintable(dir.absolutePath()));
+        return 1;
+    }
     SupplierService service(dir.filePath(QStringLiteral("supplier.sqlite")));
     if (!service.loadCertificate(dir.filePath(QStringLiteral("certs/server.crt")), dir.filePath(QStringLiteral("certs/server.key")))) {
         qCritical("No certificate in %s/certs", qPrintable(dir.absolutePath()));

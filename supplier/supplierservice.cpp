@@ -1,5 +1,6 @@
 #include "supplier/supplierservice.h"
 #include "data/core/money.h"
+#include "data/core/ownerfiles.h"
 #include "data/records/ipaccess.h"
 #include "data/supplier/citorecords.h"
 
@@ -157,6 +158,15 @@ SupplierService::SupplierService(const QString &databasePath, QObject *parent) :
     });
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(databasePath);
+    // The store holds the clinics' accounts and orders: its file, and the journal SQLite makes
+    // beside it with the file's mode, are the owner's only.
+    if (databasePath != QLatin1String(":memory:")) {
+        if (!OwnerFiles::keepFile(databasePath))
+            qWarning() << "The supplier store's file could not be kept to its owner" << databasePath;
+        // Those an earlier run left readable.
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            OwnerFiles::restrict(databasePath + QLatin1String(suffix));
+    }
     if (!m_db.open())
         qWarning() << "Supplier store does not open:" << m_db.lastError().text();
     QSqlQuery q(m_db);

@@ -23,7 +23,7 @@ class SupplierService : public QTcpServer
     Q_OBJECT
 
 public:
-    // `databasePath` ":memory:" keeps everything in memory (tests).
+    // `databasePath` ":memory:" keeps everything in memory (tests); a file is its owner's only.
     explicit SupplierService(const QString &databasePath, QObject *parent = nullptr);
     ~SupplierService() override;
 

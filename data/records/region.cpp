@@ -2,6 +2,8 @@
 
 #include "data/core/fields.h"
 
+#include <QCoreApplication>
+
 namespace Data {
 
 struct RegionTables
@@ -273,6 +275,17 @@ QJsonValue Reminder::toJson(int flags) const
 
 int Reminder::id() const { return m_reminderId; }
 QString Reminder::title() const { return QStringLiteral("Meeldetuletus"); }
+
+QString Reminder::refusal() const
+{
+    if (m_action != 0)
+        return QString();
+    if (m_reminderText.trimmed().isEmpty())
+        return QCoreApplication::translate("Reminder", "Meeldetuletusel puudub tekst.");
+    if (!m_reminderDate.isValid())
+        return QCoreApplication::translate("Reminder", "Meeldetuletusel puudub kuupäev.");
+    return QString();
+}
 
 bool Reminder::operator==(const Reminder &other) const
 {

@@ -131,6 +131,11 @@ public:
     qint32 action() const { return m_action; }
     void setAction(qint32 action) { m_action = action; }
 
+    // Why a new reminder (action 0) is not kept, in the words its writer reads: it says what to
+    // remember, and on which day. Empty when it is kept. The server refuses by it, and the editor
+    // tells it before anything is sent.
+    QString refusal() const;
+
     bool operator==(const Reminder &other) const;
     bool operator!=(const Reminder &other) const { return !(*this == other); }
 

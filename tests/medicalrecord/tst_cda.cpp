@@ -2,6 +2,7 @@
 // match in document order, the telecom rules, and documents that must not reach anything else.
 
 #include "client/src/medicalrecord/recordquery.h"
+#include "tests/medicalrecord/consolidatedcda.h"
 
 #include <QtTest>
 
@@ -75,6 +76,45 @@ private slots:
         QCOMPARE(document.documentId(), id);
         QCOMPARE(document.evaluate(QStringLiteral(".//*:patientRole/*:id/@*:extension/string()")),
                  QStringList({"48506150125", "150685-123A"}));
+    }
+
+    // Only the patient's own elements are the patient's: never the organisation's telecoms or
+    // the guardian's, nor the guardian's name where the patient's is withheld.
+    void consolidatedDocument_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("email");
+        const QByteArray ownTelecoms = "<telecom value=\"tel:+3725551234\" use=\"MC\"/>\n"
+                                       "      <telecom value=\"mailto:kati.karu@example.ee\" use=\"HP\"/>";
+        const QByteArray ownName = "<name use=\"L\">\n          <given>Kati</given>\n          <family>Karu</family>\n        </name>";
+        QTest::newRow("as written") << consolidatedReferral() << "Kati" << "Karu" << "+3725551234" << "kati.karu@example.ee";
+        QTest::newRow("no telecom of her own") << consolidatedReferralWith(ownTelecoms, "<telecom nullFlavor=\"UNK\"/>") << "Kati"
+                                               << "Karu" << "" << "";
+        QTest::newRow("name withheld") << consolidatedReferralWith(ownName, "<name nullFlavor=\"MSK\"/>") << "" << ""
+                                       << "+3725551234" << "kati.karu@example.ee";
+    }
+
+    void consolidatedDocument()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, given);
+        QFETCH(QString, family);
+        QFETCH(QString, phone);
+        QFETCH(QString, email);
+        QVERIFY(!xml.isNull());
+        const ReferralPatient patient = readCdaPatient(xml);
+        QCOMPARE(patient.idDocument.country, int(EST));
+        QCOMPARE(patient.idDocument.idCode, QStringLiteral("48506150127"));
+        QCOMPARE(patient.name.given, given);
+        QCOMPARE(patient.name.family, family);
+        QCOMPARE(patient.gender, 1);
+        QCOMPARE(patient.birthdate, QDate(1985, 6, 15));
+        QCOMPARE(patient.contactInfo.phoneNumber, phone);
+        QCOMPARE(patient.contactInfo.emailAddress, email);
+        QCOMPARE(readCdaDocumentId(xml), (ItemId{QStringLiteral("1.3.6.1.4.1.28284.6.2.4.100"), QStringLiteral("1000")}));
     }
 
     void patientFields_data()

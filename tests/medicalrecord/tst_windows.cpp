@@ -18,6 +18,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/imagebank.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/medicalrecord/consolidatedcda.h"
 #include "tests/medicalrecord/medicalrecordfixture.h"
 #include "tests/medicalrecord/presentationfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -814,6 +815,40 @@ private slots:
         QCOMPARE(PresentationFixture::errors().first().message, QStringLiteral("Vastuse edastamine ebaõnnestus"));
         QVERIFY(dialog.isVisible());
         QCOMPARE(windowChild<QPlainTextEdit>(&dialog, "textEdit_decisionExplanation")->toPlainText(), QStringLiteral("Selgitus"));
+    }
+
+    // A referral written as consolidated CDA documents are: the window shows and the answer
+    // carries the patient's own phone and e-mail, not her organisation's or her guardian's, and
+    // no address at all.
+    void answerEditorTakesThePatientsOwnContact()
+    {
+        Windows w;
+        const QByteArray referral = consolidatedReferral();
+        QVERIFY(!referral.isEmpty());
+        EConsultAnswerCreationDialog dialog(&w.answerStates, &w.answerQueries);
+        QSignalSpy submitted(&dialog, &EConsultAnswerCreationDialog::answerSubmitted);
+        dialog.setReferralXmlData(referral);
+        dialog.setAuthorOrganization({QStringLiteral("90000002"), QStringLiteral("Ortodontia keskus")});
+        dialog.setAuthor(doctor());
+        dialog.show();
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_patientName")->text(), QStringLiteral("Kati Karu"));
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_patientIdCode")->text(), WindowsKati);
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_patientPhone")->text(), QStringLiteral("+3725551234"));
+        QCOMPARE(windowChild<QLineEdit>(&dialog, "lineEdit_patientEmail")->text(), QStringLiteral("kati.karu@example.ee"));
+        windowChild<QPlainTextEdit>(&dialog, "textEdit_decisionExplanation")->setPlainText(QStringLiteral("Vastuvõtule"));
+        windowChild<QPushButton>(&dialog, "button_submitAnswer")->click();
+        QVERIFY(LinkFixture::waitFor([&] { return submitted.size() == 1; }));
+        const QList<QJsonObject> sent = w.bodies(QStringLiteral("POST"), QStringLiteral("/v1/referral-answer/submission/e-consultation"));
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject patient = sent.first().value(QStringLiteral("patient")).toObject();
+        QCOMPARE(patient.value(QStringLiteral("contactInfo")).toObject(),
+                 (QJsonObject{{QStringLiteral("phoneNumber"), QStringLiteral("+3725551234")},
+                              {QStringLiteral("emailAddress"), QStringLiteral("kati.karu@example.ee")}}));
+        QCOMPARE(patient.value(QStringLiteral("name")).toObject().value(QStringLiteral("given")).toString(), QStringLiteral("Kati"));
+        QCOMPARE(patient.keys(), (QStringList{QStringLiteral("birthdate"), QStringLiteral("contactInfo"), QStringLiteral("gender"),
+                                              QStringLiteral("idDocument"), QStringLiteral("name")}));
+        QCOMPARE(sent.first().value(QStringLiteral("referralId")).toObject().value(QStringLiteral("extension")).toString(),
+                 QStringLiteral("1000"));
     }
 
     // ---- the organisation's services ----

@@ -184,6 +184,73 @@ private slots:
         QCOMPARE(texts(*widget.model()), QStringList{QStringLiteral("Helistada laborisse")});
     }
 
+    // A reminder of nothing is not kept: the user reads why, the editor keeps what was typed and
+    // nothing goes out; with a text it is saved.
+    void aReminderWithoutTextIsRefusedInWords()
+    {
+        RecordingNotifier boxes;
+        RemindersWidget widget;
+        widget.setLink(m_station->socket.get());
+        widget.show();
+        Ui::RemindersWidget *ui = widget.form();
+        ui->btn_openEditor->click();
+        ui->checkBox_important->setChecked(true);
+        ui->textEdit->setPlainText(QStringLiteral(" \n\t "));
+        ui->btn_save->click();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Meeldetuletusel puudub tekst."));
+        QCOMPARE(widget.currentWidget(), ui->page_edit);
+        QVERIFY(ui->checkBox_important->isChecked());
+        QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral(" \n\t "));
+        QCOMPARE(m_link->server->pushedRecords(Data::ReminderListType).size(), 0);
+
+        ui->textEdit->setPlainText(QStringLiteral("Helistada patsiendile"));
+        ui->btn_save->click();
+        QTRY_COMPARE(widget.currentWidget(), ui->page_list);
+        QVERIFY(texts(*widget.model()).contains(QStringLiteral("Helistada patsiendile")));
+        QCOMPARE(boxes.boxes.size(), 1);
+    }
+
+    // The server's rule and the editor's are one: a new reminder without a text or a day is
+    // refused with its reason; a change or a deletion is not asked about.
+    void refusalOfANewReminder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("kept") << "Tellida kipsi" << QDate(2026, 3, 4) << 0 << "";
+        QTest::newRow("no text") << "" << QDate(2026, 3, 4) << 0 << "Meeldetuletusel puudub tekst.";
+        QTest::newRow("blanks only") << "  \n" << QDate(2026, 3, 4) << 0 << "Meeldetuletusel puudub tekst.";
+        QTest::newRow("no day") << "Tellida kipsi" << QDate() << 0 << "Meeldetuletusel puudub kuupäev.";
+        QTest::newRow("a change") << "" << QDate() << 1 << "";
+        QTest::newRow("a deletion") << "" << QDate() << 2 << "";
+    }
+    void refusalOfANewReminder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        QFETCH(int, action);
+        QFETCH(QString, refusal);
+        Data::Reminder reminder;
+        reminder.setReminderText(text);
+        reminder.setReminderDate(day);
+        reminder.setAction(action);
+        QCOMPARE(reminder.refusal(), refusal);
+        if (action != 0)
+            return;
+        // Pushed as it is, past the editor: kept exactly when the rule says so.
+        const int before = m_link->server->pushedRecords(Data::ReminderListType).size();
+        QVERIFY(m_station->socket->write(Data::Response(Data::ReminderListType, QVariant::fromValue(reminder), QString()).toVariant()));
+        QTRY_COMPARE(m_link->server->pushedRecords(Data::ReminderListType).size(), before + 1);
+        const Data::Response answer = m_station->socket->call(this, Data::Request(Data::ReminderListType, QString()), 20000);
+        QCOMPARE(answer.status(), Data::StatusSuccess);
+        bool kept = false;
+        for (const Data::Reminder &stored : answer.data().value<Data::ReminderList>())
+            kept = kept || (stored.reminderText() == text && stored.reminderDate() == day);
+        QCOMPARE(kept, refusal.isEmpty());
+    }
+
 private:
     std::unique_ptr<CalendarFixture> m_fixture;
     std::unique_ptr<LinkFixture> m_link;

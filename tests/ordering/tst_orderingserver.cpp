@@ -239,6 +239,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("kesklinn:s6na-" + QByteArray::number(QCoreApplication::applicationPid()) + "\n");
         }
+        // A folder of the default mode: the program keeps it, and its store, to the owner.
+        QVERIFY(QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         QFile::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         if (problem.contains(QLatin1String("others")))
             permissions |= QFileDevice::ReadOther;
@@ -295,6 +298,12 @@ private slots:
         QVERIFY(error != QNetworkReply::SslHandshakeFailedError);
         program.terminate();
         QVERIFY(program.waitForFinished(20000));
+        const QString store = data.filePath(QStringLiteral("supplier.sqlite"));
+        const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                                       | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(data.path()) & all, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFile::exists(store));
+        QCOMPARE(QFile::permissions(store) & all, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void mariFillsAndSubmitsABasket()

@@ -18,6 +18,7 @@
 #include "data/records/xraydata.h"
 #include "devserver/images.h"
 #include "tests/patients/patientsfixture.h"
+#include "tests/support/dicompadding.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -910,6 +911,45 @@ private slots:
         Data::ImageList logged;
         f.link->server->run([&](DevServer &server, Store &) { logged = ImageBank::of(server)->logs(1); });
         QCOMPARE(logged.size(), 1);
+    }
+
+    // A device that pads its texts with NUL where the standard pads with a space: the file of the
+    // patient asks nothing, the name shows without the padding and the upload carries the code.
+    void nulPaddedDicomOfThePatient_data()
+    {
+        QTest::addColumn<QString>("syntax");
+        QTest::newRow("explicit VR") << QStringLiteral("explicit");
+        QTest::newRow("implicit VR") << QStringLiteral("implicit");
+    }
+    void nulPaddedDicomOfThePatient()
+    {
+        QFETCH(QString, syntax);
+        StripFixture f;
+        QVERIFY(LinkFixture::waitFor([&] { return f.patients()->patient(1, 2).id() == 1; }));
+        const QByteArray code = f.patients()->patient(1, 2).patientCode();
+        // A personal code has eleven digits: the writer pads it.
+        QCOMPARE(code.size(), 11);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("padded.dcm"));
+        QCOMPARE(writeDeviceFile(path, syntax, QByteArray("ISO_IR 100"), "Tamm^Mari", code, "20200102"), QString());
+        QVERIFY(padWithNul(path, {code, "Tamm^Mari"}));
+        QString label;
+        f.modal = [&](QDialog *dialog) {
+            auto *files = qobject_cast<PicturesFileDialog *>(dialog);
+            dialog->show();
+            label = files->fileName->text();
+            files->buttonSave->click();
+            return dialog->result();
+        };
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 1u);
+        strip.addNextImageFromFile(new QStringList{path});
+        QVERIFY2(f.questions.isEmpty(), qPrintable(f.questions.value(0).second));
+        QVERIFY2(label.endsWith(QStringLiteral("DICOM fail, patsiendi nimi: Mari Tamm")), qPrintable(label));
+        QTRY_COMPARE_WITH_TIMEOUT(strip.images().size(), 1, 20000);
+        const ReadBack back = readBack(f.lastSave().parameter(QStringLiteral("image")).toByteArray(), folder.path());
+        QVERIFY(back.read);
+        QCOMPARE(back.patientId, code);
     }
 
     // A file cut short (its pixel data, or its header) cannot be given the patient's code: it is

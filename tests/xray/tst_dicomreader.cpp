@@ -6,6 +6,7 @@
 #include "client/src/dicom/dicomfile.h"
 #include "client/src/kit/emailaddress.h"
 #include "client/src/pictures/pildipankdocinput.h"
+#include "tests/support/dicompadding.h"
 #include "tests/xray/dicomfixture.h"
 
 #include <dcmtk/dcmdata/dcvrobow.h>
@@ -179,6 +180,56 @@ private slots:
         QVERIFY(bytes.contains(QByteArray("1.2.3\0", 6)));
         QCOMPARE(Dicom::readDicomTag(0x0020, 0x000E, "UI", bytes), QByteArray("1.2.3"));
         QCOMPARE(Dicom::readDicomTag(0x0020, 0x000E, "UI", bytes.left(120)), QByteArray());
+    }
+
+    // Devices that pad a text of odd length with NUL where the standard pads with a space: every
+    // text comes without it, in either transfer syntax, while the raw value keeps its bytes.
+    void nulPaddedTexts_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("explicit VR") << "+te";
+        QTest::newRow("implicit VR") << "+ti";
+    }
+    void nulPaddedTexts()
+    {
+        QFETCH(QString, options);
+        const QString name = QStringLiteral("nulpadded") + options.mid(1);
+        const QString dump = QString::fromLatin1(BaseDump).arg(options == QLatin1String("+ti") ? 11 : 10)
+                             + QStringLiteral("(0008,0070) LO [COMUNIX]\n(0008,0080) LO [ASSURANCETOURIX]\n"
+                                              "(0010,0020) LO [48001010005]\n");
+        QCOMPARE(dumpToDicom(m_dir.path(), name, dump, options), QString());
+        QVERIFY(padWithNul(path(name), {"COMUNIX", "ASSURANCETOURIX", "48001010005", "Tamm^Mari"}));
+        const Dicom::File file(path(name));
+        QVERIFY(file.isOpen());
+        QCOMPARE(file.element(0x0008, 0x0070), QStringLiteral("COMUNIX"));
+        QCOMPARE(file.element(0x0008, 0x0080), QStringLiteral("ASSURANCETOURIX"));
+        QCOMPARE(file.element(0x0010, 0x0020), QStringLiteral("48001010005"));
+        QCOMPARE(file.patientName(), QStringLiteral("Mari Tamm"));
+        QFile device(path(name));
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::dicomPatientName(device), QStringLiteral("Mari Tamm"));
+        const QByteArray raw = tagOf(path(name), 0x0010, 0x0020, "LO");
+        QCOMPARE(raw, QByteArray("48001010005\0", 12));
+        QCOMPARE(Dicom::valueText(raw), QStringLiteral("48001010005"));
+    }
+
+    void valueText_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QByteArray("CT") << "CT";
+        QTest::newRow("NUL pad") << QByteArray("1.2.3\0", 6) << "1.2.3";
+        QTest::newRow("space, then NUL") << QByteArray("48001010005 \0", 13) << "48001010005";
+        QTest::newRow("up to the first NUL") << QByteArray("AB\0CD", 5) << "AB";
+        QTest::newRow("white space") << QByteArray(" COMUNIX \t") << "COMUNIX";
+        QTest::newRow("Latin-1") << QByteArray("M\xe4gi") << QStringLiteral("Mägi");
+        QTest::newRow("NUL only") << QByteArray("\0", 1) << "";
+    }
+    void valueText()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QCOMPARE(Dicom::valueText(value), text);
     }
 
     void pattern()

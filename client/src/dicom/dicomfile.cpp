@@ -75,9 +75,18 @@ std::unique_ptr<DcmFileFormat> parse(const QByteArray &data)
     return file;
 }
 
+// A value taken as text ends at its first NUL: writers pad with NUL where the standard pads
+// with a space, and what follows a NUL is no part of the value.
+OFString beforeNul(const OFString &value)
+{
+    const size_t nul = value.find('\0');
+    return nul == OFString_npos ? value : value.substr(0, nul);
+}
+
 QString text(const OFString &value)
 {
-    return QString::fromLatin1(value.c_str(), int(value.length())).trimmed();
+    const OFString kept = beforeNul(value);
+    return QString::fromLatin1(kept.c_str(), int(kept.length())).trimmed();
 }
 
 // The meta group (0002,xxxx) lives in the meta header, everything else in the data set.
@@ -222,7 +231,7 @@ QString textOf(DcmFileFormat *file, quint16 group, quint16 element)
         return QString();
     if (group == 0x0002 || !found->isAffectedBySpecificCharacterSet())
         return text(raw);
-    return TextDecoder(file->getDataset()).decode(raw, DcmVR(found->getVR()).getDelimiterChars()).trimmed();
+    return TextDecoder(file->getDataset()).decode(beforeNul(raw), DcmVR(found->getVR()).getDelimiterChars()).trimmed();
 }
 
 } // namespace
@@ -270,6 +279,12 @@ QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, const QB
 {
     Q_UNUSED(vr)
     return valueOf(parse(data).get(), group, element);
+}
+
+QString valueText(const QByteArray &value)
+{
+    const int nul = value.indexOf('\0');
+    return QString::fromLatin1(nul < 0 ? value : value.left(nul)).trimmed();
 }
 
 QString dicomPatientName(QIODevice &device)

@@ -23,14 +23,18 @@ bool isDicomFile(const QString &path);
 // The 6-byte explicit-VR little-endian header of an element: group, element, then the VR letters.
 QByteArray dicomTagPattern(quint16 group, quint16 element, const char *vr);
 // One element of the data set, parsed by dcmtk in the file's own transfer syntax (implicit VR
-// too), as Latin-1 bytes trimmed of white space; several values are joined by "\". Empty when
-// the element is absent or the data does not parse. An element is taken only from the data set
-// itself, never from inside another value, and parsing stops before the pixel data. `vr` names
+// too), as Latin-1 bytes trimmed of white space (a NUL that pads the value stays: `valueText`
+// reads the bytes as text); several values are joined by "\". Empty when the element is absent
+// or the data does not parse. An element is taken only from the data set itself, never from
+// inside another value, and parsing stops before the pixel data. `vr` names
 // the element's kind for the caller; the dictionary's or the file's own VR decides the reading.
 // The device is read from its start (a file by name, other devices whole); its position moves.
 QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, QIODevice &device);
 // The same over the bytes of a whole file.
 QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, const QByteArray &data);
+// A value of `readDicomTag` as text, compared or shown: Latin-1 up to its first NUL byte, trimmed
+// of white space (writers pad a value with NUL or spaces).
+QString valueText(const QByteArray &value);
 // Patient's Name (0010,0010) of the device's data, rendered for display (`displayName`).
 QString dicomPatientName(QIODevice &device);
 
@@ -44,7 +48,8 @@ public:
 
     bool isOpen() const { return bool(m_file); }
     // The element's value as text (several values joined by "\"), decoded by the file's
-    // character set, a byte it cannot decode shown as U+FFFD; empty when absent.
+    // character set, a byte it cannot decode shown as U+FFFD; empty when absent. The text ends
+    // at the value's first NUL byte and is trimmed of white space, so that padding never shows.
     QString element(quint16 group, quint16 element) const;
     // Patient's Name (0010,0010) for display: given and middle names, then the family name.
     QString patientName() const;

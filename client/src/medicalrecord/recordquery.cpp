@@ -137,14 +137,17 @@ QString CdaDocument::evaluateFirst(const QString &query) const
 
 ReferralPatient CdaDocument::patient() const
 {
-    // One walk over the document finds the patient roles; every field is then read below them,
-    // each the first match in document order, and the telecom values last.
+    // One walk over the document finds the patient roles; every field is then read from the
+    // patient's own elements, each the first match in document order, and the telecom values last.
+    // Only the role's own telecoms and the patient's own name count: a role also holds the
+    // provider organisation and the patient a guardian, each with a name, telecoms and address
+    // of their own, and these are not the patient's.
     const QStringList values = evaluate(QStringLiteral(
-        "let $roles := .//*:patientRole return ("
+        "let $roles := .//*:patientRole, $people := $roles/*:patient return ("
         "string(($roles/*:id/@*:root)[1]), string(($roles/*:id/@*:extension)[1]), "
-        "string(($roles//*:given)[1]), string(($roles//*:family)[1]), "
-        "string(($roles//*:administrativeGenderCode/@*:code)[1]), string(($roles//*:birthTime/@*:value)[1]), "
-        "$roles//*:telecom/@*:value/string())"));
+        "string(($people/*:name/*:given)[1]), string(($people/*:name/*:family)[1]), "
+        "string(($people/*:administrativeGenderCode/@*:code)[1]), string(($people/*:birthTime/@*:value)[1]), "
+        "$roles/*:telecom/@*:value/string())"));
     const auto field = [&values](int index) { return values.value(index); };
     ReferralPatient patient;
     patient.idDocument.country = countryFromOid(field(0));

@@ -59,6 +59,8 @@ public:
     QStringList evaluate(const QString &query) const;
     QString evaluateFirst(const QString &query) const;
 
+    // The patient of the document's patient role, from the patient's own elements: the role's
+    // ids and telecoms, the patient's name, gender and birth time. No address is read.
     ReferralPatient patient() const;
     ItemId documentId() const;
 

@@ -138,6 +138,12 @@ void RemindersWidget::saveReminder()
     reminder.setReminderText(ui->textEdit->toPlainText().trimmed());
     reminder.setReminderTime(ui->timeEdit->isHidden() ? QTime() : ui->timeEdit->time());
     reminder.setReminderDate(ui->dateEdit->date());
+    // The server keeps no reminder of nothing: the user is told why, and the editor stays.
+    const QString refusal = reminder.refusal();
+    if (!refusal.isEmpty()) {
+        Notifier::warning(this, tr("Meeldetuletus"), refusal);
+        return;
+    }
     sendReminder(reminder);
 }
 

@@ -225,9 +225,9 @@ QStringList Dicom3DSubmissionDialog::validateFile(const QString &path, QString *
     if (!file.open(QIODevice::ReadOnly))
         return {tr("Faili ei saa lugeda")};
     QStringList errors;
-    if (Dicom::readDicomTag(0x0008, 0x0060, "CS", file) != "CT")
+    if (Dicom::valueText(Dicom::readDicomTag(0x0008, 0x0060, "CS", file)) != QLatin1String("CT"))
         errors << tr("Modaliteet ei ole CT (computer tomography)");
-    const QString series = latin1UpToNul(Dicom::readDicomTag(0x0020, 0x000E, "UI", file));
+    const QString series = Dicom::valueText(Dicom::readDicomTag(0x0020, 0x000E, "UI", file));
     if (!seriesUid->isEmpty() && *seriesUid != series)
         errors << tr("Lisatud failid on erinevast uuringust. Palun kontrolli, et valitud failid kuuluvad sama "
                      "ülesvõtte alla.");
@@ -241,7 +241,7 @@ QString Dicom3DSubmissionDialog::readPatientCode(const QString &path) const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return latin1UpToNul(Dicom::readDicomTag(0x0010, 0x0020, "LO", file));
+    return Dicom::valueText(Dicom::readDicomTag(0x0010, 0x0020, "LO", file));
 }
 
 void Dicom3DSubmissionDialog::showValidationErrors(const QString &title, const QStringList &errors)
