@@ -11,6 +11,7 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/billeditor/billpagesave.h"
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -133,8 +134,7 @@ public:
     };
     // The stored record of a patient page whose request went through the page store: the
     // answer's bill (the sent one when it has none). A refusal is told as the editor's own save
-    // tells it (false then); an answer that never came (`unknown`) is read again as the editor's
-    // own save reads it: true, with the stored bill, when the re-read shows it.
+    // tells it (false then); an answer that never came (`unknown`) is told as not known (false).
     bool takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
 
     // ---- state ----
@@ -336,7 +336,7 @@ private:
     bool m_quietLayoutRequest = false;
     // Each page's save across its attempts: pressed again after an answer that never came, the
     // same page goes out under its first request id.
-    BillPageSave::Attempts m_pageSaves[3];
+    SaveAttempts m_pageSaves[3];
     MispXteeDialog *m_xteeDialog = nullptr;
 
     void loadPatient();

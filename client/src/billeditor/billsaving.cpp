@@ -1,8 +1,7 @@
 // Saving the bill editor's pages: the checks (the Fund's rules included), the record each page
 // becomes, storing them one after the other and what the editor does afterwards. Each page is
 // stored as every change of a bill is (`BillPageSave`): a refused page is sent again by the next
-// click, and a page whose answer never came is read again; pressed again, the same page goes
-// out under its first request id.
+// click, and a page whose answer never came is sent again under its first request id.
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/billeditor/billpagesave.h"
@@ -391,10 +390,7 @@ BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &sto
         m_storedBills << stored;
         return Sent::Stored;
     }
-    QSet<quint32> known;
-    for (const Data::Bill &bill : qAsConst(m_storedBills))
-        known.insert(bill.billId());
-    const BillChanges::Outcome outcome = BillPageSave::store(this, m_bill, timeoutMs, m_pageSaves[page], known, stored);
+    const BillChanges::Outcome outcome = BillPageSave::store(this, m_bill, timeoutMs, m_pageSaves[page], stored);
     if (outcome == BillChanges::Outcome::Stored) {
         m_storedBills << stored;
         return Sent::Stored;
@@ -408,32 +404,12 @@ bool BillDialog::takeStoreAnswer(const Data::Bill &sent, const Data::Response &a
 {
     const QString title = BillPageSave::title(PatientPage);
     if (answer.status() == Data::StatusSuccess) {
-        stored = answer.data().value<Data::Bill>();
-        if (stored.billId() == 0)
-            stored = sent;
+        stored = BillPageSave::storedBill(sent, answer);
         return true;
     }
-    if (!unknown) {
-        endSave(BillPageSave::refusalText(PatientPage, answer), title);
-        return false;
-    }
-    // A run's bill whose answer never came is read again as the editor's own save reads it; one
-    // the re-read does not show the run leaves unbilled, to be billed by its next run.
-    QSet<quint32> known;
-    for (const Data::Bill &bill : qAsConst(m_storedBills))
-        known.insert(bill.billId());
-    Data::Bill found;
-    switch (BillPageSave::find(sent, known, found)) {
-    case BillChanges::Found::Shown:
-        stored = found;
-        Notifier::information(this, title, BillChanges::unknownButShownText());
-        return true;
-    case BillChanges::Found::NoAnswer:
-        endSave(BillChanges::unknownNotReadText(), title);
-        return false;
-    case BillChanges::Found::Missing:
-        break;
-    }
+    // A run's bill whose answer never came is left unbilled: a bill alike on the server may be
+    // another one.
+    endSave(unknown ? BillChanges::unknownNotReadText() : BillPageSave::refusalText(PatientPage, answer), title);
     return false;
 }
 
