@@ -1,5 +1,7 @@
 #include "client/src/billeditor/billpagesave.h"
 
+#include "client/lib/future/localwait.h"
+#include "client/src/link/socket.h"
 #include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -14,6 +16,10 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("BillDialog", text);
 }
+
+// How long a sent page's answer is waited for beyond its request's own time-out, which ends the
+// wait first; this only stands in for a timer that could not run.
+constexpr int AnswerMarginMs = 5000;
 } // namespace
 
 QString title(int billType)
@@ -60,7 +66,7 @@ Data::Bill storedBill(const Data::Bill &sent, const Data::Response &answer)
 }
 
 BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, SaveAttempts &attempts,
-                           Data::Bill &stored)
+                           Data::Bill &stored, const Data::Response *first)
 {
     const int type = sent.type();
     BillChanges::Change change;
@@ -70,10 +76,43 @@ BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutM
     // No re-read: only the request sent again tells whether the server holds the page.
     change.refusal = [type](const Data::Response &refusal) { return refusalText(type, refusal); };
     Data::Response answer;
-    const BillChanges::Outcome outcome = BillChanges::store(parent, request(sent), attempts, change, &answer);
+    const BillChanges::Outcome outcome = BillChanges::store(parent, request(sent), attempts, change, &answer, first);
     if (outcome == BillChanges::Outcome::Stored)
         stored = storedBill(sent, answer);
     return outcome;
+}
+
+Sending send(const Data::Bill &sent, int timeoutMs)
+{
+    Sending sending;
+    sending.bill = sent;
+    sending.timeoutMs = timeoutMs;
+    sending.clock.start();
+    Socket *link = Socket::instance();
+    if (link && link->linkState() == Socket::Connected) {
+        sending.answer = link->send(sending.attempts.next(request(sent)), timeoutMs);
+        sending.sent = true;
+    }
+    return sending;
+}
+
+BillChanges::Outcome take(QWidget *parent, Sending &sending, Data::Bill &stored)
+{
+    Future<Data::Response> &future = sending.answer;
+    if (sending.sent && !future.isFinished() && !future.isCanceled()) {
+        LocalWait wait(parent);
+        wait.until(future, int(qMax<qint64>(0, sending.timeoutMs - sending.clock.elapsed())) + AnswerMarginMs);
+    }
+    // Not sent: the steps tell the link is down.
+    Data::Response first;
+    if (sending.sent && future.isFinished() && !future.isCanceled() && future.resultCount() > 0) {
+        first = future.resultAt(0);
+    } else if (sending.sent) {
+        // Sent, and no answer in its time: as the link tells a request it gave up.
+        first = Data::Response(request(sending.bill));
+        first.setStatus(Data::StatusFailed);
+    }
+    return store(parent, sending.bill, sending.timeoutMs, sending.attempts, stored, &first);
 }
 
 } // namespace BillPageSave

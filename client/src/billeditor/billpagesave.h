@@ -8,8 +8,12 @@
 // one that did, so that the page is stored once and the answer tells which bill it is. Not a
 // widget: the editor composes the record and shows the outcome.
 
+#include "client/lib/future/future.h"
 #include "client/src/bills/billchanges.h"
+#include "client/src/link/saveattempts.h"
+#include "data/stream/response.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 namespace Data {
@@ -19,7 +23,6 @@ class Response;
 }
 
 class QWidget;
-class SaveAttempts;
 
 namespace BillPageSave {
 
@@ -37,9 +40,30 @@ Data::Request request(const Data::Bill &sent);
 // answer carries none.
 Data::Bill storedBill(const Data::Bill &sent, const Data::Response &answer);
 
-// Stores the page, waiting `timeoutMs` for each attempt's answer. `stored` is the bill as the
-// server holds it once stored.
+// Stores the page, waiting `timeoutMs` for each attempt's answer. When `first` is given, the
+// page's first attempt went out already through `attempts` and `first` is its answer (the link's
+// own when none came). `stored` is the bill as the server holds it once stored.
 BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, SaveAttempts &attempts,
-                           Data::Bill &stored);
+                           Data::Bill &stored, const Data::Response *first = nullptr);
+
+// A page whose first attempt went out without its answer awaited: a run of bills sends one bill
+// while it composes the next, and takes the answers up after.
+struct Sending
+{
+    Data::Bill bill;
+    int timeoutMs = 0;
+    SaveAttempts attempts;
+    // Whether it went out: not when the link was down.
+    bool sent = false;
+    Future<Data::Response> answer;
+    QElapsedTimer clock;
+};
+
+// Sends the page's first attempt. Nothing goes out when the link is down: taking it up tells.
+Sending send(const Data::Bill &sent, int timeoutMs);
+
+// The page's outcome, by the steps of `store`: its answer awaited while its time lasts, and,
+// lost, the page sent again under its first request id as the user agrees.
+BillChanges::Outcome take(QWidget *parent, Sending &sending, Data::Bill &stored);
 
 } // namespace BillPageSave

@@ -383,9 +383,7 @@ BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &sto
     if (saveTimeoutOverride() > 0)
         timeoutMs = saveTimeoutOverride();
     if (m_pageStore && page == PatientPage) {
-        m_pageStore(Data::Request(Data::BillType, m_bill.billId() == 0 ? Data::AddAction : Data::ChangeAction,
-                                  QVariant::fromValue(m_bill), QString()),
-                    timeoutMs);
+        m_pageStore(BillPageSave::send(m_bill, timeoutMs));
         stored = m_bill;
         m_storedBills << stored;
         return Sent::Stored;
@@ -398,19 +396,6 @@ BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &sto
     if (m_savingOverlay)
         m_savingOverlay->hide();
     return outcome == BillChanges::Outcome::Unknown ? Sent::Unknown : Sent::Refused;
-}
-
-bool BillDialog::takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored)
-{
-    const QString title = BillPageSave::title(PatientPage);
-    if (answer.status() == Data::StatusSuccess) {
-        stored = BillPageSave::storedBill(sent, answer);
-        return true;
-    }
-    // A run's bill whose answer never came is left unbilled: a bill alike on the server may be
-    // another one.
-    endSave(unknown ? BillChanges::unknownNotReadText() : BillPageSave::refusalText(PatientPage, answer), title);
-    return false;
 }
 
 // ---- the Fund's checks ----

@@ -183,15 +183,16 @@ bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, co
     return store(parent, Data::Request(type, action, record, QString()), attempts, change) == Outcome::Stored;
 }
 
-Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change, Data::Response *answer)
+Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change, Data::Response *answer,
+              const Data::Response *first)
 {
-    for (;;) {
+    for (bool sendNow = !first;; sendNow = true) {
         Socket *socket = Socket::instance();
-        if (!socket || socket->linkState() != Socket::Connected) {
+        if (sendNow && (!socket || socket->linkState() != Socket::Connected)) {
             Notifier::warning(parent, change.title, notSentText());
             return Outcome::NotStored;
         }
-        const Data::Response answered = socket->wait(attempts.next(request), change.timeoutMs);
+        const Data::Response answered = sendNow ? socket->wait(attempts.next(request), change.timeoutMs) : *first;
         if (answered.status() == Data::StatusSuccess) {
             attempts.settle();
             if (answer)

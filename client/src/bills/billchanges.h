@@ -82,8 +82,10 @@ enum class Outcome { Stored, NotStored, Unknown };
 // server's answer goes to `answer` when it came; a change that only its re-read showed leaves it
 // unset. `attempts` is settled once the outcome is known; a caller that keeps it over several
 // tries sends the same change again under the first id.
+// When `first` is given, the first attempt went out already through `attempts` and `first` is
+// its answer: the steps take it up from there.
 Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change,
-              Data::Response *answer = nullptr);
+              Data::Response *answer = nullptr, const Data::Response *first = nullptr);
 
 // The records of `now` that are the `sent` payments, in the order sent; empty when one of them
 // is not there. Each is the newest record of `now` not taken yet nor named in `known` that holds
