@@ -12,6 +12,7 @@
 #include "client/src/bills/billsrowview.h"
 #include "client/src/cache/model.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 #include "data/records/region.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/ehealth/xtee.h"
@@ -3386,7 +3387,10 @@ private slots:
         QCOMPARE(now.parameter(QStringLiteral("cur")), QStringLiteral("EEK"));
     }
 
-    void parentHearsOfTheBillsAndAKeptEditorReopens()
+    // The window that opened the editor hears of the patient's bills; an editor kept open after
+    // its save shows the bill as the server stored it, itself, not a new editor in its place:
+    // its number, read-only, and a change of it stores the page again.
+    void parentHearsOfTheBillsAndAKeptEditorShowsTheStoredBill()
     {
         EditorSetup s(Data::User::ManagerLevel);
         BillEditorOwner owner;
@@ -3398,15 +3402,31 @@ private slots:
         QVERIFY(editor->isApproved());
         QVERIFY(LinkFixture::waitFor([&] { return !owner.lists.isEmpty(); }));
         const Data::BillList listed = owner.lists.first().data().value<Data::BillList>();
+        const quint32 storedId = editor->storedBills().first().billId();
         bool found = false;
         for (const Data::Bill &bill : listed)
-            found = found || bill.billId() == editor->storedBills().first().billId();
+            found = found || bill.billId() == storedId;
         QVERIFY(found);
-        auto *again = owner.findChild<BillDialog *>(QStringLiteral("reopenedBill"));
-        QVERIFY(again);
-        QCOMPARE(again->bill().billId(), editor->storedBills().first().billId());
-        QVERIFY(!again->form().billSave->isEnabled());
-        delete again;
+        QCOMPARE(owner.findChildren<BillDialog *>().size(), 1);
+        Data::Bill held;
+        s.link.server->run([&](DevServer &server, Store &) { held = BillBook::of(server)->bill(storedId); });
+        QCOMPARE(editor->bill().billId(), storedId);
+        QVERIFY(!held.billNo().isEmpty());
+        QCOMPARE(editor->form().number_2->text(), QString::fromLatin1(Data::billPrefixedNumber(held)));
+        QVERIFY(!editor->form().billSave->isEnabled());
+        QVERIFY(!editor->form().patientDiscount->isEnabled());
+        QCOMPARE(editor->patientRows()->rowCount(), 1);
+        // Changed and approved again, the page is stored again: the same bill, no new one.
+        const int before = serverBills(s.link, patient.id()).size();
+        editor->form().billChange->setEnabled(true);
+        editor->on_billChange_clicked();
+        s.notifier.boxes.clear();
+        editor->form().patientDiscount->setText(QStringLiteral("1"));
+        editor->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        s.link.server->run([&](DevServer &server, Store &) { held = BillBook::of(server)->bill(storedId); });
+        QCOMPARE(held.billDiscount(), QByteArray("1"));
+        QCOMPARE(serverBills(s.link, patient.id()).size(), before);
         delete editor;
     }
 

@@ -312,6 +312,8 @@ private:
     void composeDoctor(QWidget *group, QComboBox *choice);
     void composeDiscountReason(QComboBox *choice, QLineEdit *field);
     enum class Sent { Stored, Refused, Unknown };
+    // The editor kept open after its save shows the bill as the server stored it.
+    void showStoredBill(const Data::Bill &stored);
     Sent storePage(Page page, int timeoutMs, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(MispXteeDialog::Query query, const QByteArray &ssid, const QString &title);

@@ -364,13 +364,45 @@ void BillDialog::on_billSave_clicked()
         found = link->call(this, request, RereadTimeoutMs).data().value<Data::BillList>();
     }
     m_savingOverlay->hide();
-    if (found.size() != 1)
-        return;
-    auto *again = new BillDialog(m_appoint, found.first(), true, m_newRTA, parentWidget());
-    again->setAttribute(Qt::WA_DeleteOnClose);
-    again->setObjectName(QStringLiteral("reopenedBill"));
-    again->open();
-    close();
+    if (found.size() == 1)
+        showStoredBill(found.first());
+}
+
+void BillDialog::showStoredBill(const Data::Bill &stored)
+{
+    // The editing is through: what it stored is the server's bill now, shown as an editor opened
+    // on that bill shows it, and a change of it stores its page again. What this editing stored
+    // and approved stays told (the approval's payment goes on from it).
+    m_bill = stored;
+    m_hkSaved = m_cashSaved = m_goodsSaved = false;
+    m_savedHKBill = m_savedCashBill = m_savedGoodsBill = Data::Bill();
+    for (SaveAttempts &attempts : m_pageSaves)
+        attempts.settle();
+    const int kind = m_bill.type();
+    QWidget *const pages[3] = {ui.tab_tk, ui.tab_bill, ui.tab_products};
+    BillsRowView *const views[3] = {ui.billView, ui.billView_2, ui.billView_3};
+    for (int page = FundPage; page <= GoodsPage; ++page) {
+        if (page == kind)
+            continue;
+        if (BillsRowModel *rows = views[page]->rowModel())
+            rows->reset(m_appoint, Socket::clinic().id(), {});
+        setPageEnabled(pages[page], false);
+    }
+    showStoredHeader();
+    if (kind == FundPage) {
+        ui.billPrint->setEnabled(true);
+        ui.billPDF->setEnabled(true);
+    } else if (kind == PatientPage) {
+        ui.billEmail->setEnabled(true);
+    }
+    showStoredComment();
+    showBillFields();
+    makeRowModels();
+    setReadOnly();
+    updateActionButtons();
+    if (kind >= FundPage && kind <= GoodsPage && ui.billTab->indexOf(pages[kind]) >= 0)
+        ui.billTab->setCurrentWidget(pages[kind]);
+    m_edits->reset();
 }
 
 BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &stored)
