@@ -467,9 +467,18 @@ private slots:
     // goes out again under its first request id, and the server, which stored it, answers from
     // its first answer. So it is stored once and linked to its instalment like the others (a next
     // run does not bill it again), and nothing is left unbilled. Other bills whose wait the lost
-    // one's ended take the same road, each stored once.
+    // one's ended take the same road, each stored once. Not sent again, its instalment is named
+    // with the outcome not known, never as billed nor as not stored.
+    void billWithALostAnswerIsSentAgainUnderItsRequest_data()
+    {
+        QTest::addColumn<bool>("agrees");
+        QTest::newRow("sent again") << true;
+        QTest::newRow("not sent again") << false;
+    }
+
     void billWithALostAnswerIsSentAgainUnderItsRequest()
     {
+        QFETCH(bool, agrees);
         ContractRun run;
         QVERIFY(run.ready);
         struct Counts
@@ -502,10 +511,10 @@ private slots:
         });
         expire.start();
         QStringList asked;
-        Questions::setAsk([&asked](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
-                                   QMessageBox::StandardButton) {
+        Questions::setAsk([&asked, agrees](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                           QMessageBox::StandardButton) {
             asked << text;
-            return QMessageBox::Yes;
+            return agrees ? QMessageBox::Yes : QMessageBox::No;
         });
         ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
         ManagerDialog window;
@@ -518,6 +527,30 @@ private slots:
             QCOMPARE(text, QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
                                           "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei salvesta ta "
                                           "seda teist korda."));
+        // The lost bill's instalment.
+        QString lostPart;
+        for (int row = 0; row < window.contractsModel()->rowCount(); ++row) {
+            const Data::Contract entry = window.contractsModel()->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+            if (entry.patientId() == 5)
+                lostPart = QStringLiteral("L%1 20.01.2027 (pole teada, kas arve salvestati)").arg(entry.contractId());
+        }
+        QVERIFY(!lostPart.isEmpty());
+        if (!agrees) {
+            QCOMPARE(run.warnings().size(), 1);
+            const QString told = run.warnings().first();
+            QVERIFY2(told.startsWith(QStringLiteral("Osamakse jäi arveta: ")) && told.contains(lostPart), qPrintable(told));
+            // Each instalment named is one whose wait the lost one's ended: its outcome not known.
+            const QStringList named = told.mid(QStringLiteral("Osamakse jäi arveta: ").size()).split(QStringLiteral("; "));
+            for (const QString &part : named)
+                QVERIFY2(part.endsWith(QStringLiteral("(pole teada, kas arve salvestati)")), qPrintable(part));
+            // Stored once all the same, by its first attempt.
+            QCOMPARE(counts->applied.loadAcquire(), 1);
+            int held = 0;
+            for (const Data::Bill &bill : run.contractBills())
+                held += bill.patient().id() == 5 ? 1 : 0;
+            QCOMPARE(held, 1);
+            return;
+        }
         QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join('\n')));
         // Sent twice, stored once: the second answered from the first.
         int sent = 0;

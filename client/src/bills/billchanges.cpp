@@ -214,14 +214,15 @@ Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attem
         // No answer: the server may hold the change or not. A change without a re-read is
         // resolved by its request alone: sent again under its first id, it is stored once.
         if (!change.reread) {
+            Socket *link = Socket::instance();
+            if (!link || link->linkState() != Socket::Connected) {
+                Notifier::warning(parent, change.title, unknownLinkDownText());
+                return Outcome::Unknown;
+            }
             if (Questions::ask(parent, change.title, unknownSendAgainText(), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::Yes)
                 != QMessageBox::Yes)
                 return Outcome::Unknown;
-            if (!socket || socket->linkState() != Socket::Connected) {
-                Notifier::warning(parent, change.title, unknownLinkDownText());
-                return Outcome::Unknown;
-            }
             continue;
         }
         // Only the data as it is now tells.

@@ -127,8 +127,11 @@ void ContractBilling::run(const QList<Data::Contract> &contracts)
     const auto takeAnswers = [&] {
         for (BillSent &sent : sending) {
             Data::Bill saved;
-            if (BillPageSave::take(m_parent, sent.save, saved) == BillChanges::Outcome::Stored && saved.billId() != 0)
+            const BillChanges::Outcome outcome = BillPageSave::take(m_parent, sent.save, saved);
+            if (outcome == BillChanges::Outcome::Stored && saved.billId() != 0)
                 linkToInstalment(sent.part, saved);
+            else if (outcome == BillChanges::Outcome::Unknown)
+                leaveUnbilled(sent.place, sent.contract, sent.part, runText("pole teada, kas arve salvestati"));
             else
                 leaveUnbilled(sent.place, sent.contract, sent.part, runText("arvet ei salvestatud"));
         }
