@@ -8,6 +8,7 @@
 #include "data/stream/response.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 namespace BillPageSave {
 

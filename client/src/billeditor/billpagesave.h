@@ -11,15 +11,14 @@
 #include "client/lib/future/future.h"
 #include "client/src/bills/billchanges.h"
 #include "client/src/link/saveattempts.h"
+#include "data/records/bill.h"
 #include "data/stream/response.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
 namespace Data {
-class Bill;
 class Request;
-class Response;
 }
 
 class QWidget;
