@@ -103,8 +103,8 @@ BillRowFigures billRowFigures(const BillRow &row, const BillFigureRules &rules)
     const double multiplier = isZero(row.multiplier1()) ? 1.0 : row.multiplier1();
     figures.unit = Money::round(inEuros(multiplier * row.price(), rules), decimals);
     figures.list = rounded(figures.unit * row.amount(), rules);
-    const double payable = Money::round(inEuros(rules.credit ? row.unitAfterDiscount() : row.payableUnit(), rules), decimals);
-    figures.net = rounded(payable * row.amount(), rules);
+    figures.payable = Money::round(inEuros(rules.credit ? row.unitAfterDiscount() : row.payableUnit(), rules), decimals);
+    figures.net = rounded(figures.payable * row.amount(), rules);
     const QString rateText = row.parameters().value(QStringLiteral("vatPercent"));
     const double rate = rateText.isEmpty() ? 0.0 : rateText.toDouble();
     if (!isZero(rate)) {

@@ -77,6 +77,9 @@ struct BillRowFigures
     double unit = 0;
     // The quantity times the unit price before the row's discount, the unit rounded first.
     qint64 list = 0;
+    // The unit the row is charged at: the unit less the row's own discount, rounded to the
+    // decimals (0 when the discount would take it below zero, but on a credit note).
+    double payable = 0;
     // What the row costs before VAT: the quantity times the payable unit rounded.
     qint64 net = 0;
     qint64 vat = 0;

@@ -12,6 +12,7 @@
 #include "client/src/bills/billsrowview.h"
 #include "client/src/cache/model.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 #include "data/records/region.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/ehealth/xtee.h"
@@ -253,6 +254,60 @@ public:
 
 public slots:
     void setBillList(const Data::Response &response) { lists << response; }
+};
+
+// The first save of a bill the stand-in gets is dropped unread, and so is every reading of a
+// patient's bill list without its rows: each wait for them ends as the link's own time-out
+// would end it.
+class SaveAndListLost
+{
+public:
+    SaveAndListLost(DevServerThread &server, Socket &socket)
+    {
+        auto state = m_state;
+        server.run([state](DevServer &stand, Store &) {
+            const DevServer::Handler saves = stand.takeOver(Data::BillType);
+            stand.setHandler(Data::BillType, [=](ServerSession *session, const Data::Request &request) {
+                const bool save = request.action() == Data::AddAction || request.action() == Data::ChangeAction;
+                if (save && state->active.loadAcquire() != 0 && state->saves.fetchAndAddOrdered(1) == 0) {
+                    state->lostSaves.ref();
+                    return;
+                }
+                saves(session, request);
+            }, stand.accessOf(Data::BillType));
+            const DevServer::Handler reads = stand.takeOver(Data::BillListType);
+            stand.setHandler(Data::BillListType, [=](ServerSession *session, const Data::Request &request) {
+                if (state->active.loadAcquire() != 0 && request.parameter(QStringLiteral("noRows")).toBool()) {
+                    state->lostReads.ref();
+                    return;
+                }
+                reads(session, request);
+            }, stand.accessOf(Data::BillListType));
+        });
+        m_expire.setInterval(5);
+        QObject::connect(&m_expire, &QTimer::timeout, [this, &socket] {
+            if (m_state->lostSaves.loadAcquire() > m_savesExpired && !socket.expireWaiting(Data::BillType).isEmpty())
+                ++m_savesExpired;
+            if (m_state->lostReads.loadAcquire() > m_readsExpired && !socket.expireWaiting(Data::BillListType).isEmpty())
+                ++m_readsExpired;
+        });
+        m_expire.start();
+    }
+    // The stand-in's handlers take every request again.
+    ~SaveAndListLost() { m_state->active.storeRelease(0); }
+
+private:
+    struct State
+    {
+        QAtomicInt active = 1;
+        QAtomicInt saves;
+        QAtomicInt lostSaves;
+        QAtomicInt lostReads;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    int m_savesExpired = 0;
+    int m_readsExpired = 0;
+    QTimer m_expire;
 };
 
 // The bills the stand-in holds of a patient.
@@ -2911,34 +2966,24 @@ private slots:
         QVERIFY(editor.savingOverlay()->isHidden());
     }
 
-    // A page whose answer never came is read again, as every change of a bill is. Kept, its
-    // answer lost: the page counts as stored and nothing is sent again. Never received: the user
-    // is asked and the page sent again is stored. Not read again either: the user is told to look
-    // at the bill; pressed again, the page goes out under its first request id and the server,
-    // which stored it, answers from its first answer: one bill, stored once.
+    // A page whose answer never came is resolved by its request: the user is asked, and the page
+    // sent again goes out under its first request id. Kept, its answer lost: the server answers
+    // from its first answer and stores nothing twice. Never received: the page sent again is
+    // stored. Not sent again: the outcome stays unknown, and the page pressed again later goes out
+    // under its first id all the same: one bill, stored once.
     void pageWithoutAnAnswer_data()
     {
         QTest::addColumn<int>("page"); // the bill's type: the Fund's, a sales or a goods bill
-        QTest::addColumn<QString>("loss"); // "kept", "dropped", "unread"
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("told");
-        QTest::addColumn<int>("sent"); // saves the server got
-        const QString unknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
-        const QString shown = unknown + QStringLiteral("Arve loeti uuesti: muudatus on serveris.");
-        const QString missing = unknown + QStringLiteral("Arve loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
-        const QString unread = unknown + QStringLiteral("Arvet ei õnnestunud uuesti lugeda. Palun vaadake arve üle, kui ühendus taastub.");
+        QTest::addColumn<QString>("loss"); // "kept", "dropped", "declined"
         const struct
         {
             const char *name;
             int page;
-            QString title;
-        } pages[] = {{"Fund", Data::Bill::FundBill, QStringLiteral("Arve salvestamine")},
-                     {"sales", Data::Bill::SalesBill, QStringLiteral("Müügiarve salvestamine")},
-                     {"goods", Data::Bill::GoodsBill, QStringLiteral("Kauba arve salvestamine")}};
+        } pages[] = {{"Fund", Data::Bill::FundBill}, {"sales", Data::Bill::SalesBill}, {"goods", Data::Bill::GoodsBill}};
         for (const auto &page : pages) {
-            QTest::addRow("%s, answer lost", page.name) << page.page << "kept" << page.title << shown << 1;
-            QTest::addRow("%s, never received", page.name) << page.page << "dropped" << page.title << missing << 2;
-            QTest::addRow("%s, re-read unanswered", page.name) << page.page << "unread" << page.title << unread << 1;
+            QTest::addRow("%s, answer lost", page.name) << page.page << "kept";
+            QTest::addRow("%s, never received", page.name) << page.page << "dropped";
+            QTest::addRow("%s, not sent again at once", page.name) << page.page << "declined";
         }
     }
 
@@ -2946,9 +2991,9 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(QString, loss);
-        QFETCH(QString, title);
-        QFETCH(QString, told);
-        QFETCH(int, sent);
+        const QString question = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                                "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei "
+                                                "salvesta ta seda teist korda.");
         EditorSetup s(Data::User::ManagerLevel);
         ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
         rhkCodes({QStringLiteral("K02.1")});
@@ -2979,36 +3024,72 @@ private slots:
             return count;
         };
         const int savesBefore = saves();
-        std::unique_ptr<DroppedAnswer> dropped;
-        std::unique_ptr<LostAnswerAndReread> unanswered;
-        if (loss == QLatin1String("unread"))
-            unanswered = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillType, Data::BillListType);
-        else
-            dropped = std::make_unique<DroppedAnswer>(*s.link.server, *s.link.socket, Data::BillType, loss == QLatin1String("kept"));
+        const int readsBefore = s.link.server->requests(Data::BillListType).size();
+        auto dropped = std::make_unique<DroppedAnswer>(*s.link.server, *s.link.socket, Data::BillType, loss != QLatin1String("dropped"));
+        std::unique_ptr<Answers> no;
+        if (loss == QLatin1String("declined"))
+            no = std::make_unique<Answers>(QMessageBox::No);
         editor->on_billSave_clicked();
-        QCOMPARE(saves() - savesBefore, sent);
-        if (loss == QLatin1String("dropped")) {
-            QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
-            QCOMPARE(dropped->asked, QStringList{told});
-        } else {
-            QCOMPARE(s.boxTexts(), QStringList{title + QLatin1Char('|') + told});
-        }
+        // Nothing is read to find the page: only its request tells.
+        QCOMPARE(s.link.server->requests(Data::BillListType).size(), readsBefore);
+        QCOMPARE(no ? no->asked : dropped->asked, QStringList{question});
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
         QVERIFY(editor->savingOverlay()->isHidden());
         // What the server holds: the page stored once.
         QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
-        QCOMPARE(editor->isApproved(), loss != QLatin1String("unread"));
-        if (!unanswered)
-            return;
-        unanswered->release();
-        s.notifier.boxes.clear();
-        editor->on_billSave_clicked();
-        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
-        QVERIFY(editor->isApproved());
-        QCOMPARE(saves() - savesBefore, 2);
-        QCOMPARE(unanswered->applied(), 1);
-        QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
+        QCOMPARE(editor->isApproved(), !no);
+        QCOMPARE(saves() - savesBefore, no ? 1 : 2);
+        if (no) {
+            no.reset();
+            dropped.reset();
+            editor->on_billSave_clicked();
+            QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+            QVERIFY(editor->isApproved());
+            QCOMPARE(saves() - savesBefore, 2);
+            QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
+        }
         QCOMPARE(editor->storedBills().size(), 1);
-        QVERIFY(editor->storedBills().first().billId() != 0);
+        const Data::BillList held = serverBills(s.link, patient.id());
+        QCOMPARE(editor->storedBills().first().billId(), held.last().billId());
+    }
+
+    // A new page whose answer is lost, beside a bill alike stored earlier the same day (the same
+    // rows for the same visit), while the patient's bills cannot be read: the earlier bill is not
+    // taken for the page. Sent again under its first id, the page is stored once, as a bill of
+    // its own, and nothing tells the user it was stored before it was.
+    void lostNewPageIsNotTakenForABillAlike()
+    {
+        EditorSetup s(Data::User::ManagerLevel);
+        const Data::Patient patient = patientAged(40);
+        const auto makeSale = [&] {
+            auto editor = s.open(visit(patient), newBill(Data::Bill::SalesBill, Data::Bill::PatientPayor), true);
+            addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
+            return editor;
+        };
+        const int before = serverBills(s.link, patient.id()).size();
+        auto first = makeSale();
+        QVERIFY(LinkFixture::waitFor([&] { return first->guardiansAndContractsIn(); }));
+        first->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QVERIFY(first->isApproved());
+        const Data::BillList earlier = serverBills(s.link, patient.id());
+        QCOMPARE(earlier.size(), before + 1);
+
+        auto second = makeSale();
+        QVERIFY(LinkFixture::waitFor([&] { return second->guardiansAndContractsIn(); }));
+        // The page's first attempt and every reading of the patient's bill list without rows go
+        // unanswered; the list with rows is read as ever.
+        SaveAndListLost lost(*s.link.server, *s.link.socket);
+        Answers yes;
+        second->on_billSave_clicked();
+        for (const QString &text : s.boxTexts() + yes.asked)
+            QVERIFY2(!text.contains(QStringLiteral("on serveris")), qPrintable(text));
+        QVERIFY(second->isApproved());
+        const Data::BillList held = serverBills(s.link, patient.id());
+        QCOMPARE(held.size(), before + 2);
+        QCOMPARE(second->storedBills().size(), 1);
+        QVERIFY(second->storedBills().first().billId() != earlier.last().billId());
+        QCOMPARE(second->storedBills().first().billId(), held.last().billId());
     }
 
     void lockedPeriodSendsNothing()
@@ -3306,7 +3387,10 @@ private slots:
         QCOMPARE(now.parameter(QStringLiteral("cur")), QStringLiteral("EEK"));
     }
 
-    void parentHearsOfTheBillsAndAKeptEditorReopens()
+    // The window that opened the editor hears of the patient's bills; an editor kept open after
+    // its save shows the bill as the server stored it, itself, not a new editor in its place:
+    // its number, read-only, and a change of it stores the page again.
+    void parentHearsOfTheBillsAndAKeptEditorShowsTheStoredBill()
     {
         EditorSetup s(Data::User::ManagerLevel);
         BillEditorOwner owner;
@@ -3318,15 +3402,31 @@ private slots:
         QVERIFY(editor->isApproved());
         QVERIFY(LinkFixture::waitFor([&] { return !owner.lists.isEmpty(); }));
         const Data::BillList listed = owner.lists.first().data().value<Data::BillList>();
+        const quint32 storedId = editor->storedBills().first().billId();
         bool found = false;
         for (const Data::Bill &bill : listed)
-            found = found || bill.billId() == editor->storedBills().first().billId();
+            found = found || bill.billId() == storedId;
         QVERIFY(found);
-        auto *again = owner.findChild<BillDialog *>(QStringLiteral("reopenedBill"));
-        QVERIFY(again);
-        QCOMPARE(again->bill().billId(), editor->storedBills().first().billId());
-        QVERIFY(!again->form().billSave->isEnabled());
-        delete again;
+        QCOMPARE(owner.findChildren<BillDialog *>().size(), 1);
+        Data::Bill held;
+        s.link.server->run([&](DevServer &server, Store &) { held = BillBook::of(server)->bill(storedId); });
+        QCOMPARE(editor->bill().billId(), storedId);
+        QVERIFY(!held.billNo().isEmpty());
+        QCOMPARE(editor->form().number_2->text(), QString::fromLatin1(Data::billPrefixedNumber(held)));
+        QVERIFY(!editor->form().billSave->isEnabled());
+        QVERIFY(!editor->form().patientDiscount->isEnabled());
+        QCOMPARE(editor->patientRows()->rowCount(), 1);
+        // Changed and approved again, the page is stored again: the same bill, no new one.
+        const int before = serverBills(s.link, patient.id()).size();
+        editor->form().billChange->setEnabled(true);
+        editor->on_billChange_clicked();
+        s.notifier.boxes.clear();
+        editor->form().patientDiscount->setText(QStringLiteral("1"));
+        editor->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        s.link.server->run([&](DevServer &server, Store &) { held = BillBook::of(server)->bill(storedId); });
+        QCOMPARE(held.billDiscount(), QByteArray("1"));
+        QCOMPARE(serverBills(s.link, patient.id()).size(), before);
         delete editor;
     }
 

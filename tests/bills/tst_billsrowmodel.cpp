@@ -230,6 +230,50 @@ private slots:
             QCOMPARE(after.serviceDesc(), row.serviceDesc());
     }
 
+    // A cash row's discount column tells what comes off each unit, as its price and sum beside it
+    // are charged: at fewer decimals than cents the unit is rounded after the discount, and an
+    // amount or share typed finer than that takes off what the rounding leaves (worked out by hand
+    // below). What was typed stays the row's, to be edited again.
+    void discountColumnShowsWhatIsCharged_data()
+    {
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("sum"); // two units
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("1,25 at 2") << 2 << 10.0 << "1,25" << "1.25" << "8.75" << "17.50" << "1.25";
+        QTest::newRow("1,25 at 1") << 1 << 10.0 << "1,25" << "1.2" << "8.8" << "17.6" << "1.25";
+        QTest::newRow("1,25 at 0") << 0 << 10.0 << "1,25" << "1" << "9" << "18" << "1.25";
+        QTest::newRow("12,5% at 2") << 2 << 10.0 << "12,5%" << "12.5%" << "8.75" << "17.50" << "12.5%";
+        QTest::newRow("12,5% at 1") << 1 << 10.0 << "12,5%" << "1.2" << "8.8" << "17.6" << "12.5%";
+        QTest::newRow("12,5% at 0") << 0 << 10.0 << "12,5%" << "1" << "9" << "18" << "12.5%";
+        QTest::newRow("2 at 2") << 2 << 10.0 << "2" << "2" << "8.00" << "16.00" << "2";
+        QTest::newRow("2 at 1") << 1 << 10.0 << "2" << "2" << "8.0" << "16.0" << "2";
+        QTest::newRow("2 at 0") << 0 << 10.0 << "2" << "2" << "8" << "16" << "2";
+        QTest::newRow("10% at 0") << 0 << 10.0 << "10%" << "10%" << "9" << "18" << "10%";
+        // 10.40 is charged as 10 with or without 0.40 off; 10.60 is 11, and 10.20 after 0.40 off is 10.
+        QTest::newRow("0,4 of 10.40 at 0") << 0 << 10.4 << "0,4" << "0" << "10" << "20" << "0.4";
+        QTest::newRow("0,4 of 10.60 at 0") << 0 << 10.6 << "0,4" << "1" << "10" << "20" << "0.4";
+        QTest::newRow("0,4 of 10.60 at 2") << 2 << 10.6 << "0,4" << "0.4" << "10.20" << "20.40" << "0.4";
+        QTest::newRow("none at 0") << 0 << 10.0 << "" << "" << "10" << "20" << "";
+    }
+    void discountColumnShowsWhatIsCharged()
+    {
+        QFETCH(int, precision);
+        QFETCH(double, price);
+        QFETCH(QString, typed);
+        host.setFirm("Bills/serviceComma", precision);
+        auto m = model(1, {row(price, 2)});
+        QVERIFY(m->setData(m->index(0, BillsRowModel::Multiplier2), typed));
+        QTEST(m->index(0, BillsRowModel::Multiplier2).data().toString(), "discount");
+        QTEST(m->index(0, BillsRowModel::Price).data().toString(), "unit");
+        QTEST(m->index(0, BillsRowModel::Sum).data().toString(), "sum");
+        QTEST(m->index(0, BillsRowModel::Multiplier2).data(Qt::EditRole).toString(), "kept");
+        QTEST(QString::fromUtf8(m->rows().at(0).multiplier2()), "kept");
+    }
+
     void cashCodeMarksVat()
     {
         auto m = model(1, {row(0, 1)});

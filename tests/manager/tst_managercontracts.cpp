@@ -7,6 +7,7 @@
 #include "client/src/bills/contractsmodels.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/kit/questions.h"
 #include "client/src/manager/managerdialog.h"
 #include "data/records/bill.h"
 #include "data/records/clinic.h"
@@ -32,6 +33,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -461,35 +463,119 @@ private slots:
         QCOMPARE(billed, (QSet<int>{1, 9}));
     }
 
-    // A bill of the run whose answer never came is read again: the server stored it, so it is
-    // linked to its instalment like the others (a next run does not bill it again), and the user
-    // is told its answer was lost.
-    void billWithALostAnswerIsReadAgain()
+    // A bill of the run whose answer never came is resolved by its request: the user agrees, it
+    // goes out again under its first request id, and the server, which stored it, answers from
+    // its first answer. So it is stored once and linked to its instalment like the others (a next
+    // run does not bill it again), and nothing is left unbilled. Other bills whose wait the lost
+    // one's ended take the same road, each stored once. Not sent again, its instalment is named
+    // with the outcome not known, never as billed nor as not stored.
+    void billWithALostAnswerIsSentAgainUnderItsRequest_data()
     {
+        QTest::addColumn<bool>("agrees");
+        QTest::newRow("sent again") << true;
+        QTest::newRow("not sent again") << false;
+    }
+
+    void billWithALostAnswerIsSentAgainUnderItsRequest()
+    {
+        QFETCH(bool, agrees);
         ContractRun run;
         QVERIFY(run.ready);
-        run.fixture.server->run([](DevServer &server, Store &) {
+        struct Counts
+        {
+            QAtomicInt kept;
+            QAtomicInt applied;
+        };
+        auto counts = std::make_shared<Counts>();
+        run.fixture.server->run([counts](DevServer &server, Store &) {
             const DevServer::Handler bills = server.takeOver(Data::BillType);
             DevServer *self = &server;
-            server.setHandler(Data::BillType, [bills, self](ServerSession *session, const Data::Request &request) {
+            server.setHandler(Data::BillType, [bills, self, counts](ServerSession *session, const Data::Request &request) {
                 const Data::Bill bill = request.parameter(QStringLiteral("data")).value<Data::Bill>();
-                if (request.action() == Data::AddAction && bill.patientId() == 5)
-                    self->keepNextAnswer(Data::BillType);
+                if (request.action() == Data::AddAction && bill.patientId() == 5) {
+                    if (counts->applied.fetchAndAddOrdered(1) == 0) {
+                        self->keepNextAnswer(Data::BillType);
+                        counts->kept.ref();
+                    }
+                }
                 bills(session, request);
-            });
+            }, server.accessOf(Data::BillType));
         });
-        BillDialog::setSaveTimeout(300);
+        // Once the lost answer's save is in, the waits for bills end as their time-outs would.
+        bool expired = false;
+        QTimer expire;
+        expire.setInterval(5);
+        QObject::connect(&expire, &QTimer::timeout, [&] {
+            if (!expired && counts->kept.loadAcquire() > 0 && !run.fixture.socket->expireWaiting(Data::BillType).isEmpty())
+                expired = true;
+        });
+        expire.start();
+        QStringList asked;
+        Questions::setAsk([&asked, agrees](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                           QMessageBox::StandardButton) {
+            asked << text;
+            return agrees ? QMessageBox::Yes : QMessageBox::No;
+        });
         ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
         ManagerDialog window;
         window.on_btnContractsAdd_clicked();
         window.on_btnContractsApprove_clicked();
-        BillDialog::setSaveTimeout(0);
-        QCOMPARE(run.warnings(), QStringList{QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
-                                                            "Arve loeti uuesti: muudatus on serveris.")});
-        int lost = 0;
-        for (const Data::Bill &bill : run.contractBills())
-            lost += bill.patient().id() == 5 ? 1 : 0;
-        QCOMPARE(lost, 1);
+        Questions::setAsk({});
+        QVERIFY(expired);
+        QVERIFY(!asked.isEmpty());
+        for (const QString &text : qAsConst(asked))
+            QCOMPARE(text, QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                          "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei salvesta ta "
+                                          "seda teist korda."));
+        // The lost bill's instalment.
+        QString lostPart;
+        for (int row = 0; row < window.contractsModel()->rowCount(); ++row) {
+            const Data::Contract entry = window.contractsModel()->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+            if (entry.patientId() == 5)
+                lostPart = QStringLiteral("L%1 20.01.2027 (pole teada, kas arve salvestati)").arg(entry.contractId());
+        }
+        QVERIFY(!lostPart.isEmpty());
+        if (!agrees) {
+            QCOMPARE(run.warnings().size(), 1);
+            const QString told = run.warnings().first();
+            QVERIFY2(told.startsWith(QStringLiteral("Osamakse jäi arveta: ")) && told.contains(lostPart), qPrintable(told));
+            // Each instalment named is one whose wait the lost one's ended: its outcome not known.
+            const QStringList named = told.mid(QStringLiteral("Osamakse jäi arveta: ").size()).split(QStringLiteral("; "));
+            for (const QString &part : named)
+                QVERIFY2(part.endsWith(QStringLiteral("(pole teada, kas arve salvestati)")), qPrintable(part));
+            // Stored once all the same, by its first attempt.
+            QCOMPARE(counts->applied.loadAcquire(), 1);
+            int held = 0;
+            for (const Data::Bill &bill : run.contractBills())
+                held += bill.patient().id() == 5 ? 1 : 0;
+            QCOMPARE(held, 1);
+            return;
+        }
+        QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join('\n')));
+        // Sent twice, stored once: the second answered from the first.
+        int sent = 0;
+        for (const Data::Request &request : run.fixture.server->requests(Data::BillType))
+            sent += request.action() == Data::AddAction && request.parameter(QStringLiteral("data")).value<Data::Bill>().patientId() == 5;
+        QCOMPARE(sent, 2);
+        QCOMPARE(counts->applied.loadAcquire(), 1);
+        // One bill per instalment due: patient 1's two, and the clients 5, 6 and 9.
+        const QList<Data::Bill> bills = run.contractBills();
+        QCOMPARE(bills.size(), 5);
+        Data::Bill lost;
+        for (const Data::Bill &bill : bills) {
+            if (bill.patient().id() == 5) {
+                QCOMPARE(lost.billId(), 0u);
+                lost = bill;
+            }
+        }
+        QVERIFY(lost.billId() != 0);
+        // On its instalment, as the re-read list shows it.
+        bool shown = false;
+        for (int row = 0; row < window.contractsModel()->rowCount(); ++row) {
+            const Data::Contract entry = window.contractsModel()->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+            shown = shown || entry.pList().value(0).billId() == lost.billId();
+        }
+        QVERIFY(shown);
     }
 
     // The run's refusals come before any bill.

@@ -459,8 +459,8 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     }
     m_fundIssuer = Data::Clinic();
     m_patientIssuer = Data::Clinic();
-    for (BillPageSave::Attempts &attempts : m_pageSaves)
-        attempts = BillPageSave::Attempts();
+    for (SaveAttempts &attempts : m_pageSaves)
+        attempts.settle();
     m_hkSaved = m_cashSaved = m_goodsSaved = false;
     m_savedHKBill = m_savedCashBill = m_savedGoodsBill = Data::Bill();
     m_payAfterApprove = false;

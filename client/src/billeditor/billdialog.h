@@ -11,6 +11,7 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/billeditor/billpagesave.h"
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -115,11 +116,12 @@ public:
     using ContractLists = std::function<bool(quint32 patientId, Data::Response &answer)>;
     void setContractLists(const ContractLists &lists) { m_contractLists = lists; }
     void setRefreshParentBills(bool on) { m_refreshParentBills = on; }
-    // Where a run of bills (the contract clients' month) sends each bill's save instead of waiting
-    // for its answer: the editor checks and composes the bill as for its own save and hands the
-    // page's request (41) on with the page's time-out; the bill then counts as stored here, with
-    // no id. The run hands each answer back through takeStoreAnswer. Unset: the editor waits.
-    using PageStore = std::function<void(const Data::Request &request, int timeoutMs)>;
+    // Where a run of bills (the contract clients' month) takes each patient page instead of the
+    // editor's waiting for its answer: the editor checks and composes the bill as for its own
+    // save, sends the page's first attempt (`BillPageSave::send`) and hands it on; the bill then
+    // counts as stored here, with no id. The run takes the answer up by `BillPageSave::take`, as
+    // the editor's own save would. Unset: the editor waits.
+    using PageStore = std::function<void(const BillPageSave::Sending &save)>;
     void setPageStore(const PageStore &store) { m_pageStore = store; }
     struct RunOptions
     {
@@ -131,11 +133,6 @@ public:
         // after the bill was composed and stored). Its line edits are styled only if it shows.
         bool unattended = false;
     };
-    // The stored record of a patient page whose request went through the page store: the
-    // answer's bill (the sent one when it has none). A refusal is told as the editor's own save
-    // tells it (false then); an answer that never came (`unknown`) is read again as the editor's
-    // own save reads it: true, with the stored bill, when the re-read shows it.
-    bool takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored);
 
     // ---- state ----
     Data::Bill bill() const;
@@ -315,6 +312,8 @@ private:
     void composeDoctor(QWidget *group, QComboBox *choice);
     void composeDiscountReason(QComboBox *choice, QLineEdit *field);
     enum class Sent { Stored, Refused, Unknown };
+    // The editor kept open after its save shows the bill as the server stored it.
+    void showStoredBill(const Data::Bill &stored);
     Sent storePage(Page page, int timeoutMs, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(MispXteeDialog::Query query, const QByteArray &ssid, const QString &title);
@@ -336,7 +335,7 @@ private:
     bool m_quietLayoutRequest = false;
     // Each page's save across its attempts: pressed again after an answer that never came, the
     // same page goes out under its first request id.
-    BillPageSave::Attempts m_pageSaves[3];
+    SaveAttempts m_pageSaves[3];
     MispXteeDialog *m_xteeDialog = nullptr;
 
     void loadPatient();

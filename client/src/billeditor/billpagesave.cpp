@@ -1,19 +1,16 @@
 #include "client/src/billeditor/billpagesave.h"
 
+#include "client/lib/future/localwait.h"
 #include "client/src/link/socket.h"
-#include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
+#include <QWidget>
 
 namespace BillPageSave {
-
-using BillChanges::Found;
 
 namespace {
 QString tr(const char *text)
@@ -21,26 +18,9 @@ QString tr(const char *text)
     return QCoreApplication::translate("BillDialog", text);
 }
 
-// Quantities are kept to three decimals on every row.
-qint64 thousandths(double amount)
-{
-    return qRound64(amount * 1000.0);
-}
-
-bool sameRows(const Data::BillRowList &now, const Data::BillRowList &sent)
-{
-    if (now.size() != sent.size())
-        return false;
-    for (int i = 0; i < sent.size(); ++i) {
-        const Data::BillRow &kept = now.at(i);
-        const Data::BillRow &row = sent.at(i);
-        if (kept.serviceCode() != row.serviceCode() || Money::toCents(kept.price()) != Money::toCents(row.price())
-            || thousandths(kept.amount()) != thousandths(row.amount()) || kept.multiplier2() != row.multiplier2()
-            || kept.toothFormula() != row.toothFormula() || kept.visitDate() != row.visitDate())
-            return false;
-    }
-    return true;
-}
+// How long a sent page's answer is waited for beyond its request's own time-out, which ends the
+// wait first; this only stands in for a timer that could not run.
+constexpr int AnswerMarginMs = 5000;
 } // namespace
 
 QString title(int billType)
@@ -74,105 +54,66 @@ QString refusalText(int billType, const Data::Response &refusal)
     return reason.isEmpty() ? tr("Arve salvestamine ebaõnnestus!") : tr("Arve salvestamine ebaõnnestus!\n%1").arg(reason);
 }
 
-bool holds(const Data::Bill &now, const Data::Bill &sent)
+Data::Request request(const Data::Bill &sent)
 {
-    if (now.billId() == 0 || (sent.billId() != 0 && now.billId() != sent.billId()))
-        return false;
-    if (now.type() != sent.type() || now.payor() != sent.payor() || now.patientId() != sent.patientId()
-        || now.clinic().id() != sent.clinic().id() || now.doctor().id() != sent.doctor().id()
-        || Money::toCents(now.billSum()) != Money::toCents(sent.billSum())
-        || Money::toCents(now.billPatientPaid()) != Money::toCents(sent.billPatientPaid())
-        || now.billDiscount() != sent.billDiscount() || now.payDate() != sent.payDate()
-        || now.billStarted() != sent.billStarted() || now.billClosed() != sent.billClosed())
-        return false;
-    // A new bill is opened by the server when it is sent with no status.
-    if (sent.status().status() != Data::BillNoStatus && now.status().status() != sent.status().status())
-        return false;
-    // The server fills in what was sent empty (a new bill's reference): only what was sent counts.
-    const Data::StringMap parameters = sent.parameters();
-    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
-        if (!it.value().isEmpty() && now.parameter(it.key()) != it.value())
-            return false;
-    }
-    return sameRows(now.rows(), sent.rows());
+    return Data::Request(Data::BillType, sent.billId() == 0 ? Data::AddAction : Data::ChangeAction,
+                         QVariant::fromValue(sent), QString());
 }
 
-Found find(const Data::Bill &sent, const QSet<quint32> &known, Data::Bill &found)
+Data::Bill storedBill(const Data::Bill &sent, const Data::Response &answer)
 {
-    found = Data::Bill();
-    if (sent.billId() != 0) {
-        bool answered = false;
-        const Data::Bill now = BillChanges::fetch(sent.billId(), BillChanges::ConfirmTimeoutMs, &answered);
-        if (!answered)
-            return Found::NoAnswer;
-        if (!holds(now, sent))
-            return Found::Missing;
-        found = now;
-        return Found::Shown;
-    }
-    Socket *socket = Socket::instance();
-    if (!socket)
-        return Found::NoAnswer;
-    Data::Request request(Data::BillListType, QString());
-    request.setParameter(QStringLiteral("id"), quint32(sent.patientId()));
-    const Data::Response answer = socket->wait(request, BillChanges::ConfirmTimeoutMs);
-    if (answer.status() != Data::StatusSuccess)
-        return Found::NoAnswer;
-    // Newest first: of two bills alike, the one stored last is the one this save made.
-    Data::BillList bills = answer.data().value<Data::BillList>();
-    std::stable_sort(bills.begin(), bills.end(), [](const Data::Bill &a, const Data::Bill &b) { return a.billId() > b.billId(); });
-    for (const Data::Bill &now : qAsConst(bills)) {
-        if (!known.contains(now.billId()) && holds(now, sent)) {
-            found = now;
-            return Found::Shown;
-        }
-    }
-    return Found::Missing;
+    const Data::Bill stored = answer.data().value<Data::Bill>();
+    return stored.billId() == 0 ? sent : stored;
 }
 
-BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, Attempts &attempts,
-                           const QSet<quint32> &known, Data::Bill &stored)
+BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, SaveAttempts &attempts,
+                           Data::Bill &stored, const Data::Response *first)
 {
-    // A bill alike stored earlier (the same rows for the same visit) is not this page: a new
-    // page is looked for among the bills that came after its first attempt went out.
-    if (sent.billId() == 0 && !attempts.beforeRead) {
-        attempts.before.clear();
-        if (Socket *socket = Socket::instance()) {
-            Data::Request request(Data::BillListType, QString());
-            request.setParameter(QStringLiteral("id"), quint32(sent.patientId()));
-            request.setParameter(QStringLiteral("noRows"), true);
-            const Data::Response answer = socket->wait(request, BillChanges::FetchTimeoutMs);
-            attempts.beforeRead = answer.status() == Data::StatusSuccess;
-            for (const Data::Bill &bill : answer.data().value<Data::BillList>())
-                attempts.before.insert(bill.billId());
-        }
-    }
-    const QSet<quint32> earlier = known + attempts.before;
     const int type = sent.type();
-    Data::Bill found;
     BillChanges::Change change;
     change.title = title(type);
     change.reads = BillChanges::ReadAgain::Bill;
     change.timeoutMs = timeoutMs;
-    change.reread = [&found, sent, earlier] { return find(sent, earlier, found); };
+    // No re-read: only the request sent again tells whether the server holds the page.
     change.refusal = [type](const Data::Response &refusal) { return refusalText(type, refusal); };
-    const Data::Request request(Data::BillType, sent.billId() == 0 ? Data::AddAction : Data::ChangeAction,
-                                QVariant::fromValue(sent), QString());
     Data::Response answer;
-    const BillChanges::Outcome outcome = BillChanges::store(parent, request, attempts.request, change, &answer);
-    // Known, the outcome ends the save: the next is a new one, with the bills as they are then.
-    if (outcome != BillChanges::Outcome::Unknown)
-        attempts.beforeRead = false;
-    if (outcome != BillChanges::Outcome::Stored)
-        return outcome;
-    if (answer.status() == Data::StatusSuccess) {
-        stored = answer.data().value<Data::Bill>();
-        if (stored.billId() == 0)
-            stored = sent;
-    } else {
-        stored = found;
-    }
+    const BillChanges::Outcome outcome = BillChanges::store(parent, request(sent), attempts, change, &answer, first);
+    if (outcome == BillChanges::Outcome::Stored)
+        stored = storedBill(sent, answer);
     return outcome;
+}
+
+Sending send(const Data::Bill &sent, int timeoutMs)
+{
+    Sending sending;
+    sending.bill = sent;
+    sending.timeoutMs = timeoutMs;
+    sending.clock.start();
+    Socket *link = Socket::instance();
+    if (link && link->linkState() == Socket::Connected) {
+        sending.answer = link->send(sending.attempts.next(request(sent)), timeoutMs);
+        sending.sent = true;
+    }
+    return sending;
+}
+
+BillChanges::Outcome take(QWidget *parent, Sending &sending, Data::Bill &stored)
+{
+    Future<Data::Response> &future = sending.answer;
+    if (sending.sent && !future.isFinished() && !future.isCanceled()) {
+        LocalWait wait(parent);
+        wait.until(future, int(qMax<qint64>(0, sending.timeoutMs - sending.clock.elapsed())) + AnswerMarginMs);
+    }
+    // Not sent: the steps tell the link is down.
+    Data::Response first;
+    if (sending.sent && future.isFinished() && !future.isCanceled() && future.resultCount() > 0) {
+        first = future.resultAt(0);
+    } else if (sending.sent) {
+        // Sent, and no answer in its time: as the link tells a request it gave up.
+        first = Data::Response(request(sending.bill));
+        first.setStatus(Data::StatusFailed);
+    }
+    return store(parent, sending.bill, sending.timeoutMs, sending.attempts, stored, &first);
 }
 
 } // namespace BillPageSave

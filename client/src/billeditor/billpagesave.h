@@ -1,24 +1,24 @@
 #pragma once
 
 // Storing one page of the bill editor as one bill (41: a new bill added, a stored one changed)
-// by the steps every change of a bill takes (`BillChanges::store`): a page counts as stored only
-// when the server's answer says so, or, that answer lost, when the bill read again shows it. A
-// page whose answer never came is read again: the one bill for a stored bill, the patient's
-// bills for a new one (the newest that holds what was sent and that the server did not hold
-// before the page's first attempt). Only a re-read that does not show the page offers to send it again, under its first
-// attempt's request id (`attempts`): a server that stored it answers from its first answer, and
-// a later press of the same save does the same. Not a widget: the editor composes the record and
-// shows the outcome.
+// by the steps every change of a bill takes (`BillChanges::store`). A page counts as stored only
+// when the server's answer says so. A page whose answer never came is resolved by its request,
+// never by a bill that looks like it: sent again under its first attempt's request id
+// (`attempts`), it is stored by a server that never got it and answered from the first answer by
+// one that did, so that the page is stored once and the answer tells which bill it is. Not a
+// widget: the editor composes the record and shows the outcome.
 
+#include "client/lib/future/future.h"
 #include "client/src/bills/billchanges.h"
 #include "client/src/link/saveattempts.h"
+#include "data/records/bill.h"
+#include "data/stream/response.h"
 
-#include <QSet>
+#include <QElapsedTimer>
 #include <QString>
 
 namespace Data {
-class Bill;
-class Response;
+class Request;
 }
 
 class QWidget;
@@ -32,27 +32,37 @@ QString title(int billType);
 // words, any other with the server's reason.
 QString refusalText(int billType, const Data::Response &refusal);
 
-// Whether the bill as the server holds it now (`now`) holds the page as it was sent.
-bool holds(const Data::Bill &now, const Data::Bill &sent);
+// The page's request: a bill without an id is added, one with an id changed.
+Data::Request request(const Data::Bill &sent);
 
-// The page sent, read again: shown when the server holds it (`found` is then the stored bill),
-// missing when not, no answer when the re-read got none. `known` names the bills of this
-// editing stored before, which a new page is not.
-BillChanges::Found find(const Data::Bill &sent, const QSet<quint32> &known, Data::Bill &found);
+// The bill the server holds once the page is stored: its answer's, or the one sent when the
+// answer carries none.
+Data::Bill storedBill(const Data::Bill &sent, const Data::Response &answer);
 
-// One page's save across its attempts: its request's (the first id), and, for a new bill, the
-// patient's bills the server held before the first attempt went out, none of which the page is.
-struct Attempts
+// Stores the page, waiting `timeoutMs` for each attempt's answer. When `first` is given, the
+// page's first attempt went out already through `attempts` and `first` is its answer (the link's
+// own when none came). `stored` is the bill as the server holds it once stored.
+BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, SaveAttempts &attempts,
+                           Data::Bill &stored, const Data::Response *first = nullptr);
+
+// A page whose first attempt went out without its answer awaited: a run of bills sends one bill
+// while it composes the next, and takes the answers up after.
+struct Sending
 {
-    SaveAttempts request;
-    QSet<quint32> before;
-    bool beforeRead = false;
+    Data::Bill bill;
+    int timeoutMs = 0;
+    SaveAttempts attempts;
+    // Whether it went out: not when the link was down.
+    bool sent = false;
+    Future<Data::Response> answer;
+    QElapsedTimer clock;
 };
 
-// Stores the page, waiting `timeoutMs` for its answer. `stored` is the bill as the server holds
-// it once stored: its answer's, what the re-read found, or the one sent when the answer has none.
-// `known` names the bills this editing stored before.
-BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, Attempts &attempts,
-                           const QSet<quint32> &known, Data::Bill &stored);
+// Sends the page's first attempt. Nothing goes out when the link is down: taking it up tells.
+Sending send(const Data::Bill &sent, int timeoutMs);
+
+// The page's outcome, by the steps of `store`: its answer awaited while its time lasts, and,
+// lost, the page sent again under its first request id as the user agrees.
+BillChanges::Outcome take(QWidget *parent, Sending &sending, Data::Bill &stored);
 
 } // namespace BillPageSave

@@ -1,8 +1,7 @@
 // Saving the bill editor's pages: the checks (the Fund's rules included), the record each page
 // becomes, storing them one after the other and what the editor does afterwards. Each page is
 // stored as every change of a bill is (`BillPageSave`): a refused page is sent again by the next
-// click, and a page whose answer never came is read again; pressed again, the same page goes
-// out under its first request id.
+// click, and a page whose answer never came is sent again under its first request id.
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/billeditor/billpagesave.h"
@@ -365,13 +364,45 @@ void BillDialog::on_billSave_clicked()
         found = link->call(this, request, RereadTimeoutMs).data().value<Data::BillList>();
     }
     m_savingOverlay->hide();
-    if (found.size() != 1)
-        return;
-    auto *again = new BillDialog(m_appoint, found.first(), true, m_newRTA, parentWidget());
-    again->setAttribute(Qt::WA_DeleteOnClose);
-    again->setObjectName(QStringLiteral("reopenedBill"));
-    again->open();
-    close();
+    if (found.size() == 1)
+        showStoredBill(found.first());
+}
+
+void BillDialog::showStoredBill(const Data::Bill &stored)
+{
+    // The editing is through: what it stored is the server's bill now, shown as an editor opened
+    // on that bill shows it, and a change of it stores its page again. What this editing stored
+    // and approved stays told (the approval's payment goes on from it).
+    m_bill = stored;
+    m_hkSaved = m_cashSaved = m_goodsSaved = false;
+    m_savedHKBill = m_savedCashBill = m_savedGoodsBill = Data::Bill();
+    for (SaveAttempts &attempts : m_pageSaves)
+        attempts.settle();
+    const int kind = m_bill.type();
+    QWidget *const pages[3] = {ui.tab_tk, ui.tab_bill, ui.tab_products};
+    BillsRowView *const views[3] = {ui.billView, ui.billView_2, ui.billView_3};
+    for (int page = FundPage; page <= GoodsPage; ++page) {
+        if (page == kind)
+            continue;
+        if (BillsRowModel *rows = views[page]->rowModel())
+            rows->reset(m_appoint, Socket::clinic().id(), {});
+        setPageEnabled(pages[page], false);
+    }
+    showStoredHeader();
+    if (kind == FundPage) {
+        ui.billPrint->setEnabled(true);
+        ui.billPDF->setEnabled(true);
+    } else if (kind == PatientPage) {
+        ui.billEmail->setEnabled(true);
+    }
+    showStoredComment();
+    showBillFields();
+    makeRowModels();
+    setReadOnly();
+    updateActionButtons();
+    if (kind >= FundPage && kind <= GoodsPage && ui.billTab->indexOf(pages[kind]) >= 0)
+        ui.billTab->setCurrentWidget(pages[kind]);
+    m_edits->reset();
 }
 
 BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &stored)
@@ -384,17 +415,12 @@ BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &sto
     if (saveTimeoutOverride() > 0)
         timeoutMs = saveTimeoutOverride();
     if (m_pageStore && page == PatientPage) {
-        m_pageStore(Data::Request(Data::BillType, m_bill.billId() == 0 ? Data::AddAction : Data::ChangeAction,
-                                  QVariant::fromValue(m_bill), QString()),
-                    timeoutMs);
+        m_pageStore(BillPageSave::send(m_bill, timeoutMs));
         stored = m_bill;
         m_storedBills << stored;
         return Sent::Stored;
     }
-    QSet<quint32> known;
-    for (const Data::Bill &bill : qAsConst(m_storedBills))
-        known.insert(bill.billId());
-    const BillChanges::Outcome outcome = BillPageSave::store(this, m_bill, timeoutMs, m_pageSaves[page], known, stored);
+    const BillChanges::Outcome outcome = BillPageSave::store(this, m_bill, timeoutMs, m_pageSaves[page], stored);
     if (outcome == BillChanges::Outcome::Stored) {
         m_storedBills << stored;
         return Sent::Stored;
@@ -402,39 +428,6 @@ BillDialog::Sent BillDialog::storePage(Page page, int timeoutMs, Data::Bill &sto
     if (m_savingOverlay)
         m_savingOverlay->hide();
     return outcome == BillChanges::Outcome::Unknown ? Sent::Unknown : Sent::Refused;
-}
-
-bool BillDialog::takeStoreAnswer(const Data::Bill &sent, const Data::Response &answer, bool unknown, Data::Bill &stored)
-{
-    const QString title = BillPageSave::title(PatientPage);
-    if (answer.status() == Data::StatusSuccess) {
-        stored = answer.data().value<Data::Bill>();
-        if (stored.billId() == 0)
-            stored = sent;
-        return true;
-    }
-    if (!unknown) {
-        endSave(BillPageSave::refusalText(PatientPage, answer), title);
-        return false;
-    }
-    // A run's bill whose answer never came is read again as the editor's own save reads it; one
-    // the re-read does not show the run leaves unbilled, to be billed by its next run.
-    QSet<quint32> known;
-    for (const Data::Bill &bill : qAsConst(m_storedBills))
-        known.insert(bill.billId());
-    Data::Bill found;
-    switch (BillPageSave::find(sent, known, found)) {
-    case BillChanges::Found::Shown:
-        stored = found;
-        Notifier::information(this, title, BillChanges::unknownButShownText());
-        return true;
-    case BillChanges::Found::NoAnswer:
-        endSave(BillChanges::unknownNotReadText(), title);
-        return false;
-    case BillChanges::Found::Missing:
-        break;
-    }
-    return false;
 }
 
 // ---- the Fund's checks ----

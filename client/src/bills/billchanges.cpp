@@ -127,6 +127,21 @@ QString unknownNotReadText(ReadAgain read)
     return unknownStem() + QLatin1Char('\n') + line;
 }
 
+QString unknownSendAgainText()
+{
+    return unknownStem() + QLatin1Char('\n')
+        + QCoreApplication::translate("BillChanges", "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, "
+                                                     "ei salvesta ta seda teist korda.");
+}
+
+QString unknownLinkDownText()
+{
+    return unknownStem() + QLatin1Char('\n')
+        + QCoreApplication::translate("BillChanges", "Ühendus serveriga on katkenud. Kui ühendus taastub, salvestage "
+                                                     "uuesti: kui server muudatuse juba salvestas, ei salvesta ta seda "
+                                                     "teist korda.");
+}
+
 QString refundedNotSentText()
 {
     return QCoreApplication::translate("BillChanges",
@@ -168,15 +183,16 @@ bool store(QWidget *parent, int type, const QVariant &record, quint32 billId, co
     return store(parent, Data::Request(type, action, record, QString()), attempts, change) == Outcome::Stored;
 }
 
-Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change, Data::Response *answer)
+Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change, Data::Response *answer,
+              const Data::Response *first)
 {
-    for (;;) {
+    for (bool sendNow = !first;; sendNow = true) {
         Socket *socket = Socket::instance();
-        if (!socket || socket->linkState() != Socket::Connected) {
+        if (sendNow && (!socket || socket->linkState() != Socket::Connected)) {
             Notifier::warning(parent, change.title, notSentText());
             return Outcome::NotStored;
         }
-        const Data::Response answered = socket->wait(attempts.next(request), change.timeoutMs);
+        const Data::Response answered = sendNow ? socket->wait(attempts.next(request), change.timeoutMs) : *first;
         if (answered.status() == Data::StatusSuccess) {
             attempts.settle();
             if (answer)
@@ -195,7 +211,21 @@ Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attem
             Notifier::warning(parent, change.title, own.isEmpty() ? refusedText(reason) : own);
             return Outcome::NotStored;
         }
-        // No answer: the server may hold the change or not. Only the data as it is now tells.
+        // No answer: the server may hold the change or not. A change without a re-read is
+        // resolved by its request alone: sent again under its first id, it is stored once.
+        if (!change.reread) {
+            Socket *link = Socket::instance();
+            if (!link || link->linkState() != Socket::Connected) {
+                Notifier::warning(parent, change.title, unknownLinkDownText());
+                return Outcome::Unknown;
+            }
+            if (Questions::ask(parent, change.title, unknownSendAgainText(), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes)
+                != QMessageBox::Yes)
+                return Outcome::Unknown;
+            continue;
+        }
+        // Only the data as it is now tells.
         switch (change.reread()) {
         case Found::Shown:
             attempts.settle();

@@ -57,7 +57,7 @@ enum class Found { NoAnswer, Missing, Shown };
 enum class ReadAgain { Bill, Payments, GiftCards, FundPackage };
 
 // One change as an answered request: the title of its boxes, and how it is read again when its
-// answer does not come.
+// answer does not come (none: it is sent again under its first request id, as the user agrees).
 struct Change
 {
     QString title;
@@ -77,12 +77,15 @@ enum class Outcome { Stored, NotStored, Unknown };
 // The steps of `store` for any request that stores: sent through `attempts` (so that sending it
 // again carries the first attempt's id, and a server that stored it answers from its first
 // answer) and awaited; a refusal told with the server's reason; without an answer, the change's
-// re-read decides, and only one that does not show the change offers to send it again. The
+// re-read decides, and only one that does not show the change offers to send it again (a change
+// without a re-read offers it at once: its request alone tells the outcome). The
 // server's answer goes to `answer` when it came; a change that only its re-read showed leaves it
 // unset. `attempts` is settled once the outcome is known; a caller that keeps it over several
 // tries sends the same change again under the first id.
+// When `first` is given, the first attempt went out already through `attempts` and `first` is
+// its answer: the steps take it up from there.
 Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change,
-              Data::Response *answer = nullptr);
+              Data::Response *answer = nullptr, const Data::Response *first = nullptr);
 
 // The records of `now` that are the `sent` payments, in the order sent; empty when one of them
 // is not there. Each is the newest record of `now` not taken yet nor named in `known` that holds
@@ -129,6 +132,10 @@ QString answerUnknownText();
 QString unknownButShownText(ReadAgain read = ReadAgain::Bill);
 QString unknownNotShownText(ReadAgain read = ReadAgain::Bill);
 QString unknownNotReadText(ReadAgain read = ReadAgain::Bill);
+// A change resolved by its request alone (no re-read) whose answer never came: the offer to send
+// it again under its first id, and, the link down, what the user does when it is back.
+QString unknownSendAgainText();
+QString unknownLinkDownText();
 // A card payment refunded at the terminal whose deletion could not be sent.
 QString refundedNotSentText();
 

@@ -6,6 +6,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
+#include "data/records/billfigures.h"
 
 #include <cmath>
 
@@ -113,6 +114,26 @@ double BillsRowModel::rowSum(const Data::BillRow &row, bool display) const
     return Money::round(Money::round(unitPrice(row), m_kind == Data::Bill::FundBill ? 2 : m_precision) * row.amount(), m_precision);
 }
 
+QString BillsRowModel::chargedDiscount(const Data::BillRow &row) const
+{
+    const QByteArray typed = row.multiplier2();
+    if (typed.trimmed().isEmpty())
+        return QString::fromUtf8(typed);
+    // In the row's own currency, as the price beside it. A discount above the unit, which the
+    // save refuses, is not cut to the unit (as a credit note's is not).
+    Data::BillFigureRules rules;
+    rules.decimals = m_precision;
+    rules.credit = true;
+    const Data::BillRowFigures figures = Data::billRowFigures(row, rules);
+    const qint64 charged = Money::toCents(figures.unit) - Money::toCents(figures.payable);
+    // At fewer decimals than cents the unit is rounded after the discount, and what comes off
+    // is not what was typed ("1,25" takes 1 off at none): the column tells what is charged.
+    const double unit = (Prices::isZero(row.multiplier1()) ? 1.0 : row.multiplier1()) * row.price();
+    if (charged == Money::toCents(Money::readDiscount(typed).of(unit)))
+        return QString::fromUtf8(typed);
+    return figure(charged / 100.0, m_precision);
+}
+
 QVariant BillsRowModel::display(const Data::BillRow &row, int column) const
 {
     switch (column) {
@@ -131,7 +152,7 @@ QVariant BillsRowModel::display(const Data::BillRow &row, int column) const
         return Model::instance()->doctorListModel()->user(quint16(id)).displayName(true);
     }
     case Multiplier2:
-        return QString::fromUtf8(row.multiplier2());
+        return m_kind == Data::Bill::FundBill ? QString::fromUtf8(row.multiplier2()) : chargedDiscount(row);
     case Price:
         return figure(unitPrice(row), m_kind == Data::Bill::FundBill ? 2 : m_precision);
     case Quantity:
@@ -157,6 +178,9 @@ QVariant BillsRowModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Performer:
         return parameter(row, QStringLiteral("dID")).toUInt();
+    case Multiplier2:
+        // Edited as it was typed.
+        return QString::fromUtf8(row.multiplier2());
     case Price:
         return row.price();
     case Sum:

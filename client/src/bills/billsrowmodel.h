@@ -64,6 +64,9 @@ private:
     QString price(const QByteArray &code, int kind, int clinicId, const QDate &date) const;
     void setCode(Data::BillRow &row, const QByteArray &code) const;
     QString figure(double amount, int decimals) const;
+    // A cash row's discount as the column shows it: as typed when that is what comes off the
+    // unit, else what comes off, with the firm's decimals.
+    QString chargedDiscount(const Data::BillRow &row) const;
 
     void readSettings();
 
