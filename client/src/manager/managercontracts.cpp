@@ -335,7 +335,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
 
         const QDate monthStart(part.payDate().year(), part.payDate().month(), 1);
         Data::Bill bill;
-        bill.setPayor(Data::Bill::Payors(1));
+        bill.setPayor(Data::Bill::PatientPayor);
         bill.setBillStarted(monthStart);
         bill.setBillClosed(monthStart);
         bill.setPayDate(part.payDate());
