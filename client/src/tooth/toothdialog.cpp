@@ -1227,7 +1227,7 @@ void ToothDialog::visitRecipeButtonClicked(QAbstractButton *button)
         return;
     const Data::Recipe edited = Prescriptions::edit(this, m_appoint, found.first());
     if (edited.m_action & 0x2)
-        reloadDocuments(Data::RecipeListType, &DocumentsWidget::setRecipeData);
+        reloadDocuments(Data::RecipeListType, &DocumentLists::setRecipeData);
 }
 
 void ToothDialog::visitDirectiveButtonClicked(QAbstractButton *button)
@@ -1248,19 +1248,21 @@ void ToothDialog::visitDirectiveButtonClicked(QAbstractButton *button)
         return;
     const Data::Directive edited = open(m_appoint, found.first(), this);
     if (edited.action() & 0x2)
-        reloadDocuments(Data::DirectiveListType, &DocumentsWidget::setDirectiveData);
+        reloadDocuments(Data::DirectiveListType, &DocumentLists::setDirectiveData);
 }
 
-void ToothDialog::reloadDocuments(int type, void (DocumentsWidget::*slot)(Data::Response))
+void ToothDialog::reloadDocuments(int type, void (DocumentLists::*list)(Data::Response))
 {
     Socket *link = Socket::instance();
-    auto *panel = qobject_cast<DocumentsWidget *>(m_documentsPanel.data());
-    // Without the panel there is nothing to reload.
-    if (!link || !panel)
+    QWidget *panel = m_documentsPanel.data();
+    auto *lists = dynamic_cast<DocumentLists *>(panel);
+    // Without the panel (or one that keeps no such lists) there is nothing to reload.
+    if (!link || !lists)
         return;
     Data::Request request(type, QString());
     request.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
-    link->sendTo(request, panel, slot);
+    // The answer goes to the panel while it is there.
+    link->send(request, QString(), 0).then(panel, [lists, list](const Data::Response &answer) { (lists->*list)(answer); });
 }
 
 void ToothDialog::showAllBlocks()

@@ -29,7 +29,7 @@ namespace Ui {
 class ToothDialog;
 }
 class ToothDialog;
-class DocumentsWidget;
+class DocumentLists;
 class QAbstractItemModel;
 class QButtonGroup;
 class QLabel;
@@ -297,7 +297,7 @@ private:
     void openProof(quint32 proofId);
     // The documents panel reloads one of its lists (request type, the panel's slot) after an
     // editor changed a document.
-    void reloadDocuments(int type, void (DocumentsWidget::*slot)(Data::Response));
+    void reloadDocuments(int type, void (DocumentLists::*list)(Data::Response));
     void answered(int type);
     void takeVisitList(const Data::Response &data, quint64 asked);
     void loadTimedOut();
