@@ -1,11 +1,11 @@
 // Codes that have a name are used by it: a request type, a bill's status, payer and editor page,
-// a payment's action, a user level mask, a setting's level, a Fund service's pair of actions, a
-// print mode and the main window's action codes written as bare numbers beside their definitions
-// drift apart from them unseen; so does an answer delivered to a method named in a string, which
-// no compiler checks. Each rule is a pattern by kind: what the number is compared with, combined
-// with or handed to (through `.` and `->`), over the program's sources (the client and the
-// stand-in) and the tests; each row also carries lines the rule must catch and one it must let
-// pass, so that a pattern that no longer matches anything fails too.
+// a payment's action, a user level mask, a setting's level, the home country, a Fund service's
+// pair of actions, a print mode and the main window's action codes written as bare numbers beside
+// their definitions drift apart from them unseen; so does an answer delivered to a method named in
+// a string, which no compiler checks. Each rule is a pattern by kind: what the number is compared
+// with, combined with or handed to (through `.` and `->`), over the program's sources (the client
+// and the stand-in) and the tests; each row also carries lines the rule must catch and one it must
+// let pass, so that a pattern that no longer matches anything fails too.
 
 #include <QDirIterator>
 #include <QFile>
@@ -160,6 +160,11 @@ private slots:
             << QStringList{"Socket::value(\"Bills/serviceComma\", Data::SettingLevels(0), 2)", "Socket::value(\"Bills/serviceComma\", 2, 2)",
                            "Socket::value(QByteArray(key), 0, false)"}
             << QStringLiteral("Socket::value(\"Bills/serviceComma\", Data::FirmLevel, 2); Setting(SettingLevels(258), key, 5);");
+        // The stand-in reads the records alone; the client's name of the code is not its to use.
+        QTest::newRow("the home country (RegionModel::HomeCountry)")
+            << QStringLiteral("\\bcountry\\(\\)\\s*[!=]=\\s*49\\b") << any << QStringLiteral("^(?!devserver/)")
+            << QStringList{"if (patient.country() == 49)", "clinic.country() != 49"}
+            << QStringLiteral("ClinicListModel::clinic(1).country() == RegionModel::HomeCountry; patient.setCountry(49);");
         QTest::newRow("a Fund service's pair of actions (MispXteeDialog::Query)")
             << QStringLiteral("\\b(?:setService|sendToFund|sendForwarding|startForwarding)\\(\\s*[0-9]|\\bsendQuery\\([^;]*,\\s*[0-9]+\\s*,\\s*[0-9]+\\s*,")
             // The tests name the wire's own pairs through the pair's overload, on purpose.

@@ -444,7 +444,7 @@ void BillDialog::runCorrection(int code)
         const Data::Patient f = Model::instance() ? Model::instance()->patientListModel()->patient(uint(p.id()), 2) : p;
         p.setEhakCode(f.ehakCode());
         const quint16 region = f.regionCode();
-        const QString table = f.country() == 49 ? QStringLiteral("RegionList") : QStringLiteral("RegionOtherList");
+        const QString table = f.country() == RegionModel::HomeCountry ? QStringLiteral("RegionList") : QStringLiteral("RegionOtherList");
         QSqlQuery query;
         query.prepare(QStringLiteral("SELECT name FROM %1 WHERE id = ?").arg(table));
         query.addBindValue(region);

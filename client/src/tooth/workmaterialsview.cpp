@@ -1,5 +1,6 @@
 #include "client/src/tooth/workmaterialsview.h"
 
+#include "client/src/cache/regionmodel.h"
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/materialvisitmodel.h"
 #include "client/src/cache/model.h"
@@ -439,7 +440,7 @@ void WorkMaterialsView::setAppoint(const Data::Appoint &appoint)
     d->prices->setDate(appoint.appDate());
     const Data::Patient patient = appoint.appPat();
     const quint8 age = patient.age();
-    const bool estonian = patient.country() == 49 && patient.est();
+    const bool estonian = patient.country() == RegionModel::HomeCountry && patient.est();
     if (!d->btnHKHyvitis->isChecked()) {
         const bool child = age != 255 && age < 19;
         if (!((child || appoint.appType() == 3) && estonian))
@@ -450,7 +451,7 @@ void WorkMaterialsView::setAppoint(const Data::Appoint &appoint)
             const QByteArray profile = appoint.appProfile();
             Model *model = Model::instance();
             const bool noClinicList = model && model->clinicCodesModel()->rowCount() == 0;
-            if (((profile == "A36" || profile == "A54") && (patient.country() == 49 || patient.est())) || noClinicList)
+            if (((profile == "A36" || profile == "A54") && (patient.country() == RegionModel::HomeCountry || patient.est())) || noClinicList)
                 d->btnHK->setChecked(true);
         }
     }
