@@ -96,7 +96,9 @@ QStringList matches(const QString &text, const QRegularExpression &rule, const K
         const QString code = match.captured(QStringLiteral("code"));
         if (kind.requestTypes && !code.isEmpty() && !namedRequestTypes().contains(code.toInt()))
             continue;
-        const int line = text.left(match.capturedStart()).count(QLatin1Char('\n')) + 1;
+        // Where the code itself stands (a match may begin with the statement before it).
+        const int start = match.capturedStart(QStringLiteral("at")) >= 0 ? match.capturedStart(QStringLiteral("at")) : match.capturedStart();
+        const int line = text.left(start).count(QLatin1Char('\n')) + 1;
         found << QStringLiteral("%1: %2").arg(line).arg(match.captured(0).simplified());
     }
     return found;
@@ -190,7 +192,7 @@ private slots:
             << QStringLiteral("{ui.actionSysteminfo, Action::Systeminfo}, case Action::Help:");
         // A method named in a string is found, or not, only as the answer comes.
         QTest::newRow("an answer delivered to a method by its name")
-            << QStringLiteral(",\\s*\"1[A-Za-z]\\w*(?:\\([^\"]*\\))?\"\\s*\\)|(?:\\A|[;{}])(?:(?!connect\\()[^;{}])*\\bSLOT\\(")
+            << QStringLiteral(",\\s*\"1[A-Za-z]\\w*(?:\\([^\"]*\\))?\"\\s*\\)|(?:\\A|[;{}])(?:(?!connect\\()[^;{}])*(?<at>\\bSLOT\\()")
             << any << QString()
             << QStringList{"link->sendTo(request, this, \"1setBillList\");", "socket->sendTo(request, this, \"1setImage(Data::Response)\");",
                            "link->sendTo(request, this, SLOT(updateQuery(Data::Response)));", "ask(SLOT(setPreview(Data::Response)));"}
