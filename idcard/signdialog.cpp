@@ -215,7 +215,7 @@ void SignDialogPrivate::receiveDataToSign(const Data::Response &response)
     request.setParameter(QStringLiteral("sscode"), QString::fromUtf8(Socket::user().ssid()));
     request.setParameter(QStringLiteral("action"), QStringLiteral("SmartIDSign"));
     if (Socket *socket = Socket::instance())
-        socket->sendTo(request, this, SLOT(recievedSmartIDStatus(Data::Response)));
+        socket->sendTo(request, this, &SignDialogPrivate::recievedSmartIDStatus);
 }
 
 void SignDialogPrivate::signWithCard(const QByteArray &dataToSign)
@@ -285,7 +285,7 @@ void SignDialogPrivate::createSmartIDStatusRequest()
     Data::Request request(Data::SmartIDType, QString());
     request.setParameter(QStringLiteral("action"), QStringLiteral("SmartIDStatus"));
     if (Socket *socket = Socket::instance())
-        socket->sendTo(request, this, SLOT(recievedSmartIDStatus(Data::Response)));
+        socket->sendTo(request, this, &SignDialogPrivate::recievedSmartIDStatus);
 }
 
 void SignDialogPrivate::recievedSmartIDStatus(const Data::Response &response)
@@ -310,14 +310,14 @@ void SignDialogPrivate::recievedSmartIDStatus(const Data::Response &response)
     if (action == QLatin1String("SmartIDSign")) {
         const QString code = data.value(QStringLiteral("code")).toString().rightJustified(4, QLatin1Char('0'));
         overlay->setSubTitle(tr("Kontrollkood: %1\n(allkirjastamine)").arg(code));
-        QTimer::singleShot(firstPollMs, this, SLOT(createSmartIDStatusRequest()));
+        QTimer::singleShot(firstPollMs, this, &SignDialogPrivate::createSmartIDStatusRequest);
         return;
     }
     if (action != QLatin1String("SmartIDStatus"))
         return;
     const QVariantMap status = data.value(QStringLiteral("data")).toMap();
     if (status.value(QStringLiteral("state")).toString() != QLatin1String("COMPLETE")) {
-        QTimer::singleShot(pollMs, this, SLOT(createSmartIDStatusRequest()));
+        QTimer::singleShot(pollMs, this, &SignDialogPrivate::createSmartIDStatusRequest);
         return;
     }
     const QString endResult = status.value(QStringLiteral("result")).toMap().value(QStringLiteral("endResult")).toString();

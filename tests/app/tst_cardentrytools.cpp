@@ -600,7 +600,7 @@ void TestCardEntryTools::cardClosedDuringTheBillOfferOpensNoEditor()
     m_server->run([visit, doctor, billId](DevServer &stand, Store &) {
         Data::Bill bill;
         bill.setBillId(billId);
-        bill.setPayor(Data::Bill::Payors(1));
+        bill.setPayor(Data::Bill::PatientPayor);
         bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(billId, 1));
         bill.setSerialNo("AR");

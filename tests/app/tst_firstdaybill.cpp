@@ -4,6 +4,7 @@
 // stored as cash, and the bill lists, the printout, the e-invoice and the report all carry the
 // same total, while the diary and the card's bill list name the bill by the same number.
 
+#include "client/src/print/print.h"
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
 #include "tests/support/pdfreader.h"
@@ -388,7 +389,7 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
 
     // The printout, as a PDF read back: the bill's total and its VAT.
     BillDialog printed(Data::Appoint(), stored, false, true, run->sessionWindow());
-    printed.printBill(4);
+    printed.printBill(Print::PdfFile);
     ModalDialogs::install(ModalDialogs::Handlers());
     const PdfReader pdf = PdfReader::fromFile(pdfPath);
     QVERIFY(pdf.isValid());

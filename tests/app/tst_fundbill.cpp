@@ -2,6 +2,7 @@
 // Fund over the firm's X-tee connection, opened again as sent, and saved as a PDF.
 
 #include "data/records/bill.h"
+#include "client/src/print/print.h"
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
 
@@ -148,7 +149,7 @@ void TestFundBill::fundBillSentAndPrinted()
     handlers.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return file; };
     ModalDialogs::install(handlers);
     const int paymentsAsked = server->requests(Data::BillPaymentListType).size();
-    again.printBill(4);
+    again.printBill(Print::PdfFile);
     ModalDialogs::install(ModalDialogs::Handlers());
     QFile pdf(file);
     QVERIFY(pdf.open(QIODevice::ReadOnly));

@@ -312,7 +312,7 @@ void TestMonthBooks::managerClosesAMonth()
     sale.setAmount(25.00);
     sale.setDate(today);
     sale.setClinicId(quint16(Socket::clinic().id()));
-    sale.setAction(1);
+    sale.setAction(Data::PaymentSavedAction);
     sale.setParameter(QStringLiteral("KK"), QStringLiteral("1"));
     sale.setParameter(QStringLiteral("reason"), QStringLiteral("7001"));
     sale.setParameter(QStringLiteral("direction"), QStringLiteral("0"));
@@ -571,7 +571,7 @@ void TestMonthBooks::managerClosesAMonth()
     // The bill list.
     QVERIFY(listBills());
     for (const Expected &bill : expected) {
-        QAbstractItemModel *bills = (bill.status == 5 ? window->billsCashView_4 : window->billsCashView_2)->model();
+        QAbstractItemModel *bills = (bill.status == Data::BillPaid ? window->billsCashView_4 : window->billsCashView_2)->model();
         int row = -1;
         QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {

@@ -132,7 +132,7 @@ Data::Bill TestPrintToPdf::putBill(const QByteArray &number)
     const quint32 id = ++m_lastBill;
     Data::Bill bill;
     bill.setBillId(id);
-    bill.setPayor(Data::Bill::Payors(1));
+    bill.setPayor(Data::Bill::PatientPayor);
     bill.setType(Data::Bill::SalesBill);
     bill.setStatus(Data::BillStatus(id, 2));
     bill.setPatient(m_visit.appPat());

@@ -4,16 +4,21 @@
 
 #include "tests/app/apptesting.h"
 
+#include "client/src/app/application.h"
 #include "client/src/app/diagnostics.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/sessionwindowwiring.h"
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billowner.h"
+#include "client/src/bills/billsrowview.h"
 #include "client/src/bills/billsadminview.h"
 #include "client/src/kit/wiring.h"
 #include "client/src/messaging/smswidget.h"
+#include "client/src/settings/serversettings.h"
 #include "idcard/signingsession.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -41,7 +46,7 @@ struct Environment
 struct KeptBillLists
 {
     QVector<BillAdminDialog::BillList> lists = BillAdminDialog::billLists();
-    QHash<BillsAdminView::Entry, BillAdminDialog::Hearing> hearings = BillAdminDialog::hearings();
+    QHash<BillsAdminView::Entry, QVector<BillAdminDialog::Connection>> hearings = BillAdminDialog::hearings();
     ~KeptBillLists()
     {
         BillAdminDialog::billLists() = lists;
@@ -55,6 +60,15 @@ void dropBillListEntry(const char *list, BillsAdminView::Entry entry)
         if (qstrcmp(row.name, list) == 0)
             row.heard.removeAll(entry);
     }
+}
+
+// Takes the connection of one signal of a heard entry out of the hearings' table.
+void dropHearing(BillsAdminView::Entry entry, const char *signal)
+{
+    QVector<BillAdminDialog::Connection> &joined = BillAdminDialog::hearings()[entry];
+    joined.erase(std::remove_if(joined.begin(), joined.end(),
+                                [signal](const BillAdminDialog::Connection &c) { return c.signal.name() == signal; }),
+                 joined.end());
 }
 
 } // namespace
@@ -98,8 +112,21 @@ void TestWiringCheck::aDroppedSeamIsNamedAndRefused_data()
         << Drop([] { dropBillListEntry("billsCashView_3", BillsAdminView::CreditNote); })
         << QStringLiteral("connection BillAdminDialog::billsCashView_3.CreditNote");
     QTest::newRow("the connection of a heard entry")
+        << Drop([] { dropHearing(BillsAdminView::MergeWith, "mergeBill"); })
+        << QStringLiteral("connection BillAdminDialog::MergeWith.mergeBill");
+    QTest::newRow("a heard entry without any connection")
         << Drop([] { BillAdminDialog::hearings().remove(BillsAdminView::ShowPayments); })
-        << QStringLiteral("connection BillAdminDialog::ShowPayments");
+        << QStringLiteral("connection BillAdminDialog::ShowPayments.showBillPayments");
+    QTest::newRow("the settings' way to the server")
+        << Drop([] { Application::instance()->serverSettings().setWriter({}); })
+        << QStringLiteral("hook ServerSettings::writer");
+    QTest::newRow("a bill list an editor is opened over")
+        << Drop([] { BillOwners::set(BillOwners::TreatmentCard, {}); }) << QStringLiteral("registration BillOwners::TreatmentCard");
+    QTest::newRow("the calendar an editor is opened over")
+        << Drop([] { BillOwners::set(BillOwners::Calendar, {}); }) << QStringLiteral("registration BillOwners::Calendar");
+    QTest::newRow("the bill rows' session facts")
+        << Drop([] { BillsRowView::setSessionFacts([] { return false; }, {}); })
+        << QStringLiteral("static hook BillsRowView::isEstonian");
     QTest::newRow("the log's way to the server") << Drop([] { Diagnostics::setWriter(nullptr); })
                                                  << QStringLiteral("static hook Diagnostics::writer");
 }

@@ -260,43 +260,50 @@ private slots:
         qRegisterMetaType<Data::Bill::Payors>();
     }
 
-    // Each entry the lists' table says the window hears is connected by the window's one loop;
-    // one whose hearing connects nothing is named by the program as the window is made, and by
-    // the wiring check from then on.
+    // Each signal of an entry the lists' table says the window hears is joined by the hearings'
+    // table; one joined to nothing is named by the start-up check with no window made, and a window
+    // made from the whole table hears every such entry of each of its lists.
     void heardEntriesAreConnected_data()
     {
-        QTest::addColumn<int>("entry"); // whose hearing connects nothing; 0 for none
+        QTest::addColumn<int>("entry"); // whose connection of `signal` is taken out; 0 for none
+        QTest::addColumn<QByteArray>("signal");
         QTest::addColumn<QStringList>("named");
-        QTest::newRow("every entry heard") << 0 << QStringList();
+        QTest::newRow("every entry heard") << 0 << QByteArray() << QStringList();
         QTest::newRow("a credit note's hand-off")
-            << int(BillsAdminView::CreditNote)
-            << QStringList{"billsCashView_2.CreditNote", "billsCashView_3.CreditNote", "billsCashView_4.CreditNote"};
-        QTest::newRow("a merge's hand-off") << int(BillsAdminView::MergeWith)
-                                            << QStringList{"billsView.MergeWith", "billsView2.MergeWith"};
+            << int(BillsAdminView::CreditNote) << QByteArray("editBill") << QStringList{"CreditNote.editBill"};
+        QTest::newRow("a merge's second hand-off")
+            << int(BillsAdminView::MergeWith) << QByteArray("mergeBill") << QStringList{"MergeWith.mergeBill"};
         QTest::newRow("the payments of a bill")
-            << int(BillsAdminView::ShowPayments)
-            << QStringList{"billsCashView_2.ShowPayments", "billsCashView_3.ShowPayments", "billsCashView_4.ShowPayments",
-                           "billsCashView_5.ShowPayments"};
+            << int(BillsAdminView::ShowPayments) << QByteArray("showBillPayments") << QStringList{"ShowPayments.showBillPayments"};
+        QTest::newRow("a payment with options")
+            << int(BillsAdminView::PaidWithOptions) << QByteArray("changeToPaid2") << QStringList{"PaidWithOptions.changeToPaid2"};
     }
 
     void heardEntriesAreConnected()
     {
         QFETCH(int, entry);
+        QFETCH(QByteArray, signal);
         QFETCH(QStringList, named);
         const auto kept = BillAdminDialog::hearings();
-        if (entry != 0)
-            BillAdminDialog::hearings().insert(BillsAdminView::Entry(entry), [](BillAdminDialog *, BillsAdminView *) {});
-        for (const QString &name : qAsConst(named))
-            QTest::ignoreMessage(QtCriticalMsg,
-                                 qPrintable(QStringLiteral("unwired in the bill administration - connection BillAdminDialog::") + name));
-        {
-            WindowSetup s(Data::User::ManagerLevel);
-            BillAdminDialog::hearings() = kept;
-            QCOMPARE(BillAdminDialog::unheardEntries().names(), named);
+        if (entry != 0) {
+            auto &joined = BillAdminDialog::hearings()[BillsAdminView::Entry(entry)];
+            const auto before = joined.size();
+            joined.erase(std::remove_if(joined.begin(), joined.end(),
+                                        [&signal](const BillAdminDialog::Connection &c) { return c.signal.name() == signal; }),
+                         joined.end());
+            QCOMPARE(joined.size(), before - 1);
         }
-        // The next window made with every hearing connects them all.
-        WindowSetup again(Data::User::ManagerLevel);
+        QCOMPARE(BillAdminDialog::unheardEntries().names(), named);
+        BillAdminDialog::hearings() = kept;
         QCOMPARE(BillAdminDialog::unheardEntries().names(), QStringList());
+        // The window's one loop connects what the table holds.
+        WindowSetup s(Data::User::ManagerLevel);
+        for (const BillAdminDialog::BillList &list : BillAdminDialog::billLists()) {
+            auto *view = s.window->findChild<BillsAdminView *>(QLatin1String(list.name));
+            QVERIFY(view);
+            for (BillsAdminView::Entry heard : list.heard)
+                QVERIFY2(view->isHeard(heard), list.name);
+        }
     }
 
     // The window can be minimised and maximised, and wears its colours: the light green window,
@@ -791,7 +798,7 @@ private slots:
         setup.link.server->run([&openBill](DevServer &server, Store &) {
             BillBook *book = BillBook::of(server);
             for (Data::Bill bill : book->bills()) {
-                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.status().status() == 2) {
+                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.status().status() == Data::BillApproved) {
                     Data::Clinic clinic;
                     clinic.setId(3);
                     bill.setClinic(clinic);
@@ -1751,7 +1758,7 @@ private slots:
         setup.link.server->run([&billId](DevServer &server, Store &) {
             BillBook *book = BillBook::of(server);
             for (Data::Bill bill : book->bills()) {
-                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.status().status() == 5) {
+                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.status().status() == Data::BillPaid) {
                     bill.setCompanyRegNo("12345678");
                     book->put(bill);
                     billId = bill.billId();

@@ -883,7 +883,7 @@ private slots:
             copies = 0;
             s.link.server->run([&](DevServer &server, Store &) {
                 for (const Data::Bill &bill : BillBook::of(server)->bills())
-                    copies += bill.billId() > third.billId() && bill.status().status() == 1 ? 1 : 0;
+                    copies += bill.billId() > third.billId() && bill.status().status() == Data::BillOpen ? 1 : 0;
             });
             return copies == 2;
         }());

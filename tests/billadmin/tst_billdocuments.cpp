@@ -355,39 +355,78 @@ private slots:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<bool>("credit");
         QTest::addColumn<int>("decimals");
+        QTest::addColumn<QList<int>>("units");  // each row's price as stated, in cents
+        QTest::addColumn<QList<int>>("sums");   // each row's price times its quantity
+        QTest::addColumn<int>("workedNet");
+        QTest::addColumn<int>("workedVat");
+        QTest::addColumn<int>("workedTotal");
+        // What each bill comes to at 0, 1 and 2 decimals, worked out by hand: each row's unit price
+        // rounded, times the quantity; its payable unit (less the row's own discount) rounded, times
+        // the quantity, and the VAT of that; then the bill discount off the rows' net and VAT.
+        // E.g. the first bill at 0 decimals: 10 x 5, 18 x 2 (20.37 less 10 %), 14 x 3 (14.45 less
+        // 0.50) and 25 make 153.00 net; VAT 11 + 8 + 4 = 23.00.
+        struct Figures
+        {
+            QList<int> units;
+            QList<int> sums;
+            int net, vat, total;
+        };
         const struct
         {
             const char *name;
             Data::BillRowList rows;
             const char *discount;
             bool credit;
+            Figures at[3];
         } bills[] = {
             {"shares and amounts off rows at 22 %, 9 % and exempt",
              {documentRow("R101", 9.59, 5, QByteArray(), 0.22), documentRow("R102", 20.37, 2, "10%", 0.22),
               documentRow("R103", 14.45, 3, "0.50", 0.09), documentRow("R104", 25.40, 1, QByteArray(), 0)},
-             "", false},
+             "", false,
+             {{{1000, 2000, 1400, 2500}, {5000, 4000, 4200, 2500}, 15300, 2300, 17600},
+              {{960, 2040, 1450, 2540}, {4800, 4080, 4350, 2540}, 15200, 2250, 17450},
+              {{959, 2037, 1445, 2540}, {4795, 4074, 4335, 2540}, 15186, 2239, 17425}}},
             {"10 % off a bill at 24 %, 13 % and exempt",
              {documentRow("R201", 48.15, 3, "12.5%", 0.13), documentRow("R202", 19.99, 7, "1.25", 0.24),
               documentRow("R203", 33.33, 1, QByteArray(), 0)},
-             "10%", false},
+             "10%", false,
+             {{{4800, 2000, 3300}, {14400, 14000, 3300}, 26300, 4300, 30600},
+              {{4820, 2000, 3330}, {14460, 14000, 3330}, 26140, 4300, 30440},
+              {{4815, 1999, 3333}, {14445, 13993, 3333}, 26181, 4312, 30493}}},
             {"7.45 off a bill at 22 % and 9 %",
-             {documentRow("R301", 12.35, 3, QByteArray(), 0.22), documentRow("R302", 5.55, 2, "5%", 0.09)}, "7.45", false},
-            {"20.00 off a bill of 15.00", {documentRow("R401", 15, 1, QByteArray(), 0)}, "20", false},
+             {documentRow("R301", 12.35, 3, QByteArray(), 0.22), documentRow("R302", 5.55, 2, "5%", 0.09)}, "7.45", false,
+             {{{1200, 600}, {3600, 1200}, 3900, 800, 4700},
+              {{1240, 560}, {3720, 1120}, 4040, 780, 4820},
+              {{1235, 555}, {3705, 1110}, 4014, 768, 4782}}},
+            {"20.00 off a bill of 15.00", {documentRow("R401", 15, 1, QByteArray(), 0)}, "20", false,
+             {{{1500}, {1500}, 0, 0, 0},
+              {{1500}, {1500}, 0, 0, 0},
+              {{1500}, {1500}, 0, 0, 0}}},
             {"40.00 off a bill of 22 %", {documentRow("R501", 12.35, 2, QByteArray(), 0.22), documentRow("R502", 4.6, 1, QByteArray(), 0)},
-             "40", false},
+             "40", false,
+             {{{1200, 500}, {2400, 500}, 0, 0, 0},
+              {{1240, 460}, {2480, 460}, 0, 0, 0},
+              {{1235, 460}, {2470, 460}, 0, 0, 0}}},
             {"prices of three and four decimals",
              {documentRow("R601", 3.335, 3, QByteArray(), 0.22), documentRow("R602", 12.3456, 2, "5%", 0.09),
               documentRow("R603", 0.9995, 7, QByteArray(), 0), documentRow("R604", 7.4449, 3, "0.125", 0.24)},
-             "3%", false},
+             "3%", false,
+             {{{300, 1200, 100, 700}, {900, 2400, 700, 2100}, 5900, 900, 6800},
+              {{330, 1230, 100, 740}, {990, 2460, 700, 2220}, 6030, 930, 6960},
+              {{334, 1235, 100, 744}, {1002, 2470, 700, 2232}, 6057, 929, 6986}}},
             {"a credit note of shares and amounts, less 5.00",
              {documentRow("R701", 9.59, -5, "10%", 0.22), documentRow("R702", 14.45, -3, "0.50", 0.09),
               documentRow("R703", 25.4, -1, QByteArray(), 0)},
-             "-5", true},
+             "-5", true,
+             {{{1000, 1400, 2500}, {-5000, -4200, -2500}, -10700, -1300, -12000},
+              {{960, 1450, 2540}, {-4800, -4350, -2540}, -10540, -1270, -11810},
+              {{959, 1445, 2540}, {-4795, -4335, -2540}, -10540, -1266, -11806}}},
         };
         for (int decimals = 0; decimals <= 2; ++decimals)
             for (const auto &bill : bills)
                 QTest::addRow("%s, %d decimals", bill.name, decimals)
-                    << bill.rows << QString::fromLatin1(bill.discount) << bill.credit << decimals;
+                    << bill.rows << QString::fromLatin1(bill.discount) << bill.credit << decimals << bill.at[decimals].units
+                    << bill.at[decimals].sums << bill.at[decimals].net << bill.at[decimals].vat << bill.at[decimals].total;
     }
 
     void everyPaperStatesTheBillAtTheFirmsDecimals()
@@ -396,6 +435,11 @@ private slots:
         QFETCH(QString, discount);
         QFETCH(bool, credit);
         QFETCH(int, decimals);
+        QFETCH(QList<int>, units);
+        QFETCH(QList<int>, sums);
+        QFETCH(int, workedNet);
+        QFETCH(int, workedVat);
+        QFETCH(int, workedTotal);
         setFirmDecimals(decimals);
         const auto restore = qScopeGuard([] { setFirmDecimals(2); });
         quint32 credited = 0;
@@ -407,12 +451,12 @@ private slots:
 
         // The editor's figures.
         TypedBill typed = typeBill(rows, discount, credited);
-        const qint64 total = Money::toCents(typed.total.toDouble());
+        const qint64 typedTotal = Money::toCents(typed.total.toDouble());
         if (typed.stored.billId() == 0 && !credit && !world->notifier.boxes.isEmpty()
             && world->notifier.boxes.last().text == QLatin1String("Soodustuse summa ei saa olla suurem arve summast!")) {
             // The editor stores no discount above the bill; a bill that holds one all the same (the
             // discount changed after it was stored) is printed and exported as the server keeps it.
-            QCOMPARE(total, qint64(0));
+            QCOMPARE(typedTotal, qint64(0));
             typed.stored = typeBill(rows, QString(), credited).stored;
             typed.stored.setBillDiscount(discount.toLatin1());
             typed.stored.setBillPatientPaid(0);
@@ -423,8 +467,13 @@ private slots:
             world->link.server->run([held](DevServer &server, Store &) { BillBook::of(server)->put(held); });
         }
         QVERIFY2(typed.stored.billId() != 0, qPrintable(world->notifier.boxes.isEmpty() ? QString() : world->notifier.boxes.last().text));
+        // The editor's figures are the hand-worked ones.
+        const qint64 total = typedTotal;
         const qint64 vat = Money::toCents(typed.vat.toDouble());
         const qint64 net = total - vat;
+        QCOMPARE(total, qint64(workedTotal));
+        QCOMPARE(vat, qint64(workedVat));
+        QCOMPARE(net, qint64(workedNet));
         QCOMPARE(Money::toCents(typed.stored.billPatientPaid()), total);
         if (!credit)
             QVERIFY2(net >= 0 && vat >= 0, qPrintable(typed.total));
@@ -457,6 +506,8 @@ private slots:
             listed += sum;
             const QString label = QStringLiteral("row %1: %2 x %3 = %4").arg(row).arg(price, quantity).arg(sum);
             QVERIFY2(FileDecimals::productCents(price, quantity) == sum, qPrintable(label));
+            QVERIFY2(documentCents(price) == units.at(row - 1) && sum == sums.at(row - 1),
+                     qPrintable(label + QStringLiteral(" against %1 x %2 = %3").arg(units.at(row - 1)).arg(quantity).arg(sums.at(row - 1))));
             const QByteArray code = rows.at(row - 1).serviceCode();
             const QStringList line = printed.filter(QRegularExpression(QStringLiteral("^%1 ").arg(QString::fromLatin1(code))));
             QVERIFY2(line.size() == 1, qPrintable(text));

@@ -178,13 +178,13 @@ private slots:
         Data::BillList demo;
         setup.link.server->run([&demo](DevServer &server, Store &) {
             for (const Data::Bill &bill : BillBook::of(server)->bills()) {
-                if (bill.payor() == Data::Bill::PatientPayor && bill.status().status() != 1)
+                if (bill.payor() == Data::Bill::PatientPayor && bill.status().status() != Data::BillOpen)
                     demo << bill;
             }
         });
         int invoices = 0;
         for (const Data::Bill &bill : qAsConst(demo))
-            invoices += bill.status().status() != 9;
+            invoices += bill.status().status() != Data::BillDeleted;
         QVERIFY(invoices < demo.size());
         QVERIFY(invoices >= 5);
         setup.list({}, demo);

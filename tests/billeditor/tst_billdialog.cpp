@@ -8,6 +8,7 @@
 #include "client/src/billeditor/billgroupbox.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billowner.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/billsrowview.h"
 #include "client/src/cache/model.h"
@@ -244,16 +245,32 @@ void rhkCodes(const QStringList &codes)
     }
 }
 
-// A window that opened the editor: it hears of the patient's bills after a save.
-class BillEditorOwner : public QWidget
+// A window that opened the editor: it hears of the patient's bills stored and of the visit's
+// bills paid.
+class BillEditorOwner : public QWidget, public BillListOwner, public VisitBillOwner
 {
     Q_OBJECT
 
 public:
-    QList<Data::Response> lists;
+    int reloads = 0;
+    QList<QList<int>> paid;
 
-public slots:
-    void setBillList(const Data::Response &response) { lists << response; }
+    void reloadBills() override { ++reloads; }
+    void visitBillsPaid(const Data::Appoint &, const QList<int> &billIds) override { paid << billIds; }
+};
+
+// The test's owner stands for the treatment card, as the application registers the card, for the
+// life of the value.
+struct RegisteredOwner
+{
+    RegisteredOwner()
+    {
+        BillOwners::set(BillOwners::TreatmentCard, [](QObject *window) -> BillOwners::Found {
+            auto *owner = qobject_cast<BillEditorOwner *>(window);
+            return {owner, owner};
+        });
+    }
+    ~RegisteredOwner() { BillOwners::set(BillOwners::TreatmentCard, {}); }
 };
 
 // The first save of a bill the stand-in gets is dropped unread, and so is every reading of a
@@ -3393,6 +3410,7 @@ private slots:
     void parentHearsOfTheBillsAndAKeptEditorShowsTheStoredBill()
     {
         EditorSetup s(Data::User::ManagerLevel);
+        RegisteredOwner registered;
         BillEditorOwner owner;
         const Data::Patient patient = patientAged(40);
         auto *editor = new BillDialog(visit(patient), newBill(1, Data::Bill::PatientPayor), true, false, &owner);
@@ -3400,13 +3418,8 @@ private slots:
         addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
         editor->on_billSave_clicked();
         QVERIFY(editor->isApproved());
-        QVERIFY(LinkFixture::waitFor([&] { return !owner.lists.isEmpty(); }));
-        const Data::BillList listed = owner.lists.first().data().value<Data::BillList>();
+        QCOMPARE(owner.reloads, 1);
         const quint32 storedId = editor->storedBills().first().billId();
-        bool found = false;
-        for (const Data::Bill &bill : listed)
-            found = found || bill.billId() == storedId;
-        QVERIFY(found);
         QCOMPARE(owner.findChildren<BillDialog *>().size(), 1);
         Data::Bill held;
         s.link.server->run([&](DevServer &server, Store &) { held = BillBook::of(server)->bill(storedId); });
@@ -3493,9 +3506,8 @@ private slots:
             paid(Data::Appoint(), {1});
         };
         BillHooks::install(hooks);
-        struct Host : QWidget
-        {
-        } host;
+        RegisteredOwner registered;
+        BillEditorOwner host;
         Data::Appoint appoint(55, QDate::currentDate().addDays(-1), patientAged(40));
         appoint.setAppDoc(VisitDoctor);
         appoint.setAppClinicId(2);
@@ -3508,6 +3520,8 @@ private slots:
         editor->on_billApprovePay_clicked();
         QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
         QCOMPARE(opened, 1);
+        // The window the editor was opened over hears of the payment.
+        QCOMPARE(host.paid, QList<QList<int>>{{1}});
         QCOMPARE(editor->storedBills().size(), 2);
         QCOMPARE(editor->storedBills().first().status().status(), 2);
         QCOMPARE(editor->storedBills().first().billClosed(), appoint.appDate());

@@ -685,7 +685,7 @@ private slots:
         const Data::Bill now = s.stored(PatientOpen);
         QTEST(now.status().status(), "status");
         QCOMPARE(now.payments().size(), 1);
-        if (now.status().status() == 5)
+        if (now.status().status() == Data::BillPaid)
             QCOMPARE(now.status().reason(), QStringLiteral("Tasutud sularahas"));
     }
 

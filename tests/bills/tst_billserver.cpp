@@ -433,7 +433,7 @@ private slots:
         SignedIn s(Data::User::ManagerLevel);
         const Data::Bill paid = s.demo(1, 5);
         Data::BillPayment payment = paid.payments().first();
-        payment.setAction(2);
+        payment.setAction(Data::PaymentDeletedAction);
         s.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment}));
         QVERIFY(s.bill(paid.billId()).payments().isEmpty());
         QCOMPARE(s.bill(paid.billId()).amountDue(false), 100.0);

@@ -70,7 +70,7 @@ private slots:
     {
         const Data::Bill overdue = [this] {
             for (const Data::Bill &bill : demo) {
-                if (bill.payor() == Data::Bill::PatientPayor && bill.status().status() == 2)
+                if (bill.payor() == Data::Bill::PatientPayor && bill.status().status() == Data::BillApproved)
                     return bill;
             }
             return Data::Bill();

@@ -350,7 +350,7 @@ private slots:
         w.link.server->run([&](DevServer &server, Store &) { order = BillBook::of(server)->orders().value(0); });
         QVERIFY(order.paymentId() != 0);
         order.setBillId(deleted.billId());
-        order.setAction(1);
+        order.setAction(Data::PaymentSavedAction);
         w.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{order}));
         QVERIFY(w.stored(deleted.billId()).payments().isEmpty());
         w.link.server->run([&](DevServer &server, Store &) { order = BillBook::of(server)->payment(order.paymentId()); });

@@ -690,7 +690,7 @@ private slots:
         injured.setSsid("48001010005");
         injured.setPensioner(pensioner);
         injured.setTvlPensioner(tvl);
-        dialog.setInjuredStatus(Data::Response(94, QVariant::fromValue(injured)));
+        dialog.setInjuredStatus(Data::Response(Data::XteeType, QVariant::fromValue(injured)));
         QCOMPARE(Form(&dialog).labelInjured->text(), line);
         QCOMPARE(Form(&dialog).labelInjured->styleSheet().contains(QLatin1String("color: red")), red);
         QCOMPARE(rateGiven, rate);

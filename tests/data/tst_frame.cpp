@@ -4,6 +4,7 @@
 #include "data/core/registry.h"
 #include "data/stream/frame.h"
 #include "data/stream/request.h"
+#include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
 #include "data/stream/streamconfig.h"
@@ -24,7 +25,7 @@ Request pingRequest()
 {
     Request request;
     request.setHash(fixedHash());
-    request.setType(77);
+    request.setType(Data::PingType);
     return request;
 }
 
@@ -149,7 +150,7 @@ private slots:
     {
         QFETCH(QList<int>, cuts);
         Request second = pingRequest();
-        second.setType(5);
+        second.setType(Data::PatientType);
         const QByteArray first = frameOf(pingRequest().toVariant());
         const QByteArray stream = first + frameOf(second.toVariant());
 

@@ -708,7 +708,7 @@ private slots:
         Data::Request request(Data::XteeType, QString());
         request.setParameter(QStringLiteral("action"), 47);
         request.setParameter(QStringLiteral("etervisId"), QStringLiteral("7001"));
-        fixture.socket->sendTo(request, &list, SLOT(resetXteeCallback(Data::Response)));
+        fixture.socket->sendTo(request, &list, &EtervisList::resetXteeCallback);
         QVERIFY(LinkFixture::waitFor([&fixture] { return !fixture.notifier.boxes.isEmpty(); }));
         QCOMPARE(fixture.notifier.boxes.last().title, QStringLiteral("Ebaõnnestus"));
         QCOMPARE(fixture.notifier.boxes.last().text, QStringLiteral("Lähtestamine ebaõnnestus"));

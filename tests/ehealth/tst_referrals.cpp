@@ -3,6 +3,7 @@
 // stored and opened again locked, printing, cancelling, the quick bill's service codes and the
 // digital referral's store, forwarding and answers.
 
+#include "client/src/cache/regionmodel.h"
 #include "client/src/diagnoses/diagnoselistwidget.h"
 #include "client/src/ehealth/directiveanswerdialog.h"
 #include "client/src/ehealth/directivedialog.h"
@@ -426,7 +427,7 @@ private slots:
         {
             ReferralFixture f;
             Data::Patient patient = f.serverPatient(1);
-            QVERIFY(patient.est() && patient.country() == 49);
+            QVERIFY(patient.est() && patient.country() == RegionModel::HomeCountry);
             DirectiveDialog dialog(f.appoint(), ofKind(0), nullptr);
             // Patient 1 is insured in department "1" of the stand-in: the code table names it.
             QTRY_COMPARE(field<QLineEdit>(dialog, "inputClientHKName")->text(), QStringLiteral("Harju osakond"));

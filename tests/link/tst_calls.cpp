@@ -259,13 +259,13 @@ private slots:
         LinkFixture link;
         QVERIFY(link.connect());
         Receiver receiver;
-        link.socket->sendTo(logRequest(QStringLiteral("x")), &receiver, SLOT(takeAnswer(Data::Response)));
+        link.socket->sendTo(logRequest(QStringLiteral("x")), &receiver, &Receiver::takeAnswer);
         QVERIFY(LinkFixture::waitFor([&] { return receiver.answers.size() == 1; }));
         QCOMPARE(receiver.answers.at(0).status(), int(Data::StatusSuccess));
 
         auto *gone = new Receiver;
         link.server->run([](DevServer &server, Store &) { server.delay(Answered, 200); });
-        link.socket->sendTo(logRequest(QStringLiteral("y")), gone, "1takeAnswer");
+        link.socket->sendTo(logRequest(QStringLiteral("y")), gone, &Receiver::takeAnswer);
         delete gone;
         SignalLog received(link.socket.get(), &Socket::received);
         QVERIFY(received.wait());
@@ -296,7 +296,7 @@ private slots:
                 firstIn = true;
         }, Qt::DirectConnection);
 
-        link.socket->sendTo(logRequest(QStringLiteral("first")), &receiver, SLOT(takeAnswer(Data::Response)));
+        link.socket->sendTo(logRequest(QStringLiteral("first")), &receiver, &Receiver::takeAnswer);
         QElapsedTimer timer;
         timer.start();
         while (!firstIn && timer.elapsed() < 10000)
@@ -306,7 +306,7 @@ private slots:
         while (link.socket->linkState() == Socket::Connected && timer.elapsed() < 20000)
             QThread::usleep(100);
         QVERIFY(link.socket->linkState() != Socket::Connected);
-        link.socket->sendTo(logRequest(QStringLiteral("second")), &receiver, SLOT(takeAnswer(Data::Response)));
+        link.socket->sendTo(logRequest(QStringLiteral("second")), &receiver, &Receiver::takeAnswer);
         gate.release();
         QVERIFY(LinkFixture::waitFor([&] { return receiver.answers.size() == 2; }));
         QCOMPARE(receiver.answers.at(0).status(), int(Data::StatusSuccess));

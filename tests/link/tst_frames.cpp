@@ -64,7 +64,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(203) == 1; }));
         for (const QVariantList &arguments : received) {
             const Data::Response response = arguments.at(0).value<Data::Response>();
-            if (response.type() == 203)
+            if (response.type() == Data::AnimalAppTreatmentListType)
                 QCOMPARE(response.data().toByteArray(), bytes);
         }
         // Each read of the big frame reports the bytes so far against the same length.

@@ -121,7 +121,7 @@ struct PaySetup
         const quint32 id = ++lastBill;
         Data::Bill bill;
         bill.setBillId(id);
-        bill.setPayor(Data::Bill::Payors(1));
+        bill.setPayor(Data::Bill::PatientPayor);
         bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(id, 2));
         bill.setPatient(payer());

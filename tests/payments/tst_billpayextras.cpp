@@ -202,7 +202,7 @@ struct ExtrasSetup
         const quint32 id = ++lastBill;
         Data::Bill bill;
         bill.setBillId(id);
-        bill.setPayor(Data::Bill::Payors(1));
+        bill.setPayor(Data::Bill::PatientPayor);
         bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(id, 2));
         bill.setPatient(extrasPayer());
@@ -711,7 +711,7 @@ private slots:
             if (fault == QLatin1String("gone")) {
                 s.link.server->run([second](DevServer &server, Store &) {
                     Data::BillPayment removed = BillBook::of(server)->payment(second);
-                    removed.setAction(2);
+                    removed.setAction(Data::PaymentDeletedAction);
                     BillBook::of(server)->putOrder(removed);
                 });
             }
@@ -725,7 +725,7 @@ private slots:
                 Data::BillPayment copy = s.order(first);
                 copy.setPatientId(4242);
                 copy.setParameter(QStringLiteral("parentId"), QString::number(first));
-                copy.setAction(1);
+                copy.setAction(Data::PaymentSavedAction);
                 copy.setPaymentId(0);
                 Data::Request store(Data::BillPaymentListType, 8, QVariant(), QString());
                 store.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::BillPaymentList{copy}));
@@ -827,7 +827,7 @@ private slots:
         copy.setPatientId(ExtrasPatientId);
         copy.setParameter(QStringLiteral("name"), QStringLiteral("Mari Maasikas"));
         copy.setParameter(QStringLiteral("parentId"), QString::number(card));
-        copy.setAction(1);
+        copy.setAction(Data::PaymentSavedAction);
         copy.setPaymentId(0);
         QVERIFY(s.link.socket->write(
             Data::Response(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{copy}), QString()).toVariant()));
@@ -1474,7 +1474,7 @@ private slots:
         });
         QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("buttonProteesBill")), Qt::LeftButton);
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().payor(), Data::Bill::Payors(0));
+        QCOMPARE(opened.first().payor(), Data::Bill::HealthInsuranceFundPayor);
         QCOMPARE(opened.first().diagnosis(1).value("K08.1"), QByteArray("-"));
         QCOMPARE(limit, 0.0);
         QCOMPARE(s.stored(id).billPatientPaid(), 100.0);

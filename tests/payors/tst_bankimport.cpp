@@ -712,7 +712,7 @@ private slots:
         QCOMPARE(setup.storedBill(902).parameter(QStringLiteral("paid")), QStringLiteral("40.00"));
         QCOMPARE(setup.storedBill(903).parameter(QStringLiteral("paid")), QStringLiteral("100.00"));
         QCOMPARE(setup.storedBill(901).status().status(), 5);
-        QVERIFY(setup.storedBill(902).status().status() != 5);
+        QVERIFY(setup.storedBill(902).status().status() != Data::BillPaid);
         // 45 and 85 for the two bills paid in full.
         QCOMPARE(setup.pushes(Data::BillStatusType), 2);
         QCOMPARE(setup.pushes(Data::BillPaymentIDType), 2);
@@ -802,7 +802,7 @@ private slots:
         for (const Data::BillPayment &payment : bill.payments())
             QVERIFY2(Money::toCents(payment.amount()) != 0, "a payment of 0.00 on the bill");
         QCOMPARE(bill.parameter(QStringLiteral("paid")), billPaid);
-        QCOMPARE(bill.status().status() == 5, prepay);
+        QCOMPARE(bill.status().status() == Data::BillPaid, prepay);
         QCOMPARE(setup.prepaidCents(7), prepaid);
         // The second line: processed, or still open without its bill for the user to match again.
         const Data::BillPaymentList stored = setup.storedLines();

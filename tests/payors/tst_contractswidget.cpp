@@ -510,7 +510,7 @@ private slots:
             Data::Bill bill = book.bill(10);
             bill.setBillId(60);
             bill.setBillNo("6060");
-            bill.setPayor(Data::Bill::Payors(1));
+            bill.setPayor(Data::Bill::PatientPayor);
             bill.setBillStarted(contractsServerNow.date());
             bill.setBillClosed(QDate());
             bill.setBillPatientPaid(120);

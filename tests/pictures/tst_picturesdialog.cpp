@@ -189,7 +189,7 @@ struct Strip
         QSignalSpy received(&model, &ImageModel::imagesReceived);
         Data::Request request(Data::ImageListType, QString());
         request.setParameter(QStringLiteral("patientId"), patientId);
-        Socket::instance()->sendTo(request, &model, "1setList(Data::Response)");
+        Socket::instance()->sendTo(request, &model, &ImageModel::setList);
         return arrived(received, 20000);
     }
 

@@ -254,7 +254,7 @@ Data::BillRow salesRow(const QString &description, double amount, double price, 
 Data::Bill fundBill(const QByteArray &number, const Data::BillRowList &rows)
 {
     Data::Bill bill;
-    bill.setPayor(Data::Bill::Payors(0));
+    bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
     bill.setBillPrefix("HK");
     bill.setBillNo(number);
     bill.setSerialNo("S1");
@@ -377,7 +377,7 @@ PdfReader printBill(PrintFixture &f, BILLPRINTOUT &out, BillForm form, const QSt
 Data::Bill salesBill()
 {
     Data::Bill bill;
-    bill.setPayor(Data::Bill::Payors(1));
+    bill.setPayor(Data::Bill::PatientPayor);
     bill.setType(Data::Bill::SalesBill);
     bill.setBillPrefix("A");
     bill.setBillNo("1001");

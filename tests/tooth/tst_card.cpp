@@ -35,6 +35,7 @@
 #include "client/src/tooth/cardsqlite.h"
 #include "tests/chart/chartfixture.h"
 #include "client/src/anamnesis/proofdialog.h"
+#include "client/src/ehealth/documentswidget.h"
 #include "client/src/ehealth/prescriptions.h"
 #include "client/src/ehealth/recipedialog.h"
 #include "client/src/kit/windowplacement.h"
@@ -238,7 +239,7 @@ private:
 };
 
 // The documents panel as far as the card reloads its referral list.
-class DocumentsPanelStub : public QWidget
+class DocumentsPanelStub : public QWidget, public DocumentLists
 {
     Q_OBJECT
 
@@ -246,8 +247,8 @@ public:
     using QWidget::QWidget;
     QList<Data::DirectiveList> directives;
 
-public slots:
-    void setDirectiveData(Data::Response response) { directives << response.data().value<Data::DirectiveList>(); }
+    void setRecipeData(Data::Response) override {}
+    void setDirectiveData(Data::Response response) override { directives << response.data().value<Data::DirectiveList>(); }
 };
 
 struct Chart

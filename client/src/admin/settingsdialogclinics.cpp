@@ -509,7 +509,7 @@ void SettingsDialogClinics::showStoredClinic()
 void SettingsDialogClinics::requestClinics()
 {
     if (Socket *socket = Socket::instance())
-        socket->sendTo(Data::Request(Data::ClinicListType, QString()), this, SLOT(clinicsArrived(Data::Response)));
+        socket->sendTo(Data::Request(Data::ClinicListType, QString()), this, &SettingsDialogClinics::clinicsArrived);
 }
 
 void SettingsDialogClinics::clinicsArrived(const Data::Response &response)

@@ -260,7 +260,7 @@ bool SettingsDialogCompany::saveCompany(const Data::Clinic &company, int action)
 void SettingsDialogCompany::requestClinics()
 {
     if (Socket *socket = Socket::instance())
-        socket->sendTo(Data::Request(Data::ClinicListType, QString()), this, SLOT(clinicsArrived(Data::Response)));
+        socket->sendTo(Data::Request(Data::ClinicListType, QString()), this, &SettingsDialogCompany::clinicsArrived);
 }
 
 void SettingsDialogCompany::on_buttonCompanyCancel_clicked()

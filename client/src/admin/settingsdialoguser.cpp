@@ -259,7 +259,7 @@ void SettingsDialogUser::showEvent(QShowEvent *event)
 void SettingsDialogUser::refreshList()
 {
     if (Socket *socket = Socket::instance())
-        socket->sendTo(Data::Request(Data::UserListType), this, "1refreshDoctorModel");
+        socket->sendTo(Data::Request(Data::UserListType), this, &SettingsDialogUser::refreshDoctorModel);
 }
 
 void SettingsDialogUser::build()
@@ -377,11 +377,11 @@ void SettingsDialogUser::build()
         button->setCursor(Qt::PointingHandCursor);
     connect(SS, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (nameFillPossible() && isValidPersonalCode(text) && Socket::instance())
-            Socket::instance()->sendTo(tamRequest(text), this, "1setTAMStatus");
+            Socket::instance()->sendTo(tamRequest(text), this, &SettingsDialogUser::setTAMStatus);
     });
     connect(ssidReload, &QToolButton::clicked, this, [this] {
         if (isValidPersonalCode(SS->text()) && Socket::instance())
-            Socket::instance()->sendTo(tamRequest(SS->text()), this, "1setTAMStatus");
+            Socket::instance()->sendTo(tamRequest(SS->text()), this, &SettingsDialogUser::setTAMStatus);
     });
     license->setMaxLength(AdminSession::instance().estonian() ? 6 : 32);
     for (QComboBox *box : {assistant, resident, alias})
@@ -642,7 +642,7 @@ void SettingsDialogUser::editUser()
         Data::Request request(Data::UserType);
         request.setParameter(QStringLiteral("userId"), uint(id));
         m_editedId = 0;
-        socket->sendTo(request, this, "1userData");
+        socket->sendTo(request, this, &SettingsDialogUser::userData);
     }
     Q_UNUSED(user);
 }
@@ -896,7 +896,7 @@ void SettingsDialogUser::saveUser()
                 Data::Request request(Data::UserType, Data::ChangeAction, QVariant());
                 request.setParameter(QStringLiteral("data"), QVariant::fromValue(restored));
                 if (Socket *socket = Socket::instance())
-                    socket->sendTo(request, this, "1restoreStatus");
+                    socket->sendTo(request, this, &SettingsDialogUser::restoreStatus);
                 // The restored account is the user: the form's copy is not sent as well.
                 return;
             }
@@ -1011,7 +1011,7 @@ void SettingsDialogUser::saveUser()
     Data::Request request(Data::UserType, user.id() != 0 ? Data::ChangeAction : Data::AddAction, QVariant());
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(user));
     if (Socket *socket = Socket::instance())
-        socket->sendTo(request, this, "1saveStatus");
+        socket->sendTo(request, this, &SettingsDialogUser::saveStatus);
 }
 
 void SettingsDialogUser::saveStatus(const Data::Response &response)
@@ -1034,7 +1034,7 @@ void SettingsDialogUser::restoreStatus(const Data::Response &response)
 {
     if (response.status() == Data::StatusSuccess) {
         if (Socket *socket = Socket::instance())
-            socket->sendTo(Data::Request(Data::UserListType), this, "1refreshDoctorModel");
+            socket->sendTo(Data::Request(Data::UserListType), this, &SettingsDialogUser::refreshDoctorModel);
     } else {
         Questions::ask(this, tr("Viga"), tr("Kasutaja taastamine ebaõnnestus"), QMessageBox::Ok, QMessageBox::Ok);
     }
@@ -1088,7 +1088,7 @@ void SettingsDialogUser::deleteUser()
     Data::Request request(Data::UserType, Data::DeleteAction, QVariant());
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(user));
     if (socket)
-        socket->sendTo(request, this, "1saveStatus");
+        socket->sendTo(request, this, &SettingsDialogUser::saveStatus);
 }
 
 bool SettingsDialogUser::nameFillPossible() const

@@ -63,7 +63,7 @@ void SearchImplantDialog::fetchData()
     request.setParameter(QStringLiteral("impNumber"), number);
     m_pending = request.hash();
     m_timeout.start(timeoutMs());
-    Socket::instance()->sendTo(request, this, "1setList");
+    Socket::instance()->sendTo(request, this, &SearchImplantDialog::setList);
 }
 
 void SearchImplantDialog::timedOut()

@@ -91,7 +91,7 @@ private:
 
 Application::Application(int &argc, char **argv, bool extraInstanceAllowed, const ApplicationSeams &seams)
     : SingleApplication(argc, argv, extraInstanceAllowed, Mode(PerUser | IgnoreVersion), 1000),
-      d(new ApplicationPrivate)
+      d(new ApplicationPrivate([this](const QVariant &message) { return write(message); }))
 {
     d->seams = seams;
     d->language = readLanguage();
@@ -108,7 +108,6 @@ Application::Application(int &argc, char **argv, bool extraInstanceAllowed, cons
     connect(d->closeAction, &QAction::triggered, this, &Application::closeWindow);
     connect(this, &QApplication::focusChanged, this, &Application::setAction);
 
-    d->settings.setWriter([this](const QVariant &message) { return write(message); });
     if (d->seams.secrets) {
         d->secrets = d->seams.secrets;
     } else {
@@ -500,6 +499,10 @@ void Application::hideLogin()
 QStringList Application::unwired() const
 {
     QStringList unset = Wiring::unset(d->mainWindow != nullptr);
+    // Without its writer every change of a setting stays in this program, unsent, and nothing
+    // else says so.
+    if (!d->settings.hasWriter())
+        unset << Wiring::kindName(Wiring::Table) + QStringLiteral(" ServerSettings::writer");
     // The window made from the gathered openers lacks what they lack: each is named once.
     if (d->mainWindow) {
         for (const QString &name : d->mainWindow->unwired()) {
@@ -593,6 +596,11 @@ bool Application::setValue(const QByteArray &key, const QVariant &value, int lev
 void Application::setValue(const QByteArray &key, int level, const QVariant &value)
 {
     d->settings.setValue(key, value, level);
+}
+
+ServerSettings &Application::serverSettings()
+{
+    return d->settings;
 }
 
 QVariantMap Application::valuesContaining(const QByteArray &text, int level) const
@@ -828,7 +836,7 @@ QString Application::programFileHash() const
 
 bool Application::isEstonian() const
 {
-    return d->seams.clinicLookup && d->seams.clinicLookup(1).country() == 49;
+    return d->seams.clinicLookup && ClinicListModel::isEstonianFirm(d->seams.clinicLookup(1));
 }
 
 QByteArray Application::personalCode() const

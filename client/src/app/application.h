@@ -25,6 +25,7 @@ class Print;
 class QSystemTrayIcon;
 class SecretStore;
 class ServerMessages;
+class ServerSettings;
 class Socket;
 
 // What the application takes from outside instead of its own parts; tests give stand-ins.
@@ -88,6 +89,8 @@ public:
     QVariant value(const QByteArray &key, const QVariant &defaultValue = QVariant()) const;
     bool setValue(const QByteArray &key, const QVariant &value, int level);
     QVariantMap valuesContaining(const QByteArray &text, int level) const;
+    // The three tables themselves, made with their writer (the wiring check names a missing one).
+    ServerSettings &serverSettings();
 
     // ---- the session ----
     QDateTime currentDateTime() const override;

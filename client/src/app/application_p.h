@@ -20,6 +20,9 @@ class CreateTables;
 class ApplicationPrivate
 {
 public:
+    // The server-side settings are made with their way to the server.
+    explicit ApplicationPrivate(ServerSettings::Writer settingsWriter) : settings(std::move(settingsWriter)) {}
+
     QPointer<QWidget> topWindow;
     Login *login = nullptr;
     Socket *socket = nullptr;

@@ -905,7 +905,7 @@ void Login::startMobileId()
     request.setParameter(QStringLiteral("sscode"), QVariant(m_mobileCode->text()));
     request.setParameter(QStringLiteral("mobile"), QVariant(phone));
     if (m_socket)
-        m_socket->sendTo(request, this, SLOT(receivedMobileStatus(Data::Response)));
+        m_socket->sendTo(request, this, &Login::receivedMobileStatus);
 }
 
 void Login::createMobileStatusRequest()
@@ -914,7 +914,7 @@ void Login::createMobileStatusRequest()
     request.setParameter(QStringLiteral("action"), QVariant(QStringLiteral("GetMobileAuthenticateStatus")));
     request.setParameter(QStringLiteral("SKtype"), QVariant(QStringLiteral("REST")));
     if (m_socket)
-        m_socket->sendTo(request, this, SLOT(receivedMobileStatus(Data::Response)));
+        m_socket->sendTo(request, this, &Login::receivedMobileStatus);
 }
 
 void Login::receivedMobileStatus(const Data::Response &answer)
@@ -956,7 +956,7 @@ void Login::receivedMobileStatus(const Data::Response &answer)
         request.setParameter(QStringLiteral("sscode"), QVariant(m_mobileCode->text()));
         request.setParameter(QStringLiteral("mobile"), QVariant(normalisedPhoneNumber(m_mobilePhone->text())));
         if (m_socket)
-            m_socket->sendTo(request, this, SLOT(receivedMobileStatus(Data::Response)));
+            m_socket->sendTo(request, this, &Login::receivedMobileStatus);
         m_login->setEnabled(true);
     } else if (action == QLatin1String("GetMobileCertificate")) {
         const QVariantMap data = map.value(QStringLiteral("data")).toMap();
@@ -974,7 +974,7 @@ void Login::startSmartId()
     request.setParameter(QStringLiteral("sscode"), QVariant(m_smartidCode->text()));
     Settings().setValue(QStringLiteral("Client/country"), country);
     if (m_socket)
-        m_socket->sendTo(request, this, SLOT(recievedSmartIDStatus(Data::Response)));
+        m_socket->sendTo(request, this, &Login::recievedSmartIDStatus);
 }
 
 void Login::createSmartIDStatusRequest()
@@ -982,7 +982,7 @@ void Login::createSmartIDStatusRequest()
     Data::Request request(Data::SmartIDType, QString());
     request.setParameter(QStringLiteral("action"), QVariant(QStringLiteral("SmartIDStatus")));
     if (m_socket)
-        m_socket->sendTo(request, this, SLOT(recievedSmartIDStatus(Data::Response)));
+        m_socket->sendTo(request, this, &Login::recievedSmartIDStatus);
 }
 
 void Login::recievedSmartIDStatus(const Data::Response &answer)
@@ -1052,7 +1052,7 @@ void Login::recievedSmartIDStatus(const Data::Response &answer)
     request.setParameter(QStringLiteral("documentno"), QVariant(m_smartIdDocumentNumber));
     request.setParameter(QStringLiteral("sscode"), QVariant(m_smartidCode->text()));
     if (m_socket)
-        m_socket->sendTo(request, this, SLOT(recievedSmartIDStatus(Data::Response)));
+        m_socket->sendTo(request, this, &Login::recievedSmartIDStatus);
 }
 
 // ---- the window ----

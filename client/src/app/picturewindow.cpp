@@ -255,7 +255,7 @@ void PictureWindow::doctorSelected(const QModelIndex &index)
         request.setParameter(QStringLiteral("fromDate"), today);
         request.setParameter(QStringLiteral("toDate"), today);
         if (Socket *socket = Socket::instance())
-            socket->sendTo(request, this, "1setAppointData(Data::Response)");
+            socket->sendTo(request, this, &PictureWindow::setAppointData);
         return;
     }
     setAppointData(Data::Response());

@@ -10,6 +10,9 @@
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/bills/billactions.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billowner.h"
+#include "client/src/bills/billsrowview.h"
+#include "client/src/calendar/calendar.h"
 #include "client/src/bills/priceentry.h"
 #include "client/src/bills/pricelookups.h"
 #include "client/src/ehealth/hkprotees.h"
@@ -25,14 +28,38 @@
 #include "client/src/print/billprinting.h"
 #include "data/records/billstatus.h"
 #include "client/src/print/print.h"
+#include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/workmaterialsview.h"
 
 #include <QFrame>
+
+namespace {
+
+// The windows a bill editor is opened over, each with what it is to the editor.
+void installBillOwners()
+{
+    BillOwners::set(BillOwners::TreatmentCard, [](QObject *window) -> BillOwners::Found {
+        auto *card = qobject_cast<ToothDialog *>(window);
+        return {card, card};
+    });
+    BillOwners::set(BillOwners::PayWindow, [](QObject *window) -> BillOwners::Found {
+        return {qobject_cast<BillPayDialog *>(window), nullptr};
+    });
+    BillOwners::set(BillOwners::Calendar, [](QObject *window) -> BillOwners::Found {
+        return {nullptr, qobject_cast<Calendar *>(window)};
+    });
+    BillOwners::set(BillOwners::VisitDialog, [](QObject *window) -> BillOwners::Found {
+        return {nullptr, qobject_cast<AppointDialog *>(window)};
+    });
+}
+
+} // namespace
 
 namespace Install {
 
 void bills(Application &)
 {
+    installBillOwners();
     BillHooks billHooks;
     billHooks.pickReferral = &Zuvelo::pickReferralNumber;
     billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
@@ -47,6 +74,8 @@ void bills(Application &)
     };
     HKProtees::setSessionFacts([] { return Application::instance() && Application::instance()->isEstonian(); },
                                [] { return Application::instance() && Application::instance()->specialtiesEnabled(); });
+    BillsRowView::setSessionFacts([] { return Application::instance() && Application::instance()->specialtiesEnabled(); },
+                                  [] { return Application::instance() && Application::instance()->isEstonian(); });
     PickerBenefitWidget::installed().make = [](QFrame *frame, const PickerBenefitWidget::Limits &limits) {
         return PickerBenefitWidget::Patient(HKProtees::placeInto(frame, limits));
     };

@@ -185,7 +185,7 @@ void BillAdminDialog::on_filterButton_4_clicked()
     m_loadingOverlay->setTitle(tr("Filtreerimine..."));
     m_loadingOverlay->show();
     if (Socket *socket = Socket::instance())
-        socket->sendTo(request, this, "1setBillPaymentList2");
+        socket->sendTo(request, this, &BillAdminDialog::setBillPaymentList2);
 }
 
 void BillAdminDialog::setBillPaymentList2(const Data::Response &response)

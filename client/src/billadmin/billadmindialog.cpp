@@ -37,6 +37,8 @@
 #include <QMessageBox>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // The pages of the window's stack, in toolbar order.
@@ -150,21 +152,10 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         connect(list, &BillsAdminView::showBill, this, &BillAdminDialog::showBill);
         // The entries whose work is this window's, heard of the lists the table names.
         for (BillsAdminView::Entry heard : entry.heard) {
-            if (const Hearing hearing = hearings().value(heard))
-                hearing(this, list);
-        }
-    }
-    // Each heard entry's signals are connected now, or the program names the one that is not.
-    unconnectedEntries().clear();
-    const QMetaEnum entries = QMetaEnum::fromType<BillsAdminView::Entry>();
-    for (const BillList &entry : qAsConst(billLists())) {
-        for (BillsAdminView::Entry heard : entry.heard) {
-            if (billList(entry)->isHeard(heard))
-                continue;
-            const QString name = QString::fromLatin1(entry.name) + QLatin1Char('.') + QString::fromLatin1(entries.valueToKey(heard));
-            unconnectedEntries() << name;
-            qCritical().noquote() << "unwired in the bill administration -" << Wiring::kindName(Wiring::Connection)
-                                  << QStringLiteral("BillAdminDialog::") + name;
+            for (const Connection &joined : hearings().value(heard)) {
+                if (joined.join)
+                    joined.join(list, this);
+            }
         }
     }
     connect(billNo, &QLineEdit::returnPressed, filterButton, &QToolButton::click);
@@ -212,7 +203,7 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     if (Socket *socket = Socket::instance()) {
         Data::Request request(Data::UserType, Data::NoAction, QVariant());
         request.setParameter(QStringLiteral("userId"), QVariant(uint(user.id())));
-        socket->sendTo(request, this, "1userDataReceived");
+        socket->sendTo(request, this, &BillAdminDialog::userDataReceived);
     }
     // Last: the Fund's buttons are live once their actions are connected.
     connectFundButtons();
@@ -239,43 +230,26 @@ QVector<BillAdminDialog::BillList> &BillAdminDialog::billLists()
     return lists;
 }
 
-QHash<BillsAdminView::Entry, BillAdminDialog::Hearing> &BillAdminDialog::hearings()
+QHash<BillsAdminView::Entry, QVector<BillAdminDialog::Connection>> &BillAdminDialog::hearings()
 {
     using View = BillsAdminView;
-    static QHash<View::Entry, Hearing> table{
-        {View::ShowPayments,
-         [](BillAdminDialog *window, View *list) {
-             connect(list, &View::showBillPayments, window, &BillAdminDialog::showBillPayments);
-         }},
-        {View::PaidWithOptions,
-         [](BillAdminDialog *window, View *list) {
-             connect(list, &View::changeToPaid2, window, [window, list] { window->payFromList(list); });
-         }},
+    static QHash<View::Entry, QVector<Connection>> table{
+        {View::ShowPayments, {connection(&View::showBillPayments, &BillAdminDialog::showBillPayments)}},
+        {View::PaidWithOptions, {connection(&View::changeToPaid2, &BillAdminDialog::payFromSendingList)}},
         // A credit note and a merge hand the window the bill to edit and save.
-        {View::CreditNote,
-         [](BillAdminDialog *window, View *list) {
-             connect(list, &View::editBill, window, [window](const Data::Bill &bill) { window->editBill(bill); });
-         }},
+        {View::CreditNote, {connection(&View::editBill, &BillAdminDialog::editHandedBill)}},
         {View::MergeWith,
-         [](BillAdminDialog *window, View *list) {
-             connect(list, &View::editBill, window, [window](const Data::Bill &bill) { window->editBill(bill); });
-             connect(list, &View::mergeBill, window, &BillAdminDialog::editBill);
-         }},
+         {connection(&View::editBill, &BillAdminDialog::editHandedBill),
+          connection(&View::mergeBill, &BillAdminDialog::editBill)}},
     };
     return table;
-}
-
-QStringList &BillAdminDialog::unconnectedEntries()
-{
-    static QStringList names;
-    return names;
 }
 
 HookTable BillAdminDialog::unheardEntries()
 {
     HookTable table = HookTable::standalone();
     const QMetaEnum entries = QMetaEnum::fromType<BillsAdminView::Entry>();
-    QList<BillsAdminView::Entry> unhearable;
+    QStringList unjoined;
     for (const BillList &list : qAsConst(billLists())) {
         for (int i = 0; i < entries.keyCount(); ++i) {
             const auto entry = BillsAdminView::Entry(entries.value(i));
@@ -283,15 +257,31 @@ HookTable BillAdminDialog::unheardEntries()
                 table.missing(QString::fromLatin1(list.name) + QLatin1Char('.') + QString::fromLatin1(entries.key(i)));
         }
         for (BillsAdminView::Entry heard : list.heard) {
-            if (!hearings().value(heard) && !unhearable.contains(heard))
-                unhearable << heard;
+            const QVector<Connection> joined = hearings().value(heard);
+            for (const QMetaMethod &signal : BillsAdminView::heardSignals(heard)) {
+                const bool found = std::any_of(joined.cbegin(), joined.cend(), [&signal](const Connection &c) {
+                    return c.signal == signal && c.join;
+                });
+                const QString name = QString::fromLatin1(entries.valueToKey(heard)) + QLatin1Char('.') + QString::fromLatin1(signal.name());
+                if (!found && !unjoined.contains(name))
+                    unjoined << name;
+            }
         }
     }
-    for (BillsAdminView::Entry entry : qAsConst(unhearable))
-        table.missing(QString::fromLatin1(entries.valueToKey(entry)));
-    for (const QString &name : qAsConst(unconnectedEntries()))
+    for (const QString &name : qAsConst(unjoined))
         table.missing(name);
     return table;
+}
+
+void BillAdminDialog::payFromSendingList()
+{
+    if (auto *list = qobject_cast<BillsAdminView *>(sender()))
+        payFromList(list);
+}
+
+void BillAdminDialog::editHandedBill(const Data::Bill &bill)
+{
+    editBill(bill);
 }
 
 BillsAdminView *BillAdminDialog::billList(const BillList &entry) const
@@ -625,7 +615,7 @@ void BillAdminDialog::on_filterButton_clicked()
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
     m_loadingOverlay->show();
     if (Socket *socket = Socket::instance())
-        socket->sendTo(request, this, "1setHKBillList");
+        socket->sendTo(request, this, &BillAdminDialog::setHKBillList);
 }
 
 void BillAdminDialog::on_filterButton_2_clicked()
@@ -656,7 +646,7 @@ void BillAdminDialog::on_filterButton_2_clicked()
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
     m_loadingOverlay->show();
     if (Socket *socket = Socket::instance())
-        socket->sendTo(request, this, "1setBillList");
+        socket->sendTo(request, this, &BillAdminDialog::setBillList);
 }
 
 void BillAdminDialog::patientCompanyListUpdated()

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QDomElement>
 #include <QHash>
+#include <QMetaMethod>
 #include <QSet>
 #include <QUrl>
 #include <QVector>
@@ -63,13 +64,24 @@ public:
         QList<BillsAdminView::Entry> heard;
     };
     static QVector<BillList> &billLists();
-    // How the window hears an entry of a list: it connects the entry's signals to its own work.
-    // The window's one loop over billLists() connects each heard entry through this table.
-    using Hearing = std::function<void(BillAdminDialog *window, BillsAdminView *list)>;
-    static QHash<BillsAdminView::Entry, Hearing> &hearings();
-    // What the check names, as "<list>.<entry>": every such entry a list offers and the window
-    // does not hear, each heard entry that has no hearing (as "<entry>"), and each heard entry
-    // whose signals the last window made did not connect.
+    // How the window hears an entry of a list: each signal of the entry (BillsAdminView::heardSignals)
+    // joined to the window's own work. The table is data, a signal and the member that does its
+    // work, so the start-up check reads it without a window; the window's one loop connects it.
+    struct Connection
+    {
+        QMetaMethod signal;
+        std::function<void(BillsAdminView *list, BillAdminDialog *window)> join;
+    };
+    template <typename Signal, typename Slot>
+    static Connection connection(Signal signal, Slot slot)
+    {
+        return {QMetaMethod::fromSignal(signal),
+                [signal, slot](BillsAdminView *list, BillAdminDialog *window) { connect(list, signal, window, slot); }};
+    }
+    static QHash<BillsAdminView::Entry, QVector<Connection>> &hearings();
+    // What the check names: every entry a list offers and the window does not hear (as
+    // "<list>.<entry>"), and each signal of a heard entry that the table joins to nothing (as
+    // "<entry>.<signal>").
     static HookTable unheardEntries();
 
     // The seven period choices of a page, in the order of its radio buttons.
@@ -237,8 +249,10 @@ private:
     // True when the period may be sent: narrowed by a patient or a bill number, or short enough.
     bool periodAllowed(const QDate &from, const QDate &to, bool narrowed);
     void payFromList(BillsAdminView *view);
-    // The heard entries whose signals the last window made left unconnected, as "<list>.<entry>".
-    static QStringList &unconnectedEntries();
+    // The list whose "paid with options" entry was chosen pays its current row.
+    void payFromSendingList();
+    // A credit note's or a merge's hand-off: the bill to edit and save.
+    void editHandedBill(const Data::Bill &bill);
     // Print, PDF and CSV of the eleven bill lists.
     void connectListOutputs();
     void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);

@@ -77,7 +77,7 @@ void BillAdminDialog::on_filterButton_3_clicked()
     request.setParameter(QStringLiteral("packageCode"), QVariant(packageId->text()));
     logFilter(QStringLiteral("Arved (TK pakid)"), request);
     if (Socket *socket = Socket::instance())
-        socket->sendTo(request, this, "1setHKPackageList");
+        socket->sendTo(request, this, &BillAdminDialog::setHKPackageList);
 }
 
 void BillAdminDialog::setHKPackageList(const Data::Response &response)

@@ -415,7 +415,7 @@ void BillAdminDialog::printHKPack()
         package.setBillList(bills);
     }
     if (Print *printer = Print::instance())
-        printer->print(Print::HKPACK, QVariant::fromValue(package), 0, nullptr);
+        printer->print(Print::HKPACK, QVariant::fromValue(package), Print::UserMode, nullptr);
 }
 
 void BillAdminDialog::on_printProthesisBills_clicked()
@@ -463,7 +463,7 @@ void BillAdminDialog::on_printProthesisBills_clicked()
         != QMessageBox::Yes)
         return;
     if (Print *printer = Print::instance())
-        printer->print(Print::HKBILL, QVariant::fromValue(prostheses), 0, nullptr);
+        printer->print(Print::HKBILL, QVariant::fromValue(prostheses), Print::UserMode, nullptr);
 }
 
 void BillAdminDialog::on_printProthesisBills_2_clicked()

@@ -6,6 +6,7 @@
 #include "client/src/billeditor/billsettings.h"
 
 #include "client/src/bills/accessrights.h"
+#include "client/src/bills/billowner.h"
 #include "client/src/bills/billactions.h"
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billhooks.h"
@@ -39,7 +40,7 @@ constexpr int LookupTimeoutMs = 30000;
 
 QString firmText(const char *key)
 {
-    return Socket::value(QByteArray(key), Data::SettingLevels(0), QString()).toString();
+    return Socket::value(QByteArray(key), Data::FirmLevel, QString()).toString();
 }
 
 bool askText(QWidget *parent, const QString &title, const QString &label, QString &text)
@@ -193,10 +194,8 @@ void BillDialog::on_billApprovePay_clicked()
         hooks.payBills(this, m_appoint, [owner](const Data::Appoint &visit, const QList<int> &ids) {
             if (!owner)
                 return;
-            if (owner->objectName() == QLatin1String("calendar"))
-                QMetaObject::invokeMethod(owner, "updateBillAppStatus", Q_ARG(Data::Appoint, visit), Q_ARG(QList<int>, ids));
-            else if (owner->metaObject()->indexOfMethod("updateAppBill()") >= 0)
-                QMetaObject::invokeMethod(owner, "updateAppBill");
+            if (VisitBillOwner *visitOwner = BillOwners::of(owner).visit)
+                visitOwner->visitBillsPaid(visit, ids);
         });
         if (m_storedBills.size() > 1 || m_closeAfterSave)
             close();

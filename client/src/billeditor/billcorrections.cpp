@@ -76,7 +76,7 @@ QString addressLine(const Data::Clinic &clinic)
 
 QString BillDialog::referenceNumber(const QByteArray &base, qint64 patientId)
 {
-    const int least = Socket::value("Bills/patRefNoMinLength", Data::SettingLevels(0), 0).toInt();
+    const int least = Socket::value("Bills/patRefNoMinLength", Data::FirmLevel, 0).toInt();
     const QByteArray from = BillSettings::flag("Bills/refNoBill") ? base : QByteArray();
     return QString::fromLatin1(Data::Bill::referenceNumber(from, patientId, least));
 }
@@ -416,7 +416,7 @@ void BillDialog::runCorrection(int code)
                 }
             }
         }
-        const uint special = Socket::value("Bills/special", Data::SettingLevels(0), 0).toUInt();
+        const uint special = Socket::value("Bills/special", Data::FirmLevel, 0).toUInt();
         if (special != 0 && !fund) {
             Data::Clinic s = ClinicListModel::clinic(special);
             if (s.isSpecial()) {
@@ -444,7 +444,7 @@ void BillDialog::runCorrection(int code)
         const Data::Patient f = Model::instance() ? Model::instance()->patientListModel()->patient(uint(p.id()), 2) : p;
         p.setEhakCode(f.ehakCode());
         const quint16 region = f.regionCode();
-        const QString table = f.country() == 49 ? QStringLiteral("RegionList") : QStringLiteral("RegionOtherList");
+        const QString table = f.country() == RegionModel::HomeCountry ? QStringLiteral("RegionList") : QStringLiteral("RegionOtherList");
         QSqlQuery query;
         query.prepare(QStringLiteral("SELECT name FROM %1 WHERE id = ?").arg(table));
         query.addBindValue(region);

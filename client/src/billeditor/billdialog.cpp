@@ -1793,7 +1793,7 @@ void BillDialog::setUpFundPage()
         auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), m_opening);
         connect(query, &Xtee::Injured::receivedResponse, this, &BillDialog::setInjuredStatus);
     }
-    const bool usable = (visitPatient.est() && (visitPatient.country() == 49 || m_bill.billId() != 0))
+    const bool usable = (visitPatient.est() && (visitPatient.country() == RegionModel::HomeCountry || m_bill.billId() != 0))
                         || visitPatient.hasEuInsurance() || m_appoint.appType() == 3 || m_appoint.appType() == 4;
     if (!usable)
         setPageEnabled(ui.tab_tk, false);

@@ -8,6 +8,7 @@
 #include "client/src/billeditor/billsettings.h"
 
 #include "client/src/bills/accessrights.h"
+#include "client/src/bills/billowner.h"
 #include "client/src/bills/billsrowview.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
@@ -335,13 +336,9 @@ void BillDialog::on_billSave_clicked()
 
     if (m_savedCashBill.billId() != 0 && m_savedCashBill.parameter(QStringLiteral("manualAdd")) == QLatin1String("true"))
         m_bill = m_savedCashBill;
-    QWidget *owner = parentWidget();
-    if (m_refreshParentBills && owner && owner->metaObject()->indexOfMethod("setBillList(Data::Response)") >= 0) {
-        if (Socket *link = Socket::instance()) {
-            Data::Request list(Data::BillListType);
-            list.setParameter(QStringLiteral("id"), quint32(m_appoint.appPat().id()));
-            link->sendTo(list, owner, "1setBillList");
-        }
+    if (m_refreshParentBills) {
+        if (BillListOwner *owner = BillOwners::of(parentWidget()).list)
+            owner->reloadBills();
     }
     if (hasRows(cash) || hasRows(goods))
         m_bill.setPayor(Data::Bill::PatientPayor);

@@ -33,7 +33,7 @@ double numberOf(QByteArray text)
 int serviceDecimals()
 {
     // Money has cents: more decimals than two count as two.
-    return qBound(0, Socket::value("Bills/serviceComma", Data::SettingLevels(0), 2).toInt(), 2);
+    return qBound(0, Socket::value("Bills/serviceComma", Data::FirmLevel, 2).toInt(), 2);
 }
 
 double roundToServiceDecimals(double amount)

@@ -46,7 +46,7 @@ AbstractVatPricesModel::AbstractVatPricesModel(quint8 priceKey, quint8 itemType,
     : QAbstractItemModel(parent), d(new AbstractVatPricesModelPrivate), m_priceKey(priceKey), m_itemType(itemType),
       m_category(category)
 {
-    d->precision = Socket::value("Bills/serviceComma", Data::SettingLevels(0), 2).toInt();
+    d->precision = Socket::value("Bills/serviceComma", Data::FirmLevel, 2).toInt();
     d->loadClinics();
 }
 

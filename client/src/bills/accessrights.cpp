@@ -82,5 +82,5 @@ bool AccessRights::receptionistsSeeSensitive()
 
 QVariant AccessRights::firmValue(const char *key, const QVariant &defaultValue)
 {
-    return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
+    return Socket::value(QByteArray(key), Data::FirmLevel, defaultValue);
 }

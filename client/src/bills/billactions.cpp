@@ -359,7 +359,7 @@ void deleteFundBill(BillsAdminView *view, quint32 billId)
 
 QString creditNoticeAddress()
 {
-    return Socket::value("Bills/hkCreditNoticeEmail", Data::SettingLevels(0), QString()).toString().trimmed();
+    return Socket::value("Bills/hkCreditNoticeEmail", Data::FirmLevel, QString()).toString().trimmed();
 }
 
 bool refusedForItsMoney(QWidget *parent, const Data::Bill &bill, const QString &title)

@@ -27,7 +27,7 @@ Data::SMS BillMail::billMessage(const Data::Bill &stored, const QByteArray &pdf,
 
 QString BillMail::attachedText()
 {
-    if (Socket::value("Bills/emailManualText", Data::SettingLevels(0), false).toBool())
+    if (Socket::value("Bills/emailManualText", Data::FirmLevel, false).toBool())
         return QString();
     return QCoreApplication::translate("BillDialog", "Teie arve on lisatud manusesse");
 }

@@ -74,10 +74,10 @@ BillsAdminModel::BillsAdminModel(Data::Bill::Payors payor, int statusFilter, QOb
     }
     const Data::User user = Socket::user();
     const qint32 level = user.level();
-    if (Socket::value("Bills/hideBills", Data::SettingLevels(0), false).toBool() && (level & Data::User::DoctorLevel) && !(level & Data::User::ManagerLevel))
+    if (Socket::value("Bills/hideBills", Data::FirmLevel, false).toBool() && (level & Data::User::DoctorLevel) && !(level & Data::User::ManagerLevel))
         filter += QStringLiteral(" AND doctorId='%1'").arg(user.id());
     if (payor == Data::Bill::PatientPayor && statusFilter == Data::BillPaid && (level & Data::User::ReceptionLevel) && !(level & Data::User::ManagerLevel)) {
-        const QDate from = Socket::value("Bills/regLockDate", Data::SettingLevels(0), QDate(2000, 1, 1)).toDate();
+        const QDate from = Socket::value("Bills/regLockDate", Data::FirmLevel, QDate(2000, 1, 1)).toDate();
         filter += QStringLiteral(" AND billClosed >= '%1'").arg(from.toString(QStringLiteral("yyyy-MM-dd")));
     }
     m_today = Socket::dateTime().date();

@@ -38,7 +38,7 @@ BillsModel::BillsModel(QObject *parent, const Data::Appoint &appoint, const Data
     setTable(QStringLiteral("bills"));
     setEditStrategy(OnManualSubmit);
     QString filter = QStringLiteral("patientId = %1").arg(appoint.patientId());
-    const bool hideBills = Socket::value("Bills/hideBills", Data::SettingLevels(0), false).toBool();
+    const bool hideBills = Socket::value("Bills/hideBills", Data::FirmLevel, false).toBool();
     if (hideBills && (user.level() & Data::User::DoctorLevel) && !(user.level() & Data::User::ManagerLevel))
         filter += QStringLiteral(" AND doctorId = %1").arg(user.id());
     setFilter(filter);
@@ -123,7 +123,7 @@ void BillsView::setModel(QAbstractItemModel *model)
     QTreeView::setModel(model);
     for (int column : {0, 1, 5, 6, 7, 8, 9, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28})
         setColumnHidden(column, true);
-    setColumnHidden(BillsModel::RaviType, !Socket::value("Company/HKHyvitis", Data::SettingLevels(2), false).toBool());
+    setColumnHidden(BillsModel::RaviType, !Socket::value("Company/HKHyvitis", Data::UserLevel, false).toBool());
     setColumnWidth(1, 50);
     for (int column : {2, 3, 4, 5})
         setColumnWidth(column, 70);
@@ -131,6 +131,6 @@ void BillsView::setModel(QAbstractItemModel *model)
         setColumnWidth(column, 60);
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
-    if (!Socket::value("Company/HK", Data::SettingLevels(0), true).toBool())
+    if (!Socket::value("Company/HK", Data::FirmLevel, true).toBool())
         setColumnHidden(BillsModel::Payor, true);
 }

@@ -47,8 +47,8 @@ BillsRowModel::BillsRowModel(const Data::Appoint &appoint, int clinicId, int kin
 
 void BillsRowModel::readSettings()
 {
-    m_precision = qBound(0, Socket::value("Bills/serviceComma", Data::SettingLevels(0), 2).toInt(), 6);
-    m_discountCodes = Socket::value("Bills/addDiscountCodes", Data::SettingLevels(0), QString()).toString().split(QLatin1Char(','));
+    m_precision = qBound(0, Socket::value("Bills/serviceComma", Data::FirmLevel, 2).toInt(), 6);
+    m_discountCodes = Socket::value("Bills/addDiscountCodes", Data::FirmLevel, QString()).toString().split(QLatin1Char(','));
 }
 
 void BillsRowModel::reset(const Data::Appoint &appoint, int clinicId, const Data::BillRowList &rows)
@@ -377,7 +377,7 @@ Qt::ItemFlags BillsRowModel::flags(const QModelIndex &index) const
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     case Tooth:
         if (m_kind == Data::Bill::SalesBill
-            && !(Socket::value("Bills/cashTooth", Data::SettingLevels(0), false).toBool() && !m_sales))
+            && !(Socket::value("Bills/cashTooth", Data::FirmLevel, false).toBool() && !m_sales))
             return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
         return editable;
     case Multiplier1: {

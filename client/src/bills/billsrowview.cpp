@@ -17,24 +17,26 @@
 
 namespace {
 Wiring::StaticHook<BillsRowView::CodeEditorFactory> codeEditorFactoryHook("BillsRowView", "codeEditorFactory");
+// The session's facts as the application tells them; a program without it (a window's test)
+// reads them from the firm's settings and its company row.
+Wiring::StaticHook<std::function<bool()>> specialtiesHook("BillsRowView", "specialtiesEnabled");
+Wiring::StaticHook<std::function<bool()>> estonianHook("BillsRowView", "isEstonian");
 
 BillsRowView::CodeEditorFactory &codeEditorFactory()
 {
     return *codeEditorFactoryHook;
 }
 
-std::function<bool()> &specialties()
+bool rowSpecialties()
 {
-    static std::function<bool()> fact = [] {
-        return Socket::value("Specialtys/enabled", Data::SettingLevels(0), false).toBool();
-    };
-    return fact;
+    if (*specialtiesHook)
+        return (*specialtiesHook)();
+    return Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool();
 }
 
-std::function<bool()> &estonian()
+bool rowEstonianFirm()
 {
-    static std::function<bool()> fact = [] { return ClinicListModel::clinic(1).country() == 49; };
-    return fact;
+    return *estonianHook ? (*estonianHook)() : ClinicListModel::isEstonianFirm();
 }
 
 bool firmFlag(const char *key, bool defaultValue = false, int level = 0)
@@ -78,10 +80,8 @@ void BillsRowView::setCodeEditorFactory(const CodeEditorFactory &factory)
 
 void BillsRowView::setSessionFacts(const std::function<bool()> &specialtiesEnabled, const std::function<bool()> &isEstonian)
 {
-    if (specialtiesEnabled)
-        specialties() = specialtiesEnabled;
-    if (isEstonian)
-        estonian() = isEstonian;
+    *specialtiesHook = specialtiesEnabled;
+    *estonianHook = isEstonian;
 }
 
 BillsRowView::BillsRowView(QWidget *parent) : QTreeView(parent)
@@ -149,7 +149,7 @@ bool BillsRowView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *e
         if (index.column() == 5 && fund)
             return false;
         if (index.column() == 6 && !fund && firmFlag("Bills/billEditAmount")) {
-            const QString codes = Socket::value("Bills/billEditCodes", Data::SettingLevels(0), QString()).toString();
+            const QString codes = Socket::value("Bills/billEditCodes", Data::FirmLevel, QString()).toString();
             if (!code.isEmpty() && !codes.contains(QString::fromUtf8(code)))
                 return false;
         }
@@ -226,8 +226,8 @@ void BillsRowView::addRow()
         if (rows.at(row).serviceCode().isEmpty())
             return openCell(row, 2);
     }
-    const bool specialtyMode = specialties()();
-    if (!specialtyMode && estonian()()) {
+    const bool specialtyMode = rowSpecialties();
+    if (!specialtyMode && rowEstonianFirm()) {
         for (int row = 0; row < rows.size(); ++row) {
             if (m_model->index(row, 2).data(Qt::EditRole).toString() == QLatin1String("5"))
                 return openCell(row, 2);

@@ -61,7 +61,8 @@ public:
     using CodeEditorFactory = std::function<QAbstractItemDelegate *(int searchColumn, bool fund, bool sales, QObject *parent)>;
     static void setCodeEditorFactory(const CodeEditorFactory &factory);
     // What the session says of itself: specialty mode and an Estonian firm. The application
-    // registers its own; by default they are read from the firm's settings and first clinic.
+    // sets its own (the wiring check names a missing one); unset, they are read from the firm's
+    // settings and its company row.
     static void setSessionFacts(const std::function<bool()> &specialtiesEnabled, const std::function<bool()> &isEstonian);
 
     explicit BillsRowView(QWidget *parent = nullptr);

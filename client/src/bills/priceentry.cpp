@@ -73,7 +73,7 @@ void PriceLineEdit::showEvent(QShowEvent *event)
     } else if (m_fund) {
         key = QStringLiteral("5");
     } else if (!m_goods) {
-        key = Socket::value("Bills/startsWith", Data::SettingLevels(0), QStringLiteral("5")).toString();
+        key = Socket::value("Bills/startsWith", Data::FirmLevel, QStringLiteral("5")).toString();
     }
     if (key.isEmpty())
         return;

@@ -184,7 +184,7 @@ QString clinicPriceForCode(const QByteArray &code, int age, quint8 clinicId, con
             own.take(price, ofMaster);
     });
     const bool fundPrice = age <= 18 && age != -1 && fund.found
-        && Socket::value(QByteArrayLiteral("Company/HK"), Data::SettingLevels(0), true).toBool();
+        && Socket::value(QByteArrayLiteral("Company/HK"), Data::FirmLevel, true).toBool();
     if (!fundPrice) {
         if (own.found && std::fabs(own.price) > 1e-12)
             return applyPriceDiscount(priceText(own.price), discount);
@@ -239,7 +239,7 @@ QString fundCoefficient(const QDate &date, const QByteArray &code, const QByteAr
         for (const QString &suffix : suffixes) {
             const QVariant fallback = suffix.isEmpty() ? QVariant(1) : QVariant(QString());
             const QString value = Socket::value(QByteArrayLiteral("Bills/HKcoefficient") + suffix.toUtf8(),
-                                                Data::SettingLevels(0), fallback)
+                                                Data::FirmLevel, fallback)
                                       .toString()
                                       .trimmed()
                                       .replace(QLatin1Char(','), QLatin1Char('.'));

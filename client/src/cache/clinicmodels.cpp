@@ -1,5 +1,6 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/lookupmemo.h"
+#include "client/src/cache/regionmodel.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -201,6 +202,16 @@ Data::Clinic ClinicListModel::clinic(uint id)
     if (keep)
         LookupMemo::clinics().insert(id, found);
     return found;
+}
+
+bool ClinicListModel::isEstonianFirm(const Data::Clinic &company)
+{
+    return company.country() == RegionModel::HomeCountry;
+}
+
+bool ClinicListModel::isEstonianFirm()
+{
+    return isEstonianFirm(clinic(1));
 }
 
 Data::Clinic ClinicListModel::clinicByRegNo(const QString &regNo)

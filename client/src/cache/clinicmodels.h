@@ -35,6 +35,10 @@ public:
 
     // An empty clinic (id 0) when the row is missing; 1 gives the company.
     static Data::Clinic clinic(uint id);
+    // Whether the firm is an Estonian one (what the Fund's pieces are offered to): the company's
+    // row is in the home country. The one rule; the first form for a company row found elsewhere.
+    static bool isEstonianFirm(const Data::Clinic &company);
+    static bool isEstonianFirm();
     // The clinic (id above 1) with that registry code; an empty clinic when there is none.
     static Data::Clinic clinicByRegNo(const QString &regNo);
     // The name of the firm's bank account with that IBAN; empty when there is none.

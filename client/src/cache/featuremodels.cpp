@@ -225,7 +225,7 @@ void PriceListVisitModel::setVisitType(quint8 visitType)
     }
     QString sql;
     QVariantList values;
-    const bool fundCash = Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool();
+    const bool fundCash = Socket::value("Bills/visitHKCash", Data::FirmLevel, false).toBool();
     if (visitType == 0) {
         sql = QStringLiteral("SELECT '','','','','','','',''");
     } else if (visitType == 33) {

@@ -602,11 +602,11 @@ void AppointDialog::showEvent(QShowEvent *event)
             quick.setParameter(QString::fromLatin1(entry.second), QVariant());
     }
     if (Socket *link = Socket::instance())
-        link->sendTo(quick, this, SLOT(setQuickList(Data::Response)));
+        link->sendTo(quick, this, &AppointDialog::setQuickList);
 
     const Data::Patient patient = m_appoint.appPat();
     const PatientInsurance &insurance = PatientInsurance::installed();
-    const bool estonianFirm = Model::company().country() == 49;
+    const bool estonianFirm = ClinicListModel::isEstonianFirm();
     if (insurance.injuredQuery && estonianFirm
         && (setting("Company/HK", true).toBool() || setting("Company/HK2").toBool()) && patient.est() && !patient.isComp()) {
         QObject *query = insurance.injuredQuery(QString::fromLatin1(patient.patientCode()), this);
@@ -746,6 +746,11 @@ void AppointDialog::updateAppBill(const Data::Bill &bill)
 void AppointDialog::updateAppBill()
 {
     updateAppBill(Data::Bill());
+}
+
+void AppointDialog::visitBillsPaid(const Data::Appoint &, const QList<int> &)
+{
+    updateAppBill();
 }
 
 void AppointDialog::lockStatusChanged(const Data::Response &response)

@@ -6,6 +6,7 @@
 // modally; afterwards they read m_saved (the dialog saved the visit itself) and closeButton()
 // (2 saved, 3 save and open the treatment card, 4 save and add another visit).
 
+#include "client/src/bills/billowner.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
@@ -28,7 +29,7 @@ class LockObject;
 class QListWidgetItem;
 class QSqlQueryModel;
 
-class AppointDialog : public PersistentDialog
+class AppointDialog : public PersistentDialog, public VisitBillOwner
 {
     Q_OBJECT
 
@@ -72,6 +73,8 @@ public slots:
     void applyReadOnly();
     void updateAppBill(const Data::Bill &bill);
     void updateAppBill();
+    // A bill editor opened over the visit paid bills of it: the visit shows its bills anew.
+    void visitBillsPaid(const Data::Appoint &visit, const QList<int> &billIds) override;
     void lockStatusChanged(const Data::Response &response);
     void HKlimit(double ravi, double prot, const QByteArray &amountType);
     void appLengthChanged(int length);

@@ -11,6 +11,7 @@
 #include "data/records/user.h"
 #include "data/records/workschedule.h"
 #include "data/stream/response.h"
+#include "client/src/bills/billowner.h"
 #include "client/src/kit/tableview.h"
 
 #include <QCalendarWidget>
@@ -28,7 +29,7 @@ class QTimer;
 class CalendarDelegate;
 class CalendarModel;
 
-class Calendar : public TableView
+class Calendar : public TableView, public VisitBillOwner
 {
     Q_OBJECT
 
@@ -175,6 +176,8 @@ public slots:
     void showSlotHistory();
     void payApp();
     void updateBillAppStatus(const Data::Appoint &appoint, const QList<int> &billsPaid);
+    // A bill editor opened over the calendar paid bills of the visit.
+    void visitBillsPaid(const Data::Appoint &visit, const QList<int> &billIds) override;
     void quickBill();
     Data::Patient patInfo(bool extended = false, bool edit = false);
     void toothInfo(bool useContextIndex = true);

@@ -491,7 +491,7 @@ bool Calendar::activate(Data::Appoint &appoint)
             hk.clear();
         if (!missed.isEmpty() || !hk.isEmpty()) {
             Data::Bill bill;
-            bill.setPayor(Data::Bill::Payors(1));
+            bill.setPayor(Data::Bill::PatientPayor);
             bill.setBillStarted(now);
             bill.setDoctor(Model::doctor(appoint.appDoc(), false));
             Data::StringMap billParameters;
@@ -763,6 +763,11 @@ void Calendar::payApp()
         if (self)
             self->updateBillAppStatus(appoint, paid);
     });
+}
+
+void Calendar::visitBillsPaid(const Data::Appoint &visit, const QList<int> &billIds)
+{
+    updateBillAppStatus(visit, billIds);
 }
 
 void Calendar::updateBillAppStatus(const Data::Appoint &appoint, const QList<int> &billsPaid)

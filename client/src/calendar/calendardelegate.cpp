@@ -1,5 +1,6 @@
 #include "client/src/calendar/calendardelegate.h"
 
+#include "client/src/cache/regionmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/calendar/calendarschedules.h"
@@ -323,7 +324,7 @@ void CalendarDelegate::paintVisit(QPainter *painter, const QStyleOptionViewItem 
     int w = right - left + 1;
     const QByteArray code = patient.patientCode();
     const bool missingCode = code.startsWith('!')
-                             || (patient.country() == 49 && patient.est()
+                             || (patient.country() == RegionModel::HomeCountry && patient.est()
                                  && (code.isEmpty() || !isValidPersonalCode(QString::fromLatin1(code))));
     if (m_switches[Missing] && missingCode) {
         painter->drawPixmap(x, top + 3, pixmaps.exclamation());

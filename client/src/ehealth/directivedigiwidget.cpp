@@ -350,7 +350,7 @@ void DirectiveDigiWidget::setDirective(const Data::Directive &directive)
         if (Socket *link = Socket::instance()) {
             Data::Request request(Data::ToothVisitType, QString());
             request.setParameter(QStringLiteral("id"), directive.clientId());
-            link->sendTo(request, this, SLOT(setToothVisitList(Data::Response)));
+            link->sendTo(request, this, &DirectiveDigiWidget::setToothVisitList);
         }
     }
 }

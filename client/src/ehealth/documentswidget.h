@@ -49,7 +49,19 @@ struct DocumentsPanelHooks : Wiring::Listed<DocumentsPanelHooks>
     static DocumentsPanelHooks &installed();
 };
 
-class DocumentsWidget : public QWidget
+// The panel's lists that a window beside it has read again after it changed one of their
+// documents (the treatment card after editing a stored prescription or referral).
+class DocumentLists
+{
+public:
+    virtual void setRecipeData(Data::Response data) = 0;
+    virtual void setDirectiveData(Data::Response data) = 0;
+
+protected:
+    ~DocumentLists() = default;
+};
+
+class DocumentsWidget : public QWidget, public DocumentLists
 {
     Q_OBJECT
 
@@ -119,11 +131,11 @@ public slots:
     void on_radiologyStudyView_clicked(QModelIndex index);
     void on_pojuView_clicked(QModelIndex index);
     void setContractData(Data::Response data);
-    void setDirectiveData(Data::Response data);
+    void setDirectiveData(Data::Response data) override;
     void setDisabilityData(Data::Response data);
     void setMessageData(Data::Response data);
     void setProofData(Data::Response data);
-    void setRecipeData(Data::Response data);
+    void setRecipeData(Data::Response data) override;
 
 private:
     friend class DocumentsWidgetPrivate;

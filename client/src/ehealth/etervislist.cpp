@@ -599,7 +599,7 @@ void EtervisList::view4ModelContextMenu(const QPoint &p)
     request.setParameter(QStringLiteral("action"), 20);
     request.setParameter(QStringLiteral("documentId"), id);
     if (Socket *link = Socket::instance())
-        link->sendTo(request, this, SLOT(recieveEDoc(Data::Response)));
+        link->sendTo(request, this, &EtervisList::recieveEDoc);
 }
 
 void EtervisList::recieveEDoc(const Data::Response &resp)
@@ -678,7 +678,7 @@ void EtervisList::viewErrorModelContextMenu(const QPoint &p)
         request.setParameter(QStringLiteral("xteeRec"), true);
         request.setParameter(QStringLiteral("id"), exchange);
         if (link)
-            link->sendTo(request, this, SLOT(showXteeRec(Data::Response)));
+            link->sendTo(request, this, &EtervisList::showXteeRec);
         break;
     }
     case 2: {
@@ -686,7 +686,7 @@ void EtervisList::viewErrorModelContextMenu(const QPoint &p)
         request.setParameter(QStringLiteral("action"), 47);
         request.setParameter(QStringLiteral("etervisId"), exchange);
         if (link)
-            link->sendTo(request, this, SLOT(resetXteeCallback(Data::Response)));
+            link->sendTo(request, this, &EtervisList::resetXteeCallback);
         break;
     }
     default:

@@ -30,7 +30,7 @@ const char BenefitTitle[] = "Hüvitise jäägi päring";
 
 std::function<bool()> &benefitEstonian()
 {
-    static std::function<bool()> fact = [] { return ClinicListModel::clinic(1).country() == 49; };
+    static std::function<bool()> fact = [] { return ClinicListModel::isEstonianFirm(); };
     return fact;
 }
 

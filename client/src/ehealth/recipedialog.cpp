@@ -1125,7 +1125,7 @@ void RecipeDialog::on_recipePrint_clicked()
     Print *print = Print::instance();
     if (m_recipe.m_recipeId != 0) {
         if (print)
-            print->print(Print::RECIPE, QVariant::fromValue(m_recipe), 0, nullptr);
+            print->print(Print::RECIPE, QVariant::fromValue(m_recipe), Print::UserMode, nullptr);
         return;
     }
     m_printRequested = true;
@@ -1135,7 +1135,7 @@ void RecipeDialog::on_recipePrint_clicked()
     if (!m_recipe.m_createdTime.date().isValid())
         m_recipe.m_createdTime = Socket::dateTime();
     if (print)
-        print->print(Print::RECIPE, QVariant::fromValue(m_recipe), 0, nullptr);
+        print->print(Print::RECIPE, QVariant::fromValue(m_recipe), Print::UserMode, nullptr);
     m_printRequested = false;
     accept();
 }

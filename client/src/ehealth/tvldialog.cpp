@@ -54,7 +54,7 @@ TVLDialog::TVLDialog(const Data::TVL &tvl, const Data::Appoint &appoint, QWidget
             Data::Request request(Data::QuickListType, QString());
             request.setParameter(QStringLiteral("id"), quint32(m_patient.id()));
             request.setParameter(QStringLiteral("TVL"), QVariant(QString()));
-            link->sendTo(request, this, "1setQuickList");
+            link->sendTo(request, this, &TVLDialog::setQuickList);
         }
         const QDate day = today();
         m_tvl.m_date = day;

@@ -726,14 +726,10 @@ Data::Response Socket::wait(const Data::Request &request, int timeoutMs)
     return failed(request);
 }
 
-void Socket::sendTo(const Data::Request &request, QObject *receiver, const char *member)
+void Socket::deliverTo(const Data::Request &request, QObject *receiver, const QByteArray &method, const Delivery &deliver)
 {
-    QByteArray method = member ? QByteArray(member + 1) : QByteArray();
-    const int parenthesis = method.indexOf('(');
-    if (parenthesis >= 0)
-        method.truncate(parenthesis);
     const Future<Data::Response> answer = send(request, QString(), 0);
-    if (!receiver || method.isEmpty())
+    if (!receiver || !deliver)
         return;
     const std::shared_ptr<DeliveryOrder> order = m_deliveryOrder;
     const QPair<const QObject *, QByteArray> key(receiver, method);
@@ -743,7 +739,7 @@ void Socket::sendTo(const Data::Request &request, QObject *receiver, const char 
         id = order->nextId++;
         order->asked[key].append({id, QPointer<QObject>(receiver), answer});
     }
-    answer.then([order, key, id, method](const Data::Response &) {
+    answer.then([order, key, id, deliver](const Data::Response &) {
         // This answer, after the earlier ones of the same method that are in: one whose
         // continuation comes later finds itself delivered.
         QList<QPair<QPointer<QObject>, Data::Response>> due;
@@ -768,9 +764,12 @@ void Socket::sendTo(const Data::Request &request, QObject *receiver, const char 
                 order->asked.erase(it);
         }
         for (const auto &delivery : qAsConst(due)) {
-            if (delivery.first)
-                QMetaObject::invokeMethod(delivery.first.data(), method.constData(), Qt::AutoConnection,
-                                          QGenericArgument("Data::Response", &delivery.second));
+            QObject *receiver = delivery.first.data();
+            if (!receiver)
+                continue;
+            const Data::Response response = delivery.second;
+            // On the receiver's thread; dropped with the receiver.
+            QMetaObject::invokeMethod(receiver, [receiver, deliver, response] { deliver(receiver, response); }, Qt::AutoConnection);
         }
     });
 }

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace Data::Stream {
@@ -77,9 +78,21 @@ public:
     Data::Response call(QObject *context, const Data::Request &request, int timeoutMs);
     // Polls without processing user input; status 0 at once when not connected.
     Data::Response wait(const Data::Request &request, int timeoutMs);
-    // Delivers the answer to the receiver's method named by `member` ("1setBillList"). One
-    // receiver's method gets its answers in the order they were asked for, as far as they are in.
-    void sendTo(const Data::Request &request, QObject *receiver, const char *member);
+    // Delivers the answer to the receiver's method (`&BillPayDialog::setBillList`) on the
+    // receiver's thread, unless the receiver is gone by then. One receiver's method gets its
+    // answers in the order they were asked for, as far as they are in.
+    template <class Receiver, class Owner>
+    void sendTo(const Data::Request &request, Receiver *receiver, void (Owner::*member)(const Data::Response &))
+    {
+        deliverTo(request, receiver, memberKey(member),
+                  [member](QObject *to, const Data::Response &answer) { (static_cast<Receiver *>(to)->*member)(answer); });
+    }
+    template <class Receiver, class Owner>
+    void sendTo(const Data::Request &request, Receiver *receiver, void (Owner::*member)(Data::Response))
+    {
+        deliverTo(request, receiver, memberKey(member),
+                  [member](QObject *to, const Data::Response &answer) { (static_cast<Receiver *>(to)->*member)(answer); });
+    }
     static QString requestDescription(const Data::Request &request);
 
     // ---- login ----
@@ -229,6 +242,14 @@ private:
     QTimer m_collectTimer;
     QHash<QByteArray, Pending> m_pending;
     QMutex m_pendingMutex;
+    using Delivery = std::function<void(QObject *receiver, const Data::Response &answer)>;
+    // The answer's way to the receiver; `method` tells one method of the receiver from another.
+    void deliverTo(const Data::Request &request, QObject *receiver, const QByteArray &method, const Delivery &deliver);
+    template <class Member>
+    static QByteArray memberKey(Member member)
+    {
+        return QByteArray(reinterpret_cast<const char *>(&member), int(sizeof member));
+    }
     struct DeliveryOrder;
     std::shared_ptr<DeliveryOrder> m_deliveryOrder;
     QSize m_resolution{-1, -1};

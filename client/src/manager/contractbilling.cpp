@@ -151,7 +151,7 @@ void ContractBilling::run(const QList<Data::Contract> &contracts)
 
         const QDate monthStart(part.payDate().year(), part.payDate().month(), 1);
         Data::Bill bill;
-        bill.setPayor(Data::Bill::Payors(1));
+        bill.setPayor(Data::Bill::PatientPayor);
         bill.setBillStarted(monthStart);
         bill.setBillClosed(monthStart);
         bill.setPayDate(part.payDate());

@@ -286,7 +286,7 @@ void ManagerDialog::sendHPAppReason(int action)
     }
     if (link)
         link->sendTo(Data::Request(Data::HPAppReasonListType, Data::NoAction, QVariant(), QString()), this,
-                     SLOT(refreshHPAppReasonList(Data::Response)));
+                     &ManagerDialog::refreshHPAppReasonList);
     resetHPAppReasonForm();
 }
 

@@ -270,7 +270,7 @@ Data::MassMessage MassMessageWidget::buildMassMessage() const
     return message;
 }
 
-void MassMessageWidget::ask(const char *slot)
+void MassMessageWidget::ask(void (MassMessageWidget::*slot)(const Data::Response &))
 {
     Data::Request request(Data::MassMessagePreviewType, QString());
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(buildMassMessage()));
@@ -288,13 +288,13 @@ void MassMessageWidget::on_patientCountButton_clicked()
 
 void MassMessageWidget::loadPatientCount()
 {
-    ask(SLOT(setPreview(Data::Response)));
+    ask(&MassMessageWidget::setPreview);
     qDebug() << "Request sent with hash:" << m_requestHash.toBase64();
 }
 
 void MassMessageWidget::on_previewButton_clicked()
 {
-    ask(SLOT(showPreviewDialog(Data::Response)));
+    ask(&MassMessageWidget::showPreviewDialog);
 }
 
 void MassMessageWidget::setPreview(const Data::Response &response)

@@ -101,7 +101,7 @@ public slots:
 private:
     void fillDoctors(const QList<uint> &clinicIds);
     // Sends a count or preview request; its id is the one whose answer counts.
-    void ask(const char *slot);
+    void ask(void (MassMessageWidget::*slot)(const Data::Response &));
     Socket *link() const;
 
     Ui::MassMessage *ui;

@@ -62,7 +62,7 @@ void MassMessageListModel::createTable(bool fresh)
 void MassMessageListModel::reload()
 {
     if (Socket *link = Socket::instance())
-        link->sendTo(Data::Request(Data::MassMessageListType, QString()), this, "1update");
+        link->sendTo(Data::Request(Data::MassMessageListType, QString()), this, &MassMessageListModel::update);
 }
 
 bool MassMessageListModel::insert(const Data::MassMessage &message)

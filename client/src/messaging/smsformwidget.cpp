@@ -686,7 +686,7 @@ void SMSFormWidget::prepareMessages()
         request.setParameter(QStringLiteral("company"), QVariant::fromValue(company));
         showEinvoiceBusy(tr("E-arve edastamine"));
         if (Socket *link = Socket::instance())
-            link->sendTo(request, this, SLOT(receivedResponse(Data::Response)));
+            link->sendTo(request, this, &SMSFormWidget::receivedResponse);
         return;
     }
     m_sendingOverlay->show();
@@ -776,7 +776,7 @@ void SMSFormWidget::checkPhoneNumber()
     Data::Request request(Data::CellValidationType, QString());
     request.setParameter(QStringLiteral("number"), internationalNumber(ui->smsPhoneNumber->text()));
     if (Socket *link = Socket::instance())
-        link->sendTo(request, this, "1receivePhoneStatus");
+        link->sendTo(request, this, &SMSFormWidget::receivePhoneStatus);
     m_checkPhone = true;
 }
 
@@ -1098,7 +1098,7 @@ void SMSFormWidget::on_einvoiceGroupBox_toggled(bool checked)
     request.setParameter(QStringLiteral("action"), QVariant(0));
     request.setParameter(QStringLiteral("regcode"), registryCode);
     if (Socket *link = Socket::instance())
-        link->sendTo(request, this, SLOT(receivedResponse(Data::Response)));
+        link->sendTo(request, this, &SMSFormWidget::receivedResponse);
 }
 
 void SMSFormWidget::receivedResponse(const Data::Response &response)
@@ -1204,7 +1204,7 @@ void SMSFormWidget::searchRecipients(const QString &personalCode)
     Data::Request request(Data::LdapType);
     request.setParameter(QStringLiteral("search"), QStringLiteral("PNOEE-%1").arg(code));
     if (Socket *link = Socket::instance())
-        link->sendTo(request, this, SLOT(receivedLdapResponse(Data::Response)));
+        link->sendTo(request, this, &SMSFormWidget::receivedLdapResponse);
 }
 
 void SMSFormWidget::receivedLdapResponse(const Data::Response &response)

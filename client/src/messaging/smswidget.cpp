@@ -88,7 +88,7 @@ void SMSWidget::getSMSList()
         return;
     Data::Request request(Data::SMSListType);
     request.setParameter(QStringLiteral("patient"), m_handler->patient().id());
-    link->sendTo(request, this, SLOT(setSMSList(Data::Response)));
+    link->sendTo(request, this, &SMSWidget::setSMSList);
 }
 
 void SMSWidget::setSMSList(const Data::Response &response)

@@ -77,7 +77,7 @@ void TemplatesSettingsWidget::ensureLoaded()
     status.setParameter(QStringLiteral("smsServiceStatus"), QVariant());
     status.setParameter(QStringLiteral("id"), 1);
     if (Socket *link = m_link ? m_link : Socket::instance())
-        link->sendTo(status, this, SLOT(updateSmsServiceStatus(Data::Response)));
+        link->sendTo(status, this, &TemplatesSettingsWidget::updateSmsServiceStatus);
 
     for (QWidget *hidden : {static_cast<QWidget *>(ui->label_22), static_cast<QWidget *>(ui->emailCheckBox_confirm),
                             static_cast<QWidget *>(ui->emailComboBox_confirm), static_cast<QWidget *>(ui->autoConfirmEmail)})

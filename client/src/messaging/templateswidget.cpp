@@ -157,7 +157,7 @@ void TemplatesWidget::push(const QVariant &messageTemplate)
     if (!link)
         return;
     link->write(Data::Response(Data::MessageTemplateType, messageTemplate, QString()).toVariant());
-    link->sendTo(Data::Request(Data::MessageTemplateListType, QString()), this, SLOT(setList(Data::Response)));
+    link->sendTo(Data::Request(Data::MessageTemplateListType, QString()), this, &TemplatesWidget::setList);
 }
 
 void TemplatesWidget::on_buttonSave_clicked()

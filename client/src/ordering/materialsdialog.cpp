@@ -117,7 +117,7 @@ MaterialsDialogPrivate::MaterialsDialogPrivate(MaterialsDialog *window) : q(wind
     quickList.setParameter(QStringLiteral("magnum"), QVariant());
     quickList.setParameter(QStringLiteral("id"), QVariant());
     if (Socket *socket = Socket::instance())
-        socket->sendTo(quickList, this, "1setQuickList");
+        socket->sendTo(quickList, this, &MaterialsDialogPrivate::setQuickList);
     updateWindowSize();
 }
 

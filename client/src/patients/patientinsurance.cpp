@@ -1,5 +1,6 @@
 #include "client/src/patients/patientinsurance.h"
 
+#include "client/src/cache/regionmodel.h"
 #include "data/records/healthfund.h"
 #include "data/records/patient.h"
 #include "client/src/kit/wiring.h"
@@ -26,7 +27,7 @@ bool PatientInsurance::elevatedBenefit(const Data::Injured &injured, const Data:
 {
     const qint8 age = qint8(patient.age());
     return injured.pensioner() == "Jah" || injured.tvlPensioner() == "Jah"
-        || (age >= 63 && patient.est() && patient.country() == 49);
+        || (age >= 63 && patient.est() && patient.country() == RegionModel::HomeCountry);
 }
 
 ZUVELO_WIRED_TABLE("PatientInsurance", PatientInsurance::installed())

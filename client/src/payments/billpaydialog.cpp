@@ -92,7 +92,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         log.setParameter(QStringLiteral("function"), QString());
         socket->write(log.toVariant());
     }
-    m_bills = new BillsAdminModel(Data::Bill::Payors(1), Data::BillApproved, this);
+    m_bills = new BillsAdminModel(Data::Bill::PatientPayor, Data::BillApproved, this);
     ui->unpaidView->setModel(m_bills);
     for (int column = 0; column < m_bills->columnCount(); ++column) {
         static const QList<int> shown{2, 5, 9, 10, 11, 14, 17, 25, 26, 27, 28, 29, 30};
@@ -129,18 +129,18 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         Data::Request recipes(Data::RecipeListType, QString());
         recipes.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
         recipes.setParameter(QStringLiteral("appointId"), m_appoint.appId());
-        socket->sendTo(recipes, this, "1setRecipeList");
+        socket->sendTo(recipes, this, &BillPayDialog::setRecipeList);
     }
     if (m_appoint.appId() != 0 && socket && BillHooks::installed().openProof) {
         Data::Request proofs(Data::ProofListType, QString());
         proofs.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
         proofs.setParameter(QStringLiteral("appointId"), m_appoint.appId());
-        socket->sendTo(proofs, this, "1setProofList");
+        socket->sendTo(proofs, this, &BillPayDialog::setProofList);
     }
     if (m_appoint.appId() != 0 && socket && BillHooks::installed().openSickLeave) {
         Data::Request sickLeaves(Data::TVLListType, QString());
         sickLeaves.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
-        socket->sendTo(sickLeaves, this, "1setTVLList");
+        socket->sendTo(sickLeaves, this, &BillPayDialog::setTVLList);
     }
 }
 
@@ -488,7 +488,12 @@ void BillPayDialog::getBillList(bool wait)
     if (wait)
         setBillList(socket->call(this, request, 50000));
     else
-        socket->sendTo(request, this, "1setBillList");
+        socket->sendTo(request, this, &BillPayDialog::setBillList);
+}
+
+void BillPayDialog::reloadBills()
+{
+    getBillList(false);
 }
 
 void BillPayDialog::setBillList(const Data::Response &response)
@@ -517,12 +522,12 @@ void BillPayDialog::setBillList(const Data::Response &response)
     if (m_appoint.appId() != 0 && BillHooks::installed().openBill) {
         for (const Data::Bill &bill : bills) {
             const bool ofVisit = !bill.rows().isEmpty() && bill.rows().first().visitID().toUInt() == m_appoint.appId();
-            if (!ofVisit || (bill.payor() == 0 && bill.status().status() == Data::BillWrittenOff))
+            if (!ofVisit || (bill.payor() == Data::Bill::HealthInsuranceFundPayor && bill.status().status() == Data::BillWrittenOff))
                 continue;
             QString caption = bill.payor() == Data::Bill::HealthInsuranceFundPayor ? tr("TK arve") : bill.type() == Data::Bill::GoodsBill ? tr("kaupade arve") : tr("müügiarve");
             if (bill.status().status() == Data::BillOpen)
                 caption += tr(" (avatud)");
-            const QString icon = bill.payor() == 0 ? QStringLiteral(":/images/images/piggy_bank_32x32.png")
+            const QString icon = bill.payor() == Data::Bill::HealthInsuranceFundPayor ? QStringLiteral(":/images/images/piggy_bank_32x32.png")
                 : bill.type() == Data::Bill::GoodsBill                 ? QStringLiteral(":/images/images/product_green_32x32.png")
                                                    : QStringLiteral(":/images/images/money_32x32.png");
             auto *button = new QPushButton(QIcon(icon), caption, ui->groupDocuments);
@@ -586,7 +591,7 @@ void BillPayDialog::getPaymentList(bool limit)
         request.setParameter(QStringLiteral("limit"), 10);
         ui->gb_payments->setTitle(tr("Kliendi viimased 10 laekumist"));
     }
-    socket->sendTo(request, this, "1setBillPaymentList");
+    socket->sendTo(request, this, &BillPayDialog::setBillPaymentList);
 }
 
 void BillPayDialog::setBillPaymentList(const Data::Response &response)
@@ -608,7 +613,7 @@ void BillPayDialog::getQuickList()
     request.setParameter(QStringLiteral("debtAmnt"), QVariant());
     request.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
     request.setParameter(QStringLiteral("payor"), 1);
-    socket->sendTo(request, this, "1setQuickList");
+    socket->sendTo(request, this, &BillPayDialog::setQuickList);
 }
 
 void BillPayDialog::setQuickList(const Data::Response &response)

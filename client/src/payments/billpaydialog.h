@@ -8,6 +8,7 @@
 
 #include "client/src/kit/hooktable.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billowner.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
@@ -46,7 +47,7 @@ class QSqlRecord;
 class Socket;
 class TerminalDialog;
 
-class BillPayDialog : public PersistentDialog
+class BillPayDialog : public PersistentDialog, public BillListOwner
 {
     Q_OBJECT
 
@@ -134,6 +135,8 @@ signals:
 public slots:
     void getBillList(bool wait = false);
     void setBillList(const Data::Response &response);
+    // A bill editor opened over the window stored bills of the patient.
+    void reloadBills() override;
     void getPaymentList(bool limit = true);
     void setBillPaymentList(const Data::Response &response);
     void getQuickList();

@@ -434,7 +434,7 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     diagnoses.insert(1, Data::DiagnoseHash({{QByteArray("K08.1"), QByteArray("-")}}));
     bill.setDiagnoses(diagnoses);
     bill.setBillStarted(Socket::dateTime().date());
-    bill.setPayor(Data::Bill::Payors(0));
+    bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
     bill.setDoctor(Model::doctor(m_appoint.appDoc(), false));
     setPayBillParameter(bill, QStringLiteral("app"), QString::number(m_appoint.appId()));
 

@@ -237,7 +237,7 @@ void PaymentDialog::setPatient(const Data::Patient &patient)
     request.setParameter(QStringLiteral("debtAmnt"), QVariant());
     request.setParameter(QStringLiteral("id"), quint32(patient.id()));
     request.setParameter(QStringLiteral("payor"), 1);
-    socket->sendTo(request, this, "1setQuickList");
+    socket->sendTo(request, this, &PaymentDialog::setQuickList);
 }
 
 void PaymentDialog::setQuickList(const Data::Response &response)

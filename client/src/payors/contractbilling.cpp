@@ -48,7 +48,7 @@ bool ContractsWidget::billDueParts(bool earlierMonths, const QDate &today)
         }
     }
     const Data::Clinic issuer = Model::billingClinic(quint16(m_contract.clinicId()), false);
-    QString code = Socket::value("Bills/caseCode", Data::SettingLevels(0), QString()).toString();
+    QString code = Socket::value("Bills/caseCode", Data::FirmLevel, QString()).toString();
     const QString clinicCode = issuer.parameter(QStringLiteral("CaseCode")).toString();
     if (!clinicCode.isEmpty())
         code = clinicCode;
@@ -67,7 +67,7 @@ bool ContractsWidget::billDueParts(bool earlierMonths, const QDate &today)
     Data::Appoint visit;
     visit.setAppPat(patient);
     visit.setAppDate(today);
-    const int days = dueDays(Socket::value("Bills/dueDate", Data::SettingLevels(0), QByteArray("p7")).toByteArray());
+    const int days = dueDays(Socket::value("Bills/dueDate", Data::FirmLevel, QByteArray("p7")).toByteArray());
 
     for (Data::BillPart part : due) {
         if (part.partId() == 0)
@@ -77,7 +77,7 @@ bool ContractsWidget::billDueParts(bool earlierMonths, const QDate &today)
         diagnoses.insert(1, Data::DiagnoseHash({{QByteArray(), QByteArrayLiteral("-")}}));
         bill.setDiagnoses(diagnoses);
         bill.setBillStarted(part.payDate());
-        bill.setPayor(Data::Bill::Payors(1));
+        bill.setPayor(Data::Bill::PatientPayor);
         bill.setDoctor(Model::doctor(quint16(m_contract.doctorId()), false));
         bill.setPayDate(part.payDate().addDays(days));
         bill.setClinic(issuer);

@@ -157,7 +157,7 @@ ContractsWidget::ContractsWidget(const Data::Patient &patient, const Data::Contr
         ui->contractAddress->setText(m_contract.sMapValue(QStringLiteral("cAddr")));
         ui->contractText->setPlainText(m_contract.sMapValue(QStringLiteral("cText")));
     }
-    const Data::SettingLevels firm = Data::SettingLevels(0);
+    const Data::SettingLevels firm = Data::FirmLevel;
     ui->discountText->setPlainText(Socket::value("Contract/text1", firm, QString()).toString());
     ui->discountText2->setPlainText(Socket::value("Contract/text2", firm, QString()).toString());
     ui->contractDiscount->setText(m_contract.sMapValue(QStringLiteral("discount")));
@@ -359,7 +359,7 @@ void ContractsWidget::on_btnCreate_clicked()
     QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/XXXXXX.pdf"));
     if (!pdf.open())
         return;
-    const Data::SettingLevels firm = Data::SettingLevels(0);
+    const Data::SettingLevels firm = Data::FirmLevel;
     ContractDocument::Inputs inputs;
     inputs.contract = m_contract;
     for (int row = 0; row < m_model->rowCount(); ++row)
@@ -532,11 +532,11 @@ void ContractsWidget::save_clicked(bool close)
     contract.setSMapValue(QStringLiteral("cText"), ui->contractText->toPlainText());
     contract.setSMapValue(QStringLiteral("discount"), ui->contractDiscount->text());
     contract.setSMapValue(QStringLiteral("noEmail"), ui->contractEmailNoSend->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
-    if (Socket::value("Contract/prefix", Data::SettingLevels(0), false).toBool())
+    if (Socket::value("Contract/prefix", Data::FirmLevel, false).toBool())
         contract.setBCPref(QString::fromLatin1(billNumberPrefix(quint16(contract.clinicId()))));
     if (Socket *socket = Socket::instance()) {
-        socket->setValue("Contract/text1", Data::SettingLevels(0), ui->discountText->toPlainText());
-        socket->setValue("Contract/text2", Data::SettingLevels(0), ui->discountText2->toPlainText());
+        socket->setValue("Contract/text1", Data::FirmLevel, ui->discountText->toPlainText());
+        socket->setValue("Contract/text2", Data::FirmLevel, ui->discountText2->toPlainText());
     }
     if (contract.contractId() == 0 || contract.pList().isEmpty()) {
         Data::BillPartList parts;

@@ -455,7 +455,7 @@ Data::Bill GiftCardDialog::saleBill(const Data::Clinic &clinic) const
     const double amount = double(giftDialogCents(ui->paymentAmount->text())) / 100.0;
     Data::Bill bill;
     bill.setAction(Data::BillNewAction);
-    bill.setPayor(Data::Bill::Payors(1));
+    bill.setPayor(Data::Bill::PatientPayor);
     bill.setType(Data::Bill::GoodsBill);
     bill.setStatus(Data::BillStatus(0, Data::BillApproved));
     bill.setPatient(ui->selectBillPatient->patient());

@@ -73,7 +73,7 @@ ImportExportWindow::ImportExportWindow(QWidget *parent) : QWidget(parent), ui(ne
     ui->editProjectCodes->setEnabled(canOpenMapping());
 
     if (Socket *socket = Socket::instance())
-        socket->sendTo(Data::Request(Data::ExportOptionsType, QString()), this, SLOT(getExportOptions(Data::Response)));
+        socket->sendTo(Data::Request(Data::ExportOptionsType, QString()), this, &ImportExportWindow::getExportOptions);
 
     ui->exportBills->setChecked(Socket::value("Bills/ExportBills", Data::UserLevel, false).toBool());
     ui->exportBillRows->setChecked(Socket::value("Bills/ExportBillRows", Data::UserLevel, false).toBool());

@@ -253,7 +253,7 @@ QString ImageModel::toolTip(const Data::Image &image) const
     if (image.params().contains("romexis"))
         lines << QStringLiteral("Romexis");
     if (image.param("PP") == "true"
-        && Socket::value("images/Pildipank", Data::SettingLevels(0), false).toBool())
+        && Socket::value("images/Pildipank", Data::FirmLevel, false).toBool())
         lines << QStringLiteral("See pilt on edastatud riiklikku Pildipanka");
     return lines.join(QLatin1Char('\n'));
 }

@@ -570,7 +570,7 @@ void PicturesDialog::setImage(const QModelIndex &index)
         d->m_unavailable.clear();
         d->m_scene->setImage(loadingPlaceholder().toImage());
         if (Socket::instance())
-            Socket::instance()->sendTo(ImageModel::imageRequest(index), this, "1setImage(Data::Response)");
+            Socket::instance()->sendTo(ImageModel::imageRequest(index), this, &PicturesDialog::setImage);
         return;
     }
     const QList<QLabel *> labels = {d->ui.ortoPicture_1, d->ui.ortoPicture_2, d->ui.ortoPicture_3,
@@ -683,7 +683,7 @@ void PicturesDialog::setImage(uchar sector)
     d->m_ortoSector = sector;
     if (Socket::instance())
         Socket::instance()->sendTo(ImageModel::imageRequest(ui.images->currentIndex()), this,
-                                   "1setOrtoImage(Data::Response)");
+                                   &PicturesDialog::setOrtoImage);
 }
 
 void PicturesDialog::setOrtoImage(const Data::Response &response)

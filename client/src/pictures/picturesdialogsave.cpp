@@ -174,7 +174,7 @@ void PicturesDialog::accept()
     d->m_waiting = waitingLabel(ui.pictureView, tr("<center><b>Palun oodake. Salvestan pilti serverisse...</b></center>"),
                                 this);
     if (Socket *socket = Socket::instance())
-        socket->sendTo(request, this, "1finishedUpload(Data::Response)");
+        socket->sendTo(request, this, &PicturesDialog::finishedUpload);
     else
         finishedUpload(Data::Response(request));
 }

@@ -96,6 +96,9 @@ public:
 
 namespace {
 
+// Where the answer with an image goes: shown, or saved to a file.
+using ImageAnswer = void (PicturesWidget::*)(const Data::Response &);
+
 PicturesWidget::DialogRun &dialogRun()
 {
     static PicturesWidget::DialogRun run;
@@ -544,11 +547,11 @@ void PicturesWidget::sendRequest()
     const QVariant appointId = d->m_params.value(QStringLiteral("appointId"));
     if (appointId.isValid() && appointId.toInt() != 0) {
         request.setParameter(QStringLiteral("appointId"), appointId);
-        socket->sendTo(request, this, "1setAppoint(Data::Response)");
+        socket->sendTo(request, this, &PicturesWidget::setAppoint);
     }
     request.setType(Data::ImageListType);
     request.setParameter(QStringLiteral("patientId"), d->m_params.value(QStringLiteral("patientId")));
-    socket->sendTo(request, d->m_model, "1setList(Data::Response)");
+    socket->sendTo(request, d->m_model, &ImageModel::setList);
 }
 
 void PicturesWidget::setAppoint(const Data::Response &resp)
@@ -565,7 +568,7 @@ void PicturesWidget::requestThumbnail(const Data::Image &image)
     request.setParameter(QStringLiteral("id"), uint(image.id()));
     request.setParameter(QStringLiteral("uuid"), QVariant(image.param("uuid")));
     request.setParameter(QStringLiteral("thumbnail"), true);
-    socket->sendTo(request, d->m_model, "1setThumbnail(Data::Response)");
+    socket->sendTo(request, d->m_model, &ImageModel::setThumbnail);
 }
 
 void PicturesWidget::setCounts()
@@ -627,7 +630,7 @@ void PicturesWidget::on_content_doubleClicked(const QModelIndex &index)
         return;
     }
     if (Socket *socket = Socket::instance())
-        socket->sendTo(ImageModel::imageRequest(index), this, "1openImage(Data::Response)");
+        socket->sendTo(ImageModel::imageRequest(index), this, &PicturesWidget::openImage);
 }
 
 void PicturesWidget::on_buttonSettings_clicked()
@@ -704,8 +707,7 @@ void PicturesWidget::menuAction(int entry)
         if (openRomexisImage(image, entry == 2))
             break;
         if (socket)
-            socket->sendTo(ImageModel::imageRequest(index), this,
-                           entry == 1 ? "1openImage(Data::Response)" : "1saveImage(Data::Response)");
+            socket->sendTo(ImageModel::imageRequest(index), this, entry == 1 ? ImageAnswer(&PicturesWidget::openImage) : ImageAnswer(&PicturesWidget::saveImage));
         break;
     case 3:
     case 4: {
@@ -714,7 +716,7 @@ void PicturesWidget::menuAction(int entry)
             request.setParameter(QStringLiteral("format"), QStringLiteral("dcm"));
         request.setParameter(QStringLiteral("dicom"), true);
         if (socket)
-            socket->sendTo(request, this, entry == 3 ? "1openImage(Data::Response)" : "1saveImage(Data::Response)");
+            socket->sendTo(request, this, entry == 3 ? ImageAnswer(&PicturesWidget::openImage) : ImageAnswer(&PicturesWidget::saveImage));
         break;
     }
     case 5: {

@@ -119,12 +119,12 @@ void PrintSchedule::on_periodSelectDate_toggled()
 
 void PrintSchedule::on_printButton_clicked()
 {
-    printRun(0);
+    printRun(Print::UserMode);
 }
 
 void PrintSchedule::on_saveToPDFButton_clicked()
 {
-    printRun(4);
+    printRun(Print::PdfFile);
 }
 
 void PrintSchedule::on_selectAll_clicked()
@@ -210,7 +210,7 @@ void PrintSchedule::printRun(int mode)
     request.setParameter(QStringLiteral("date[from]"), from);
     request.setParameter(QStringLiteral("date[to]"), to);
     request.setParameter(QStringLiteral("doctors"), doctors.join(QLatin1Char(',')));
-    link->sendTo(request, this, "1receivedCalendar");
+    link->sendTo(request, this, &PrintSchedule::receivedCalendar);
 }
 
 void PrintSchedule::receivedCalendar(Data::Response response)

@@ -116,7 +116,7 @@ void TimeSlotSearchDialog::search(const Data::Request &request)
     m_busyLabel->show();
     m_busyLabel->raise();
     if (Socket *link = Socket::instance())
-        link->sendTo(request, this, SLOT(updateQuery(Data::Response)));
+        link->sendTo(request, this, &TimeSlotSearchDialog::updateQuery);
 }
 
 std::optional<QTime> TimeSlotSearchDialog::offeredFrom(const QDate &date, const QTime &start, const QTime &lastStart,

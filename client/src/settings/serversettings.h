@@ -23,6 +23,7 @@ public:
     explicit ServerSettings(Writer writer = Writer());
 
     void setWriter(Writer writer) { m_write = std::move(writer); }
+    bool hasWriter() const { return bool(m_write); }
 
     QVariant value(const QByteArray &key, int level, const QVariant &defaultValue = QVariant()) const;
     // True when the stored value changed (and a change went, or waits, for the server).

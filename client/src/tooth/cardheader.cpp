@@ -1,5 +1,6 @@
 #include "client/src/tooth/cardheader.h"
 
+#include "client/src/cache/regionmodel.h"
 #include "client/src/patients/patientinsurance.h"
 
 #include "client/src/bills/billsmodel.h"
@@ -25,7 +26,7 @@ void ToothCardHeader::queryInsuredStatus()
 {
     const Data::Patient patient = m_appoint.appPat();
     const bool fund = Socket::value("Company/HK", Data::FirmLevel, true).toBool();
-    if (fund && patient.country() == 49 && patient.est()) {
+    if (fund && patient.country() == RegionModel::HomeCountry && patient.est()) {
         auto *query = new Xtee::Injured(QString::fromLatin1(patient.patientCode()), this);
         connect(query, &Xtee::Injured::receivedResponse, this, &ToothCardHeader::setInjuredStatus);
         return;

@@ -1,6 +1,7 @@
 #include "client/src/tooth/digiluguwidget.h"
 #include "ui_digiluguwidget.h"
 
+#include "client/src/cache/regionmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
 #include "client/src/kit/generatedfiles.h"
@@ -374,7 +375,7 @@ void DigiluguWidget::on_documentsList_customContextMenuRequested(QPoint pos)
     const int nul = code.indexOf('\0');
     if (nul >= 0)
         code.truncate(nul);
-    const QString oid = QLatin1String(m_patient.country() == 49 ? HealthRecordOidEstonia : HealthRecordOidAbroad);
+    const QString oid = QLatin1String(m_patient.country() == RegionModel::HomeCountry ? HealthRecordOidEstonia : HealthRecordOidAbroad);
     request.setParameter(QStringLiteral("patientId"), QVariant::fromValue(Data::OidId(oid, QString::fromLatin1(code))));
     request.setParameter(QStringLiteral("zuveloPatientId"), QVariant(uint(m_patient.id())));
     sendBusy(link, request, SaveTimeoutMs, [](DigiluguWidget *window, Data::Response response) {

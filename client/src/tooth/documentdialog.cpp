@@ -235,12 +235,12 @@ QString DocumentDialog::fillTemplate(QString text, int clinicId, int userId, uns
     return text;
 }
 
-void DocumentDialog::sendTracked(const Data::Request &request, const char *slot)
+void DocumentDialog::sendTracked(const Data::Request &request, Answer slot)
 {
     m_pending = request.hash();
     m_pendingSlot = slot;
     m_timeout.start(timeoutMs());
-    Socket::instance()->sendTo(request, this, QByteArray("1" + QByteArray(slot)).constData());
+    Socket::instance()->sendTo(request, this, slot);
 }
 
 bool DocumentDialog::answerExpected(const Data::Response &response)
@@ -254,16 +254,16 @@ bool DocumentDialog::answerExpected(const Data::Response &response)
 
 void DocumentDialog::timedOut()
 {
-    const QByteArray slot = m_pendingSlot;
+    const Answer slot = m_pendingSlot;
     m_pending.clear();
     if (m_overlay)
         m_overlay->hide();
-    if (slot == "recievedDocumentSave") {
+    if (slot == &DocumentDialog::recievedDocumentSave) {
         Notifier::warning(this, Title, tr("Dokumendi üleslaadimine ebaõnnestus"));
-    } else if (slot == "documentSaveDone") {
+    } else if (slot == &DocumentDialog::documentSaveDone) {
         m_saving = false;
         critical(tr("Dokumendi salvestamine ebaõnnestus"));
-    } else if (slot == "downloadFileDone") {
+    } else if (slot == &DocumentDialog::downloadFileDone) {
         m_downloadButton->setText(tr("Lae dokument alla"));
         m_downloadButton->setEnabled(true);
         critical(tr("Dokumendi allalaadimine ebaõnnestus"));
@@ -305,7 +305,7 @@ void DocumentDialog::done(int result)
             m_overlay->setTitle(tr("Palun oodake. Salvestan dokumenti serverisse..."));
         }
         m_overlay->show();
-        sendTracked(request, "recievedDocumentSave");
+        sendTracked(request, &DocumentDialog::recievedDocumentSave);
         return;
     }
 
@@ -338,7 +338,7 @@ void DocumentDialog::done(int result)
         }
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(document));
         m_saving = true;
-        sendTracked(request, "documentSaveDone");
+        sendTracked(request, &DocumentDialog::documentSaveDone);
         return;
     }
     if (document.id() == 0 && m_view)
@@ -399,7 +399,7 @@ void DocumentDialog::downloadFile()
     request.setParameter(QStringLiteral("id"), currentTemplate().id());
     m_downloadButton->setText(tr("Laen alla..."));
     m_downloadButton->setEnabled(false);
-    sendTracked(request, "downloadFileDone");
+    sendTracked(request, &DocumentDialog::downloadFileDone);
 }
 
 void DocumentDialog::downloadFileDone(Data::Response response)

@@ -48,7 +48,9 @@ public slots:
 
 private:
     void setUpCommon();
-    void sendTracked(const Data::Request &request, const char *slot);
+    // The method an awaited answer goes to.
+    using Answer = void (DocumentDialog::*)(Data::Response);
+    void sendTracked(const Data::Request &request, Answer slot);
     bool answerExpected(const Data::Response &response);
     void timedOut();
     Data::Document currentTemplate() const;
@@ -69,5 +71,5 @@ private:
     QPointer<LoadingOverlay> m_overlay;
     QTimer m_timeout;
     QByteArray m_pending;
-    const char *m_pendingSlot = nullptr;
+    Answer m_pendingSlot = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/chart/toothscene.h"
 #include "client/src/chart/toothstatusview.h"
+#include "client/src/ehealth/documentswidget.h"
 #include "client/src/ehealth/prescriptions.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/cardsqlite.h"
@@ -399,37 +400,37 @@ void ToothDialog::loadPatient()
     m_pending.clear();
     if (!link)
         return;
-    auto send = [&](Data::Request request, const char *slot) {
+    auto send = [&](Data::Request request, void (ToothDialog::*slot)(Data::Response)) {
         m_pending.insert(request.type());
         link->sendTo(request, this, slot);
     };
     Data::Request bills(Data::BillListType, QString());
     bills.setParameter(QStringLiteral("id"), patientId);
-    send(bills, "1setBillList");
+    send(bills, &ToothDialog::setBillList);
     Data::Request entries(Data::ToothVisitType, QString());
     entries.setParameter(QStringLiteral("id"), patientId);
     m_pending.insert(Data::ToothVisitType);
     const quint64 asked = ++m_visitListsAsked;
     link->send(entries, QString(), 0).then(this, [this, asked](const Data::Response &answer) { takeVisitList(answer, asked); });
     entries.setType(Data::ToothListType);
-    send(entries, "1setToothList");
+    send(entries, &ToothDialog::setToothList);
     Data::Request quick(Data::QuickListType, QString());
     quick.setParameter(QStringLiteral("id"), patientId);
     for (const char *key : {"debt", "debtAmount", "debtAmnt", "lastPano", "last3D", "lastVisit", "nextVisit"})
         quick.setParameter(QLatin1String(key), QVariant());
     if (auto *header = findChild<ToothCardHeader *>(QStringLiteral("cardHeader")))
         header->queryInsuredStatus();
-    send(quick, "1setQuickList");
+    send(quick, &ToothDialog::setQuickList);
     if (patient.showNotes()) {
         Data::Request notes(Data::PatientBlobType, QString());
         notes.setParameter(QStringLiteral("id"), patientId);
-        send(notes, "1showNotes");
+        send(notes, &ToothDialog::showNotes);
     }
     Data::Request questions(Data::QuestionType, QString());
     questions.setParameter(QStringLiteral("patientId"), patientId);
     // The whole day of the appointment counts.
     questions.setParameter(QStringLiteral("appointDate"), m_appoint.appDate().addDays(1));
-    send(questions, "1createQuestionList");
+    send(questions, &ToothDialog::createQuestionList);
     ui->loadStateLabel->clear();
     ui->reloadButton->hide();
     m_loadTimeout.start(g_loadTimeoutMs);
@@ -1109,13 +1110,13 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
         form->toothLabel->hide();
     }
     if (!following) {
-        const int visitDays = Socket::value("Bills/visitDays", Data::SettingLevels(0), 2).toInt();
+        const int visitDays = Socket::value("Bills/visitDays", Data::FirmLevel, 2).toInt();
         if (VisitDiary::addsTooth(visit.appDate(), today, visitDays))
             form->visitAddTooth->setObjectName(QStringLiteral("visitAddButton_%1").arg(appId));
         else
             form->visitAddTooth->hide();
 
-        const bool hideBills = Socket::value("Bills/hideBills", Data::SettingLevels(0), false).toBool();
+        const bool hideBills = Socket::value("Bills/hideBills", Data::FirmLevel, false).toBool();
         const quint32 patientId = quint32(m_appoint.patientId());
         const auto addButtons = [&](bool fund, const QList<VisitDiary::BillButton> &bills) {
             for (const VisitDiary::BillButton &bill : bills) {
@@ -1137,7 +1138,7 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
         block->updateEditButtons();
 
         form->visitAddBill->setObjectName(QStringLiteral("BillAddButton_%1_%2").arg(appId).arg(visit.appDoc()));
-        const int billDays = Socket::value("Bills/billDays", Data::SettingLevels(0), 31).toInt();
+        const int billDays = Socket::value("Bills/billDays", Data::FirmLevel, 31).toInt();
         if (!VisitDiary::composesBill(visit.appDate(), today, billDays))
             form->visitAddBill->hide();
 
@@ -1226,7 +1227,7 @@ void ToothDialog::visitRecipeButtonClicked(QAbstractButton *button)
         return;
     const Data::Recipe edited = Prescriptions::edit(this, m_appoint, found.first());
     if (edited.m_action & 0x2)
-        reloadDocuments(Data::RecipeListType, "1setRecipeData(Data::Response)");
+        reloadDocuments(Data::RecipeListType, &DocumentLists::setRecipeData);
 }
 
 void ToothDialog::visitDirectiveButtonClicked(QAbstractButton *button)
@@ -1247,19 +1248,21 @@ void ToothDialog::visitDirectiveButtonClicked(QAbstractButton *button)
         return;
     const Data::Directive edited = open(m_appoint, found.first(), this);
     if (edited.action() & 0x2)
-        reloadDocuments(Data::DirectiveListType, "1setDirectiveData(Data::Response)");
+        reloadDocuments(Data::DirectiveListType, &DocumentLists::setDirectiveData);
 }
 
-void ToothDialog::reloadDocuments(int type, const char *slot)
+void ToothDialog::reloadDocuments(int type, void (DocumentLists::*list)(Data::Response))
 {
     Socket *link = Socket::instance();
-    // Without the panel (or one that keeps no such list) there is nothing to reload.
-    if (!link || !m_documentsPanel
-        || m_documentsPanel->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1).constData()) < 0)
+    QWidget *panel = m_documentsPanel.data();
+    auto *lists = dynamic_cast<DocumentLists *>(panel);
+    // Without the panel (or one that keeps no such lists) there is nothing to reload.
+    if (!link || !lists)
         return;
     Data::Request request(type, QString());
     request.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
-    link->sendTo(request, m_documentsPanel, slot);
+    // The answer goes to the panel while it is there.
+    link->send(request, QString(), 0).then(panel, [lists, list](const Data::Response &answer) { (lists->*list)(answer); });
 }
 
 void ToothDialog::showAllBlocks()

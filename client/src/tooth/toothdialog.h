@@ -6,6 +6,7 @@
 #include "client/src/kit/hooktable.h"
 #include "client/src/chart/chartbase.h"
 #include "client/src/chart/sharedtoothdata.h"
+#include "client/src/bills/billowner.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/tooth/cardcloseguard.h"
 #include "client/src/tooth/toothvisitwidget.h"
@@ -28,6 +29,7 @@ namespace Ui {
 class ToothDialog;
 }
 class ToothDialog;
+class DocumentLists;
 class QAbstractItemModel;
 class QButtonGroup;
 class QLabel;
@@ -96,7 +98,7 @@ struct ToothCardPlaces : Wiring::Listed<ToothCardPlaces>
     static ToothCardPlaces &installed();
 };
 
-class ToothDialog : public PersistentDialog, public ToothVisitHost
+class ToothDialog : public PersistentDialog, public ToothVisitHost, public BillListOwner, public VisitBillOwner
 {
     Q_OBJECT
 
@@ -161,6 +163,9 @@ public:
     PicturesWidget *pictureStrip() const;
     // The patient's overdue bills, shown from the debt label; a click opens the bill.
     BillsDebtListWidget *debtList() const { return m_debtList; }
+    // What a bill editor opened over the card tells it: its bills stored, a bill of the visit paid.
+    void reloadBills() override;
+    void visitBillsPaid(const Data::Appoint &visit, const QList<int> &billIds) override;
 
 public slots:
     // A bill of the card's visit was paid in the bill editor's payment window.
@@ -292,7 +297,7 @@ private:
     void openProof(quint32 proofId);
     // The documents panel reloads one of its lists (request type, the panel's slot) after an
     // editor changed a document.
-    void reloadDocuments(int type, const char *slot);
+    void reloadDocuments(int type, void (DocumentLists::*list)(Data::Response));
     void answered(int type);
     void takeVisitList(const Data::Response &data, quint64 asked);
     void loadTimedOut();

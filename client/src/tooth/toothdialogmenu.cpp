@@ -133,7 +133,7 @@ void ToothDialog::requestStatusQuestions()
     if (shown.appId() != 0)
         questions.setParameter(QStringLiteral("appId"), shown.appId());
     clearAnswerForm(m_questions);
-    link->sendTo(questions, this, "1createQuestionList");
+    link->sendTo(questions, this, &ToothDialog::createQuestionList);
 }
 
 void ToothDialog::startNewStatus()

@@ -48,7 +48,7 @@ int runBox(QMessageBox &box, const QList<QAbstractButton *> &buttons)
 
 QStringList settingList(const QByteArray &key, bool skipEmpty)
 {
-    QString text = Socket::value(key, Data::SettingLevels(0), QString()).toString();
+    QString text = Socket::value(key, Data::FirmLevel, QString()).toString();
     text.remove(QLatin1Char(' '));
     if (text.isEmpty())
         return {};
@@ -217,7 +217,7 @@ void VisitBilling::requestBillList()
     Data::Request request(Data::BillListType, QString());
     request.setParameter(QStringLiteral("id"), uint(m_appoint.patientId()));
     if (Socket *link = Socket::instance())
-        link->sendTo(request, m_card, "1setBillList");
+        link->sendTo(request, qobject_cast<ToothDialog *>(m_card.data()), &ToothDialog::setBillList);
 }
 
 void VisitBilling::startBillCheck(bool askAlways)
@@ -229,10 +229,10 @@ void VisitBilling::startBillCheck(bool askAlways)
     f.profile = m_activeAppoint.appProfile();
     f.age = patient.age();
     f.type = m_activeAppoint.appType();
-    f.hkEnabled = Socket::value("Company/HK", Data::SettingLevels(0), true).toBool();
+    f.hkEnabled = Socket::value("Company/HK", Data::FirmLevel, true).toBool();
     f.ortho = f.type == 11 || Socket::user().param(QStringLiteral("specialty")).toString() == QLatin1String("E450");
-    f.adultBenefit = Socket::value("Company/HKHyvitis", Data::SettingLevels(2), false).toBool();
-    f.protBenefit = Socket::value("Company/HKPHyvitis", Data::SettingLevels(2), false).toBool();
+    f.adultBenefit = Socket::value("Company/HKHyvitis", Data::UserLevel, false).toBool();
+    f.protBenefit = Socket::value("Company/HKPHyvitis", Data::UserLevel, false).toBool();
     f.detainee = Model::billingClinic(m_appoint.appClinicId(), false).parameter(QStringLiteral("DetaineeTreatment")).toBool();
     f.manager = Socket::user().level() & Data::User::AdministratorLevel;
     f.specialties = ChartSession::specialties();
@@ -456,17 +456,17 @@ void VisitBilling::addBillRows(BillsRowModel *fund, BillsRowModel *sales, bool h
                 model->removeRowAt(row);
         }
     }
-    const bool hkCash = Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool();
+    const bool hkCash = Socket::value("Bills/visitHKCash", Data::FirmLevel, false).toBool();
     QStringList groups;
     if (hkCash) {
-        const QString text = Socket::value("Bills/visitHKCashGroups", Data::SettingLevels(0), QString()).toString().trimmed();
+        const QString text = Socket::value("Bills/visitHKCashGroups", Data::FirmLevel, QString()).toString().trimmed();
         if (!text.isEmpty())
             groups = text.split(QLatin1Char(','));
     }
     const QStringList notAdded = settingList("Bills/notAddedCodes", false);
     const QStringList dmfCodes{QStringLiteral("52400"), QStringLiteral("52402"), QStringLiteral("52412")};
     const QString dmf = m_dmf ? m_dmf() : QString();
-    const bool keepQuantity = Socket::value("Settings/visitQuantity", Data::SettingLevels(2), false).toBool();
+    const bool keepQuantity = Socket::value("Settings/visitQuantity", Data::UserLevel, false).toBool();
     const int clinicId = int(Socket::clinic().id());
     for (const Data::ToothVisit &entry : qAsConst(m_visitList)) {
         const Data::Appoint appoint = entry.appoint();
@@ -587,11 +587,11 @@ void VisitBilling::addCashBillCodes(BillsRowModel *fund, BillsRowModel *sales, c
     if (addCodes.isEmpty())
         return;
     const quint8 type = m_activeAppoint.appType();
-    if (Socket::value("Bills/cashBillsAddCodesNoType", Data::SettingLevels(0), false).toBool()
+    if (Socket::value("Bills/cashBillsAddCodesNoType", Data::FirmLevel, false).toBool()
         && (type == 3 || type == 33 || type == 35))
         return;
     // An unknown age counts as under 20.
-    if (Socket::value("Bills/cashBillsAddCodesNoHK", Data::SettingLevels(0), false).toBool() && fund && fund->rowCount() > 0
+    if (Socket::value("Bills/cashBillsAddCodesNoHK", Data::FirmLevel, false).toBool() && fund && fund->rowCount() > 0
         && (patient.age() == 255 || patient.age() < 20))
         return;
     const QStringList noCodes = settingList("Bills/cashBillsAddCodesNoCodes", true);
@@ -698,7 +698,7 @@ void VisitBilling::offerInactiveVisit()
 {
     if (!cardOpen())
         return;
-    if (!Socket::value("Bills/notActive", Data::SettingLevels(0), false).toBool())
+    if (!Socket::value("Bills/notActive", Data::FirmLevel, false).toBool())
         return;
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT id FROM bills WHERE doctorId = ? AND patientId = ? AND (billStarted = ? OR billClosed = ?) LIMIT 1"));

@@ -61,7 +61,7 @@ void ToothDialog::installVisitEditing()
         if (another)
             return;
         showVisitEditor(false);
-        if (!m_editor->visitList().isEmpty() && Socket::value("Bills/visitBill", Data::SettingLevels(0), true).toBool()) {
+        if (!m_editor->visitList().isEmpty() && Socket::value("Bills/visitBill", Data::FirmLevel, true).toBool()) {
             m_billing->setVisits(m_editor->visitList(), m_editor->activeAppoint());
             m_billing->startBillCheck(true);
         }
@@ -72,6 +72,16 @@ void ToothDialog::updateAppBill()
 {
     if (m_appoint.appId() != 0)
         m_billing->setCalendarVisitStatus(5);
+}
+
+void ToothDialog::reloadBills()
+{
+    m_billing->requestBillList();
+}
+
+void ToothDialog::visitBillsPaid(const Data::Appoint &, const QList<int> &)
+{
+    updateAppBill();
 }
 
 void ToothDialog::showVisitEditor(bool show)

@@ -303,7 +303,7 @@ void ToothVisitEditor::addVisit()
     }
     QList<Diagnosis> carried;
     const Data::User me = Socket::user();
-    if (Socket::value("Patient/dxRollfw", Data::SettingLevels(0), false).toBool()) {
+    if (Socket::value("Patient/dxRollfw", Data::FirmLevel, false).toBool()) {
         Data::User doctor = me;
         if (me.aliasDoctor() != 0)
             doctor = Model::doctor(quint16(me.aliasDoctor()), false);
@@ -694,7 +694,7 @@ void ToothVisitEditor::setType(int type)
 
 void ToothVisitEditor::visitCodesView_changed(uchar group, const QStringList &selectedCodes, const QStringList &deselectedCodes)
 {
-    if (!Socket::value("Directive/polysomno", Data::SettingLevels(0), false).toBool()) {
+    if (!Socket::value("Directive/polysomno", Data::FirmLevel, false).toBool()) {
         const QHash<quint8, Data::BillRowList> codes = m_picker->codes();
         const qint8 age = signedAge(m_appoint);
         if ((group == 5 || group == 11) && !codes.value(group).isEmpty()) {
@@ -711,7 +711,7 @@ void ToothVisitEditor::visitCodesView_changed(uchar group, const QStringList &se
             setProfile("A66");
             setType(4);
         }
-        if (Socket::value("Company/HKHyvitis", Data::SettingLevels(2), false).toBool() && m_picker->ravi() > 0
+        if (Socket::value("Company/HKHyvitis", Data::UserLevel, false).toBool() && m_picker->ravi() > 0
             && currentProfile() == "A66" && Model::doctor(m_appoint.appDoc(), false).profiles().contains("A66")
             && currentType() != 3) {
             QSqlQuery query;
@@ -732,7 +732,7 @@ void ToothVisitEditor::visitCodesView_changed(uchar group, const QStringList &se
                 setType(1);
         }
     }
-    if (Socket::value("Settings/visitAuto", Data::SettingLevels(2), true).toBool())
+    if (Socket::value("Settings/visitAuto", Data::UserLevel, true).toBool())
         markChart(selectedCodes, deselectedCodes);
 }
 
@@ -791,7 +791,7 @@ void ToothVisitEditor::markChart(ToothDataList &teeth, const QSet<int> &chosen, 
                                  const QStringList &deselected)
 {
     QStringList kv{QStringLiteral("5435"), QStringLiteral("5436"), QStringLiteral("5437"), QStringLiteral("5438")};
-    if (Socket::value("Settings/visitAutoKV", Data::SettingLevels(2), false).toBool())
+    if (Socket::value("Settings/visitAutoKV", Data::UserLevel, false).toBool())
         kv << QStringLiteral("52417") << QStringLiteral("52418") << QStringLiteral("52419") << QStringLiteral("52420");
     auto widened = [](const QStringList &codes) {
         QStringList list = codes;
@@ -885,14 +885,14 @@ void ToothVisitEditor::on_visitProfile_currentIndexChanged(int idx)
         setType(child ? 11 : 1);
     } else if ((profile == "A36" || profile == "A54") && type != 1) {
         setType(1);
-        if (!Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool())
+        if (!Socket::value("Bills/visitHKCash", Data::FirmLevel, false).toBool())
             m_picker->changeServices(0);
     }
 }
 
 void ToothVisitEditor::on_visitType_currentIndexChanged(int idx)
 {
-    if (idx < 0 || !m_type->model() || Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool())
+    if (idx < 0 || !m_type->model() || Socket::value("Bills/visitHKCash", Data::FirmLevel, false).toBool())
         return;
     const QString code = m_type->model()->index(idx, 0).data(Qt::EditRole).toString();
     if (currentProfile() == "A66" && code == QLatin1String("3") && signedAge(m_appoint) > 18)
@@ -1054,7 +1054,7 @@ bool ToothVisitEditor::saveVisitList()
         return false;
     }
     // 4. The assistant the clinic wants named.
-    if (Socket::value("Bills/visitAssistant", Data::SettingLevels(0), false).toBool() && m_assistants->model()
+    if (Socket::value("Bills/visitAssistant", Data::FirmLevel, false).toBool() && m_assistants->model()
         && m_assistants->model()->rowCount() > 0) {
         const QModelIndex current = m_assistants->currentIndex();
         if (!current.isValid() || current.siblingAtColumn(0).data(Qt::EditRole).toUInt() == 0) {

@@ -569,7 +569,7 @@ void ToothVisitWidget::updateEditButtons(quint8 index)
     const Data::ToothVisit entry = m_entries.value(i);
     const Data::User creator = Model::doctor(entry.createdBy(), false);
     const quint32 resident = creator.residentDoctor();
-    const int visitDays = Socket::value("Bills/visitDays", Data::SettingLevels(0), 2).toInt();
+    const int visitDays = Socket::value("Bills/visitDays", Data::FirmLevel, 2).toInt();
     const QDate today = Socket::dateTime().date();
     const bool tooOld = m_entries.value(0).appoint().appDate() < today.addDays(-(visitDays - 1));
     const Data::User user = Socket::user();
@@ -981,7 +981,7 @@ void ToothVisitWidget::on_btnEtervis_clicked()
     request.setParameter(QStringLiteral("xtee"), first.mapValue(QStringLiteral("xtee")));
     m_pendingCancel = request.hash();
     m_cancelTimeout.start(cancelTimeoutMs());
-    Socket::instance()->sendTo(request, this, "1nullifyCallBack");
+    Socket::instance()->sendTo(request, this, &ToothVisitWidget::nullifyCallBack);
 }
 
 void ToothVisitWidget::cancelTimedOut()

@@ -50,7 +50,7 @@ void TreatmentDocumentChooser::start()
         return;
     Data::Request request(Data::DocumentListType, QString());
     request.setParameter(QStringLiteral("type"), 3);
-    link->sendTo(request, this, "1documentsReceived");
+    link->sendTo(request, this, &TreatmentDocumentChooser::documentsReceived);
 }
 
 void TreatmentDocumentChooser::documentsReceived(Data::Response response)

@@ -275,7 +275,7 @@ void TreatmentWidget::loadPlans(int patientId)
     Data::Request request(Data::TreatmentListType, QString());
     request.setParameter(QStringLiteral("id"), QVariant(unsigned(patientId)));
     if (Socket *link = Socket::instance())
-        link->sendTo(request, this, SLOT(setData(Data::Response)));
+        link->sendTo(request, this, &TreatmentWidget::setData);
 }
 
 void TreatmentWidget::setData(Data::Response res)

@@ -1,5 +1,6 @@
 #include "client/src/tooth/workmaterialsview.h"
 
+#include "client/src/cache/regionmodel.h"
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/materialvisitmodel.h"
 #include "client/src/cache/model.h"
@@ -320,8 +321,8 @@ WorkMaterialsView::WorkMaterialsView(QWidget *parent) : QWidget(parent), d(new P
     bottom->addWidget(d->sum);
 
     // Settings: the work types billed through their Fund codes.
-    d->visitHKCash = Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool();
-    const QString groups = Socket::value("Bills/visitHKCashGroups", Data::SettingLevels(0), QString()).toString();
+    d->visitHKCash = Socket::value("Bills/visitHKCash", Data::FirmLevel, false).toBool();
+    const QString groups = Socket::value("Bills/visitHKCashGroups", Data::FirmLevel, QString()).toString();
     if (d->visitHKCash && !groups.isEmpty())
         d->cashGroups = groups.split(QLatin1Char(','));
 
@@ -330,7 +331,7 @@ WorkMaterialsView::WorkMaterialsView(QWidget *parent) : QWidget(parent), d(new P
     d->btnGroup->addButton(d->btnHK, 0);
     d->btnGroup->addButton(d->btnHKHyvitis, 2);
     int page = 1;
-    if (Socket::value("Company/HK", Data::SettingLevels(0), true).toBool() && !d->visitHKCash) {
+    if (Socket::value("Company/HK", Data::FirmLevel, true).toBool() && !d->visitHKCash) {
         connect(d->btnGroup, &QButtonGroup::idClicked, this, &WorkMaterialsView::checkChangeModel);
         page = d->btnCash->isChecked() ? 1 : 0;
     }
@@ -408,13 +409,13 @@ WorkMaterialsView::WorkMaterialsView(QWidget *parent) : QWidget(parent), d(new P
 
     // The code list's font is the user's.
     QFont font;
-    font.fromString(Socket::value("visitHKView_Font", Data::SettingLevels(2), d->codesView->font().toString()).toString());
+    font.fromString(Socket::value("visitHKView_Font", Data::UserLevel, d->codesView->font().toString()).toString());
     d->codesView->setFont(font);
     d->fontBar = new fontToolbar(d->codesView, font);
     connect(d->fontBar, &fontToolbar::fontChanged, d->codesView, &QWidget::setFont);
     connect(d->fontBar, &fontToolbar::toolbarClosed, this, [this] {
         if (Socket *socket = Socket::instance())
-            socket->setValue("visitHKView_Font", Data::SettingLevels(2), d->codesView->font().toString());
+            socket->setValue("visitHKView_Font", Data::UserLevel, d->codesView->font().toString());
     });
 
     // The Fund's benefit widget reports the patient's remaining benefits.
@@ -439,7 +440,7 @@ void WorkMaterialsView::setAppoint(const Data::Appoint &appoint)
     d->prices->setDate(appoint.appDate());
     const Data::Patient patient = appoint.appPat();
     const quint8 age = patient.age();
-    const bool estonian = patient.country() == 49 && patient.est();
+    const bool estonian = patient.country() == RegionModel::HomeCountry && patient.est();
     if (!d->btnHKHyvitis->isChecked()) {
         const bool child = age != 255 && age < 19;
         if (!((child || appoint.appType() == 3) && estonian))
@@ -450,7 +451,7 @@ void WorkMaterialsView::setAppoint(const Data::Appoint &appoint)
             const QByteArray profile = appoint.appProfile();
             Model *model = Model::instance();
             const bool noClinicList = model && model->clinicCodesModel()->rowCount() == 0;
-            if (((profile == "A36" || profile == "A54") && (patient.country() == 49 || patient.est())) || noClinicList)
+            if (((profile == "A36" || profile == "A54") && (patient.country() == RegionModel::HomeCountry || patient.est())) || noClinicList)
                 d->btnHK->setChecked(true);
         }
     }
@@ -658,7 +659,7 @@ void WorkMaterialsView::checkChangeModel(int cash)
     const int page = d->btnHKHyvitis->isChecked() ? 2 : cash;
     d->prices->priceMode = page;
     if (Socket *socket = Socket::instance())
-        socket->setValue("PriceListModel/showCash", Data::SettingLevels(2), page);
+        socket->setValue("PriceListModel/showCash", Data::UserLevel, page);
     d->workTypesView->setCurrentIndex(current);
     on_visitWorkTypesView_clicked(current);
 }
@@ -849,7 +850,7 @@ void WorkMaterialsView::updateSums()
     qint64 raviSum = 0;
     qint64 protSum = 0;
     qint64 freeSum = 0;
-    const bool hkCash = Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool();
+    const bool hkCash = Socket::value("Bills/visitHKCash", Data::FirmLevel, false).toBool();
     for (auto it = d->codes.cbegin(); it != d->codes.cend(); ++it) {
         for (const Data::BillRow &row : it.value()) {
             QByteArray code = row.serviceCode();

@@ -443,7 +443,7 @@ void UserSettingsDialog::refreshWorkProfile()
 {
     if (Socket *socket = Socket::instance())
         socket->sendTo(Data::Request(Data::WorkScheduleProfileListType, QString()), this,
-                       "1updateWorkProfileModel(Data::Response)");
+                       &UserSettingsDialog::updateWorkProfileModel);
 }
 
 void UserSettingsDialog::updateWorkProfileModel(Data::Response resp)
