@@ -143,7 +143,8 @@ private slots:
         WALK_VERIFY2(asksTheDebt(), shows());
     }
 
-    // A card sold ("Salvesta", the count's "OK") closes the sale window; the bill stays chosen.
+    // A card sold ("Salvesta", the count's "OK") closes the sale window itself (it leaves no
+    // title bar to press); the bill stays chosen.
     void aSoldCardKeepsTheBillChosen()
     {
         QVERIFY(m_walk.click(payPart(PayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));

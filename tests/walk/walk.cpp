@@ -726,12 +726,19 @@ bool Walk::closeByTitleBar(const QString &title)
     const QJsonObject window = settledWindow(title);
     if (window.isEmpty())
         return fail(QStringLiteral("the window \"%1\" was not placed and framed").arg(title));
+    return clickAt(closeButton(window));
+}
+
+QPoint Walk::closeButton(const QJsonObject &window)
+{
     const QRect frame = rect(window, "frame");
     const QRect inside = rect(window, "geometry");
+    if (frame.isEmpty() || inside.top() <= frame.top())
+        return QPoint();
     // openbox's close button ends the title bar on the right: a square the bar's height, inside
     // the frame's border.
     const int bar = inside.top() - frame.top();
-    return clickAt(QPoint(frame.right() - bar / 2 - 1, frame.top() + bar / 2));
+    return QPoint(frame.right() - bar / 2 - 1, frame.top() + bar / 2);
 }
 
 QImage Walk::screen()

@@ -111,6 +111,9 @@ public:
     // open): what is typed before goes elsewhere. type() and key() wait for it.
     bool keyboardReady();
 
+    // Where the window manager draws the close button of a window (as settledWindow() answers
+    // it), a null point when it has no title bar.
+    static QPoint closeButton(const QJsonObject &window);
     // The middle of an answer's shown part, a null point when nothing is shown.
     static QPoint middle(const QJsonObject &answer);
     static QRect rect(const QJsonObject &answer, const char *key = "visible");
