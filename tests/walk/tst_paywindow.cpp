@@ -33,17 +33,43 @@ class PayWindowWalk : public QObject
 
     Walk m_walk;
 
+    // The new bill's number, as the unpaid list shows it.
+    QString m_newBill;
+
     bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
     QString asked() { return m_walk.value(payPart(PayTitle, "name", QStringLiteral("amountToPay1"))); }
 
-    // "Kokku Tasuda" and "Klient maksab" come to the chosen bill's debt, within a user's patience.
+    // The numbers of the bills chosen in the unpaid list: what "Maksa" will pay.
+    QStringList chosenBills()
+    {
+        QStringList numbers;
+        const QJsonObject list = payPart(PayTitle, "name", QStringLiteral("unpaidView"));
+        for (int row : m_walk.chosenRows(list)) {
+            QJsonObject cell = list;
+            cell.insert(QStringLiteral("row"), row);
+            cell.insert(QStringLiteral("column"), 2);
+            numbers << m_walk.find(cell).value(QLatin1String("text")).toString();
+        }
+        return numbers;
+    }
+
+    // The new bill alone is chosen in the list, and "Kokku Tasuda" and "Klient maksab" come to its
+    // debt, within a user's patience.
     bool asksTheDebt()
     {
         return m_walk.waitUntil(
             [&] {
-                return asked() == Owed && m_walk.value(payPart(PayTitle, "name", QStringLiteral("patientAmount"))) == Owed;
+                return chosenBills() == QStringList{m_newBill} && asked() == Owed
+                       && m_walk.value(payPart(PayTitle, "name", QStringLiteral("patientAmount"))) == Owed;
             },
             10000);
+    }
+
+    // What the window shows and will act on, for a failed check.
+    QString shows()
+    {
+        return QStringLiteral("chosen [%1] (the new bill is %2), asks %3")
+            .arg(chosenBills().join(QLatin1String(", ")), m_newBill, asked());
     }
 
     // Once the window that was over it has gone, and the lists the pay window reads again are in.
@@ -100,19 +126,25 @@ private slots:
                 == QLatin1String("2");
         }));
         int row = -1;
-        for (int r = 0; r < 2 && row < 0; ++r) {
+        for (int r = 0; r < 2; ++r) {
             const QJsonObject cell{{QStringLiteral("window"), PayTitle}, {QStringLiteral("name"), QStringLiteral("unpaidView")},
                                    {QStringLiteral("row"), r}, {QStringLiteral("column"), 2}};
-            if (m_walk.find(cell).value(QLatin1String("text")).toString() == QLatin1String("1010"))
+            const QString number = m_walk.find(cell).value(QLatin1String("text")).toString();
+            if (number == QLatin1String("1010"))
                 row = r;
+            else
+                m_newBill = number;
         }
         QVERIFY2(row >= 0, "the older bill is not listed");
+        QVERIFY(!m_newBill.isEmpty());
+        QCOMPARE(chosenBills().size(), 2);
         QVERIFY(m_walk.click({{QStringLiteral("window"), PayTitle}, {QStringLiteral("name"), QStringLiteral("unpaidView")},
                               {QStringLiteral("row"), row}, {QStringLiteral("column"), 2}}));
-        WALK_VERIFY2(asksTheDebt(), QStringLiteral("asks %1").arg(asked()));
+        WALK_VERIFY2(asksTheDebt(), shows());
     }
 
-    // A card sold ("Salvesta", the count's "OK") closes the sale window; the bill stays chosen.
+    // A card sold ("Salvesta", the count's "OK") closes the sale window itself (it leaves no
+    // title bar to press); the bill stays chosen.
     void aSoldCardKeepsTheBillChosen()
     {
         QVERIFY(m_walk.click(payPart(PayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));
@@ -121,7 +153,7 @@ private slots:
         QVERIFY(m_walk.click(payPart(SaleTitle, "text", QStringLiteral("Salvesta"))));
         QVERIFY(shown(payPart(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
         QVERIFY(m_walk.click(payPart(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
-        WALK_VERIFY2(stillAsksTheDebt(SaleTitle), QStringLiteral("asks %1").arg(asked()));
+        WALK_VERIFY2(stillAsksTheDebt(SaleTitle), shows());
     }
 
     // The sale window closed by its title bar, a card ticked and not sold.
@@ -131,7 +163,7 @@ private slots:
         QVERIFY(shown(payPart(SaleTitle, "name", QStringLiteral("goods_KK25"))));
         QVERIFY(m_walk.click(payPart(SaleTitle, "name", QStringLiteral("goods_KK25"))));
         QVERIFY(m_walk.closeByTitleBar(SaleTitle));
-        WALK_VERIFY2(stillAsksTheDebt(SaleTitle), QStringLiteral("asks %1").arg(asked()));
+        WALK_VERIFY2(stillAsksTheDebt(SaleTitle), shows());
     }
 
     // The card sold first redeemed for her ("Salvesta"): it is her prepayment now, and the bill
@@ -145,7 +177,7 @@ private slots:
         QVERIFY(m_walk.click(payPart(CardsTitle, "text", QStringLiteral("Salvesta"))));
         QVERIFY(m_walk.waitUntil(
             [&] { return m_walk.value(payPart(PayTitle, "name", QStringLiteral("debtLabel"))) == QLatin1String("Sidumata ettemaks:"); }));
-        WALK_VERIFY2(stillAsksTheDebt(CardsTitle), QStringLiteral("asks %1").arg(asked()));
+        WALK_VERIFY2(stillAsksTheDebt(CardsTitle), shows());
     }
 
     // The redemption's box closed by its title bar: nothing redeemed, the bill stays chosen.
@@ -158,13 +190,13 @@ private slots:
         QVERIFY(m_walk.click(payPart(SaleTitle, "text", QStringLiteral("Salvesta"))));
         QVERIFY(shown(payPart(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
         QVERIFY(m_walk.click(payPart(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
-        QVERIFY(stillAsksTheDebt(SaleTitle));
+        WALK_VERIFY2(stillAsksTheDebt(SaleTitle), shows());
         QVERIFY(m_walk.click(payPart(PayTitle, "text", QStringLiteral("Kinkekaardi realiseerimine"))));
         QVERIFY(shown(payPart(CardsTitle, "name", QStringLiteral("giftCardTable"))));
         QVERIFY(m_walk.click({{QStringLiteral("window"), CardsTitle}, {QStringLiteral("name"), QStringLiteral("giftCardTable")},
                               {QStringLiteral("row"), 0}, {QStringLiteral("column"), 1}}));
         QVERIFY(m_walk.closeByTitleBar(CardsTitle));
-        WALK_VERIFY2(stillAsksTheDebt(CardsTitle), QStringLiteral("asks %1").arg(asked()));
+        WALK_VERIFY2(stillAsksTheDebt(CardsTitle), shows());
     }
 };
 

@@ -13,6 +13,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 // Between two looks at a condition: the machine works meanwhile; the limit is the condition's.
@@ -71,6 +75,106 @@ QString program(const char *name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
+// The process groups of the walks running in this program: a walk ended by a signal (Qt Test's
+// time limit ends in an abort) ends its programs from the handler, where only the group is safe
+// to name.
+constexpr int WalkGroupSlots = 8;
+volatile sig_atomic_t walkGroups[WalkGroupSlots] = {};
+const int walkEndSignals[] = {SIGABRT, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction walkEarlierActions[sizeof(walkEndSignals) / sizeof(walkEndSignals[0])];
+
+void endWalkGroupsOnSignal(int signal)
+{
+    for (int i = 0; i < WalkGroupSlots; ++i) {
+        if (walkGroups[i] > 0)
+            ::killpg(pid_t(walkGroups[i]), SIGKILL);
+    }
+    // Then as the program would have ended without this handler (Qt Test's tells of the signal).
+    for (size_t i = 0; i < sizeof(walkEndSignals) / sizeof(walkEndSignals[0]); ++i) {
+        if (walkEndSignals[i] != signal)
+            continue;
+        const struct sigaction &earlier = walkEarlierActions[i];
+        if (!(earlier.sa_flags & SA_SIGINFO) && earlier.sa_handler == SIG_IGN)
+            return;
+        if (!(earlier.sa_flags & SA_SIGINFO) && earlier.sa_handler != SIG_DFL && earlier.sa_handler) {
+            earlier.sa_handler(signal);
+            return;
+        }
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+}
+
+void watchWalkGroup(pid_t group)
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        for (size_t i = 0; i < sizeof(walkEndSignals) / sizeof(walkEndSignals[0]); ++i) {
+            struct sigaction action = {};
+            action.sa_handler = endWalkGroupsOnSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            sigaction(walkEndSignals[i], &action, &walkEarlierActions[i]);
+        }
+    }
+    for (int i = 0; i < WalkGroupSlots; ++i) {
+        if (walkGroups[i] == 0) {
+            walkGroups[i] = group;
+            return;
+        }
+    }
+}
+
+void forgetWalkGroup(pid_t group)
+{
+    for (int i = 0; i < WalkGroupSlots; ++i) {
+        if (walkGroups[i] == group)
+            walkGroups[i] = 0;
+    }
+}
+
+// A program of a walk: in the walk's process group (the first one started leads it), and ended
+// by the kernel if the walk's program ends without a word (a SIGKILL from CTest's limit).
+class WalkProcess : public QProcess
+{
+public:
+    explicit WalkProcess(pid_t group) : m_group(group) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        ::setpgid(0, m_group);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    }
+
+private:
+    pid_t m_group;
+};
+
+// A window the window manager has placed and framed (when it frames it), and the program has drawn.
+bool windowReady(const QJsonObject &window)
+{
+    if (window.isEmpty() || !window.value(QLatin1String("exposed")).toBool())
+        return false;
+    if (!window.value(QLatin1String("decorated")).toBool())
+        return true;
+    const QRect frame = Walk::rect(window, "frame");
+    const QRect inside = Walk::rect(window, "geometry");
+    return !frame.isEmpty() && frame.top() < inside.top() && frame.contains(inside);
+}
+
+// Where an answer lies on the screen, and where its window lies: two looks that agree on this
+// show it at rest.
+QByteArray placeOf(const QJsonObject &answer)
+{
+    const QJsonObject window = answer.value(QLatin1String("window")).toObject();
+    QJsonArray place{answer.value(QLatin1String("rect")), answer.value(QLatin1String("visible")),
+                     window.value(QLatin1String("frame")), window.value(QLatin1String("geometry"))};
+    return QJsonDocument(place).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 QSize WalkOptions::defaultScreen()
@@ -100,12 +204,17 @@ Walk::~Walk()
             process->waitForFinished(5000);
         }
     }
+    // And whatever they started themselves.
+    if (m_group > 0) {
+        ::killpg(pid_t(m_group), SIGKILL);
+        forgetWalkGroup(pid_t(m_group));
+    }
 }
 
 QStringList Walk::missingPrograms()
 {
     QStringList missing;
-    for (const char *name : {"Xvfb", "openbox", "xdotool", "xwd"})
+    for (const char *name : {"Xvfb", "openbox", "xdotool", "xwd", "setxkbmap"})
         if (program(name).isEmpty())
             missing << QString::fromLatin1(name);
     return missing;
@@ -120,7 +229,7 @@ bool Walk::fail(const QString &why)
 QProcess *Walk::spawn(const QString &name, const QString &programPath, const QStringList &arguments,
                       const QProcessEnvironment &environment)
 {
-    auto process = std::make_unique<QProcess>();
+    auto process = std::make_unique<WalkProcess>(pid_t(m_group));
     process->setObjectName(name);
     process->setProgram(programPath);
     process->setArguments(arguments);
@@ -132,6 +241,16 @@ QProcess *Walk::spawn(const QString &name, const QString &programPath, const QSt
     if (!process->waitForStarted(30000)) {
         fail(QStringLiteral("%1 did not start: %2").arg(name, process->errorString()));
         return nullptr;
+    }
+    // The first program leads the walk's group; the parent sets it too, so that it holds before
+    // the next start whoever runs first.
+    const pid_t pid = pid_t(process->processId());
+    if (m_group == 0) {
+        ::setpgid(pid, pid);
+        m_group = pid;
+        watchWalkGroup(pid);
+    } else {
+        ::setpgid(pid, pid_t(m_group));
     }
     m_processes.push_back(std::move(process));
     return m_processes.back().get();
@@ -182,7 +301,7 @@ QProcessEnvironment Walk::xEnvironment() const
 
 bool Walk::run(const QStringList &command, int ms, QByteArray *output)
 {
-    QProcess process;
+    WalkProcess process{pid_t(m_group)};
     process.setProcessEnvironment(xEnvironment());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(command.first(), command.mid(1));
@@ -203,7 +322,22 @@ bool Walk::start(const WalkOptions &options)
         return fail(QStringLiteral("no temporary folder"));
     for (const char *sub : {"home/config", "home/cache", "tmp", "data/certs", "client/machine/Quorvalent"})
         QDir().mkpath(m_folder.filePath(QLatin1String(sub)));
-    return startDisplay(options) && startWindowManager() && startStandIns() && startClient() && connectProbe();
+    return startDisplay(options) && startKeyboard() && startWindowManager() && startStandIns() && startClient()
+           && connectProbe();
+}
+
+bool Walk::startKeyboard()
+{
+    // A clinic's keyboard: õ, ä, ö, ü, š and ž are keys of their own, so that typing them never
+    // borrows a key for the moment (a busy client reads such a key after it is given back, and
+    // the letter is lost).
+    QByteArray said;
+    if (!run({program("setxkbmap"), QStringLiteral("-layout"), QStringLiteral("ee")}, 30000, &said))
+        return fail(QStringLiteral("the Estonian keyboard layout was not taken: %1").arg(QString::fromLocal8Bit(said)));
+    if (!run({program("setxkbmap"), QStringLiteral("-query")}, 30000, &said)
+        || !QString::fromLatin1(said).contains(QRegularExpression(QStringLiteral("layout:\\s+ee\\b"))))
+        return fail(QStringLiteral("the X server's keyboard is not Estonian: %1").arg(QString::fromLocal8Bit(said)));
+    return true;
 }
 
 bool Walk::startDisplay(const WalkOptions &options)
@@ -329,14 +463,46 @@ QJsonObject Walk::find(const QJsonObject &what)
 
 QJsonObject Walk::waitFor(const QJsonObject &what, int ms)
 {
+    return waitSettled(what, ms, false);
+}
+
+// A place read before the window manager has placed and framed the window, or before the window
+// has laid itself out, moves before the pointer gets there: the answer holds once its window is
+// drawn (and framed, when the manager frames it) and two looks in a row agree on where it lies.
+QJsonObject Walk::waitSettled(const QJsonObject &what, int ms, bool enabled)
+{
     QJsonObject answer;
-    waitUntil([&] {
+    QByteArray last;
+    const bool settled = waitUntil([&] {
         answer = find(what);
-        return answer.value(QLatin1String("found")).toBool() && !middle(answer).isNull();
+        const bool ready = answer.value(QLatin1String("found")).toBool() && !middle(answer).isNull()
+                           && windowReady(answer.value(QLatin1String("window")).toObject())
+                           && (!enabled || answer.value(QLatin1String("enabled")).toBool(true));
+        const QByteArray now = ready ? placeOf(answer) : QByteArray();
+        const bool same = ready && now == last;
+        last = now;
+        return same;
     }, ms);
-    if (middle(answer).isNull())
+    if (!settled)
         answer.insert(QStringLiteral("found"), false);
     return answer;
+}
+
+QJsonObject Walk::settledWindow(const QString &title, int ms)
+{
+    QJsonObject window;
+    QByteArray last;
+    const bool settled = waitUntil([&] {
+        window = QJsonObject();
+        for (const QJsonObject &shown : windows())
+            if (shown.value(QLatin1String("title")).toString() == title)
+                window = shown;
+        const QByteArray now = windowReady(window) ? placeOf({{QStringLiteral("window"), window}}) : QByteArray();
+        const bool same = !now.isEmpty() && now == last;
+        last = now;
+        return same;
+    }, ms);
+    return settled ? window : QJsonObject();
 }
 
 // A sanitized client runs some ten times slower: its waits stay bounded, at ten times the time.
@@ -435,15 +601,7 @@ bool Walk::clickAt(const QPoint &at, int button, int repeat)
 // session window's actions, until the login's tables are read) lets a click fall through.
 QJsonObject Walk::waitForClickable(const QJsonObject &what)
 {
-    QJsonObject answer;
-    waitUntil([&] {
-        answer = find(what);
-        return answer.value(QLatin1String("found")).toBool() && !middle(answer).isNull()
-               && answer.value(QLatin1String("enabled")).toBool(true);
-    });
-    if (middle(answer).isNull() || !answer.value(QLatin1String("enabled")).toBool(true))
-        answer.insert(QStringLiteral("found"), false);
-    return answer;
+    return waitSettled(what, Patience, true);
 }
 
 bool Walk::click(const QJsonObject &what, int button)
@@ -524,7 +682,7 @@ bool Walk::mainWindowSettled()
         const QJsonObject bar = find(toolBar);
         const QString now = QString::fromUtf8(QJsonDocument(window.value(QLatin1String("frame")).toArray()).toJson(QJsonDocument::Compact))
                             + QString::fromUtf8(QJsonDocument(bar).toJson(QJsonDocument::Compact));
-        if (!window.value(QLatin1String("active")).toBool() || now != last) {
+        if (!window.value(QLatin1String("active")).toBool() || !windowReady(window) || now != last) {
             last = now;
             same = 0;
             return false;
@@ -533,30 +691,54 @@ bool Walk::mainWindowSettled()
     });
 }
 
+bool Walk::keyboardReady()
+{
+    // Keys go where the X server has the keyboard: to a window of the program once it is shown,
+    // drawn and active, and to the modal window when one is open (the window under it takes no
+    // key). Until the program says so, a key typed goes to whatever had the keyboard before.
+    QJsonObject focus;
+    const bool ready = waitUntil([&] {
+        focus = ask({{QStringLiteral("focus"), true}});
+        const QJsonObject window = focus.value(QLatin1String("window")).toObject();
+        const QJsonObject modal = focus.value(QLatin1String("modal")).toObject();
+        return windowReady(window) && window.value(QLatin1String("visible")).toBool()
+               && (modal.isEmpty() || modal.value(QLatin1String("id")) == window.value(QLatin1String("id")));
+    });
+    if (!ready)
+        m_error = QStringLiteral("no shown window of the program has the keyboard: %1")
+                      .arg(QString::fromUtf8(QJsonDocument(focus).toJson(QJsonDocument::Compact)));
+    return ready;
+}
+
 bool Walk::type(const QString &text)
 {
-    return run({program("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    return keyboardReady()
+           && run({program("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
 
 bool Walk::key(const QString &keys)
 {
-    return run({program("xdotool"), QStringLiteral("key"), keys});
+    return keyboardReady() && run({program("xdotool"), QStringLiteral("key"), keys});
 }
 
 bool Walk::closeByTitleBar(const QString &title)
 {
-    QJsonObject window;
-    for (const QJsonObject &shown : windows())
-        if (shown.value(QLatin1String("title")).toString() == title)
-            window = shown;
+    const QJsonObject window = settledWindow(title);
+    if (window.isEmpty())
+        return fail(QStringLiteral("the window \"%1\" was not placed and framed").arg(title));
+    return clickAt(closeButton(window));
+}
+
+QPoint Walk::closeButton(const QJsonObject &window)
+{
     const QRect frame = rect(window, "frame");
     const QRect inside = rect(window, "geometry");
     if (frame.isEmpty() || inside.top() <= frame.top())
-        return false;
+        return QPoint();
     // openbox's close button ends the title bar on the right: a square the bar's height, inside
     // the frame's border.
     const int bar = inside.top() - frame.top();
-    return clickAt(QPoint(frame.right() - bar / 2 - 1, frame.top() + bar / 2));
+    return QPoint(frame.right() - bar / 2 - 1, frame.top() + bar / 2);
 }
 
 QImage Walk::screen()
@@ -647,4 +829,6 @@ void Walk::recordFailure()
         shown.append(window);
     qInfo("shown windows: %s", QJsonDocument(shown).toJson(QJsonDocument::Compact).constData());
     qInfo("keyboard: %s", QJsonDocument(ask({{QStringLiteral("focus"), true}})).toJson(QJsonDocument::Compact).constData());
+    if (!m_error.isEmpty())
+        qInfo("the walk's last reason: %s", qPrintable(m_error));
 }

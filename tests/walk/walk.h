@@ -63,7 +63,9 @@ public:
     QJsonObject ask(const QJsonObject &question);
     // A widget or an item once (see walkprobe.h for the keys of `what`).
     QJsonObject find(const QJsonObject &what);
-    // The first answer within `ms` that shows it on the screen; {"found": false} when none did.
+    // The first answer within `ms` that shows it on the screen, its window drawn (and framed, when
+    // the window manager frames it) and its place the same on two looks in a row; {"found": false}
+    // when none did.
     QJsonObject waitFor(const QJsonObject &what, int ms = Patience);
     // Until the answer holds `ready`, within `ms`.
     bool waitUntil(const std::function<bool()> &ready, int ms = Patience);
@@ -97,11 +99,21 @@ public:
     bool logIn(const QString &user);
     // Until the session window is placed, active and laid out.
     bool mainWindowSettled();
-    // Found, shown and enabled.
+    // Found, shown and enabled, at rest (as waitFor).
     QJsonObject waitForClickable(const QJsonObject &what);
     // The title bar's close button of the window with this title, as the window manager draws it.
     bool closeByTitleBar(const QString &title);
+    // The shown window with this title once the window manager has placed and framed it (when
+    // it frames it), the program has drawn it, and two looks in a row agree on its place; an
+    // empty object when it did not come to rest within `ms`.
+    QJsonObject settledWindow(const QString &title, int ms = Patience);
+    // Until a shown, drawn window of the program has the keyboard (the modal one when one is
+    // open): what is typed before goes elsewhere. type() and key() wait for it.
+    bool keyboardReady();
 
+    // Where the window manager draws the close button of a window (as settledWindow() answers
+    // it), a null point when it has no title bar.
+    static QPoint closeButton(const QJsonObject &window);
     // The middle of an answer's shown part, a null point when nothing is shown.
     static QPoint middle(const QJsonObject &answer);
     static QRect rect(const QJsonObject &answer, const char *key = "visible");
@@ -125,6 +137,8 @@ private:
                     const QProcessEnvironment &environment);
     bool run(const QStringList &command, int ms = 30000, QByteArray *output = nullptr);
     bool startDisplay(const WalkOptions &options);
+    bool startKeyboard();
+    QJsonObject waitSettled(const QJsonObject &what, int ms, bool enabled);
     bool startWindowManager();
     bool startStandIns();
     bool startClient();
@@ -140,6 +154,8 @@ private:
     quint16 m_terminalPort = 0;
     std::vector<std::unique_ptr<QProcess>> m_processes; // stopped last started first
     QProcess *m_client = nullptr;
+    // The process group of the walk's programs (led by the first one started), 0 before it.
+    qint64 m_group = 0;
     QLocalSocket m_probe;
     int m_shots = 0;
 };

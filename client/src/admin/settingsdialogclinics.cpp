@@ -7,6 +7,7 @@
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
+#include "client/src/kit/briefbox.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/emptyitemproxymodel.h"
 #include "client/src/kit/multiplesortfilterproxymodel.h"
@@ -1163,22 +1164,6 @@ void SettingsDialogClinics::maskStebbyApiKey()
         ui->StebbyApiKey_l->setText(SecretMask);
 }
 
-namespace {
-
-QProgressDialog *waitDialog(QWidget *parent, const QString &label)
-{
-    auto *dialog = new QProgressDialog(label, QString(), 0, 0, parent);
-    dialog->setWindowTitle(QObject::tr("Palun oodake"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setCancelButton(nullptr);
-    dialog->setWindowFlags(dialog->windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
-    dialog->setMinimumDuration(0);
-    dialog->show();
-    return dialog;
-}
-
-} // namespace
-
 void SettingsDialogClinics::sendStebbyApiSetup(uint clinicId, bool test)
 {
     Socket *socket = Socket::instance();
@@ -1186,7 +1171,7 @@ void SettingsDialogClinics::sendStebbyApiSetup(uint clinicId, bool test)
         return;
     Data::Request request(Data::StebbyApiSetup, QString());
     request.setParameter(QStringLiteral("clinicId"), clinicId);
-    QProgressDialog *dialog = waitDialog(this, test ? tr("Kontrollin ühendust...") : tr("Salvestan API võtit..."));
+    QProgressDialog *dialog = Activation::showWaitBox(this, test ? tr("Kontrollin ühendust...") : tr("Salvestan API võtit..."));
     QPointer<SettingsDialogClinics> self(this);
     socket->send(request, StebbyTimeoutMs).then(this, [self, dialog, test](const Data::Response &answer) {
         if (!self)
@@ -1217,7 +1202,7 @@ void SettingsDialogClinics::checkStebbyConnection()
         return;
     }
     setStebbyStatusIndicator(QStringLiteral(":images/images/mc_loading_16.png"), tr("Olek: Kontrollin ühendust"));
-    QProgressDialog *dialog = waitDialog(this, tr("Kontrollin ühendust..."));
+    QProgressDialog *dialog = Activation::showWaitBox(this, tr("Kontrollin ühendust..."));
     QPointer<SettingsDialogClinics> self(this);
     socket->send(Data::Request(Data::StebbyConnectionCheck, QString()), StebbyTimeoutMs)
         .then(this, [self, dialog](const Data::Response &answer) {

@@ -102,13 +102,31 @@ bool probeShown(const QWidget *widget)
     return widget->isVisible() && !probeShownPart(widget, widget->rect()).isEmpty();
 }
 
+// Whether the window manager puts a frame with a title bar round the window: a popup, a tool tip
+// or a window that asks for no title (the login window) stays bare.
+bool probeDecorated(const QWidget *window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop
+           && !(flags & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint))
+           && (!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowTitleHint));
+}
+
 QJsonObject probeWindowJson(const QWidget *window)
 {
+    const QWindow *handle = window->windowHandle();
     return {{QStringLiteral("title"), window->windowTitle()},
+            // The window system has shown it and the program has drawn it.
+            {QStringLiteral("visible"), window->isVisible()},
+            {QStringLiteral("exposed"), handle && handle->isExposed()},
+            {QStringLiteral("decorated"), probeDecorated(window)},
             {QStringLiteral("id"), QString::number(window->internalWinId())},
             {QStringLiteral("name"), window->objectName()},
             {QStringLiteral("class"), QString::fromLatin1(window->metaObject()->className())},
-            {QStringLiteral("frame"), probeRectJson(window->frameGeometry())},
+            // The window system's own frame: the widget's copy of it is kept from before the
+            // window manager framed the window until the window next moves.
+            {QStringLiteral("frame"), probeRectJson(handle ? handle->frameGeometry() : window->frameGeometry())},
             {QStringLiteral("geometry"), probeRectJson(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()))},
             {QStringLiteral("active"), window->isActiveWindow()},
             {QStringLiteral("modal"), window->isModal()},

@@ -16,7 +16,8 @@
 //         "chosen": [rows of a view that hold a selected cell, ascending], "scroller": [...],
 //         "window": {...}, ...}
 //   {"windows": true} -> {"windows": [{"title", "name", "class", "frame", "geometry", "active",
-//                                       "modal"}, ...]}
+//                                       "modal", "popup", "visible", "exposed" (shown and drawn),
+//                                       "decorated" (the window manager frames it)}, ...]}
 //   {"focus": true} -> the active window and the widget with the keyboard focus
 //   {"dump": title} -> every shown widget of the window, for writing a walk
 //   {"grab": window id, "file": path} -> {"saved": bool}: the window as the program paints it

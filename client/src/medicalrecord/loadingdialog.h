@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/src/kit/briefbox.h"
+
 #include <QDialog>
 
 namespace Ui {
@@ -9,8 +11,9 @@ class LoadingDialog;
 namespace Zuvelo {
 
 // A window-modal box with a spinner, shown while a service call is under way; closing it only
-// hides it, the call goes on.
-class LoadingDialog : public QDialog
+// hides it, the call goes on. A box hidden before the window system showed it lets its native
+// window go, and the window that waited gets the keyboard back (Activation::BriefBox).
+class LoadingDialog : public Activation::BriefBox<QDialog>
 {
     Q_OBJECT
 
@@ -20,14 +23,6 @@ public:
 
     void showMessage(const QString &message);
     QString message() const;
-
-    // Hiding a box that the window system has not shown yet (an answer that came at once) also
-    // lets its native window go.
-    void setVisible(bool visible) override;
-
-protected:
-    // The window that waited gets the keyboard back for what is typed next.
-    void hideEvent(QHideEvent *event) override;
 
 private:
     Ui::LoadingDialog *ui;

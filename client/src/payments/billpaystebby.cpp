@@ -7,6 +7,7 @@
 #include "client/src/payments/billpaysettings.h"
 
 #include "client/src/bills/billchanges.h"
+#include "client/src/kit/briefbox.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
@@ -119,16 +120,8 @@ void BillPayDialog::updateStebbyState()
 
 QProgressDialog *BillPayDialog::showWaitBox(const QString &label, const QString &cancelText)
 {
-    auto *box = new QProgressDialog(label, cancelText, 0, 0, this);
+    QProgressDialog *box = Activation::showWaitBox(this, label, cancelText);
     box->setObjectName(QStringLiteral("billPayWaitBox"));
-    box->setWindowTitle(tr("Palun oodake"));
-    box->setWindowModality(Qt::WindowModal);
-    if (cancelText.isEmpty()) {
-        box->setCancelButton(nullptr);
-        box->setWindowFlags(box->windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
-    }
-    box->setMinimumDuration(0);
-    box->show();
     return box;
 }
 
