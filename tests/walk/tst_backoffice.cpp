@@ -3,6 +3,7 @@
 // are the bill's, negated, and the bills window lists both, summing to nothing.
 
 #include "tests/support/machineservice.h"
+#include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
 #include <QRegularExpression>
@@ -68,21 +69,7 @@ private slots:
     {
         // The manager, whose bills window offers the credit note.
         WALK_START_AS(m_walk, "jaan");
-        // A booked visit of a patient who owes nothing yet (the demo's first four do).
-        const QStringList owing{QStringLiteral("Mari Tamm"), QStringLiteral("Jüri Saar"), QStringLiteral("Kadri Sepp"),
-                                QStringLiteral("Andres Mägi")};
-        const QJsonObject anyVisit{{QStringLiteral("tip"), QStringLiteral("Klient: ")}};
-        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(anyVisit).value(QLatin1String("found")).toBool(); }));
-        const int count = m_walk.find(anyVisit).value(QLatin1String("count")).toInt();
-        for (int index = 0; index < count && m_patient.isEmpty(); ++index) {
-            QJsonObject visit = anyVisit;
-            visit.insert(QStringLiteral("index"), index);
-            const QStringList lines = m_walk.find(visit).value(QLatin1String("text")).toString().split(QLatin1Char('\n'));
-            const QString patient = lines.value(0).mid(8);
-            if (!patient.isEmpty() && !owing.contains(patient) && lines.contains(QStringLiteral("Staatus: Broneeritud"))
-                && m_walk.find({{QStringLiteral("tip"), QStringLiteral("Klient: ") + patient}}).value(QLatin1String("count")).toInt() == 1)
-                m_patient = patient;
-        }
+        m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1).value(0);
         QVERIFY(!m_patient.isEmpty());
     }
 

@@ -6,6 +6,7 @@
 
 #include "tests/support/machineservice.h"
 #include "tests/support/pdfreader.h"
+#include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
 #include <QFile>
@@ -108,22 +109,7 @@ private slots:
     void initTestCase()
     {
         WALK_START_AS(m_walk, "kati");
-        // The demo's first four patients owe on bills of their own.
-        const QStringList owing{QStringLiteral("Mari Tamm"), QStringLiteral("Jüri Saar"), QStringLiteral("Kadri Sepp"),
-                                QStringLiteral("Andres Mägi")};
-        const QJsonObject anyVisit{{QStringLiteral("tip"), QStringLiteral("Klient: ")}};
-        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(anyVisit).value(QLatin1String("found")).toBool(); }));
-        const int count = m_walk.find(anyVisit).value(QLatin1String("count")).toInt();
-        for (int index = 0; index < count && m_patients.size() < 2; ++index) {
-            QJsonObject visit = anyVisit;
-            visit.insert(QStringLiteral("index"), index);
-            const QStringList lines = m_walk.find(visit).value(QLatin1String("text")).toString().split(QLatin1Char('\n'));
-            const QString patient = lines.value(0).mid(8);
-            if (!patient.isEmpty() && !owing.contains(patient) && !m_patients.contains(patient)
-                && lines.contains(QStringLiteral("Staatus: Broneeritud"))
-                && m_walk.find(visitOf(patient)).value(QLatin1String("count")).toInt() == 1)
-                m_patients << patient;
-        }
+        m_patients = patientsOfBookedVisitsOwingNothing(m_walk, 2);
         QCOMPARE(m_patients.size(), 2);
     }
 
