@@ -1,0 +1,33 @@
+#pragma once
+
+// The day's visits a money walk bills: booked ones of patients who owe nothing yet, each the
+// patient's only visit that the calendar shows (the demo's first four patients owe on bills of
+// their own, which the pay window would list too).
+
+#include "tests/walk/walk.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+// Up to `wanted` such patients, in the calendar's order; fewer when the calendar shows fewer.
+inline QStringList patientsOfBookedVisitsOwingNothing(Walk &walk, int wanted)
+{
+    const QStringList owing{QStringLiteral("Mari Tamm"), QStringLiteral("Jüri Saar"), QStringLiteral("Kadri Sepp"),
+                            QStringLiteral("Andres Mägi")};
+    const QJsonObject anyVisit{{QStringLiteral("tip"), QStringLiteral("Klient: ")}};
+    QStringList patients;
+    if (!walk.waitUntil([&] { return walk.find(anyVisit).value(QLatin1String("found")).toBool(); }))
+        return patients;
+    const int count = walk.find(anyVisit).value(QLatin1String("count")).toInt();
+    for (int index = 0; index < count && patients.size() < wanted; ++index) {
+        QJsonObject visit = anyVisit;
+        visit.insert(QStringLiteral("index"), index);
+        const QStringList lines = walk.find(visit).value(QLatin1String("text")).toString().split(QLatin1Char('\n'));
+        const QString patient = lines.value(0).mid(8);
+        if (!patient.isEmpty() && !owing.contains(patient) && !patients.contains(patient)
+            && lines.contains(QStringLiteral("Staatus: Broneeritud"))
+            && walk.find({{QStringLiteral("tip"), QStringLiteral("Klient: ") + patient}}).value(QLatin1String("count")).toInt() == 1)
+            patients << patient;
+    }
+    return patients;
+}
