@@ -3,7 +3,7 @@
 // What a log may keep of a payment card: a card number only by its last four digits, no expiry
 // date, no magnetic-stripe track and no receipt. Every line of the client's log passes through
 // this rule before it is printed or sent to the practice server. What the program keeps of a
-// card number anywhere else is masked where it comes in from the terminal (`cardNumber`).
+// card number anywhere else is masked as it is set into a card transaction (`cardNumber`).
 
 #include <QByteArray>
 #include <QString>

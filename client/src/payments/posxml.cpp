@@ -30,18 +30,11 @@ QDomElement first(const QDomDocument &doc, const QString &name)
     return doc.elementsByTagName(name).item(0).toElement();
 }
 
-// What the terminal tells goes on to records, papers and the screen: a card number in it is kept
-// by its last four digits from here on, the card's own number ("Pan") whatever its length.
-QString fromTerminal(const QString &name, const QString &text)
-{
-    return name == QLatin1String("Pan") ? CardMask::cardNumber(text) : CardMask::cardNumbers(text);
-}
-
 Data::StringMap childMap(const QDomElement &element)
 {
     Data::StringMap map;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        map.insert(child.tagName(), fromTerminal(child.tagName(), child.text()));
+        map.insert(child.tagName(), child.text());
     return map;
 }
 
@@ -236,7 +229,7 @@ Next apply(const QByteArray &body, State &state)
             if (child.tagName() == QLatin1String("ReturnCode")) {
                 state.transaction.setReturnCode(child.text().toUtf8());
             } else if (child.tagName() == QLatin1String("Reason")) {
-                QString text = fromTerminal(child.tagName(), child.text());
+                QString text = child.text();
                 const QByteArray code = state.transaction.returnCode();
                 if (text.isEmpty() && hasCodeText(code))
                     text = codeText(code);
@@ -263,7 +256,7 @@ Next apply(const QByteArray &body, State &state)
         if (tag == QLatin1String("ReturnCode"))
             t.setReturnCode(child.text().toUtf8());
         else if (tag == QLatin1String("Reason"))
-            t.setReturnText(fromTerminal(tag, child.text()));
+            t.setReturnText(child.text());
         else if (tag == QLatin1String("TransactionData"))
             t.setTransactionData(childMap(child));
         else if (tag == QLatin1String("CardData"))
