@@ -43,11 +43,12 @@ namespace {
 
 using Rows = QList<QStringList>;
 
-Data::Tables codeTable(const char *name, const Rows &rows)
+// A table stamped as the demo's tables are, or later when its rows changed since.
+Data::Tables codeTable(const char *name, const Rows &rows, const QDateTime &stamp = codeTablesStamp())
 {
     Data::Tables table;
     table.setTable(name);
-    table.setTimeStamp(codeTablesStamp());
+    table.setTimeStamp(stamp);
     Data::Tables::RowList list;
     for (const QStringList &cells : rows) {
         Data::Tables::Row row;
@@ -92,11 +93,15 @@ Data::TablesList package()
            << codeTable("appDReasons", {{"1", "Patsient ei tulnud"}, {"2", "Patsient tühistas"}})
            // code, reachable from the neighbouring group, name, colour, group. Waiting (0) is no row of
            // its own: the visit's status choices add it, with its clock, to booked and missed visits.
+           // The visit's bills set 3 (a bill being made), 4 (made, not paid), 8 (made for a payor
+           // other than the patient) and 5 (paid). Renamed after the first stamp: a later stamp of
+           // its own brings the names to a cache that holds the table from before.
            << codeTable("appStatus", {{"1", "1", "Broneeritud", "#F9F9C1", "1"},
                                       {"2", "1", "Aktiivne", "#A8E4A0", "2"}, {"3", "0", "Arve koostamisel", "#FFD59E", "3"},
-                                      {"4", "0", "Arve tasutud", "#9FC5F8", "3"}, {"5", "0", "Osaliselt tasutud", "#C9B3F5", "3"},
+                                      {"4", "0", "Arve maksmata", "#9FC5F8", "3"}, {"5", "0", "Arve tasutud", "#C9B3F5", "3"},
                                       {"6", "0", "Tühistatud", "#BDBDBD", "4"}, {"7", "1", "Ei ilmunud", "#F4A6A6", "2"},
-                                      {"8", "0", "Haigekassa arve", "#B6E3E9", "3"}, {"10", "1", "Ootenimekirjas", "#E0E0E0", "1"}})
+                                      {"8", "0", "Arve teisele maksjale", "#B6E3E9", "3"}, {"10", "1", "Ootenimekirjas", "#E0E0E0", "1"}},
+                        QDateTime(QDate(2026, 12, 30), QTime(12, 0), Qt::UTC))
            << codeTable("visitTypes", demoVisitTypes())
            << codeTable("billStatus", {{"1", "Kinnitamata"}, {"2", "Edastamata"}, {"3", "Prinditud"}, {"4", "Mahakantud"},
                                       {"5", "Makstud"}, {"6", "Tähtajaks maksmata"}, {"7", "Edastatud"}, {"8", "Vigane"},

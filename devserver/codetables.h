@@ -13,7 +13,8 @@
 
 class DevServer;
 
-// The time stamp of every demo table: a client that sends it (or a later one) gets "unchanged".
+// The time stamp of the demo tables: a client that sends it (or a later one) gets "unchanged". A
+// table of the package whose rows changed since carries a later stamp of its own.
 QDateTime codeTablesStamp();
 
 // The firm's clinics (the company first), as the refresh hands them out.

@@ -13,8 +13,8 @@ QString lastFour(const QString &number)
     return QStringLiteral("****") + digits.right(4);
 }
 
-// Replaces each match by the last four digits of its first group.
-void maskEach(QString &text, const QRegularExpression &pattern)
+// Replaces each match by its first group as `mask` writes it.
+void maskEach(QString &text, const QRegularExpression &pattern, QString (*mask)(const QString &) = &lastFour)
 {
     QString out;
     int from = 0;
@@ -22,13 +22,25 @@ void maskEach(QString &text, const QRegularExpression &pattern)
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         out += text.midRef(from, match.capturedStart() - from);
-        out += lastFour(match.captured(1));
+        out += mask(match.captured(1));
         from = match.capturedEnd();
     }
     if (from == 0)
         return;
     out += text.midRef(from);
     text = out;
+}
+
+const QRegularExpression &numberRun()
+{
+    static const QRegularExpression run(QStringLiteral("(?<!\\d)(\\d{13,})(?!\\d)"));
+    return run;
+}
+
+const QRegularExpression &numberGroups()
+{
+    static const QRegularExpression groups(QStringLiteral("(?<!\\d)(\\d{4}(?:[ -]\\d{4}){2}[ -]\\d{1,7})(?!\\d)"));
+    return groups;
 }
 
 } // namespace
@@ -46,16 +58,35 @@ QString forLog(const QString &text)
     maskEach(masked, track2);
     static const QRegularExpression track1(QStringLiteral("%?B(\\d{13,19})\\^[^^]*\\^?\\d*\\??"));
     maskEach(masked, track1);
-    static const QRegularExpression run(QStringLiteral("(?<!\\d)(\\d{13,})(?!\\d)"));
-    maskEach(masked, run);
-    static const QRegularExpression groups(QStringLiteral("(?<!\\d)(\\d{4}(?:[ -]\\d{4}){2}[ -]\\d{1,7})(?!\\d)"));
-    maskEach(masked, groups);
+    maskEach(masked, numberRun());
+    maskEach(masked, numberGroups());
     return masked;
 }
 
 QByteArray forLog(const QByteArray &text)
 {
     return forLog(QString::fromUtf8(text)).toUtf8();
+}
+
+QString cardNumber(const QString &number)
+{
+    QString masked = number;
+    int digits = 0;
+    for (int i = masked.size() - 1; i >= 0; --i) {
+        if (!masked.at(i).isDigit())
+            continue;
+        if (++digits > 4)
+            masked[i] = QLatin1Char('*');
+    }
+    return masked;
+}
+
+QString cardNumbers(const QString &text)
+{
+    QString masked = text;
+    maskEach(masked, numberRun(), &cardNumber);
+    maskEach(masked, numberGroups(), &cardNumber);
+    return masked;
 }
 
 } // namespace CardMask

@@ -88,7 +88,16 @@ QString Transaction::returnText() const { return d->returnText; }
 // reaches later shows or stores the whole number.
 void Transaction::setReturnText(const QString &returnText) { d->returnText = CardMask::forLog(returnText); }
 StringMap Transaction::cardData() const { return d->cardData; }
-void Transaction::setCardData(const StringMap &cardData) { d->cardData = cardData; }
+// The terminal sends the card's number whole: it is kept by its last four digits (its "Pan" and
+// a number in any other of the card's elements, a track's), so that neither the stored
+// transaction nor the card receipt printed from it holds the whole number.
+void Transaction::setCardData(const StringMap &cardData)
+{
+    StringMap masked = cardData;
+    for (auto it = masked.begin(); it != masked.end(); ++it)
+        it.value() = it.key() == QLatin1String("Pan") ? CardMask::cardNumber(it.value()) : CardMask::cardNumbers(it.value());
+    d->cardData = masked;
+}
 StringMap Transaction::terminalData() const { return d->terminalData; }
 void Transaction::setTerminalData(const StringMap &terminalData) { d->terminalData = terminalData; }
 StringMap Transaction::transactionData() const { return d->transactionData; }

@@ -47,6 +47,7 @@ public:
     // The terminal's text of the result; a card number in it is kept masked.
     QString returnText() const;
     void setReturnText(const QString &returnText);
+    // The card's data as the terminal gave it, a card number in it kept masked.
     StringMap cardData() const;
     void setCardData(const StringMap &cardData);
     StringMap terminalData() const;

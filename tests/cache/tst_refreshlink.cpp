@@ -10,6 +10,7 @@
 #include "tests/support/signallog.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 
 class TestRefreshLink : public QObject
@@ -105,6 +106,56 @@ private slots:
             QVERIFY2(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt() > 0, table);
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM CountryList")).toInt(), 3);
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM appTypes")).toInt(), 11);
+    }
+
+    // The visit's statuses are named as the calendar shows what a visit's bills set: a bill being
+    // made, made and not paid, paid, made for another payor. A cache a workstation filled before
+    // the names were so gets them at its next refresh.
+    void visitStatusNamesReachACacheMadeBefore()
+    {
+        CacheDatabase cache;
+        CreateTables::checkSchemaVersion();
+        LinkFixture link;
+        link.server->installCodeTables();
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.user().id() == 7; }));
+        LinkCacheHost host(link.socket.get());
+        const auto refresh = [&host] {
+            CreateTables tables(&host);
+            SignalLog stops(&tables, &CreateTables::stop);
+            tables.refresh();
+            return stops.wait(10000);
+        };
+        const auto names = [] {
+            QStringList found;
+            for (int code : {3, 4, 5, 8})
+                found << CacheDatabase::scalar(QStringLiteral("SELECT desc2 FROM appStatus WHERE code = %1").arg(code)).toString();
+            return found;
+        };
+        const QStringList named{QStringLiteral("Arve koostamisel"), QStringLiteral("Arve maksmata"), QStringLiteral("Arve tasutud"),
+                                QStringLiteral("Arve teisele maksjale")};
+        QVERIFY(refresh());
+        QCOMPARE(names(), named);
+
+        // The table as an earlier stand-in handed it out, kept under that stand-in's stamp.
+        QSqlQuery query;
+        const QList<QPair<int, QString>> before{{4, QStringLiteral("Arve tasutud")}, {5, QStringLiteral("Osaliselt tasutud")},
+                                                {8, QStringLiteral("Haigekassa arve")}};
+        for (const auto &row : before) {
+            query.prepare(QStringLiteral("UPDATE appStatus SET desc2 = ? WHERE code = ?"));
+            query.addBindValue(row.second);
+            query.addBindValue(row.first);
+            QVERIFY(query.exec());
+        }
+        query.prepare(QStringLiteral("UPDATE tableStatus SET timeStamp = ? WHERE tableName = 'appStatus'"));
+        query.addBindValue(QDateTime(QDate(2026, 1, 5), QTime(8, 30), Qt::UTC));
+        QVERIFY(query.exec());
+        QCOMPARE(query.numRowsAffected(), 1);
+        QVERIFY(refresh());
+        QCOMPARE(names(), named);
     }
 };
 

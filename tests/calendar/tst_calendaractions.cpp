@@ -1118,6 +1118,8 @@ private slots:
         QTest::newRow("state 2, other payor") << 2 << 2 << 0 << true << 8;
         QTest::newRow("state 5") << 2 << 5 << 0 << true << 5;
         QTest::newRow("not saved") << 2 << 5 << 0 << false << 2;
+        // The editor names the visit's patient in its new bill before anything is saved.
+        QTest::newRow("not saved, paid visit") << 5 << 1 << 1 << false << 5;
         QTest::newRow("missed stays") << 7 << 5 << 0 << true << 7;
     }
     void salesBillSetsTheStatusByItsState()
@@ -1133,11 +1135,14 @@ private slots:
         AppointHooks hooks;
         hooks.billEditor = [&](QWidget *, const Data::Appoint &appoint, const Data::Bill &given, bool sales, const Data::BillRowList &) {
             Data::Bill bill = given;
-            if (sales && saved) {
+            if (sales && (saved || visitStatus == 5)) {
                 bill.setPatient(appoint.appPat());
                 bill.setPayor(Data::Bill::Payors(payor));
                 bill.setStatus(Data::BillStatus(0, billState));
             }
+            // A saved bill has the id the server gave it.
+            if (sales && saved)
+                bill.setBillId(4711);
             return bill;
         };
         AppointHooks::install(hooks);
@@ -1150,8 +1155,12 @@ private slots:
         sales->trigger();
         delete menu;
         if (after == visitStatus) {
-            QCoreApplication::processEvents();
+            // The server has what the calendar sent before it answers a later request.
+            Data::Request barrier(Data::BillListType, QString());
+            barrier.setParameter(QStringLiteral("billId"), 4711);
+            QCOMPARE(desk.link.socket->wait(barrier, 5000).status(), Data::StatusSuccess);
             QVERIFY(desk.pushedVisits().isEmpty());
+            QCOMPARE(int(desk.stored(id).appStatusId()), visitStatus);
             return;
         }
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(id).appStatusId() == after; }));

@@ -1179,6 +1179,10 @@ private slots:
             PaySetup::save(dialog.get());
             QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{"0:10.00"});
             QTRY_COMPARE(PaySetup::label(dialog.get(), "unpaidCount"), QStringLiteral("1"));
+            // A save leaves no bill chosen: the user chooses the rest of it again.
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+            QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+            view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         const auto stores = [&s] {
             int count = 0;

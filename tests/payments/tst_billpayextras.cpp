@@ -7,6 +7,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/questions.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billpaymentview.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
@@ -1014,6 +1015,95 @@ private slots:
         QCOMPARE(chosen.first().data().toUInt(), owed);
         QCOMPARE(ExtrasSetup::text(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
         QCOMPARE(ExtrasSetup::text(dialog.get(), "patientAmount"), asked);
+    }
+
+    void aReadAgainKeepsTheChosenBill_data()
+    {
+        QTest::addColumn<QString>("reread");
+        QTest::newRow("a payment changed") << "payment";
+        QTest::newRow("a contract made") << "contract";
+        QTest::newRow("a goods bill made") << "goods";
+        QTest::newRow("a gift card sold") << "giftcard";
+    }
+
+    // One bill of three chosen by hand: whatever reads the list again, that bill alone is chosen
+    // after it, and what the window asks is its debt, not the three bills'. A bill made meanwhile
+    // is listed but not chosen.
+    void aReadAgainKeepsTheChosenBill()
+    {
+        QFETCH(QString, reread);
+        ExtrasSetup s;
+        s.addBill(10.00);
+        const quint32 chosenBill = s.addBill(76.30);
+        s.addBill(20.00);
+        BillPayDialog::Extensions extensions;
+        extensions.sellGiftCard = [](QWidget *, const Data::BillPayment &, const std::function<void()> &done) { done(); };
+        extensions.editContract = [&s](QWidget *, const Data::Patient &patient, Data::Contract contract) {
+            contract.setPatientId(quint32(patient.id()));
+            Data::BillPart part;
+            part.setPayDate(QDate(2026, 5, 10));
+            part.setPayAmount(76.30);
+            contract.setPList({part});
+            quint32 stored = 0;
+            s.link.server->run([&](DevServer &server, Store &) { stored = addStoredContract(server, contract); });
+            contract.setContractId(stored);
+            return contract;
+        };
+        BillPayDialog::installExtensions(extensions);
+        quint32 made = 0;
+        BillPayDialog::setEditorRun([&s, &made](BillDialog &editor) {
+            made = s.addBill(5.50);
+            Data::Bill bill = editor.bill();
+            bill.setBillId(made);
+            return bill;
+        });
+        std::unique_ptr<BillPayDialog> dialog(s.open(3));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        // The first read chooses every bill.
+        QTRY_COMPARE(view->selectionModel()->selectedRows().size(), 3);
+        int row = -1;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            if (view->model()->index(r, 0).data().toUInt() == chosenBill)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
+
+        QSignalSpy billsRead(view->model(), &QAbstractItemModel::modelReset);
+        if (reread == QLatin1String("payment")) {
+            // The payment window ends as it does once the change is stored.
+            QTimer poll;
+            poll.setInterval(0);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (window && window->inherits("PaymentDialog"))
+                    window->accept();
+            });
+            poll.start();
+            Data::BillPayment payment;
+            payment.setPaymentId(4242);
+            payment.setBillId(chosenBill);
+            payment.setPatientId(ExtrasPatientId);
+            payment.setClinicId(2);
+            payment.setDate(extrasNow.date());
+            payment.setAmount(1.00);
+            emit dialog->findChild<BillPaymentView *>(QStringLiteral("viewPayments"))->showPayment(payment);
+        } else {
+            const char *button = reread == QLatin1String("contract") ? "addContract"
+                : reread == QLatin1String("goods")                   ? "buttonAddBill"
+                                                                     : "addGiftCard";
+            QTest::mouseClick(dialog->findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton);
+        }
+        const int listed = reread == QLatin1String("goods") ? 4 : 3;
+        QTRY_VERIFY(billsRead.count() > 0);
+        QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "unpaidCount"), QString::number(listed));
+        QCOMPARE(view->model()->rowCount(), listed);
+        QList<quint32> chosen;
+        for (const QModelIndex &index : view->selectionModel()->selectedRows(0))
+            chosen << index.data().toUInt();
+        QCOMPARE(chosen, QList<quint32>{chosenBill});
+        QCOMPARE(ExtrasSetup::text(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
     }
 
     // A sale names the gift-card patient, the buyer last name first and no desk without desks.

@@ -127,6 +127,11 @@ private slots:
         QTest::newRow("approved") << answer("<TransactionResponse><ReturnCode>0</ReturnCode><CardData><Pan>1234</Pan>"
                                             "</CardData></TransactionResponse>")
                                   << QByteArray("0") << QString() << true << none << "1234";
+        // A terminal that sends the card's number whole: it is kept by its last four digits.
+        QTest::newRow("approved, the number whole")
+            << answer("<TransactionResponse><ReturnCode>0</ReturnCode><CardData><CardName>VISA</CardName>"
+                      "<Pan>4111111111111234</Pan></CardData></TransactionResponse>")
+            << QByteArray("0") << QString() << true << none << "************1234";
         QTest::newRow("amount error") << answer("<TransactionResponse><ReturnCode>32786</ReturnCode></TransactionResponse>")
                                       << QByteArray("32786") << "Amount error" << true << none << QString();
         QTest::newRow("code without a text") << answer("<TransactionResponse><ReturnCode>32777</ReturnCode></TransactionResponse>")

@@ -38,6 +38,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QRegularExpression>
@@ -243,13 +245,14 @@ QStringList kindsOf(const Data::BillPaymentList &payments)
 
 const QString giftUnknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
 
-// The cash orders a sale prints, each as a PDF file of its own: the numbers they show.
+// The cash orders (or the bills) a sale prints, each as a PDF file of its own: the numbers they
+// show, and what each page says.
 class PrintedOrders
 {
 public:
-    explicit PrintedOrders(GiftSetup &setup)
+    explicit PrintedOrders(GiftSetup &setup, const QByteArray &form = "CASHORDER")
     {
-        setup.setFirm("print/CASHORDER", int(Print::PdfFile));
+        setup.setFirm("print/" + form, int(Print::PdfFile));
         ModalDialogs::Handlers handlers;
         handlers.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) {
             m_files << m_folder.filePath(QStringLiteral("kassa%1.pdf").arg(m_files.size()));
@@ -267,10 +270,50 @@ public:
         return found;
     }
 
+    QStringList texts() const
+    {
+        QStringList found;
+        for (const QString &file : m_files) {
+            const PdfReader pdf = PdfReader::fromFile(file);
+            for (int page = 0; page < pdf.pageCount(); ++page)
+                found << pdf.text(page);
+        }
+        return found;
+    }
+
 private:
     Print m_print;
     QTemporaryDir m_folder;
     QStringList m_files;
+};
+
+// The program's log while it lives, each line handed on to the handler below.
+class LoggedLines
+{
+public:
+    LoggedLines() { s_previous = qInstallMessageHandler(&LoggedLines::record); }
+    ~LoggedLines() { qInstallMessageHandler(s_previous); }
+
+    QStringList lines() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_lines << text;
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
 };
 
 } // namespace
@@ -840,6 +883,52 @@ private slots:
         QCOMPARE(transactions.size(), 1);
         QCOMPARE(transactions.first().paymentId(), paid.paymentId());
         QCOMPARE(paid.parameter(QStringLiteral("checkNumber")), transactions.first().transactionData().value(QStringLiteral("Stan")));
+    }
+
+    // The stand-in terminal answers with the whole card number; a sale paid by card keeps it by
+    // its last four digits only: the card transaction the server stores, the bill printed with
+    // its card receipt and the terminal's log lines.
+    void theCardNumberIsKeptByItsLastFourDigits()
+    {
+        const QString whole = QStringLiteral("4111111111111234");
+        GiftSetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        s.setFirm("Modules/giftCardBills", 2);
+        SettingsSystem().setValue(QStringLiteral("Terminal/Log"), true);
+        const auto logOff = qScopeGuard([] { SettingsSystem().remove(QStringLiteral("Terminal/Log")); });
+        s.choice = 0; // "Jah (1 koopia)"
+        PrintedOrders printed(s, "BILL");
+        LoggedLines log;
+        GiftCardDialog dialog(s.newSale());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        GiftSetup::tick(dialog, QStringLiteral("KK50"));
+        dialog.form()->methodCard->setChecked(true);
+        dialog.on_btnSave_clicked();
+        QTRY_COMPARE(refreshed.size(), 1);
+        QCOMPARE(terminal->charged(), QList<qint64>{5000});
+
+        QTRY_COMPARE(s.link.server->pushedRecords(Data::TransactionType).size(), 1);
+        Data::TransactionList transactions;
+        s.link.server->run([&](DevServer &server, Store &) { transactions = PaymentBook::of(server)->transactions(); });
+        QCOMPARE(transactions.size(), 1);
+        QCOMPARE(transactions.first().cardData().value(QStringLiteral("Pan")), QStringLiteral("************1234"));
+        for (const Data::StringMap &values : {transactions.first().cardData(), transactions.first().transactionData(),
+                                              transactions.first().terminalData()}) {
+            for (const QString &value : values)
+                QVERIFY2(!value.contains(whole), qPrintable(value));
+        }
+
+        const QStringList pages = printed.texts();
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages.first().contains(QStringLiteral("Maksekaart: VISA ************1234")), qPrintable(pages.first()));
+        QVERIFY(!pages.first().contains(whole));
+
+        const QStringList lines = log.lines();
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) { return line.contains(QLatin1String("TERMINAL RESP")); }));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(whole), qPrintable(line));
     }
 
     // "..." as the terminal's address is no terminal: the typed receipt's rules apply instead.

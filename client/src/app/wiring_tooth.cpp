@@ -62,7 +62,10 @@ void installCardOpeners()
             }
         }
         editor.exec();
-        return editor.bill();
+        // What the editor stored, or no bill: a new bill names the visit's patient before it is
+        // saved, and an editor closed without saving stored nothing.
+        const QList<Data::Bill> stored = editor.storedBills();
+        return stored.isEmpty() ? Data::Bill() : stored.last();
     };
     // A fee row costs what the patient pays an adult's price of the clinic.
     card.codePrice = [](const QByteArray &code, int clinicId, const QDate &date) {

@@ -53,8 +53,9 @@ struct AppointHooks : Wiring::Listed<AppointHooks>
     std::function<void(QWidget *parent, const Data::Appoint &appoint,
                        const std::function<void(const Data::Appoint &appoint, const QList<int> &billsPaid)> &billPaid)>
         payBills;
-    // The bill editor for a visit, run modally with the rows added to the bill; the bill as it was
-    // left (a saved bill has its patient). `salesBill`: the sales bill of the calendar's menu.
+    // The bill editor for a visit, run modally with the rows added to the bill; the bill it stored
+    // (with its id and patient), or a bill without either when nothing was saved. `salesBill`: the
+    // sales bill of the calendar's menu.
     std::function<Data::Bill(QWidget *parent, const Data::Appoint &appoint, const Data::Bill &bill, bool salesBill,
                              const Data::BillRowList &rows)>
         billEditor;

@@ -817,7 +817,11 @@ void Calendar::quickBill()
     Data::Bill bill;
     bill.setType(Data::Bill::SalesBill);
     bill = hooks.billEditor(this, visit, bill, true, Data::BillRowList());
-    if (bill.billId() != 0 && Socket::instance()) {
+    // Only a bill the user saved moves the visit: the editor names its patient in a new bill from
+    // the start, so an editor closed without saving leaves a bill with a patient and no id.
+    if (bill.billId() == 0)
+        return;
+    if (Socket::instance()) {
         Data::Request request(Data::BillListType, QString());
         request.setParameter(QStringLiteral("billId"), bill.billId());
         const Data::BillList stored = Socket::instance()->wait(request, 10000).data().value<Data::BillList>();

@@ -507,13 +507,16 @@ void BillPayDialog::setBillList(const Data::Response &response)
         Notifier::warning(this, BillPay::title(), tr("Arvete laadimine serverist ebaõnnestus. Näidatud on viimati laaditud arved."));
         return;
     }
+    const QList<quint32> chosenBefore = chosenIds();
     Data::StringMap counters;
     WorkingTables::createBillsList(response, counters, true);
     m_bills->select();
     ui->unpaidCount->setText(QString::number(m_bills->rowCount()));
     ui->unpaidAmount->setText(Money::text(updateTotals()));
     const Data::BillList bills = response.data().value<Data::BillList>();
-    if (bills.isEmpty() || quint32(bills.first().patientId()) != quint32(m_appoint.patientId()))
+    const bool patientsBills = !bills.isEmpty() && quint32(bills.first().patientId()) == quint32(m_appoint.patientId());
+    chooseAfterRead(chosenBefore, patientsBills);
+    if (!patientsBills)
         return;
     for (QPushButton *old : ui->groupDocuments->findChildren<QPushButton *>()) {
         if (old->objectName().contains(QLatin1String("bill")))
@@ -535,10 +538,23 @@ void BillPayDialog::setBillList(const Data::Response &response)
             addDocumentButton(button);
         }
     }
-    const QList<quint32> again = std::exchange(m_chooseAgain, {});
-    if (!again.isEmpty() && chooseAgain(again)) {
-        // The user's choice stands over a list read again after a gift-card window.
-    } else if (BillPay::firm("Bills/showLastToday", false).toBool()) {
+    if (ui->methodTransfer->isChecked())
+        payType_clicked();
+}
+
+// The one rule for the choice over a read of the bill list. The window's first list of the
+// patient's bills gets the preselection (the bills closed today with `Bills/showLastToday`, else
+// every bill). Every later read, whatever made it (a payment changed, a contract, a goods bill or
+// a gift card made, a save), keeps chosen the bills chosen before it that it still lists and
+// chooses nothing else: a user who chose one bill of three pays that one, not all three.
+void BillPayDialog::chooseAfterRead(const QList<quint32> &chosenBefore, bool patientsBills)
+{
+    if (m_preselected || !patientsBills) {
+        chooseAgain(chosenBefore);
+        return;
+    }
+    m_preselected = true;
+    if (BillPay::firm("Bills/showLastToday", false).toBool()) {
         const QDate today = Socket::dateTime().date();
         for (int row = 0; row < m_bills->rowCount(); ++row) {
             if (m_bills->record(row).value(BillsAdminModel::Closed).toDate() >= today)
@@ -550,8 +566,6 @@ void BillPayDialog::setBillList(const Data::Response &response)
     } else {
         ui->unpaidCheckAll->setChecked(true);
     }
-    if (ui->methodTransfer->isChecked())
-        payType_clicked();
 }
 
 qint64 BillPayDialog::updateTotals()
@@ -696,10 +710,8 @@ bool BillPayDialog::chooseAgain(const QList<quint32> &ids)
         if (ids.contains(m_bills->record(row).value(BillsAdminModel::Id).toUInt()))
             selection.select(m_bills->index(row, 0), m_bills->index(row, m_bills->columnCount() - 1));
     }
-    if (selection.isEmpty())
-        return false;
     ui->unpaidView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    return true;
+    return !selection.isEmpty();
 }
 
 void BillPayDialog::sumSelectedBills()

@@ -191,9 +191,11 @@ private:
     void loadPayTypes();
     void setUpPayKinds();
     QList<Chosen> chosenBills() const;
-    // The bills chosen now, chosen again over a list read anew; false when none of them is listed.
+    // The bills chosen now; chosen again, alone, over a list read anew (false when none of them is
+    // listed, and then none is chosen).
     QList<quint32> chosenIds() const;
     bool chooseAgain(const QList<quint32> &ids);
+    void chooseAfterRead(const QList<quint32> &chosenBefore, bool patientsBills);
     void sumSelectedBills();
     void updateSecondPart(bool fill);
     qint64 updateTotals();
@@ -244,9 +246,8 @@ private:
     qint64 m_rest = 0;
     // The patient's unbound prepayment as the last answer told it.
     qint64 m_prepayment = 0;
-    // The bills to choose again once the list that is read anew comes (a gift card was sold meanwhile);
-    // none: every listed bill is chosen.
-    QList<quint32> m_chooseAgain;
+    // The first list of the patient's bills was given its preselection; later lists keep the choice.
+    bool m_preselected = false;
     bool m_payBack = false;
     bool m_sendByEmail = false;
     bool m_saving = false;

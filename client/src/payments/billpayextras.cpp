@@ -162,11 +162,9 @@ void BillPayDialog::on_addGiftCard_clicked()
         sale.setPatientId(holder);
     sale.setParameter(QStringLiteral("name"), m_appoint.appPat().fullName(true));
     QPointer<BillPayDialog> self(this);
-    const QList<quint32> chosen = chosenIds();
-    s_payExtensions.sellGiftCard(this, sale, [self, chosen] {
+    s_payExtensions.sellGiftCard(this, sale, [self] {
         if (!self)
             return;
-        self->m_chooseAgain = chosen;
         self->getBillList();
         self->getPaymentList();
     });
@@ -397,13 +395,17 @@ void BillPayDialog::on_buttonAddBill_clicked()
     Data::Bill bill;
     bill.setType(Data::Bill::GoodsBill);
     auto *editor = new BillDialog(m_appoint, bill, true, false, this);
+    Data::Bill made;
     // An editor that could not open the bill has told the user why.
     if (editor->isConstructed()) {
         editor->setupDoctorSelection();
-        runEditor(*editor);
+        made = runEditor(*editor);
     }
     editor->deleteLater();
     loadPayTypes();
+    // The goods bill made here is listed to be paid.
+    if (made.billId() != 0)
+        getBillList(false);
 }
 
 void BillPayDialog::on_buttonProteesBill_clicked()
