@@ -57,6 +57,11 @@ private slots:
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(pay).value(QLatin1String("enabled")).toBool(); }));
         QVERIFY(m_walk.click(pay));
         QVERIFY(m_walk.waitFor(benefitPart(BenefitPayTitle, "name", QStringLiteral("unpaidView"))).value(QLatin1String("found")).toBool());
+        // Her two unpaid bills read and chosen: until then the window fills "Klient maksab" itself
+        // and would take the place of what she types.
+        const QJsonObject list = benefitPart(BenefitPayTitle, "name", QStringLiteral("unpaidView"));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return m_walk.chosenRows(list) == QList<int>({0, 1}); }),
+                     QStringLiteral("chosen %1 of %2").arg(m_walk.chosenRows(list).size()).arg(m_walk.find(list).value(QLatin1String("items")).toInt()));
     }
 
     // "Stebby" as the way to pay, its check pressed: the service's answer comes at once, the

@@ -86,11 +86,13 @@ class BillMoneyWalk : public QObject
     }
 
     // The pay window's one listed bill is the walk's, chosen, at its sum.
-    bool listsTheBillChosen()
+    // The pay window lists the bill alone, chosen (or, after a payment, listed and not chosen).
+    bool listsTheBillChosen(bool chosen = true)
     {
         const QJsonObject list = moneyIn(MoneyPayTitle, "name", QStringLiteral("unpaidView"));
         return m_walk.waitUntil([&] {
-            return m_walk.find(list).value(QLatin1String("items")).toInt() == 1 && m_walk.chosenRows(list) == QList<int>{0}
+            return m_walk.find(list).value(QLatin1String("items")).toInt() == 1
+                   && m_walk.chosenRows(list) == (chosen ? QList<int>{0} : QList<int>())
                    && cell(MoneyPayTitle, QStringLiteral("unpaidView"), 0, 2) == m_billNo
                    && cell(MoneyPayTitle, QStringLiteral("unpaidView"), 0, 11) == MoneyTotal;
         });
@@ -182,6 +184,12 @@ private slots:
         QVERIFY(pay("methodCash", QStringLiteral("30.00")));
         // Whether to print the bill: not now.
         QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QPushButton")}, {QStringLiteral("text"), QStringLiteral("Ei")}}));
+        // A save leaves the window ready for the next payment: the bill listed with its rest, none
+        // chosen, nothing asked; she chooses it again.
+        WALK_VERIFY2(listsTheBillChosen(false), QStringLiteral("after the payment chosen %1").arg(m_walk.chosenRows(moneyIn(MoneyPayTitle, "name", QStringLiteral("unpaidView"))).size()));
+        QVERIFY(m_walk.waitUntil([&] { return payValue("amountToPay1") == QLatin1String("0.00"); }));
+        QVERIFY(m_walk.click({{QStringLiteral("window"), MoneyPayTitle}, {QStringLiteral("name"), QStringLiteral("unpaidView")},
+                              {QStringLiteral("row"), 0}, {QStringLiteral("column"), 2}}));
         WALK_VERIFY2(m_walk.waitUntil([&] { return payValue("amountToPay1") == QLatin1String("46.30"); }),
                      QStringLiteral("asks %1").arg(payValue("amountToPay1")));
         QVERIFY(listsTheBillChosen());
