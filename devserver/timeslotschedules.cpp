@@ -148,6 +148,12 @@ void installTimeSlotSchedules(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Graafikut muudab juhataja.")));
             return;
         }
+        const QString missing = WriteChecks::missingRecords<Data::WorkScheduleTimeSlotList>(request.parameter(QStringLiteral("data")));
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "time slots", missing);
+            self->answer(session, refusal(request, missing));
+            return;
+        }
         const Data::WorkScheduleTimeSlotList sentSlots =
             request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotList>();
         // Every slot names a doctor and a clinic the server holds, or nothing of the request is kept;
