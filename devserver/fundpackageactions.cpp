@@ -277,12 +277,9 @@ void installFundPackageActions(DevServer &server)
         const Data::HKPackage package = record.data().value<Data::HKPackage>();
         if (!mayChangePackages(session))
             return logPackageRefusal(session, QStringLiteral("a new package"));
-        // A package is made of the bills it sends.
         const QString missing = WriteChecks::missingRecord(record.data(), qMetaTypeId<Data::HKPackage>());
         if (!missing.isEmpty())
             return logPackageRefusal(session, missing);
-        if (package.list().isEmpty())
-            return logPackageRefusal(session, QStringLiteral("a package of no bills"));
         // A package holds bills the server holds.
         for (const Data::BillStatus &bill : package.list()) {
             const QString unknown = WriteChecks::unknownReference(*self, {{"arve", WriteChecks::Named::Bill, bill.billId()}});

@@ -148,7 +148,14 @@ void installTimeSlotSchedules(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Graafikut muudab juhataja.")));
             return;
         }
-        const QString missing = WriteChecks::missingRecords<Data::WorkScheduleTimeSlotList>(request.parameter(QStringLiteral("data")));
+        // A schedule's slots, or the ids of those it deletes (then the list may be left out, and
+        // the ids may be none: a schedule already gone).
+        const QVariant data = request.parameter(QStringLiteral("data"));
+        const bool deletes = request.parameters().contains(QStringLiteral("toBeDeleted"));
+        const QString missing = deletes && !data.isValid()
+            ? QString()
+            : WriteChecks::missingRecords<Data::WorkScheduleTimeSlotList>(data, deletes ? WriteChecks::EmptyList::Allowed
+                                                                                      : WriteChecks::EmptyList::Refused);
         if (!missing.isEmpty()) {
             WriteChecks::refused(session, "time slots", missing);
             self->answer(session, refusal(request, missing));
