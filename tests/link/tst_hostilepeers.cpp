@@ -1892,9 +1892,10 @@ private slots:
         QVERIFY2(settledDown, qPrintable(QStringLiteral("%1 waiting, %2 whole").arg(waiting).arg(whole)));
         QVERIFY2(most <= limits.receiveBudget, qPrintable(QString::number(most)));
         QVERIFY2(waiting > 0, "every frame was taken whole");
-        // Beside the budget, each connection's bounded socket buffers (plain and encrypted) and
-        // the peers' own pieces in this process.
-        QVERIFY2(raised <= limits.receiveBudget + Peers * (3 * limits.readAhead + 2 * 1024 * 1024) + 32 * 1024 * 1024,
+        // Beside the budget, each connection's bounded socket buffers at both ends (plain and
+        // encrypted, each a TLS record past its size, as the machine's load lets them fill) and
+        // the peers' own pieces in this process: 200 MB alone, up to 263 MB under the suite.
+        QVERIFY2(raised <= limits.receiveBudget + Peers * (6 * limits.readAhead + 2 * 1024 * 1024) + 32 * 1024 * 1024,
                  qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
         // A connection of its own is still served.
         RawPeer bystander(link.server->port());
