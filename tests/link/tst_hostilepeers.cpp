@@ -1273,9 +1273,10 @@ private slots:
             charged = server.largestFrameCharge();
             atOnce = server.mostReadAtOnce();
         });
-        qInfo("each frame charged at most %lld kB beside its %lld kB image (%.1f times), %lld MB at once; "
+        qInfo("the records of nothing refused at %lld kB beside their %lld kB image (%.1f times); %lld MB at once; "
               "the peak raised by %lld MB",
-              charged >> 10, imageSize >> 10, double(charged + imageSize) / imageSize, atOnce >> 20, raised >> 20);
+              charged >> 10, qint64(overImage.size()) >> 10, double(charged + overImage.size()) / overImage.size(), atOnce >> 20,
+              raised >> 20);
         // The records' frame was refused at its own multiple, not before it; none took more.
         QVERIFY2(charged + overImage.size() <= limits.frameReadMultiple * overImage.size(), qPrintable(QString::number(charged)));
         // (its elements are charged in steps as the list grows: the last one did not fit)
