@@ -13,6 +13,7 @@
 #include "devserver/server.h"
 #include "devserver/toothentries.h"
 #include "devserver/store.h"
+#include "devserver/writechecks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -323,6 +324,9 @@ void installAppointDetails(DevServer &server)
     }, DevServer::Access::writes());
 
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecords<Data::ToothVisitList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "treatment entries", missing);
         applyToothEntryPush(*self, session->user(), record.data().value<Data::ToothVisitList>());
     });
 }

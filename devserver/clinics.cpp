@@ -266,6 +266,11 @@ void saveClinic(DevServer *server, ServerSession *session, const Data::Request &
         return;
     if (!writesClinics(*server, writer))
         return refuseClinic(server, session, request, QStringLiteral("no right to clinics"));
+    const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::Clinic>());
+    if (!missing.isEmpty()) {
+        WriteChecks::refused(session, "clinics", missing);
+        return server->answer(session, refusal(request, missing));
+    }
     Data::Clinic clinic = request.parameter(QStringLiteral("data")).value<Data::Clinic>();
     clinic.setName(clinic.name().trimmed());
     const Data::ClinicList clinics = stored(store);
@@ -444,6 +449,11 @@ void installClinics(DevServer &server)
     const DevServer::Handler earlierSetting = server.takeOver(Data::SettingType);
     server.setHandler(Data::SettingType, [self, earlierSetting](ServerSession *session, const Data::Request &request) {
         const Data::Setting setting = request.parameter(QStringLiteral("data")).value<Data::Setting>();
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::Setting>());
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "settings", missing);
+            return self->answer(session, refusal(request, missing));
+        }
         const QRegularExpressionMatch match = StebbyKey.match(QString::fromLatin1(setting.key()));
         if (!match.hasMatch()) {
             if (earlierSetting)

@@ -4,6 +4,7 @@
 #include "data/stream/response.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
+#include "devserver/writechecks.h"
 
 #include <QSqlQuery>
 
@@ -67,8 +68,9 @@ void installCompanies(DevServer &server)
         const QVariant data = record.parameter(QStringLiteral("data"));
         const int action = record.action();
         // Only a company record makes a company, and an added or changed one needs its name.
-        if (data.userType() != qMetaTypeId<Data::Company>()) {
-            self->answer(session, refusal(record, QStringLiteral("Firma andmed puuduvad")));
+        const QString missing = WriteChecks::missingRecord(data, qMetaTypeId<Data::Company>());
+        if (!missing.isEmpty()) {
+            self->answer(session, refusal(record, missing));
             return;
         }
         Data::Company company = data.value<Data::Company>();

@@ -315,6 +315,9 @@ void installContracts(DevServer &server)
             qWarning("contracts: an instalment link of user %u without rights refused", unsigned(session->user().id()));
             return;
         }
+        const QString missing = WriteChecks::missingRecords<Data::BillPartList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "contracts", missing);
         QSqlDatabase db = self->store()->database();
         for (const Data::BillPart &linked : record.data().value<Data::BillPartList>()) {
             const QList<Data::Contract> found = selectContracts(db, QStringLiteral(" WHERE id = ?"), linked.contractId());

@@ -3,6 +3,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/codetables.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -242,9 +243,12 @@ void installDiagnoses(DevServer &server)
                                "value INTEGER NOT NULL, PRIMARY KEY (userId, rhkId))"));
 
     server.setPushHandler(Data::RhkFavoriteType, [self](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecord(record.data(), qMetaTypeId<Data::RhkFavorite>());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "diagnosis favourites", missing);
         const Data::RhkFavorite favourite = record.data().value<Data::RhkFavorite>();
         if (favourite.rhkId() <= 0)
-            return;
+            return WriteChecks::refused(session, "diagnosis favourites", QStringLiteral("no diagnosis"));
         QSqlQuery query = diagnosisQuery(self);
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO rhkFavourites VALUES (?, ?, ?)"));
         query.addBindValue(session->user().id());

@@ -93,8 +93,9 @@ void installDirectiveAnswers(DevServer &server)
     ensureAnswerTable(*server.store());
     DevServer *self = &server;
     server.setPushHandler(Data::DirectiveAnswerType, [self](ServerSession *session, const Data::Response &record) {
-        if (!record.data().canConvert<Data::DirectiveAnswer>())
-            return;
+        const QString missing = WriteChecks::missingRecord(record.data(), qMetaTypeId<Data::DirectiveAnswer>());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "directive answers", missing);
         // Only the server marks an answer forwarded.
         Data::DirectiveAnswer pushed = record.data().value<Data::DirectiveAnswer>();
         QJsonObject params = pushed.params();
@@ -107,6 +108,9 @@ void installDirectiveAnswers(DevServer &server)
         if (!unknown.isEmpty())
             return WriteChecks::refused(session, "directive answers", unknown);
         if (pushed.id() == 0) {
+            // A new answer is of a patient's referral.
+            if (pushed.patientId() == 0)
+                return WriteChecks::refused(session, "directive answers", QStringLiteral("an answer of no patient"));
             addDirectiveAnswer(store, pushed);
             return;
         }

@@ -99,8 +99,9 @@ void installDirectives(DevServer &server)
     // The paper referrals' push: a new one (id 0) is stored under a new id, a stored one
     // changed or cancelled (action 2). A refused push is only logged, as pushes get no answer.
     server.setPushHandler(Data::DirectiveType, [self](ServerSession *session, const Data::Response &record) {
-        if (record.data().userType() != qMetaTypeId<Data::Directive>())
-            return WriteChecks::refused(session, "directives", QStringLiteral("pushed data is no referral"));
+        const QString missing = WriteChecks::missingRecord(record.data(), qMetaTypeId<Data::Directive>());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "directives", missing);
         const Data::Directive directive = record.data().value<Data::Directive>();
         const Data::User user = session->user();
         if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive(*self))) {
@@ -108,6 +109,9 @@ void installDirectives(DevServer &server)
             return;
         }
         if (directive.directiveId() == 0) {
+            // A new referral is a patient's.
+            if (directive.clientId() == 0)
+                return WriteChecks::refused(session, "directives", QStringLiteral("a referral of no patient"));
             const QString unknown = WriteChecks::unknownReference(
                 *self, {{"patsient", WriteChecks::Named::Patient, directive.clientId()}});
             if (!unknown.isEmpty())
@@ -133,8 +137,17 @@ void installDirectives(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus saatekirja salvestada")));
             return;
         }
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::Directive>());
+        if (!missing.isEmpty()) {
+            self->answer(session, answerTo(request, Data::StatusFailed, missing));
+            return;
+        }
         Data::Directive stored;
         if (action == Data::AddAction) {
+            if (directive.clientId() == 0) {
+                self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Saatekirjal puudub patsient")));
+                return;
+            }
             const QString unknown = WriteChecks::unknownReference(
                 *self, {{"patsient", WriteChecks::Named::Patient, directive.clientId()}});
             if (!unknown.isEmpty()) {

@@ -82,6 +82,11 @@ void installDocuments(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Puudub õigus dokumendipõhju muuta")));
             return;
         }
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::Document>());
+        if (!missing.isEmpty()) {
+            self->answer(session, refusal(request, missing));
+            return;
+        }
         Data::Document document = request.parameter(QStringLiteral("data")).value<Data::Document>();
         const bool withFile = request.parameter(QStringLiteral("blobUpdated")).toBool();
         const QByteArray file = request.parameter(QStringLiteral("blob")).toByteArray();

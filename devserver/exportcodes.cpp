@@ -86,6 +86,11 @@ void installExportCodes(DevServer &server)
             self->answer(session, exportAnswer(request, false, QStringLiteral("Õigused puuduvad")));
             return;
         }
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::ExportOption>());
+        if (!missing.isEmpty()) {
+            self->answer(session, exportAnswer(request, false, missing));
+            return;
+        }
         const Data::ExportOption option = request.parameter(QStringLiteral("data")).value<Data::ExportOption>();
         const bool exists = optionExists(*self, option);
         switch (request.action()) {
@@ -150,6 +155,10 @@ void installExportCodes(DevServer &server)
     // products are kept there); the mapping's changes are then applied here.
     const DevServer::PushHandler pushedLists = server.takeOverPush(Data::ImportExportType);
     server.setPushHandler(Data::ImportExportType, [self, pushedLists](ServerSession *session, const Data::Response &record) {
+        // What the imports push are price lists of something.
+        const QString missing = WriteChecks::missingRecords<Data::PriceList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "imports", missing);
         if (pushedLists)
             pushedLists(session, record);
         if (!mayMapCodes(session->user()) || record.parameter(QStringLiteral("type")).toString() != QLatin1String("serviceProduct"))

@@ -4,6 +4,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/storedrecords.h"
+#include "devserver/writechecks.h"
 
 #include <memory>
 
@@ -29,6 +30,13 @@ void installFavourites(DevServer &server)
     server.setHandler(Data::FavoritesType, [self, store](ServerSession *session, const Data::Request &request) {
         const quint32 userId = session->user().id();
         Data::Favorites phrase = request.parameter(QStringLiteral("data")).value<Data::Favorites>();
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::Favorites>());
+        if (!missing.isEmpty()) {
+            Data::Response refused = refusal(request, missing);
+            refused.setParameter(QStringLiteral("localId"), request.parameter(QStringLiteral("localId")));
+            self->answer(session, refused);
+            return;
+        }
         if (request.action() == Data::DeleteAction) {
             // Deletions are fire and forget: no answer, and only the owner's phrase goes.
             if (userId != 0 && store->phrases.contains(phrase.id()) && store->phrases.value(phrase.id()).first == userId)
@@ -42,7 +50,7 @@ void installFavourites(DevServer &server)
             return;
         }
         // A phrase is kept for its text.
-        if (request.parameter(QStringLiteral("data")).userType() != qMetaTypeId<Data::Favorites>() || phrase.text().trimmed().isEmpty()) {
+        if (phrase.text().trimmed().isEmpty()) {
             Data::Response refused = refusal(request, QStringLiteral("Fraasi tekst puudub"));
             refused.setParameter(QStringLiteral("localId"), request.parameter(QStringLiteral("localId")));
             self->answer(session, refused);

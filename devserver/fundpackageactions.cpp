@@ -250,6 +250,11 @@ void installFundPackageActions(DevServer &server)
         const Data::HKPackageStatus status = record.data().value<Data::HKPackageStatus>();
         if (!mayChangePackages(session))
             return logPackageRefusal(session, QStringLiteral("status of package %1").arg(status.packageId()));
+        const QString missing = WriteChecks::missingRecord(record.data(), qMetaTypeId<Data::HKPackageStatus>());
+        if (!missing.isEmpty())
+            return logPackageRefusal(session, missing);
+        if (packages->package(status.packageId()).id() == 0)
+            return logPackageRefusal(session, QStringLiteral("status of missing package %1").arg(status.packageId()));
         packages->setStatus(status.packageId(), status.status());
     });
     // A package's status asked as a change (6) is answered with the package as it is stored now,
@@ -272,8 +277,9 @@ void installFundPackageActions(DevServer &server)
         const Data::HKPackage package = record.data().value<Data::HKPackage>();
         if (!mayChangePackages(session))
             return logPackageRefusal(session, QStringLiteral("a new package"));
-        if (record.data().userType() != qMetaTypeId<Data::HKPackage>())
-            return logPackageRefusal(session, QStringLiteral("no package"));
+        const QString missing = WriteChecks::missingRecord(record.data(), qMetaTypeId<Data::HKPackage>());
+        if (!missing.isEmpty())
+            return logPackageRefusal(session, missing);
         // A package holds bills the server holds.
         for (const Data::BillStatus &bill : package.list()) {
             const QString unknown = WriteChecks::unknownReference(*self, {{"arve", WriteChecks::Named::Bill, bill.billId()}});
@@ -285,6 +291,9 @@ void installFundPackageActions(DevServer &server)
     server.setPushHandler(Data::BillStatusListType, [book](ServerSession *session, const Data::Response &record) {
         if (!mayChangePackages(session))
             return logPackageRefusal(session, QStringLiteral("bill statuses"));
+        const QString missing = WriteChecks::missingRecords<Data::BillStatusList>(record.data());
+        if (!missing.isEmpty())
+            return logPackageRefusal(session, missing);
         for (const Data::BillStatus &status : record.data().value<Data::BillStatusList>()) {
             Data::Bill bill = book->bill(status.billId());
             if (bill.billId() == 0)
@@ -302,6 +311,9 @@ void installFundPackageActions(DevServer &server)
             logPackageRefusal(session, QStringLiteral("bill statuses"));
             return self->answer(session, refusal(request, QStringLiteral("Puuduvad õigused")));
         }
+        const QString missing = WriteChecks::missingRecords<Data::BillStatusList>(request.parameter(QStringLiteral("data")));
+        if (!missing.isEmpty())
+            return self->answer(session, refusal(request, missing));
         const Data::BillStatusList statuses = request.parameter(QStringLiteral("data")).value<Data::BillStatusList>();
         for (const Data::BillStatus &status : statuses) {
             if (book->bill(status.billId()).billId() == 0)

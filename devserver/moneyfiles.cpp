@@ -234,11 +234,10 @@ void installMoneyFiles(DevServer &server)
         self->answer(session, response);
     }, DevServer::Access::reads());
     server.setPushHandler(Data::ImportExportType, [self, files](ServerSession *session, const Data::Response &record) {
-        // What the imports push are price lists; anything else is no import.
-        if (record.data().userType() != qMetaTypeId<Data::PriceList>()) {
-            WriteChecks::refused(session, "imports", QStringLiteral("no price list"));
-            return;
-        }
+        // What the imports push are price lists of something; anything else is no import.
+        const QString missing = WriteChecks::missingRecords<Data::PriceList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "imports", missing);
         QMutexLocker lock(&files->m_mutex);
         StoreBatch batch(self->store());
         files->m_importPushes.insert(files->m_importNumbers.take(), record);

@@ -162,10 +162,12 @@ void installOnlineBooking(DevServer &server)
 
     // A doctor's reasons in one clinic with their own lengths: listed by "clinicID"/"userID",
     // replaced whole (action 6) by "clinic"/"user" from managers.
+    // The table is the store's from the start: a request, refused or not, makes none.
+    QSqlQuery(server.store()->database())
+        .exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bookingAssignments (clinicId INTEGER, userId INTEGER, "
+                             "reasonId INTEGER, length INTEGER)"));
     server.setHandler(Data::HPAppReasonAssignmentListType, [self](ServerSession *session, const Data::Request &request) {
         QSqlQuery query(self->store()->database());
-        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bookingAssignments (clinicId INTEGER, userId INTEGER, "
-                                  "reasonId INTEGER, length INTEGER)"));
         if (request.action() == Data::ChangeAction) {
             if (!mayManageBooking(session->user())) {
                 self->answer(session, answerTo(request, Data::StatusFailed));
@@ -227,6 +229,11 @@ void installOnlineBooking(DevServer &server)
     server.setHandler(Data::HPAppReasonType, [self](ServerSession *session, const Data::Request &request) {
         if (!mayManageBooking(session->user())) {
             self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::HPAppReason>());
+        if (!missing.isEmpty()) {
+            self->answer(session, refusal(request, missing));
             return;
         }
         Data::HPAppReason sent = request.parameter(QStringLiteral("data")).value<Data::HPAppReason>();

@@ -45,8 +45,9 @@ void installOrderingRights(DevServer &server)
             qWarning("ordering rights: a push of user %u without the right refused", unsigned(session->user().id()));
             return;
         }
-        if (!record.data().canConvert<Data::UserList>())
-            return;
+        const QString missing = WriteChecks::missingRecords<Data::UserList>(record.data(), WriteChecks::EmptyList::Allowed);
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "ordering rights", missing);
         const Data::UserList users = record.data().value<Data::UserList>();
         // The list replaces the stored one whole: one user the server does not hold refuses it all.
         for (const Data::User &user : users) {

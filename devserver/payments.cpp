@@ -223,6 +223,12 @@ void installPayments(DevServer &server)
     server.takeOver(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, payments](ServerSession *session, const Data::Request &request) {
         if (request.action() == Data::AddAction) {
+            const QString missing = WriteChecks::missingRecords<Data::BillPaymentList>(request.parameter(QStringLiteral("data")));
+            if (!missing.isEmpty()) {
+                WriteChecks::refused(session, "payments", missing);
+                self->answer(session, refusal(request, missing));
+                return;
+            }
             self->answer(session, storePayments(*self, *book, *payments, session, request));
             return;
         }
@@ -235,6 +241,9 @@ void installPayments(DevServer &server)
     // "parentId"; a deletion may leave a paid bill short.
     const DevServer::PushHandler earlier = server.takeOverPush(Data::BillPaymentListType);
     server.setPushHandler(Data::BillPaymentListType, [self, book, earlier](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecords<Data::BillPaymentList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "payments", missing);
         Data::BillPaymentList rest;
         QList<quint32> deletedFrom;
         for (Data::BillPayment payment : record.data().value<Data::BillPaymentList>()) {
@@ -283,6 +292,9 @@ void installPayments(DevServer &server)
     });
 
     server.setPushHandler(Data::TransactionType, [self, payments](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecords<Data::TransactionList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "card transactions", missing);
         QMutexLocker lock(&payments->m_mutex);
         StoreBatch batch(self->store());
         for (Data::Transaction transaction : record.data().value<Data::TransactionList>()) {

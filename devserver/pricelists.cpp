@@ -219,10 +219,9 @@ void installPriceLists(DevServer &server)
             qInfo("price list push refused: user %u lacks the right", session->user().id());
             return;
         }
-        if (record.data().userType() != qMetaTypeId<Data::PriceList>()) {
-            qInfo("price list push refused: user %u sent no price list", session->user().id());
-            return;
-        }
+        const QString missing = WriteChecks::missingRecords<Data::PriceList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "price list", missing);
         const Data::PriceList list = record.data().value<Data::PriceList>();
         // Each price is of a clinic of the firm (0: the Fund's); a list names a few, each asked once.
         QHash<quint8, QString> clinics;

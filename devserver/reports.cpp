@@ -14,6 +14,7 @@
 #include "devserver/patients.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
+#include "devserver/writechecks.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -370,6 +371,13 @@ void installReports(DevServer &server)
     // Rows clients write are kept with who, from where and when; the earlier keeper counts them too.
     const DevServer::Handler earlier = server.takeOver(Data::LogDataClientActionType);
     server.setHandler(Data::LogDataClientActionType, [self, earlier](ServerSession *session, const Data::Request &request) {
+        // A row says what was done: the log is built from it, never from nothing.
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::LogDataRow>());
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "action log", missing);
+            self->answer(session, refusal(request, missing));
+            return;
+        }
         if (earlier)
             earlier(session, request);
         const Data::LogDataRow row = request.parameter(QStringLiteral("data")).value<Data::LogDataRow>();

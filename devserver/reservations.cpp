@@ -197,6 +197,12 @@ void installReservations(DevServer &server)
     server.setHandler(Data::ReserveType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
         Data::Reserved reserved = request.parameter(QStringLiteral("data")).value<Data::Reserved>();
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::Reserved>());
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "reservations", missing);
+            self->answer(session, refusal(request, missing));
+            return;
+        }
         const QString unknown = request.action() == Data::DeleteAction
             ? QString()
             : WriteChecks::unknownReference(*self, {{"patsient", WriteChecks::Named::Patient, reserved.patientID()}});

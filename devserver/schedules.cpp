@@ -494,6 +494,12 @@ void installWorkSchedules(DevServer &server)
                 noteList(session, request);
             return;
         }
+        const QString missing = WriteChecks::missingRecords<Data::WorkScheduleTimeSlotNoteList>(request.parameter(QStringLiteral("data")));
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "slot notes", missing);
+            self->answer(session, refusal(request, missing));
+            return;
+        }
         const Data::User user = session->user();
         Store &store = *self->store();
         const QDateTime now = self->now();
@@ -566,6 +572,9 @@ void installWorkSchedules(DevServer &server)
     // over the row of its weekday and time (an erased cell removes it); the doctor's rows then go to
     // every workstation.
     server.setPushHandler(Data::WorkScheduleListType, [self](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecords<Data::WorkScheduleItemList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "work schedules", missing);
         const Data::User sender = session->user();
         Store &store = *self->store();
         const Data::WorkScheduleItemList items = record.data().value<Data::WorkScheduleItemList>();

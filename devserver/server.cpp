@@ -26,6 +26,7 @@ ServerSession::ServerSession(DevServer *server, QSslSocket *socket)
     socket->setParent(this);
     connect(socket, &QIODevice::readyRead, this, &ServerSession::read);
     connect(socket, &QAbstractSocket::disconnected, this, [this] { m_server->sessionClosed(this); });
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &ServerSession::peerTookAnswers);
     const ServerLimits &limits = server->limits();
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
@@ -71,6 +72,41 @@ bool ServerSession::readingPaused() const
 {
     // The last record that filled the buffer may have overshot it by a TLS record or less.
     return m_socket->readBufferSize() > 0 && m_socket->bytesAvailable() >= m_socket->readBufferSize() - 16 * 1024;
+}
+
+qint64 ServerSession::unsentBytes() const
+{
+    qint64 parts = 0;
+    for (const QByteArray &part : m_parts)
+        parts += part.size();
+    return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() + parts;
+}
+
+bool ServerSession::holdsBack()
+{
+    const ServerLimits &limits = m_server->limits();
+    // A peer that sends and reads nothing would have the answers pile up here.
+    if (unsentBytes() > limits.unsentAnswers) {
+        m_waitsForPeer = true;
+        return true;
+    }
+    // What it sent before waits for the store, charged: the next frames wait unread.
+    return m_heldCharge > limits.heldFrames;
+}
+
+void ServerSession::peerTookAnswers()
+{
+    // Read on once half of what waited has gone, not at every record the peer takes.
+    if (m_waitsForPeer && unsentBytes() <= m_server->limits().unsentAnswers / 2) {
+        m_waitsForPeer = false;
+        read();
+    }
+}
+
+void ServerSession::noteFrameBoundary()
+{
+    // The next byte begins a frame of its own, timed from it.
+    m_frameTimed = false;
 }
 
 void ServerSession::noteHeld()
@@ -155,10 +191,14 @@ void ServerSession::read()
         return;
     if (!m_waitingFrame.isEmpty() && !readFrame(std::exchange(m_waitingFrame, QByteArray())))
         return;
+    m_waitsToReceive = false;
     QByteArray payload;
     while (!m_decoder.failed()) {
+        if (holdsBack())
+            return;
         // A session may sign in (and lift its limits) in the middle of what was read.
         if (m_decoder.next(payload)) {
+            noteFrameBoundary();
             if (!readFrame(payload) || (m_held && behindLoginFull()))
                 return;
             continue;
@@ -184,9 +224,27 @@ void ServerSession::read()
         if (available <= 0)
             break;
         // Never more than the socket holds: Qt sizes the array read into by what is asked.
-        const QByteArray bytes = m_socket->read(qMin(qMax<qint64>(1, needed), available));
+        const qint64 wanted = qMin(qMax<qint64>(1, needed), available);
+        // A frame larger than any before login takes its whole length of the process's budget
+        // for frames still arriving before its first byte past the header is read, or waits its
+        // turn, its bytes in the socket: the frames let in can each be finished, and the others
+        // hold nothing meanwhile.
+        if (m_receiving == 0 && m_decoder.frameLength() > m_server->limits().preLoginFrame) {
+            if (!m_server->takeReceiveBudget(this, m_decoder.frameLength())) {
+                m_waitsToReceive = true;
+                break;
+            }
+            m_receiving = m_decoder.frameLength();
+        }
+        const QByteArray bytes = m_socket->read(wanted);
         if (bytes.isEmpty())
             break;
+        if (!m_frameTimed && m_decoder.frameLength() == 0 && m_decoder.buffered() == 0) {
+            // Timed from its first byte, not from its last: a peer that sends a byte now and
+            // then keeps no frame open for longer.
+            m_frameTimed = true;
+            m_stall.start(m_server->limits().stallMs);
+        }
         m_decoder.feed(bytes);
         noteHeld();
     }
@@ -194,14 +252,17 @@ void ServerSession::read()
         closeSilent("a frame above the limits");
         return;
     }
-    if (m_decoder.frameLength() != 0 || m_decoder.buffered() != 0)
-        m_stall.start(m_server->limits().stallMs);
-    else
+    if (m_decoder.frameLength() == 0 && m_decoder.buffered() == 0) {
         m_stall.stop();
+        m_frameTimed = false;
+    }
 }
 
 bool ServerSession::readFrame(const QByteArray &payload)
 {
+    // What the frame held of the budget for frames arriving comes back once it is read (a frame
+    // that waits for the read budget keeps it).
+    const qint64 received = std::exchange(m_receiving, 0);
     const quint32 imageLimit = m_serializer.imageLimit();
     const quint32 statedSize = payload.size() > 4 ? Data::Stream::statedUncompressedSize(payload.constData()) : 0;
     // The stated size is what the reader lets the image grow to (it refuses a payload expanding
@@ -209,16 +270,22 @@ bool ServerSession::readFrame(const QByteArray &payload)
     const qint64 allowance = m_server->frameReadAllowance(statedSize, imageLimit);
     if (statedSize <= DecodedOnWorkerBytes) {
         const DecodedFrame decoded = decodeFrame(payload, imageLimit, allowance);
+        if (received != 0)
+            m_server->giveReceiveBudget(received);
         noteCharged(decoded.charged);
-        return take(decoded.value, decoded.refused, statedSize);
+        return take(decoded.value, decoded.refused, statedSize, decoded.charged);
     }
     m_stall.stop(); // the wait is the stand-in's, not the peer's
+    m_frameTimed = false;
     if (!m_server->takeReadBudget(this, allowance)) {
         // Unread until others' frames give back what they took; meanwhile this connection's
         // later bytes wait in its bounded socket buffer.
         m_waitingFrame = payload;
+        m_receiving = received;
         return false;
     }
+    if (received != 0)
+        m_server->giveReceiveBudget(received);
     m_decoding = true;
     // Owned by the server, so that the budget comes back when the frame is read even if its
     // connection was gone by then.
@@ -235,14 +302,14 @@ bool ServerSession::readFrame(const QByteArray &payload)
             return;
         self->m_decoding = false;
         self->noteCharged(decoded.charged);
-        if (self->take(decoded.value, decoded.refused, statedSize))
+        if (self->take(decoded.value, decoded.refused, statedSize, decoded.charged))
             self->read(); // what arrived meanwhile
     });
     watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit, allowance));
     return false;
 }
 
-bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes)
+bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes, qint64 charged)
 {
     if (refused) {
         closeSilent("a frame broke the reader's bounds");
@@ -258,7 +325,10 @@ bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes
         m_behindLoginBytes += imageBytes;
         return true;
     }
+    // What reading it took stays charged while it waits for the store.
+    m_handledCharge = charged + imageBytes;
     m_server->handle(this, value);
+    m_handledCharge = 0;
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
@@ -349,6 +419,13 @@ void DevServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    if (!admits(socket->peerAddress())) {
+        ++m_refusedConnections;
+        qInfo().noquote() << QStringLiteral("connection from %1 refused: too many").arg(socket->peerAddress().toString());
+        socket->abort();
+        delete socket;
+        return;
+    }
     socket->setLocalCertificate(m_certificate);
     socket->setPrivateKey(m_key);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone); // clients are identified by their login
@@ -357,6 +434,64 @@ void DevServer::incomingConnection(qintptr descriptor)
     auto *session = new ServerSession(this, socket);
     m_sessions.append(session);
     socket->startServerEncryption();
+}
+
+bool DevServer::admits(const QHostAddress &address) const
+{
+    // Before a login a connection costs what it may hold and a handshake: fewer of those are
+    // taken, per address and in all, than of signed-in ones.
+    int fromAddress = 0;
+    int anonymous = 0;
+    int anonymousFromAddress = 0;
+    for (const ServerSession *session : m_sessions) {
+        const bool same = session->peerAddress().isEqual(address);
+        fromAddress += same ? 1 : 0;
+        if (session->user().id() == 0) {
+            ++anonymous;
+            anonymousFromAddress += same ? 1 : 0;
+        }
+    }
+    return m_sessions.size() < m_limits.connections && fromAddress < m_limits.connectionsPerAddress
+        && anonymous < m_limits.anonymousConnections && anonymousFromAddress < m_limits.anonymousPerAddress;
+}
+
+bool DevServer::takeReceiveBudget(ServerSession *session, qint64 bytes)
+{
+    // In turn: a connection that waited goes before one that comes after it; a frame alone
+    // always comes in.
+    const bool first = m_waitingToReceive.isEmpty() || m_waitingToReceive.first() == session;
+    if (m_receivingBytes != 0 && (!first || m_receivingBytes + bytes > m_limits.receiveBudget)) {
+        if (!m_waitingToReceive.contains(session))
+            m_waitingToReceive.append(session);
+        return false;
+    }
+    m_waitingToReceive.removeAll(session);
+    m_receivingBytes += bytes;
+    m_mostReceiving = qMax(m_mostReceiving, m_receivingBytes);
+    return true;
+}
+
+void DevServer::giveReceiveBudget(qint64 bytes)
+{
+    m_receivingBytes -= bytes;
+    // The waiting connections are read from the event loop, not inside the one that gave back.
+    if (!m_waitingToReceive.isEmpty() && !m_wakeQueued) {
+        m_wakeQueued = true;
+        QMetaObject::invokeMethod(this, &DevServer::wakeReceivers, Qt::QueuedConnection);
+    }
+}
+
+void DevServer::wakeReceivers()
+{
+    m_wakeQueued = false;
+    // Each in the order it came; one that cannot have enough takes its place again, in order.
+    const QList<QPointer<ServerSession>> waiting = std::exchange(m_waitingToReceive, {});
+    for (const QPointer<ServerSession> &session : waiting) {
+        if (session)
+            session->read();
+        else if (session && !m_waitingToReceive.contains(session))
+            m_waitingToReceive.append(session);
+    }
 }
 
 qint64 DevServer::frameReadAllowance(qint64 imageBytes, quint32 imageLimit) const
@@ -372,14 +507,16 @@ bool DevServer::takeReadBudget(ServerSession *session, qint64 bytes)
     const qint64 servingShare = qint64(m_limits.frameReadMultiple) * DecodedOnWorkerBytes;
     // Those that came first go first, and a frame alone always goes.
     const bool first = m_waitingForBudget.isEmpty() || m_waitingForBudget.first() == session;
-    if (m_readOnWorkers != 0 && (!first || m_readOnWorkers + bytes > m_limits.readBudget - servingShare)) {
+    // The decoded frames that wait for the store hold what they were charged meanwhile.
+    const qint64 taken = m_readOnWorkers + m_heldCharge;
+    if (taken != 0 && (!first || taken + bytes > m_limits.readBudget - servingShare)) {
         if (!m_waitingForBudget.contains(session))
             m_waitingForBudget.append(session);
         return false;
     }
     m_waitingForBudget.removeAll(session);
     m_readOnWorkers += bytes;
-    m_mostReadAtOnce = qMax(m_mostReadAtOnce, m_readOnWorkers + servingShare);
+    m_mostReadAtOnce = qMax(m_mostReadAtOnce, m_readOnWorkers + m_heldCharge + servingShare);
     return true;
 }
 
@@ -405,6 +542,12 @@ void DevServer::giveReadBudget(qint64 bytes)
 void DevServer::sessionClosed(ServerSession *session)
 {
     m_waitingForBudget.removeAll(session);
+    m_waitingToReceive.removeAll(session);
+    if (const qint64 received = std::exchange(session->m_receiving, 0))
+        giveReceiveBudget(received);
+    for (const Waiting &held : m_waiting.value(session))
+        m_heldCharge -= held.charge;
+    session->m_heldCharge = 0;
     m_sessions.removeAll(session);
     m_loginQueues.remove(session);
     // What a connection's frames cost goes back to the system with it, not only to the heap.
@@ -580,14 +723,21 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
 void DevServer::takeInOrder(ServerSession *session, const QVariant &value)
 {
     const bool ping = value.userType() == Data::RequestMetaTypeId && value.value<Data::Request>().type() == Data::PingType;
+    // A frame that waits stays charged what reading it took, in the session and in the read
+    // budget, until it is handled: its connection reads no further past ServerLimits::heldFrames.
+    const qint64 charge = session->m_handledCharge;
     const auto waiting = m_waiting.find(session);
     if (waiting != m_waiting.end() && !ping) {
-        waiting->append({value, m_uptime.elapsed()});
+        waiting->append({value, m_uptime.elapsed(), charge});
+        session->m_heldCharge += charge;
+        m_heldCharge += charge;
         return;
     }
     if (process(session, value))
         return;
-    m_waiting[session].append({value, m_uptime.elapsed()});
+    m_waiting[session].append({value, m_uptime.elapsed(), charge});
+    session->m_heldCharge += charge;
+    m_heldCharge += charge;
     if (!m_storeRetry.isActive())
         m_storeRetry.start();
 }
@@ -612,11 +762,21 @@ void DevServer::retryWaiting()
                     answer(session, refusal(first.value.value<Data::Request>(), QStringLiteral("Andmebaas on hõivatud")));
             }
             // The session may have closed meanwhile, its queue with it.
-            if (m_waiting.contains(session) && !m_waiting[session].isEmpty())
-                m_waiting[session].removeFirst();
+            if (m_waiting.contains(session) && !m_waiting[session].isEmpty()) {
+                const qint64 charge = m_waiting[session].takeFirst().charge;
+                session->m_heldCharge -= charge;
+                m_heldCharge -= charge;
+            }
         }
-        if (m_waiting.contains(session) && m_waiting[session].isEmpty())
+        if (m_waiting.contains(session) && m_waiting[session].isEmpty()) {
             m_waiting.remove(session);
+            // What it sent meanwhile waited in its socket.
+            QPointer<ServerSession> guard(session);
+            QTimer::singleShot(0, this, [guard] {
+                if (guard)
+                    guard->read();
+            });
+        }
     }
     if (!m_waiting.isEmpty())
         m_storeRetry.start();

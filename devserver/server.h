@@ -70,6 +70,16 @@ public:
     qint64 mostHeldBytes() const { return m_mostHeld; }
     // Whether its socket has stopped reading, its buffer full while a frame waits.
     bool readingPaused() const;
+    // Bytes of the frame being received (or waiting to be read) counted against the process's
+    // budget for frames still arriving, and whether the connection waits for its turn in it.
+    qint64 receivingBytes() const { return m_receiving; }
+    bool waitsToReceive() const { return m_waitsToReceive; }
+    // Answers (and pushes) its peer has not taken yet; past ServerLimits::unsentAnswers the
+    // connection is read no further until they drain.
+    qint64 unsentBytes() const;
+    bool waitsForPeerToRead() const { return m_waitsForPeer; }
+    // What the frames it decoded and that wait for the store were charged, and how many wait.
+    qint64 heldCharge() const { return m_heldCharge; }
 
     friend class DevServer;
 
@@ -82,7 +92,7 @@ private:
     void closeSilent(const char *why);
     // Hands a decoded frame on (or keeps it behind a login being checked); false when the
     // session closed meanwhile.
-    bool take(const QVariant &value, bool refused, quint32 imageBytes);
+    bool take(const QVariant &value, bool refused, quint32 imageBytes, qint64 charged);
     bool behindLoginFull() const;
     // Reads one frame taken from the decoder, here or on a worker; false when the reading of this
     // connection stops for now (the frame waits for a worker or for the budget, or the session
@@ -90,6 +100,11 @@ private:
     bool readFrame(const QByteArray &payload);
     void noteHeld();
     void noteCharged(qint64 charged);
+    // Whether the connection is read no further for now: its peer reads no answers, or what it
+    // sent waits for the store.
+    bool holdsBack();
+    void peerTookAnswers();
+    void noteFrameBoundary();
 
     DevServer *m_server;
     QSslSocket *m_socket;
@@ -111,8 +126,15 @@ private:
     bool m_trickling = false;
     // The TLS handshake, then the login, must be done by this; stopped at login.
     QTimer m_deadline;
-    // A frame begun must keep arriving.
+    // A frame begun must have arrived within the stall limit of its first byte.
     QTimer m_stall;
+    bool m_frameTimed = false;
+    qint64 m_receiving = 0;
+    bool m_waitsToReceive = false;
+    bool m_waitsForPeer = false;
+    // The frame being handled now: what reading it was charged, its image included.
+    qint64 m_handledCharge = 0;
+    qint64 m_heldCharge = 0;
 };
 
 // What an anonymous peer may cost the stand-in. Before a login only small frames are read, and a
@@ -156,6 +178,23 @@ struct ServerLimits
     // A request that finds the store locked by another connection is tried again until this has
     // passed, then refused; below the 30 s a client waits for a save's answer.
     int storeBusyMs = 20000;
+    // What the frames still arriving may hold together, in all connections: a connection whose
+    // frame needs more waits, its further bytes in its socket and its peer's buffers, and takes
+    // its turn after those that waited before it. A frame no larger than one before login is not
+    // counted here: the connections are.
+    qint64 receiveBudget = 128 * 1024 * 1024;
+    // Connections from one address and in all, before a login and with one. A clinic's desks
+    // share an address, and the tests all come from 127.0.0.1.
+    int anonymousPerAddress = 256;
+    int anonymousConnections = 512;
+    int connectionsPerAddress = 1024;
+    int connections = 4096;
+    // A connection whose answers its peer has not taken pass this is read no further until
+    // they drain.
+    qint64 unsentAnswers = 4 * 1024 * 1024;
+    // A connection whose decoded frames wait for the store, charged past this together, is read
+    // no further until they are handled; what they were charged counts in the read budget.
+    qint64 heldFrames = 16 * 1024 * 1024;
 };
 
 class DevServer : public QTcpServer
@@ -272,7 +311,7 @@ public:
     // The most the elements of one frame read since the reset were charged, in bytes (besides
     // their image): a refused frame's charge stops at what its budget took.
     qint64 largestFrameCharge() const { return m_largestCharge; }
-    void resetFrameCharges() { m_largestCharge = 0; m_mostReadAtOnce = 0; }
+    void resetFrameCharges() { m_largestCharge = 0; m_mostReadAtOnce = 0; m_mostReceiving = 0; }
     // What a frame of this image may take while it is read (its image included), and the most
     // the frames read at once were allowed together since the reset.
     qint64 frameReadAllowance(qint64 imageBytes, quint32 imageLimit) const;
@@ -282,6 +321,17 @@ public:
     // now: the session is read again once what others took comes back.
     bool takeReadBudget(ServerSession *session, qint64 bytes);
     void giveReadBudget(qint64 bytes);
+    // Bytes of frames still arriving: whether a frame of this length may come in now (else it
+    // waits its turn, read again when some comes back), and what comes back.
+    bool takeReceiveBudget(ServerSession *session, qint64 bytes);
+    void giveReceiveBudget(qint64 bytes);
+    // Bytes of frames still arriving, in all connections, now and at most since the reset.
+    qint64 receivingBytes() const { return m_receivingBytes; }
+    qint64 mostReceivingBytes() const { return m_mostReceiving; }
+    // What the decoded frames that wait for the store were charged together, now.
+    qint64 heldFrameCharge() const { return m_heldCharge; }
+    // Connections refused at once for the limits of their address or of all.
+    int refusedConnections() const { return m_refusedConnections; }
 
     // ---- used by sessions ----
     void handle(ServerSession *session, const QVariant &value);
@@ -306,6 +356,8 @@ private:
     void serveRequest(ServerSession *session, const Data::Request &request, bool writes);
     void takeInOrder(ServerSession *session, const QVariant &value);
     void retryWaiting();
+    void wakeReceivers();
+    bool admits(const QHostAddress &address) const;
     void login(ServerSession *session, const Data::Request &request);
     void finishLogin(ServerSession *session, const Data::Request &request, const Data::User &user, const QString &cause);
     void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user,
@@ -352,6 +404,12 @@ private:
     qint64 m_readOnWorkers = 0;
     qint64 m_mostReadAtOnce = 0;
     QList<QPointer<ServerSession>> m_waitingForBudget;
+    qint64 m_receivingBytes = 0;
+    qint64 m_mostReceiving = 0;
+    QList<QPointer<ServerSession>> m_waitingToReceive;
+    bool m_wakeQueued = false;
+    qint64 m_heldCharge = 0;
+    int m_refusedConnections = 0;
     // A connection's password logins are checked one at a time; the rest wait here, a few.
     struct LoginQueue
     {
@@ -391,6 +449,7 @@ private:
     {
         QVariant value;
         qint64 since = 0;
+        qint64 charge = 0; // what reading it was charged, kept until it is handled
     };
     QHash<ServerSession *, QList<Waiting>> m_waiting;
     QTimer m_storeRetry;

@@ -20,9 +20,11 @@ void installSession(DevServer &server)
         const QVariant data = request.parameter(QStringLiteral("data"));
         const Data::Setting setting = data.value<Data::Setting>();
         // A setting is kept under its key; nothing else is one.
-        if (data.userType() != qMetaTypeId<Data::Setting>() || setting.key().trimmed().isEmpty()) {
-            WriteChecks::refused(session, "settings", QStringLiteral("no setting"));
-            self->answer(session, answerTo(request, Data::StatusFailed));
+        const QString missing = WriteChecks::missingRecord(data, qMetaTypeId<Data::Setting>());
+        if (!missing.isEmpty() || setting.key().trimmed().isEmpty()) {
+            const QString reason = missing.isEmpty() ? QStringLiteral("Seade nimetu") : missing;
+            WriteChecks::refused(session, "settings", reason);
+            self->answer(session, refusal(request, reason));
             return;
         }
         // The firm's values are the managers' to change; the settings window's own locks only

@@ -339,6 +339,9 @@ void installSupplier(DevServer &server)
     // A changed or removed clinic material: stored (a removed one dropped) and passed to the
     // firm's other workstations, never back to the one that sent it.
     server.setPushHandler(Data::MaterialListType, [self, relay](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecords<Data::MaterialList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "materials", missing);
         const Data::MaterialList changed = record.data().value<Data::MaterialList>();
         Data::MaterialList kept;
         StoreBatch batch(self->store());

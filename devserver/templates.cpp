@@ -9,6 +9,7 @@
 #include "devserver/messages.h"
 #include "devserver/server.h"
 #include "devserver/storedrecords.h"
+#include "devserver/writechecks.h"
 
 #include <QDataStream>
 
@@ -55,6 +56,9 @@ void installMessageTemplates(DevServer &server)
             qWarning("message template refused: the user may not change templates");
             return;
         }
+        const QString missing = WriteChecks::missingRecord(pushed.data(), qMetaTypeId<Data::MessageTemplate>());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "message templates", missing);
         Data::MessageTemplate changed = pushed.data().value<Data::MessageTemplate>();
         const int action = changed.action();
         changed.setAction(0);

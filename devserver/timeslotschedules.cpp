@@ -148,6 +148,19 @@ void installTimeSlotSchedules(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Graafikut muudab juhataja.")));
             return;
         }
+        // A schedule's slots, or the ids of those it deletes (then the list may be left out, and
+        // the ids may be none: a schedule already gone).
+        const QVariant data = request.parameter(QStringLiteral("data"));
+        const bool deletes = request.parameters().contains(QStringLiteral("toBeDeleted"));
+        const QString missing = deletes && !data.isValid()
+            ? QString()
+            : WriteChecks::missingRecords<Data::WorkScheduleTimeSlotList>(data, deletes ? WriteChecks::EmptyList::Allowed
+                                                                                      : WriteChecks::EmptyList::Refused);
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "time slots", missing);
+            self->answer(session, refusal(request, missing));
+            return;
+        }
         const Data::WorkScheduleTimeSlotList sentSlots =
             request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotList>();
         // Every slot names a doctor and a clinic the server holds, or nothing of the request is kept;

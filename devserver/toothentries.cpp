@@ -236,9 +236,15 @@ void installToothEntries(DevServer &server)
     // The same as the visit details apply when they are installed without the entries.
     server.takeOverPush(Data::ToothVisitType);
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecords<Data::ToothVisitList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "treatment entries", missing);
         applyToothEntryPush(*self, session->user(), record.data().value<Data::ToothVisitList>());
     });
     server.setPushHandler(Data::ToothVisitTypeManager, [self](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecords<Data::ToothVisitList>(record.data());
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "treatment entries", missing);
         const Data::User user = session->user();
         const bool manager = Data::Rights::mayChangeOthersToothEntries(Data::Rights::writerOf(user));
         for (const Data::ToothVisit &pushed : record.data().value<Data::ToothVisitList>()) {

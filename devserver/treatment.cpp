@@ -133,9 +133,12 @@ void installTreatment(DevServer &server)
         self->answer(session, response);
     }, DevServer::Access::reads());
     server.setPushHandler(Data::QuestionType, [self](ServerSession *session, const Data::Response &record) {
+        const QString missing = WriteChecks::missingRecords<Data::QuestionList>(record.data(), WriteChecks::EmptyList::Allowed);
+        if (!missing.isEmpty())
+            return WriteChecks::refused(session, "questionnaires", missing);
         const Data::QuestionList list = record.data().value<Data::QuestionList>();
         if (list.patientId() == 0 || list.appointId() == 0)
-            return;
+            return WriteChecks::refused(session, "questionnaires", QStringLiteral("a questionnaire of no patient or visit"));
         const QString unknown =
             WriteChecks::unknownReference(*self, {{"patsient", WriteChecks::Named::Patient, quint32(list.patientId())}});
         if (!unknown.isEmpty())

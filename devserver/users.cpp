@@ -472,6 +472,12 @@ void installUsers(DevServer &server)
         if (!WriteChecks::storedWriter(*self, session, nullptr, &writer))
             return;
         const Data::IpAccess rule = request.parameter(QStringLiteral("data")).value<Data::IpAccess>();
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::IpAccess>());
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "users", missing);
+            self->answer(session, refusal(request, missing));
+            return;
+        }
         if (!writesUsers(writer)) {
             qInfo().noquote() << QStringLiteral("users: IP rule refused from user %1").arg(writer.id());
             return;

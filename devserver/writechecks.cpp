@@ -1,6 +1,7 @@
 #include "devserver/writechecks.h"
 
 #include "data/records/user.h"
+#include "data/stream/serializer.h"
 #include "devserver/bills.h"
 #include "devserver/clinics.h"
 #include "devserver/firmsettings.h"
@@ -114,6 +115,22 @@ QString KnownReferences::unknown(std::initializer_list<Reference> references)
             return QStringLiteral("Tundmatu %1 %2").arg(QString::fromUtf8(reference.role)).arg(reference.id);
     }
     return QString();
+}
+
+QString missingRecord(const QVariant &data, int metaType)
+{
+    if (!data.isValid() || data.userType() != metaType)
+        return QStringLiteral("Kirje puudub");
+    // Compared as they travel: a record is its type's default when nothing of it says otherwise.
+    const Data::Stream::QtSerializer serializer;
+    if (serializer.image(data) == serializer.image(QVariant(metaType, nullptr)))
+        return emptyRecordReason();
+    return QString();
+}
+
+QString emptyRecordReason()
+{
+    return QStringLiteral("Kirje on tühi");
 }
 
 bool receptionistsSeeSensitive(DevServer &server)

@@ -71,6 +71,31 @@ private:
     QSet<quint32> m_clinics;
     QHash<QPair<int, quint32>, bool> m_known;
 };
+// The one rule by which no record is made from nothing, for a request's "data" and a push's
+// record alike: the write carries a record of its type, and one that holds something (a record
+// equal to its type's default, such as an unnamed clinic or a cash order of no sum, bill or
+// patient, is none). The refusal's reason, in the words the user is shown; empty when it does.
+QString missingRecord(const QVariant &data, int metaType);
+// The reason given for a record that is its type's default.
+QString emptyRecordReason();
+// The same for a list of records: of its type, with records (but a list that replaces another
+// whole, which may be emptied), none of them its type's default.
+enum class EmptyList { Refused, Allowed };
+template<class List>
+QString missingRecords(const QVariant &data, EmptyList empty = EmptyList::Refused)
+{
+    if (data.userType() != qMetaTypeId<List>())
+        return missingRecord(data, qMetaTypeId<List>());
+    const List list = data.value<List>();
+    if (list.isEmpty() && empty == EmptyList::Refused)
+        return emptyRecordReason();
+    for (const auto &record : list) {
+        const QString missing = missingRecord(QVariant::fromValue(record), qMetaTypeId<typename List::value_type>());
+        if (!missing.isEmpty())
+            return missing;
+    }
+    return QString();
+}
 // Receptionists may open and write referrals and prescriptions.
 bool receptionistsSeeSensitive(DevServer &server);
 // Logs a refused write of this kind.

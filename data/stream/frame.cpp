@@ -1,6 +1,7 @@
 #include "data/stream/frame.h"
 
 #include <QtEndian>
+#include <utility>
 
 namespace Data::Stream {
 
@@ -21,6 +22,10 @@ void FrameDecoder::feed(const QByteArray &bytes)
 {
     if (m_failed)
         return;
+    // A frame whose length is known grows into one block of its size, not by doubling into
+    // twice that with the old block beside the new one while it moves.
+    if (m_frameLength != 0 && m_buffer.capacity() < m_offset + qint64(m_frameLength))
+        m_buffer.reserve(int(m_offset + m_frameLength));
     m_buffer.append(bytes);
 }
 
@@ -46,6 +51,15 @@ bool FrameDecoder::next(QByteArray &payload)
         }
         if (buffered() < qint64(m_frameLength))
             break;
+        if (m_offset + qint64(m_frameLength) == m_buffer.size()) {
+            // The frame is all that is held: handed on as it is, not copied beside itself.
+            m_buffer.remove(0, m_offset);
+            payload = std::move(m_buffer);
+            m_buffer = QByteArray();
+            m_offset = 0;
+            m_frameLength = 0;
+            return true;
+        }
         payload = m_buffer.mid(m_offset, int(m_frameLength));
         m_offset += int(m_frameLength);
         m_frameLength = 0;

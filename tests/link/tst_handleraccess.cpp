@@ -4,11 +4,30 @@
 // write, by request or by push, but those every signed-in user makes of his own. Both go over
 // every type of the table, so that a new handler is in them.
 
+#include "data/records/anamnesis.h"
+#include "data/records/billparts.h"
+#include "data/records/clinic.h"
+#include "data/records/directive.h"
+#include "data/records/directiveanswer.h"
+#include "data/records/exportoption.h"
+#include "data/records/favorites.h"
+#include "data/records/healthfund.h"
+#include "data/records/hpappreason.h"
+#include "data/records/image.h"
+#include "data/records/ipaccess.h"
+#include "data/records/material.h"
 #include "data/records/message.h"
 #include "data/records/patient.h"
+#include "data/records/price.h"
+#include "data/records/proof.h"
+#include "data/records/region.h"
 #include "data/records/reserved.h"
 #include "data/records/setting.h"
 #include "data/records/sms.h"
+#include "data/records/toothvisit.h"
+#include "data/records/transaction.h"
+#include "data/records/user.h"
+#include "data/records/workschedule.h"
 #include "data/stream/requesttype.h"
 #include "devserver/cashdesk.h"
 #include "devserver/install.h"
@@ -19,6 +38,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -26,6 +46,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -105,17 +126,17 @@ QMap<QString, QByteArray> tableDigests(Store &store)
     return digests;
 }
 
-// The tables whose rows changed, but for the remembered answers of saves (and SQLite's own
-// numbering of them): a save answered keeps its answer, whatever it stored.
+// The tables whose rows changed, and those made, but for the remembered answers of saves (and
+// SQLite's own numbering of them): a save answered keeps its answer, whatever it stored.
 QStringList changedTables(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after)
 {
     QStringList changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (it.key() == QLatin1String("answered") || it.key() == QLatin1String("sqlite_sequence"))
             continue;
-        // A table a handler makes on its first request holds nothing yet.
-        static const QByteArray empty = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256);
-        if (before.value(it.key(), empty) != it.value())
+        if (!before.contains(it.key()))
+            changed << it.key() + QStringLiteral(" made");
+        else if (before.value(it.key()) != it.value())
             changed << it.key();
     }
     return changed;
@@ -158,6 +179,116 @@ Data::Patient patientToSave()
     patient.setPatientCode("49403136526");
     return patient;
 }
+
+// A record of the type each write carries, as its type makes one with nothing set (a list: one
+// such item): what a client that fills in nothing would send.
+template<class List>
+QVariant oneDefaultItem()
+{
+    List list;
+    list.append(typename List::value_type());
+    return QVariant::fromValue(list);
+}
+
+QVariant defaultRecordOf(int type)
+{
+    switch (type) {
+    case Data::ClinicType: return QVariant::fromValue(Data::Clinic());
+    case Data::DocumentType: return QVariant::fromValue(Data::Document());
+    case Data::BillPaymentListType: return oneDefaultItem<Data::BillPaymentList>();
+    case Data::TransactionType: return oneDefaultItem<Data::TransactionList>();
+    case Data::HKPackageType: return QVariant::fromValue(Data::HKPackage());
+    case Data::HKPackageStatusType: return QVariant::fromValue(Data::HKPackageStatus());
+    case Data::BillStatusListType: return oneDefaultItem<Data::BillStatusList>();
+    case Data::PriceListType:
+    case Data::ImportExportType: return oneDefaultItem<Data::PriceList>();
+    case Data::DirectiveType: return QVariant::fromValue(Data::Directive());
+    case Data::DirectiveAnswerType: return QVariant::fromValue(Data::DirectiveAnswer());
+    case Data::LogDataClientActionType: return QVariant::fromValue(Data::LogDataRow());
+    case Data::SettingType: return QVariant::fromValue(Data::Setting());
+    case Data::CompanyType: return QVariant::fromValue(Data::Company());
+    case Data::FavoritesType: return QVariant::fromValue(Data::Favorites());
+    case Data::ExportOptionsType: return QVariant::fromValue(Data::ExportOption());
+    case Data::MassMessageType: return QVariant::fromValue(Data::MassMessage());
+    case Data::SMSSendType: return QVariant::fromValue(Data::SMS());
+    case Data::HPAppReasonType: return QVariant::fromValue(Data::HPAppReason());
+    case Data::PatientType: return QVariant::fromValue(Data::Patient());
+    case Data::ReserveType: return QVariant::fromValue(Data::Reserved());
+    case Data::MaterialType: return QVariant::fromValue(Data::Material());
+    case Data::MaterialListType: return oneDefaultItem<Data::MaterialList>();
+    case Data::IpAccessType: return QVariant::fromValue(Data::IpAccess());
+    case Data::ToothVisitType:
+    case Data::ToothVisitTypeManager: return oneDefaultItem<Data::ToothVisitList>();
+    case Data::BillPartListType: return oneDefaultItem<Data::BillPartList>();
+    case Data::RhkFavoriteType: return QVariant::fromValue(Data::RhkFavorite());
+    case Data::ReminderListType: return QVariant::fromValue(Data::Reminder());
+    case Data::CitoUserRightsType: return oneDefaultItem<Data::UserList>();
+    case Data::ProofType: return QVariant::fromValue(Data::Proof());
+    case Data::WorkScheduleListType: return oneDefaultItem<Data::WorkScheduleItemList>();
+    case Data::WorkScheduleTimeSlotsListType: return oneDefaultItem<Data::WorkScheduleTimeSlotList>();
+    case Data::WorkScheduleTimeSlotsNotesListType: return oneDefaultItem<Data::WorkScheduleTimeSlotNoteList>();
+    case Data::MessageTemplateType: return QVariant::fromValue(Data::MessageTemplate());
+    case Data::QuestionType: return oneDefaultItem<Data::QuestionList>();
+    default: return QVariant();
+    }
+}
+
+// A write sent with no record, and with its type's default one where it carries a record.
+QVariantList sentRecords(int type)
+{
+    QVariantList records{QVariant()};
+    if (defaultRecordOf(type).isValid())
+        records << defaultRecordOf(type);
+    return records;
+}
+
+// The reason a refusal gives, in whichever of its forms the feature answers.
+QString reasonOf(const Data::Response &response)
+{
+    for (const char *key : {"error", "cause", "message", "reason"}) {
+        const QString text = response.parameter(QLatin1String(key)).toString();
+        if (!text.trimmed().isEmpty())
+            return text;
+    }
+    return response.data().type() == QVariant::String ? response.data().toString() : QString();
+}
+
+// Whether the stand-in logged a refusal since the last look: a refused push is only logged.
+class RefusalLog
+{
+public:
+    RefusalLog()
+    {
+        s_log = this;
+        m_previous = qInstallMessageHandler(&RefusalLog::note);
+    }
+    ~RefusalLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_log = nullptr;
+    }
+    bool take()
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::exchange(m_refused, false);
+    }
+
+private:
+    static void note(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (RefusalLog *log = s_log) {
+            if (text.contains(QLatin1String("refused"), Qt::CaseInsensitive)) {
+                QMutexLocker lock(&log->m_mutex);
+                log->m_refused = true;
+            }
+            log->m_previous(type, context, text);
+        }
+    }
+    static inline RefusalLog *s_log = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QMutex m_mutex;
+    bool m_refused = false;
+};
 
 } // namespace
 
@@ -373,9 +504,14 @@ private slots:
         QCOMPARE(typeNames(pushedOwn), typeNames(everyonePushes));
     }
 
-    // Every write of the table, and every kind of pushed record, sent with no record by a user of
-    // every right: nothing is stored. A company with an empty name, registry code and address
-    // was stored so, and an empty mass message queued.
+    // Every write of the table, with each action it takes, and every kind of pushed record, sent
+    // by a user of every right with no record and with its type's default record (a list of one
+    // default item): refused, the request answered with its reason, the push logged with it, and
+    // nothing stored, no table made. A company with an empty name, registry code and address was
+    // stored so, an empty mass message queued, an unnamed clinic and a document template added, a
+    // cash order of 0.00 and a card transaction kept, a Fund package made of nothing, the price
+    // list's stamp moved, an import kept, a referral and its answer of no patient stored, a blank
+    // row put into the action log, and a refused booking-reason list made its table.
     void noRecordIsMadeFromNothing()
     {
         DevServerThread server;
@@ -386,18 +522,33 @@ private slots:
             started = installStandIn(dev, StandInOptions());
             addUser(store, 61, QStringLiteral("juhataja"), AllRights);
             for (int type : dev.handledTypes()) {
-                // What these keep is no record made of what they are sent: the log lines and the
-                // action log, a new visit's id (taken before the visit is written), the
-                // microscope's count of the day, the run of an export script.
-                if (type == Data::LogMessageType || type == Data::LogDataClientActionType || type == Data::AppointType
-                    || type == Data::CounterType || type == Data::RunScriptType)
+                // What these keep is no record made of what they are sent: the log lines, a new
+                // visit's id (taken before the visit is written), the microscope's count of the
+                // day, the run of an export script.
+                if (type == Data::LogMessageType || type == Data::AppointType || type == Data::CounterType
+                    || type == Data::RunScriptType)
                     continue;
-                writes += dev.accessOf(type).writeExamples(type);
+                const HandlerAccess access = dev.accessOf(type);
+                // Every action the type writes with, besides the one its example has.
+                QSet<int> actions;
+                for (const HandlerAccess::Example &write : access.writeExamples(type)) {
+                    for (int action : {write.request.action(), 0, int(Data::ChangeAction), int(Data::DeleteAction), int(Data::AddAction)}) {
+                        HandlerAccess::Example other = write;
+                        other.request.setAction(action);
+                        const QString key = QStringLiteral("%1 %2").arg(action).arg(QString::fromUtf8(
+                            QJsonDocument(QJsonObject::fromVariantMap(other.request.parameters())).toJson(QJsonDocument::Compact)));
+                        if (access.writes(other.request) && !actions.contains(qHash(key))) {
+                            actions.insert(qHash(key));
+                            writes << other;
+                        }
+                    }
+                }
             }
             pushKinds = dev.pushedTypes();
         });
         QVERIFY(started);
-        QVERIFY(writes.size() > 80);
+        QVERIFY(writes.size() > 120);
+        RefusalLog log;
         Desk desk;
         QVERIFY(desk.signIn(server.port(), QStringLiteral("juhataja")));
         QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
@@ -407,37 +558,80 @@ private slots:
             return now;
         };
         QMap<QString, QByteArray> before = digest();
-        QStringList stored;
+        QStringList faults;
+        int defaults = 0;
+        QList<Data::Response> companies;
+        QObject::connect(desk.socket.get(), &Socket::receivedCompany, desk.socket.get(),
+                         [&companies](const Data::Response &company) { companies << company; });
         for (const HandlerAccess::Example &write : qAsConst(writes)) {
-            Data::Request empty = write.request;
-            QVariantMap parameters = empty.parameters();
-            parameters.remove(QStringLiteral("data"));
-            empty.setParameters(parameters);
-            // Some writes are answered, others only applied: the round trip after it waits for either.
-            desk.socket->send(empty, 10000);
-            QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
-            const QMap<QString, QByteArray> after = digest();
-            const QStringList changed = changedTables(before, after);
-            if (!changed.isEmpty())
-                stored << QStringLiteral("request %1 action %2 %3 (%4)")
-                              .arg(typeNames({empty.type()}))
-                              .arg(empty.action())
-                              .arg(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(parameters)).toJson(QJsonDocument::Compact)))
-                              .arg(changed.join(QStringLiteral(", ")));
-            before = after;
+            for (const QVariant &record : sentRecords(write.request.type())) {
+                if (record.isValid())
+                    ++defaults;
+                Data::Request sent = write.request;
+                QVariantMap parameters = sent.parameters();
+                parameters.remove(QStringLiteral("data"));
+                if (record.isValid())
+                    parameters.insert(QStringLiteral("data"), record);
+                sent.setParameters(parameters);
+                const Future<Data::Response> answer = desk.socket->send(sent, 10000);
+                QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
+                const QString what = QStringLiteral("request %1 action %2 %3%4")
+                                         .arg(typeNames({sent.type()}))
+                                         .arg(sent.action())
+                                         .arg(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(write.request.parameters()))
+                                                                    .toJson(QJsonDocument::Compact)))
+                                         .arg(record.isValid() ? QStringLiteral(" with a default %1").arg(QLatin1String(record.typeName()))
+                                                               : QStringLiteral(" with no record"));
+                const QMap<QString, QByteArray> after = digest();
+                const QStringList changed = changedTables(before, after);
+                before = after;
+                if (!changed.isEmpty()) {
+                    faults << QStringLiteral("%1: stored (%2)").arg(what, changed.join(QStringLiteral(", ")));
+                    continue;
+                }
+                // A write of no record type (its parameters say what it does) stores nothing;
+                // one that carries a record is refused by the record's rule, with its reason.
+                if (!defaultRecordOf(sent.type()).isValid())
+                    continue;
+                // Answers come in the order asked: the round trip's came, so this one's did. The
+                // link hands a company's answer to the cache, not to its caller.
+                Data::Response result;
+                if (answer.isFinished())
+                    result = answer.waitForResult(0, Data::Response());
+                else if (sent.type() == Data::CompanyType && companies.size() == 1)
+                    result = companies.takeFirst();
+                else {
+                    faults << QStringLiteral("%1: not answered").arg(what);
+                    continue;
+                }
+                companies.clear();
+                if (result.status() == Data::StatusSuccess)
+                    faults << QStringLiteral("%1: answered as done").arg(what);
+                else if (reasonOf(result).isEmpty())
+                    faults << QStringLiteral("%1: refused without its reason").arg(what);
+            }
         }
+        QVERIFY(defaults > 40);
         for (int kind : qAsConst(pushKinds)) {
-            QVERIFY(desk.socket->write(Data::Response(kind, QVariant()).toVariant()));
-            QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
-            const QMap<QString, QByteArray> after = digest();
-            const QStringList changed = changedTables(before, after);
-            if (!changed.isEmpty())
-                stored << QStringLiteral("push %1 (%2)").arg(typeNames({kind})).arg(changed.join(QStringLiteral(", ")));
-            before = after;
+            for (const QVariant &record : sentRecords(kind)) {
+                log.take();
+                QVERIFY(desk.socket->write(Data::Response(kind, record).toVariant()));
+                QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
+                const QString what = QStringLiteral("push %1%2").arg(typeNames({kind}))
+                                         .arg(record.isValid() ? QStringLiteral(" with a default %1").arg(QLatin1String(record.typeName()))
+                                                               : QStringLiteral(" with no record"));
+                const QMap<QString, QByteArray> after = digest();
+                const QStringList changed = changedTables(before, after);
+                before = after;
+                if (!changed.isEmpty())
+                    faults << QStringLiteral("%1: stored (%2)").arg(what, changed.join(QStringLiteral(", ")));
+                else if (defaultRecordOf(kind).isValid() && !log.take())
+                    faults << QStringLiteral("%1: refused without its reason").arg(what);
+            }
         }
-        for (const QString &write : qAsConst(stored))
-            qWarning("stored from nothing: %s", qPrintable(write));
-        QVERIFY2(stored.isEmpty(), qPrintable(QStringLiteral("%1 writes stored from nothing").arg(stored.size())));
+        for (const QString &fault : qAsConst(faults))
+            qWarning("made from nothing: %s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 writes not refused with their reason").arg(faults.size())));
     }
 
     // What every signed-in user writes, as the table marks it: his record and password, his own

@@ -11,6 +11,7 @@
 #include "tests/support/signallog.h"
 
 #include "data/records/appoint.h"
+#include "data/records/hpappreason.h"
 #include "data/records/patient.h"
 #include "data/records/price.h"
 #include "data/records/tooth.h"
@@ -439,6 +440,33 @@ private slots:
         RawPeer plain(link.server->port(), false);
         QVERIFY(LinkFixture::waitFor([&] { return plain.socket.state() == QAbstractSocket::ConnectedState; }));
         QVERIFY(plain.closedWithin(10000));
+    }
+
+    // A frame must have come whole within the stall limit of its first byte: a peer that sends
+    // a byte of it now and then is closed all the same. The limit started again at every byte,
+    // so that one byte a second kept a connection and its frame for ever.
+    void trickledFrameIsTimedFromItsFirstByte()
+    {
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        changeLimits(link, [](ServerLimits &limits) { limits.stallMs = 300; });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        QByteArray head(8, '\0');
+        qToLittleEndian<quint32>(60 * 1024, head.data());
+        qToBigEndian<quint32>(1024, head.data() + 4);
+        peer.sendBytes(head);
+        int trickled = 0;
+        // A byte at every look, far more often than the limit, until the connection is closed.
+        const bool closed = LinkFixture::waitFor([&] {
+            if (peer.socket.state() == QAbstractSocket::UnconnectedState)
+                return true;
+            peer.sendBytes(QByteArray(1, 't'));
+            ++trickled;
+            return false;
+        }, 20000);
+        QVERIFY2(closed, qPrintable(QStringLiteral("still open after %1 bytes").arg(trickled)));
+        QVERIFY(trickled < 60 * 1024);
     }
 
     void anonymousLockIsRefused()
@@ -1165,7 +1193,9 @@ private slots:
     // keys (an 8 MiB image, 1.6 MB on the wire), and one an 8 MiB record of long texts: each frame
     // is read within its multiple of its own image, the frames read at once within the process's
     // budget (the others wait unread in their sockets until it is free), and every one is taken
-    // in its turn. All ten searches were read at once: the stand-in grew by 679 MB.
+    // in its turn. All ten searches were read at once: the stand-in grew by 679 MB. A list of as
+    // large an image of records of nothing, which would take more than its multiple, is refused
+    // at it, its connection closed: the searches alone are read within theirs whatever the bound.
     void manyLargeFramesShareOneBudget()
     {
 #ifdef ZUVELO_SANITIZED
@@ -1178,11 +1208,36 @@ private slots:
         const QByteArray frame = Data::Stream::encodeFrame(qCompress(image, 1));
         const QByteArray texts = longTextsImage(int(imageSize / 17));
         const QByteArray textsFrame = Data::Stream::encodeFrame(qCompress(texts, 1));
+        // Records of default values, a few bytes of image each and a block of the heap: more than
+        // the multiple of the image would take to read whole, as a reader without bounds shows.
+        QByteArray overImage;
+        {
+            const auto nothing = [](int count) {
+                QList<Data::HPAppReasonAssignment> records;
+                records.reserve(count);
+                for (int i = 0; i < count; ++i)
+                    records.append(Data::HPAppReasonAssignment());
+                return Data::HPAppReasonAssignmentList(records);
+            };
+            Data::Stream::QtSerializer serializer;
+            const int each = int(serializer.image(QVariant::fromValue(nothing(1000))).size()
+                                 - serializer.image(QVariant::fromValue(nothing(0))).size())
+                / 1000;
+            const Data::HPAppReasonAssignmentList records = nothing(int((imageSize - 1024) / each));
+            overImage = serializer.image(QVariant::fromValue(records));
+            const QByteArray payload = serializer.serialize(QVariant::fromValue(records));
+            Data::Stream::resetRefusal();
+            QVERIFY(serializer.deserialize(payload).isValid());
+            QVERIFY2(serializer.charged() + overImage.size() > qint64(limits.frameReadMultiple) * overImage.size(),
+                     qPrintable(QStringLiteral("%1 bytes of image, %2 charged").arg(overImage.size()).arg(serializer.charged())));
+        }
+        QVERIFY(overImage.size() <= imageSize);
+        const QByteArray overFrame = Data::Stream::encodeFrame(qCompress(overImage, 1));
         LinkFixture link;
         link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
         std::vector<std::unique_ptr<RawPeer>> peers;
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < 12; ++i) {
             peers.push_back(std::make_unique<RawPeer>(link.server->port()));
             QVERIFY(peers.back()->ready());
             QVERIFY(peers.back()->signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
@@ -1200,7 +1255,9 @@ private slots:
         QVERIFY(resetPeakResident());
         for (int i = 0; i < 10; ++i)
             peers[size_t(i)]->sendBytes(frame);
-        RawPeer &honest = *peers.back();
+        RawPeer &overreaching = *peers.back();
+        overreaching.sendBytes(overFrame);
+        RawPeer &honest = *peers[10];
         honest.sendBytes(textsFrame);
         const Data::Request ping(Data::PingType);
         honest.send(ping);
@@ -1208,6 +1265,7 @@ private slots:
         // The searches are answered, one after another as the budget lets them be read; their
         // answers (which carry the filters back) wait unread in the peers' sockets.
         QVERIFY(LinkFixture::waitFor([&] { return searched->loadAcquire() == 10; }, 120000));
+        QVERIFY(overreaching.closedWithin(120000));
         const qint64 raised = peakResidentBytes() - before;
         qint64 charged = 0;
         qint64 atOnce = 0;
@@ -1215,13 +1273,19 @@ private slots:
             charged = server.largestFrameCharge();
             atOnce = server.mostReadAtOnce();
         });
-        qInfo("each frame charged at most %lld kB beside its %lld kB image (%.1f times), %lld MB at once; "
+        qInfo("the records of nothing refused at %lld kB beside their %lld kB image (%.1f times); %lld MB at once; "
               "the peak raised by %lld MB",
-              charged >> 10, imageSize >> 10, double(charged + imageSize) / imageSize, atOnce >> 20, raised >> 20);
+              charged >> 10, qint64(overImage.size()) >> 10, double(charged + overImage.size()) / overImage.size(), atOnce >> 20,
+              raised >> 20);
+        // The records' frame was refused at its own multiple, not before it; none took more.
+        QVERIFY2(charged + overImage.size() <= limits.frameReadMultiple * overImage.size(), qPrintable(QString::number(charged)));
+        // (its elements are charged in steps as the list grows: the last one did not fit)
+        QVERIFY2(charged + overImage.size() > limits.frameReadMultiple * overImage.size() * 3 / 4,
+                 qPrintable(QStringLiteral("%1 charged beside an image of %2").arg(charged).arg(overImage.size())));
         QVERIFY2(charged + imageSize <= limits.frameReadMultiple * imageSize, qPrintable(QString::number(charged)));
         QVERIFY2(atOnce <= limits.readBudget, qPrintable(QString::number(atOnce)));
         // Beside the budget, the frames themselves, held several times over by both ends.
-        QVERIFY2(raised <= limits.readBudget + 8 * 11 * frame.size() + 16 * 1024 * 1024,
+        QVERIFY2(raised <= limits.readBudget + 8 * 12 * frame.size() + 16 * 1024 * 1024,
                  qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
     }
 
@@ -1756,6 +1820,307 @@ private slots:
             QCOMPARE(peers[size_t(i)]->answerTo(logins.at(i), 60000).status(), int(Data::StatusSuccess));
         const qint64 allMs = all.elapsed();
         qInfo("200 logins in %lld ms; a ping meanwhile in %lld ms, with %d logins in", allMs, pingMs, loggedIn);
+    }
+
+    // Twenty signed-in peers each send all but a kilobyte of a 64 MiB frame: the bytes of frames
+    // still arriving are held within the process's budget for them, the connections that come
+    // after it has filled waiting their turn with their further bytes in their own buffers.
+    // Each frame held whatever it had received: ten such peers raised the stand-in by 658 MB,
+    // twenty by 1,310 MB.
+    void framesStillArrivingShareOneBudget()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        ServerLimits limits;
+        link.server->run([&limits](DevServer &server, Store &) { limits = server.limits(); });
+        constexpr int Peers = 20;
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < Peers; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+            QVERIFY(peers.back()->ready());
+            QVERIFY(peers.back()->signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        }
+        // A frame at the limit, its payload stating a small image; all of it but the last
+        // kilobyte is sent, a piece at a time as each peer's socket takes it.
+        const quint32 length = limits.frame - 16;
+        QByteArray head(8, '\0');
+        qToLittleEndian<quint32>(length, head.data());
+        qToBigEndian<quint32>(1024, head.data() + 4);
+        const qint64 toSend = qint64(length) + 4 - 1024;
+        const QByteArray piece(256 * 1024, 'f');
+        std::vector<qint64> sent(Peers, 0);
+        link.server->run([](DevServer &server, Store &) { server.resetFrameCharges(); });
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        QVERIFY(resetPeakResident());
+        for (auto &peer : peers)
+            peer->sendBytes(head);
+        std::fill(sent.begin(), sent.end(), head.size());
+        int waiting = 0;
+        int whole = 0;
+        const bool settledDown = LinkFixture::waitFor([&] {
+            for (int i = 0; i < Peers; ++i) {
+                RawPeer &peer = *peers[size_t(i)];
+                while (sent[size_t(i)] < toSend && peer.socket.bytesToWrite() + peer.socket.encryptedBytesToWrite() < 512 * 1024) {
+                    const qint64 step = qMin<qint64>(piece.size(), toSend - sent[size_t(i)]);
+                    peer.socket.write(piece.constData(), step);
+                    sent[size_t(i)] += step;
+                }
+            }
+            // Each connection either waits for its turn or holds all its peer sent.
+            waiting = 0;
+            whole = 0;
+            link.server->run([&](DevServer &server, Store &) {
+                for (ServerSession *session : server.sessions()) {
+                    if (session->waitsToReceive())
+                        ++waiting;
+                    else if (session->heldBytes() >= toSend - 8) // the frame's length is not kept
+                        ++whole;
+                }
+            });
+            return waiting + whole == Peers;
+        }, 120000);
+        const qint64 raised = peakResidentBytes() - before;
+        qint64 most = 0;
+        link.server->run([&most](DevServer &server, Store &) { most = server.mostReceivingBytes(); });
+        qInfo("%d frames held whole, %d waiting their turn; at most %lld MB of frames arriving at once; "
+              "the peak raised by %lld MB",
+              whole, waiting, most >> 20, raised >> 20);
+        QVERIFY2(settledDown, qPrintable(QStringLiteral("%1 waiting, %2 whole").arg(waiting).arg(whole)));
+        QVERIFY2(most <= limits.receiveBudget, qPrintable(QString::number(most)));
+        QVERIFY2(waiting > 0, "every frame was taken whole");
+        // Beside the budget, each connection's bounded socket buffers at both ends (plain and
+        // encrypted, each a TLS record past its size, as the machine's load lets them fill) and
+        // the peers' own pieces in this process: 200 MB alone, up to 263 MB under the suite.
+        QVERIFY2(raised <= limits.receiveBudget + Peers * (6 * limits.readAhead + 2 * 1024 * 1024) + 32 * 1024 * 1024,
+                 qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
+        // A connection of its own is still served.
+        RawPeer bystander(link.server->port());
+        QVERIFY(bystander.ready());
+        QVERIFY(bystander.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(bystander.settled());
+    }
+
+    // Two thousand peers connect before any login, each sending most of a frame of the size
+    // allowed before login: the connections of one address before login are limited, tighter
+    // than after it, and those beyond the limit are closed at once. Each was taken and held
+    // its frame: the stand-in grew by 377 to 381 MB.
+    void manyAnonymousConnectionsAreLimited()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        ServerLimits limits;
+        link.server->run([&limits](DevServer &server, Store &) { limits = server.limits(); });
+        QVERIFY(limits.anonymousPerAddress < limits.connectionsPerAddress);
+        constexpr int Peers = 2000;
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < Peers; ++i)
+            peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+        int taken = 0;
+        QVERIFY(LinkFixture::waitFor([&] {
+            taken = 0;
+            int closed = 0;
+            for (auto &peer : peers) {
+                taken += peer->socket.isEncrypted() ? 1 : 0;
+                closed += peer->socket.state() == QAbstractSocket::UnconnectedState ? 1 : 0;
+            }
+            return taken + closed == Peers;
+        }, 120000));
+        // Most of a frame of the largest size before login, from each taken.
+        QByteArray most(8, '\0');
+        qToLittleEndian<quint32>(limits.preLoginFrame - 16, most.data());
+        qToBigEndian<quint32>(1024, most.data() + 4); // the image it says it expands to
+        most += QByteArray(int(limits.preLoginFrame) - 1024, 'a');
+        for (auto &peer : peers) {
+            if (peer->socket.isEncrypted())
+                peer->sendBytes(most);
+        }
+        int holding = 0;
+        int refused = 0;
+        int sessions = 0;
+        qint64 mostHeld = 0;
+        QVERIFY2(LinkFixture::waitFor([&] {
+            link.server->run([&](DevServer &server, Store &) {
+                holding = 0;
+                mostHeld = 0;
+                for (ServerSession *session : server.sessions()) {
+                    holding += session->heldBytes() >= most.size() - 8 ? 1 : 0; // its length is not kept
+                    mostHeld = qMax(mostHeld, session->heldBytes());
+                }
+                sessions = server.sessionCount();
+                refused = server.refusedConnections();
+            });
+            return holding == taken;
+        }, 120000), qPrintable(QStringLiteral("%1 of %2 taken hold their frame; %3 sessions, most held %4").arg(holding).arg(taken).arg(sessions).arg(mostHeld)));
+        // What the refused peers of this process cost is theirs, not the stand-in's.
+        peers.erase(std::remove_if(peers.begin(), peers.end(),
+                                   [](const std::unique_ptr<RawPeer> &peer) { return !peer->socket.isEncrypted(); }),
+                    peers.end());
+        malloc_trim(0);
+        const qint64 raised = residentBytes() - before;
+        qInfo("%d of %d connections taken, %d refused at once, each holding its frame's %d kB; the process raised by %lld MB",
+              taken, Peers, refused, int(most.size() >> 10), raised >> 20);
+        QVERIFY2(taken <= limits.anonymousPerAddress, qPrintable(QString::number(taken)));
+        QVERIFY(refused >= Peers - limits.anonymousPerAddress);
+        // Both ends' TLS sessions and socket buffers of each taken connection, and its frame: some
+        // 480 kB a connection in this one process.
+        QVERIFY2(raised <= qint64(limits.anonymousPerAddress) * 640 * 1024, qPrintable(QStringLiteral("raised by %1 MB").arg(raised >> 20)));
+        peers.clear();
+        // Once they are gone, a client connects and signs in.
+        QVERIFY(LinkFixture::waitFor([&] {
+            int sessions = 0;
+            link.server->run([&sessions](DevServer &server, Store &) { sessions = server.sessionCount(); });
+            return sessions == 0;
+        }));
+        RawPeer late(link.server->port());
+        QVERIFY(late.ready());
+        QVERIFY(late.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+    }
+
+    // A peer sends three thousand code-table refreshes and reads none of the answers: once what it has not
+    // taken passes the bound, its connection is read no further, its requests waiting in its own
+    // buffers; when it reads, every search is answered, in the order sent. Every request was read
+    // and answered into the socket's buffer: the stand-in grew by 284 MB.
+    void peerThatReadsNoAnswersIsReadNoFurther()
+    {
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        ServerLimits limits;
+        link.server->run([&limits](DevServer &server, Store &) { limits = server.limits(); });
+        link.server->installCodeTables();
+        auto searched = std::make_shared<QAtomicInt>(0);
+        link.server->run([searched](DevServer &server, Store &) {
+            QObject::connect(&server, &DevServer::requestHandled, &server, [searched](int type) {
+                if (type == Data::TableRequestType)
+                    searched->ref();
+            });
+        });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        // It takes nothing more from the link than a small buffer holds.
+        peer.socket.setReadBufferSize(16 * 1024);
+        constexpr int Searches = 3000;
+        QList<Data::Request> sent;
+        QByteArray all;
+        for (int i = 0; i < Searches; ++i) {
+            sent << Data::Request(Data::TableRequestType);
+            all += Data::Stream::encodeFrame(peer.serializer.serialize(sent.last().toVariant()));
+        }
+        peer.sendBytes(all);
+        bool held = false;
+        qint64 unsent = 0;
+        QVERIFY(LinkFixture::waitFor([&] {
+            link.server->run([&](DevServer &server, Store &) {
+                if (ServerSession *session = sessionOf(server, 7)) {
+                    held = session->waitsForPeerToRead();
+                    unsent = session->unsentBytes();
+                }
+            });
+            return held || searched->loadAcquire() == Searches;
+        }, 120000));
+        const int answeredBefore = searched->loadAcquire();
+        qInfo("read no further after %d of %d requests, %lld kB of answers unsent", answeredBefore, Searches, unsent >> 10);
+        QVERIFY2(held, qPrintable(QStringLiteral("%1 requests answered into a peer that reads nothing").arg(answeredBefore)));
+        QVERIFY(answeredBefore < Searches);
+        // Once what waits passes the bound, no further request is read: one answer beyond it at most.
+        QVERIFY2(unsent <= 2 * limits.unsentAnswers, qPrintable(QString::number(unsent)));
+        // It reads: every search is answered, in the order it was sent.
+        peer.socket.setReadBufferSize(0);
+        QList<QByteArray> order;
+        QVERIFY(LinkFixture::waitFor([&] {
+            peer.answered(sent.last());
+            order.clear();
+            for (const Data::Response &answer : qAsConst(peer.answers)) {
+                if (answer.type() == Data::TableRequestType)
+                    order << answer.hash();
+            }
+            return order.size() >= Searches;
+        }, 120000));
+        QCOMPARE(order.size(), Searches);
+        for (int i = 0; i < Searches; ++i)
+            QCOMPARE(order.at(i), sent.at(i).hash());
+    }
+
+    // While another program holds the store's write lock, a peer's pushed records are decoded and
+    // wait for it: what reading them took stays charged until each is handled, and past the bound
+    // the connection reads no more of them; when the lock ends every one is applied and the charge
+    // is gone. The frames waiting for the store were kept uncharged, read on without end.
+    void framesHeldBehindTheStoresLockStayCharged()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("store.sqlite"));
+        DevServerThread server(QStringLiteral("server"), path);
+        constexpr int BulkType = 240; // a kind of record nobody else pushes
+        constexpr int Records = 200;
+        auto applied = std::make_shared<QAtomicInt>(0);
+        ServerLimits limits;
+        server.run([&](DevServer &dev, Store &store) {
+            dev.setRecording(false);
+            limits = dev.limits();
+            Data::User user;
+            user.setId(7);
+            user.setUserName(QStringLiteral("mari"));
+            user.setLevel(Data::User::DoctorLevel);
+            store.addUser(user, QStringLiteral("salajane"));
+            dev.setPushHandler(BulkType, [applied](ServerSession *, const Data::Response &) { applied->ref(); });
+        });
+        RawPeer peer(server.port());
+        QVERIFY(peer.ready());
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        // Records of 256 kB of texts each, a few kB on the wire.
+        QStringList texts;
+        for (int i = 0; i < 12 * 1024; ++i)
+            texts << QStringLiteral("rida %1").arg(i % 10);
+        Data::Response bulk(BulkType);
+        bulk.setData(texts);
+        const qint64 image = peer.serializer.image(bulk.toVariant()).size();
+        QByteArray all;
+        for (int i = 0; i < Records; ++i)
+            all += Data::Stream::encodeFrame(peer.serializer.serialize(bulk.toVariant()));
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("heldlocker"));
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            QSqlQuery lock(locker);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            server.run([](DevServer &dev, Store &) { dev.resetFrameCharges(); });
+            peer.sendBytes(all);
+            qint64 held = 0;
+            qint64 connectionHeld = 0;
+            qint64 frameCharge = 0;
+            QVERIFY(LinkFixture::waitFor([&] {
+                server.run([&](DevServer &dev, Store &) {
+                    held = dev.heldFrameCharge();
+                    frameCharge = dev.largestFrameCharge() + image;
+                    if (ServerSession *session = sessionOf(dev, 7))
+                        connectionHeld = session->heldCharge();
+                });
+                return connectionHeld > limits.heldFrames || connectionHeld >= Records * image;
+            }, 60000));
+            qInfo("%lld kB of decoded records held for the store, each charged %lld kB", held >> 10, frameCharge >> 10);
+            QCOMPARE(applied->loadAcquire(), 0);
+            QCOMPARE(held, connectionHeld);
+            QVERIFY2(held > limits.heldFrames && held <= limits.heldFrames + frameCharge, qPrintable(QString::number(held)));
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("heldlocker"));
+        QVERIFY(LinkFixture::waitFor([&] { return applied->loadAcquire() == Records; }, 60000));
+        qint64 left = -1;
+        server.run([&left](DevServer &dev, Store &) { left = dev.heldFrameCharge(); });
+        QCOMPARE(left, qint64(0));
     }
 };
 
