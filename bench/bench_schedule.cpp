@@ -446,7 +446,7 @@ int main(int argc, char **argv)
         },
         [&] { bareFill(model, items); });
     const double search = searchTimes.first, bareSearch = searchTimes.second;
-    std::printf("%-40s %9.2f ms   bare QStandardItemModel %9.2f ms   ratio %.2f (goal <= 2); %d rows\n",
+    std::printf("%-40s %9.2f ms   bare QStandardItemModel %9.2f ms   ratio %.2f (goal <= 1.5); %d rows\n",
                 "5000 free periods filled and sorted", search, bareSearch, search / bareSearch,
                 dialog.resultModel()->rowCount());
     return 0;

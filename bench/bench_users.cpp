@@ -229,7 +229,7 @@ int main(int argc, char **argv)
     std::printf("users list of %d from a 14 answer to repainted: %.1f ms, bare insert loop and sorted QTreeView %.1f ms, "
                 "ratio %.2f (goal <= 1.5)\n",
                 Users, listed.first, listed.second, listed.first / listed.second);
-    std::printf("name filter keystroke over %d users: %.2f ms, bare QSortFilterProxyModel %.2f ms, ratio %.2f (goal <= 2)\n", Users,
+    std::printf("name filter keystroke over %d users: %.2f ms, bare QSortFilterProxyModel %.2f ms, ratio %.2f (goal <= 1.5)\n", Users,
                 filtered.first, filtered.second, filtered.first / filtered.second);
-    return listed.first / listed.second > 1.5 || filtered.first / filtered.second > 2 ? 1 : 0;
+    return listed.first / listed.second > 1.5 || filtered.first / filtered.second > 1.5 ? 1 : 0;
 }
