@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -163,9 +164,6 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     bareView.resize(page.view->size());
     bareView.show();
-    QTableView filterView;
-    filterView.resize(1200, 700);
-    filterView.show();
     QApplication::processEvents();
 
     // The bare rows come from the database in the list's order, for the proxy to keep.
@@ -206,12 +204,38 @@ int main(int argc, char **argv)
     const auto listed = Bench::medianInTurns(
         Rounds, [&] { pageList(users(++round)); }, [&] { bareList(users(++round)); });
 
-    // The bare filter runs over the same users, through a plain proxy.
+    // The bare filter runs over the same users held as plain code holds rows it has read (the page
+    // keeps the names it has read too), through a plain sorting proxy, in a tree view laid out as
+    // the page's list.
+    QStandardItemModel bareRows;
+    {
+        const QAbstractItemModel *source = model.doctorListModel();
+        bareRows.setColumnCount(source->columnCount());
+        for (int row = 0; row < source->rowCount(); ++row) {
+            QList<QStandardItem *> cells;
+            for (int column = 0; column < source->columnCount(); ++column)
+                cells << new QStandardItem(source->index(row, column).data(Qt::EditRole).toString());
+            bareRows.appendRow(cells);
+        }
+    }
     QSortFilterProxyModel bareProxy;
-    bareProxy.setSourceModel(model.doctorListModel());
+    bareProxy.setSourceModel(&bareRows);
     bareProxy.setFilterKeyColumn(2);
     bareProxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    bareProxy.setSortCaseSensitivity(Qt::CaseInsensitive);
+    bareProxy.sort(2);
+    QTreeView filterView;
+    filterView.setRootIsDecorated(false);
+    filterView.setUniformRowHeights(true);
+    filterView.setAlternatingRowColors(true);
     filterView.setModel(&bareProxy);
+    for (int column = 0; column < bareProxy.columnCount(); ++column) {
+        filterView.setColumnHidden(column, page.view->isColumnHidden(column));
+        filterView.setColumnWidth(column, page.view->columnWidth(column));
+    }
+    filterView.resize(page.view->size());
+    filterView.show();
+    QApplication::processEvents();
     const QStringList typed = {"t", "ta", "tam", "tamm", "tamm1", "tamm", "tam", "ta", "t", ""};
     int key = 0;
     int bareKey = 0;
