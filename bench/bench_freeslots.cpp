@@ -178,6 +178,7 @@ int main(int argc, char **argv)
         QPair<double, double> times;
         double stages[4];
         int visits, periods;
+        QList<double> runs[5]; // the searches and each stage, run by run
     };
     const auto series = [&](int months) {
         last = till(months);
@@ -187,9 +188,21 @@ int main(int argc, char **argv)
         for (QList<double> &stage : stages)
             stage.clear();
         Series s;
-        s.times = Bench::medianInTurns(5, search, bare);
-        for (int i = 0; i < 4; ++i)
+        QList<double> searches;
+        s.times = Bench::medianInTurns(
+            5,
+            [&] {
+                QElapsedTimer timer;
+                timer.start();
+                search();
+                searches << timer.nsecsElapsed() / 1e6;
+            },
+            bare);
+        for (int i = 0; i < 4; ++i) {
             s.stages[i] = Bench::median(stages[i]);
+            s.runs[i + 1] = stages[i];
+        }
+        s.runs[0] = searches;
         s.visits = bareRows;
         s.periods = found;
         return s;
@@ -205,12 +218,18 @@ int main(int argc, char **argv)
     if (growth) {
         Series grown = series(Months * 10);
         // A series at the size run while the machine was busier than during the 10x one makes every
-        // growth over it look small: the size is measured again after the 10x series (and once more
-        // when the two are more than a fifth apart), and the quickest counts.
-        Series again = series(Months);
-        if (std::max(again.times.first, atSize.times.first) > 1.2 * std::min(again.times.first, atSize.times.first))
-            again = lower(again, series(Months));
-        atSize = lower(atSize, again);
+        // growth over it look small: the size is measured in two more series after the 10x one, and
+        // a figure at the size is the median of the fifteen runs, so that a series far off the
+        // others does not count.
+        const Series second = series(Months), third = series(Months);
+        for (int i = 0; i < 5; ++i) {
+            const double pooled = Bench::median(atSize.runs[i] + second.runs[i] + third.runs[i]);
+            if (i == 0)
+                atSize.times.first = pooled;
+            else
+                atSize.stages[i - 1] = pooled;
+        }
+        atSize.times.second = Bench::median({atSize.times.second, second.times.second, third.times.second});
         // The stand-in's answer handles the visits it reads; the other stages the periods shown.
         const auto goalOf = [&](int stage) {
             return stage == 1 ? Bench::stageGrowthGoal(atSize.visits, grown.visits)

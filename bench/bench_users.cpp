@@ -2,7 +2,7 @@
 // the list is repainted, beside the same rows (every column and the user-clinic rows) written by
 // bare prepared statements and shown through a sorting QSortFilterProxyModel in a QTreeView laid
 // out as the page's list; and a keystroke of the name filter until repainted, beside a bare
-// QSortFilterProxyModel over the same model, measured in the same run.
+// QSortFilterProxyModel over the same rows held in a plain item model, measured in the same run.
 
 #include "bench/benchtiming.h"
 #include "client/src/admin/settingsdialoguser.h"
