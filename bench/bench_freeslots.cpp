@@ -218,18 +218,36 @@ int main(int argc, char **argv)
     if (growth) {
         Series grown = series(Months * 10);
         // A series at the size run while the machine was busier than during the 10x one makes every
-        // growth over it look small: the size is measured in two more series after the 10x one, and
-        // a figure at the size is the median of the fifteen runs, so that a series far off the
-        // others does not count.
-        const Series second = series(Months), third = series(Months);
-        for (int i = 0; i < 5; ++i) {
-            const double pooled = Bench::median(atSize.runs[i] + second.runs[i] + third.runs[i]);
-            if (i == 0)
-                atSize.times.first = pooled;
-            else
-                atSize.stages[i - 1] = pooled;
+        // growth over it look small. The size is measured in two more series after the 10x one; the
+        // bare SELECT, run in turn with each search, reads its rows once and grows as they do, so
+        // that while the SELECT of the series kept has grown more than a seventh less than the rows,
+        // they ran on a busier machine than the 10x series, and the size is measured again (at most
+        // six series). A figure at the size is the median of the fifteen runs of the three series
+        // whose SELECT was quickest, so that a series far off the others does not count.
+        QList<Series> sized{atSize, series(Months), series(Months)};
+        const double rowsGrowth = double(grown.visits) / atSize.visits;
+        const auto pooled = [&] {
+            QList<Series> quickest = sized;
+            std::sort(quickest.begin(), quickest.end(),
+                      [](const Series &a, const Series &b) { return a.times.second < b.times.second; });
+            Series s = quickest.first();
+            for (int i = 0; i < 5; ++i) {
+                const double median = Bench::median(quickest.at(0).runs[i] + quickest.at(1).runs[i] + quickest.at(2).runs[i]);
+                if (i == 0)
+                    s.times.first = median;
+                else
+                    s.stages[i - 1] = median;
+            }
+            s.times.second = quickest.at(1).times.second;
+            return s;
+        };
+        atSize = pooled();
+        while (grown.times.second / atSize.times.second < rowsGrowth / 1.15 && sized.size() < 6) {
+            std::printf("  (the SELECT at the size grew %.2f, the rows %.2f: the size measured again)\n",
+                        grown.times.second / atSize.times.second, rowsGrowth);
+            sized << series(Months);
+            atSize = pooled();
         }
-        atSize.times.second = Bench::median({atSize.times.second, second.times.second, third.times.second});
         // The stand-in's answer handles the visits it reads; the other stages the periods shown.
         const auto goalOf = [&](int stage) {
             return stage == 1 ? Bench::stageGrowthGoal(atSize.visits, grown.visits)
