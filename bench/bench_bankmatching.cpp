@@ -1,6 +1,8 @@
 // Matching 500 bank-statement lines to patients and unpaid bills, with the stand-in answering
-// each bill query in 20 ms, beside 500 bare bill queries of the same references in the same run.
+// each bill query in 20 ms, beside 500 bare bill queries of the same references in the same run,
+// five runs of each in turns.
 
+#include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/payors/import20022dialog.h"
@@ -85,31 +87,45 @@ int main(int argc, char **argv)
         insert.exec();
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    for (int line = 0; line < count; ++line) {
-        Data::Request request(Data::BillListType, QString());
-        request.setParameter(QStringLiteral("payor"), 1);
-        request.setParameter(QStringLiteral("noRows"), true);
-        request.setParameter(QStringLiteral("status"), 2);
-        request.setParameter(QStringLiteral("refNo"), reference(line));
-        link.socket->wait(request, 5000);
-    }
-    const double bareMs = timer.nsecsElapsed() / 1e6;
+    const auto bare = [&] {
+        for (int line = 0; line < count; ++line) {
+            Data::Request request(Data::BillListType, QString());
+            request.setParameter(QStringLiteral("payor"), 1);
+            request.setParameter(QStringLiteral("noRows"), true);
+            request.setParameter(QStringLiteral("status"), 2);
+            request.setParameter(QStringLiteral("refNo"), reference(line));
+            link.socket->wait(request, 5000);
+        }
+    };
 
     Lines lines;
     Import20022Dialog dialog;
     dialog.show();
-    timer.restart();
-    dialog.automagPatients();
-    const double matchMs = timer.nsecsElapsed() / 1e6;
-    int matched = 0;
-    for (int row = 0; row < lines.table.rowCount(); ++row)
-        matched += lines.table.index(row, 15).data(Qt::EditRole).toUInt() != 0;
-    if (matched != count / 2) {
-        std::fprintf(stderr, "matched %d lines, not %d\n", matched, count / 2);
-        return 1;
+    const auto matchedLines = [&] {
+        int matched = 0;
+        for (int row = 0; row < lines.table.rowCount(); ++row)
+            matched += lines.table.index(row, 15).data(Qt::EditRole).toUInt() != 0;
+        return matched;
+    };
+    // Untimed before each run: the dialog's run before it matched every line it could; the dialog
+    // matches the lines as read, its matches of the run before (never saved) dropped.
+    int turn = 0;
+    QList<int> matched;
+    const auto unmatched = [&] {
+        if (turn++ % 2 == 1) {
+            matched << matchedLines();
+            return;
+        }
+        lines.table.revertAll();
+    };
+    const QPair<double, double> times = Bench::medianInTurns(5, unmatched, [&] { dialog.automagPatients(); }, bare);
+    for (int lines : qAsConst(matched)) {
+        if (lines != count / 2) {
+            std::fprintf(stderr, "matched %d lines, not %d\n", lines, count / 2);
+            return 1;
+        }
     }
+    const double matchMs = times.first, bareMs = times.second;
     std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f (goal <= 1.2)\n", "matching 500 bank lines", matchMs,
                 "500 bare bill queries", bareMs, matchMs / bareMs);
     return 0;

@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     const QPair<double, double> times = Bench::medianInTurns(Runs, editor, bare);
     std::printf("%-60s %9.2f ms\n", "bill editor: stored 200-row bill, construction to first paint", times.first);
     std::printf("%-60s %9.2f ms\n", "bare QTreeView over a QStandardItemModel of the rows", times.second);
-    std::printf("ratio %.2f (goal <= 2)\n", times.first / times.second);
+    std::printf("ratio %.2f (goal <= 1.5)\n", times.first / times.second);
 
     // A discount keystroke on a new bill's patient page: the page's VAT, final sum and tab title.
     Data::Patient patient = stored.patient();

@@ -114,19 +114,11 @@ void fillBaseline(QStandardItemModel &model, QTableView &view, const Data::Appoi
     }
 }
 
-double timeIt(int steps, const std::function<void(int)> &step)
+// A figure per step: the medians of the calendar's and the bare table's steps, taken in turns.
+void report(const char *what, double ms, double baseMs, double goal)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < steps; ++i)
-        step(i);
-    return timer.nsecsElapsed() / 1e6;
-}
-
-void report(const char *what, double ms, double baseMs, int steps, double limit)
-{
-    std::printf("%-40s %9.2f ms per step   bare QTableView %9.2f ms   ratio %.2f (goal <= %.0f)\n", what, ms / steps,
-                baseMs / steps, ms / baseMs, limit);
+    std::printf("%-40s %9.2f ms per step   bare QTableView %9.2f ms   ratio %.2f (goal <= %g)\n", what, ms, baseMs, ms / baseMs,
+                goal);
 }
 
 } // namespace
@@ -199,9 +191,10 @@ int main(int argc, char **argv)
     bare.show();
     QApplication::processEvents();
 
+    // Each step of the calendar in turn with the bare table's, so that other work on the machine
+    // weighs on both alike.
     const int frames = 30;
-    const double repaint = timeIt(frames, [&](int) { calendar.viewport()->repaint(); });
-    const double bareRepaint = timeIt(frames, [&](int) { bare.viewport()->repaint(); });
+    const auto repaint = Bench::medianInTurns(frames, [&] { calendar.viewport()->repaint(); }, [&] { bare.viewport()->repaint(); });
 
     const auto scrollDay = [](QTableView &view) {
         QScrollBar *bar = view.verticalScrollBar();
@@ -214,21 +207,24 @@ int main(int argc, char **argv)
         return steps;
     };
     int scrollSteps = 0;
-    const double scroll = timeIt(3, [&](int) { scrollSteps += scrollDay(calendar); });
     int bareSteps = 0;
-    const double bareScroll = timeIt(3, [&](int) { bareSteps += scrollDay(bare); });
+    const auto scroll = Bench::medianInTurns(5, [&] { scrollSteps = scrollDay(calendar); }, [&] { bareSteps = scrollDay(bare); });
 
     const int changes = 14;
-    const double dayChange = timeIt(changes, [&](int i) {
-        const int day = (i + 1) % Days;
-        calendar.setDateCalendar(Monday.addDays(day));
-        AppointManager::instance()->receiveAppointList(week.at(day));
-        calendar.viewport()->repaint();
-    });
-    const double bareDayChange = timeIt(changes, [&](int i) {
-        fillBaseline(bareModel, bare, week.at((i + 1) % Days));
-        bare.viewport()->repaint();
-    });
+    int change = 0;
+    int bareChange = 0;
+    const auto dayChange = Bench::medianInTurns(
+        changes,
+        [&] {
+            const int day = (++change) % Days;
+            calendar.setDateCalendar(Monday.addDays(day));
+            AppointManager::instance()->receiveAppointList(week.at(day));
+            calendar.viewport()->repaint();
+        },
+        [&] {
+            fillBaseline(bareModel, bare, week.at((++bareChange) % Days));
+            bare.viewport()->repaint();
+        });
 
     // The waiting list: 200 entries of the shown doctors and days, then 50 announcements of one
     // changed entry each, every one repainted.
@@ -298,10 +294,10 @@ int main(int argc, char **argv)
         });
 
     std::printf("calendar: %d doctors x %d days x %d visits, three tags each (%d on the shown day); %d rows scrolled per pass\n",
-                Doctors, Days, VisitsPerDay, int(calendar.appointments().size()), scrollSteps / 3);
-    report("full repaint", repaint, bareRepaint, frames, 3);
-    report("scrolling a day row by row", scroll, bareScroll * scrollSteps / qMax(1, bareSteps), scrollSteps, 3);
-    report("day change, relay to painted", dayChange, bareDayChange, changes, 2);
+                Doctors, Days, VisitsPerDay, int(calendar.appointments().size()), scrollSteps);
+    report("full repaint", repaint.first, repaint.second, 1.5);
+    report("scrolling a day row by row", scroll.first / qMax(1, scrollSteps), scroll.second / qMax(1, bareSteps), 1.5);
+    report("day change, relay to painted", dayChange.first, dayChange.second, 1.5);
     std::printf("%-40s %9.2f ms per step   bare QListView   %9.2f ms   ratio %.2f (goal <= 2; %d entries listed, %d and %d "
                 "paints)\n",
                 "waiting list, one announcement painted", pair.first, pair.second, pair.first / pair.second, waiting.rowCount(),

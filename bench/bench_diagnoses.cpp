@@ -3,7 +3,8 @@
 // typed alike in the same run, in turns: the same rows (code and description, read once into a
 // QStringListModel in code order), the typed text found by halving the sorted list as the
 // field's completer finds it, shown in a popup of uniform rows (a tree view, drawn as the
-// field's) of the field's popup size, unfiltered with the matching row current. A plain
+// field's, with its style sheet and its favourites check box) of the field's popup size,
+// unfiltered with the matching row current. A plain
 // QCompleter resets its completion model at every key, and its popup lays out every row again:
 // the plain field moves the current row of a list laid out once, which is the work the field's
 // popup does.
@@ -16,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -110,6 +112,13 @@ int main(int argc, char **argv)
     plainPopup.setUniformRowHeights(true);
     plainPopup.setModel(&plainRows);
     plainPopup.setFixedSize(400, 250);
+    // Drawn as the field's popup is: a strip at its top for the favourites box, and the box.
+    plainPopup.setStyleSheet(QStringLiteral("padding-top: 23px;"));
+    QCheckBox favourites(QStringLiteral("Näita ainult lemmikdiagnoose"), &plainPopup);
+    favourites.setStyleSheet(QStringLiteral("padding-top: 0px;"));
+    favourites.adjustSize();
+    favourites.move(6, 2);
+    favourites.setFocusPolicy(Qt::NoFocus);
     QObject::connect(&plainField, &QLineEdit::textEdited, [&](const QString &text) {
         const auto at = std::lower_bound(lines.constBegin(), lines.constEnd(), text, [](const QString &line, const QString &prefix) {
             return QString::compare(line, prefix, Qt::CaseInsensitive) < 0;

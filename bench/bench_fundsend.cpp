@@ -6,6 +6,7 @@
 // stand-in answers each bill query after the time the first argument gives (default 5 ms, a round
 // trip to a practice server on the clinic's network; 0 measures the processing alone).
 
+#include "bench/benchtiming.h"
 #include "client/lib/future/localwait.h"
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/bills/billsadminmodel.h"
@@ -203,22 +204,25 @@ int main(int argc, char **argv)
     }
     Model model;
 
-    QElapsedTimer timer;
-    timer.start();
-    if (!bareSend(link.socket.get(), ids)) {
-        std::fprintf(stderr, "the bare calls did not send every bill\n");
-        return 1;
-    }
-    const double bareMs = timer.nsecsElapsed() / 1e6;
-    // The window sends the same bills again, from their state before.
-    link.server->run([&](DevServer &server, Store &) {
-        BillBook *book = BillBook::of(server);
-        for (quint32 id : ids) {
-            Data::Bill bill = book->bill(id);
-            bill.setStatus(Data::BillStatus(id, 2));
-            book->put(bill);
-        }
-    });
+    // Every run sends the same bills from their state before: none sent yet.
+    const auto unsent = [&] {
+        link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            for (quint32 id : ids) {
+                Data::Bill bill = book->bill(id);
+                bill.setStatus(Data::BillStatus(id, 2));
+                book->put(bill);
+            }
+        });
+    };
+    const auto allSent = [&] {
+        int sent = 0;
+        link.server->run([&](DevServer &server, Store &) {
+            for (quint32 id : ids)
+                sent += BillBook::of(server)->bill(id).status().status() == 7 ? 1 : 0;
+        });
+        return sent;
+    };
 
     BillAdminDialog window;
     window.show();
@@ -240,26 +244,40 @@ int main(int argc, char **argv)
     // The user clicks in a window already painted: its first paint is no part of the send.
     QTest::qWaitForWindowExposed(&window);
     QCoreApplication::processEvents();
-    timer.restart();
-    window.on_btnHKPackRTA_clicked();
-    // Waits as the application's own event loop does, woken by each answer: a wait that sleeps
-    // between looks would add its naps to every batch's Fund answer.
-    QTimer watchdog;
-    watchdog.start(100);
-    QElapsedTimer limit;
-    limit.start();
-    while (!(window.xteeDialog() && !window.xteeDialog()->isVisible()) && limit.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double sendMs = timer.nsecsElapsed() / 1e6;
-    int sent = 0;
-    link.server->run([&](DevServer &server, Store &) {
-        for (quint32 id : ids)
-            sent += BillBook::of(server)->bill(id).status().status() == 7 ? 1 : 0;
-    });
-    if (sent != count) {
-        std::fprintf(stderr, "%d bills marked sent, not %d\n", sent, count);
+    bool failed = false;
+    const auto windowSend = [&] {
+        window.on_btnHKPackRTA_clicked();
+        // Waits as the application's own event loop does, woken by each answer: a wait that sleeps
+        // between looks would add its naps to every batch's Fund answer. The send ends when its
+        // dialog, shown for the first batch, is closed.
+        QTimer watchdog;
+        watchdog.start(100);
+        QElapsedTimer limit;
+        limit.start();
+        bool shown = false;
+        while (limit.elapsed() < 600000) {
+            MispXteeDialog *dialog = window.xteeDialog();
+            shown = shown || (dialog && dialog->isVisible());
+            if (shown && !dialog->isVisible())
+                break;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    };
+    const auto bare = [&] { failed = failed || !bareSend(link.socket.get(), ids); };
+    // Before each run, untimed: the run before marked every bill sent; then none is.
+    bool ran = false;
+    const auto checkedAndUnsent = [&] {
+        failed = failed || (ran && allSent() != count);
+        ran = true;
+        unsent();
+    };
+    const QPair<double, double> times = Bench::medianInTurns(5, checkedAndUnsent, windowSend, bare);
+    failed = failed || allSent() != count;
+    if (failed) {
+        std::fprintf(stderr, "a send did not mark every one of the %d bills sent\n", count);
         return 1;
     }
+    const double sendMs = times.first, bareMs = times.second;
     std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f (goal <= 1.3)\n",
                 qPrintable(QStringLiteral("sending 500 fund bills (%1 ms)").arg(answerMs)), sendMs, "the same calls, bare",
                 bareMs, sendMs / bareMs);

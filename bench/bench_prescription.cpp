@@ -2,8 +2,9 @@
 // read for the run), beside the same four GROUP BY statements run into bare QSqlQueryModels and
 // read to the end, as the pick lists must be for typing to find every row; and a second open,
 // which reuses the pick lists, beside the first. Then one keystroke in the product picker until
-// its list is painted, beside a bare QSortFilterProxyModel filtering the same rows by "contains"
-// in a tree view of the list's size.
+// its list is painted, beside a plain QCompleter of the same settings (the same rows, column, case,
+// "contains" filter, unsorted, a tree view popup of the list's columns and size) under a plain field, typed
+// alike; the rows both lists show are compared first.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
@@ -14,8 +15,9 @@
 #include "data/core/registry.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
-#include <QSortFilterProxyModel>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -175,42 +177,78 @@ int main(int argc, char **argv)
     picker.resize(300, 24);
     picker.show();
     auto *pickList = qobject_cast<DrugsCompleter *>(picker.completer());
-    QSortFilterProxyModel bareFilter;
-    bareFilter.setSourceModel(model->drugsDrugModel());
-    bareFilter.setFilterKeyColumn(1);
-    bareFilter.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    QTreeView bareList;
-    bareList.setRootIsDecorated(false);
-    bareList.setModel(&bareFilter);
-    bareList.resize(900, 500);
-    bareList.show();
+    // The plain picker: a QCompleter set as the product picker's is, over the same rows.
+    QLineEdit plainField;
+    plainField.resize(300, 24);
+    plainField.show();
+    auto *plainList = new QTreeView;
+    plainList->setRootIsDecorated(false);
+    plainList->setAlternatingRowColors(true);
+    QCompleter plain;
+    plain.setPopup(plainList);
+    plain.setCompletionColumn(1);
+    plain.setCaseSensitivity(Qt::CaseInsensitive);
+    plain.setFilterMode(Qt::MatchContains);
+    plain.setCompletionMode(QCompleter::PopupCompletion);
+    plain.setModelSorting(QCompleter::UnsortedModel);
+    plain.setModel(model->drugsDrugModel());
+    plainList->header()->setStretchLastSection(true);
+    for (int column = 0; column < pickList->popupView()->model()->columnCount(); ++column)
+        plainList->setColumnWidth(column, pickList->popupView()->columnWidth(column));
+    // As high as the picker's list, as many rows as its height takes; as wide as it is shown (the
+    // picker keeps its list within the screen).
+    plainList->setMaximumSize(pickList->popupView()->maximumSize());
+    plain.setMaxVisibleItems(pickList->popupView()->maximumHeight());
+    plainField.setCompleter(&plain);
     app.processEvents();
     const QString prefix = QStringLiteral("ravim 12");
+    const auto start = [&] {
+        picker.clear();
+        pickList->popup()->hide();
+        typeInto(&picker, prefix);
+        plainField.clear();
+        plain.popup()->hide();
+        typeInto(&plainField, prefix);
+        app.processEvents();
+    };
+    // The rows each list shows: their catalogue ids in the list's order.
+    const auto shownIds = [](const QCompleter &list) {
+        QStringList ids;
+        const QAbstractItemModel *rows = list.completionModel();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            ids << rows->index(row, 0).data().toString();
+        return ids;
+    };
+    start();
+    plainList->setFixedWidth(pickList->popup()->width());
+    typeInto(&picker, QStringLiteral("3"));
+    typeInto(&plainField, QStringLiteral("3"));
+    app.processEvents();
+    const int shownRows = pickList->completionCount();
+    const int plainShownRows = plain.completionCount();
+    const bool open = pickList->popup()->isVisible();
+    if (!open || !plain.popup()->isVisible() || shownIds(*pickList).isEmpty() || shownIds(*pickList) != shownIds(plain)
+        || pickList->popup()->size() != plain.popup()->size()) {
+        std::fprintf(stderr, "the plain picker shows other rows than the product picker (%d and %d rows, %dx%d and %dx%d)\n",
+                     pickList->completionCount(), plain.completionCount(), pickList->popup()->width(),
+                     pickList->popup()->height(), plain.popup()->width(), plain.popup()->height());
+        return 1;
+    }
     const auto keystroke = Bench::medianInTurns(
-        15,
-        [&] {
-            picker.clear();
-            pickList->popup()->hide();
-            typeInto(&picker, prefix);
-            bareFilter.setFilterFixedString(prefix);
-            app.processEvents();
-        },
+        15, start,
         [&] {
             typeInto(&picker, QStringLiteral("3"));
             pickList->popupView()->viewport()->repaint();
         },
         [&] {
-            bareFilter.setFilterFixedString(prefix + QLatin1Char('3'));
-            bareList.viewport()->repaint();
+            typeInto(&plainField, QStringLiteral("3"));
+            plainList->viewport()->repaint();
         });
-    typeInto(&picker, QStringLiteral("3"));
-    bareFilter.setFilterFixedString(prefix + QLatin1Char('3'));
     std::printf("%-58s %9d\n", "product rows", model->drugsDrugModel()->rowCount());
-    std::printf("%-58s %9d / %d\n", "rows shown after the keystroke: picker / bare", pickList->completionCount(),
-                bareFilter.rowCount());
-    std::printf("%-58s %9s\n", "picker list open", pickList->popup()->isVisible() ? "yes" : "NO");
+    std::printf("%-58s %9d / %d, the same\n", "rows shown after the keystroke: picker / plain", shownRows, plainShownRows);
+    std::printf("%-58s %9s\n", "picker list open", open ? "yes" : "NO");
     std::printf("%-58s %9.2f ms\n", "product picker, one keystroke until the list shows", keystroke.first);
-    std::printf("%-58s %9.2f ms\n", "baseline: bare proxy contains-filter in a tree view", keystroke.second);
+    std::printf("%-58s %9.2f ms\n", "baseline: a plain QCompleter of the same settings", keystroke.second);
     std::printf("product picker keystroke: ratio %.2f (goal <= 1.5)\n", keystroke.first / keystroke.second);
     return 0;
 }

@@ -1,7 +1,8 @@
 // A report answer of 100,000 bill rows x 12 columns to the report view with its columns sized,
-// and to CSV, beside a bare SQLite query of the same rows (plus a plain write of them for the
-// CSV); a 100,000-row action-log answer to the sized log beside the same bare query, and Ctrl+A on
-// it beside a bare table selecting the same rows. With `--growth` each runs over 1,000,000 rows too.
+// beside a bare SQLite query of the same rows; the report to CSV beside the same cells joined and
+// written by plain code; a 100,000-row action-log answer to the sized log beside a plain table
+// model over the same rows in a tree view sized to its contents, and Ctrl+A on it beside a bare
+// table selecting the same rows. With `--growth` each runs over 1,000,000 rows too.
 
 #include "bench/benchtiming.h"
 #include "client/src/reports/logdatalist.h"
@@ -12,11 +13,13 @@
 #include "data/core/registry.h"
 #include "data/stream/response.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -25,6 +28,7 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -99,14 +103,61 @@ QList<QStringList> bareQuery(int rowCount)
     return rows;
 }
 
-void plainWrite(const QString &path, const QList<QStringList> &rows)
+// The report's file as plain code writes it from the cells the view shows: numbers with a decimal
+// comma, a text that would start a spreadsheet formula marked as text, a cell holding the separator,
+// a quote or a line break quoted; the cells joined by ';' and written whole.
+bool plainWrite(const QString &path, const QVector<QStringList> &rows)
 {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
     QString text;
-    for (const QStringList &row : rows)
-        text += row.join(QLatin1Char(';')) + QLatin1String(";\n");
-    file.write(text.toUtf8());
+    for (const QStringList &row : rows) {
+        for (QString cell : row) {
+            bool number = false;
+            const double value = QLocale::c().toDouble(cell, &number);
+            if (cell == QLatin1String("0.00") || (number && value != 0))
+                cell.replace(QLatin1Char('.'), QLatin1Char(','));
+            else if (!number && !cell.isEmpty() && QStringLiteral("=+-@").contains(cell.at(0)))
+                cell.prepend(QLatin1Char('\''));
+            if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n'))
+                || cell.contains(QLatin1Char('\r'))) {
+                cell.replace(QLatin1String("\""), QLatin1String("\"\""));
+                cell = QLatin1Char('"') + cell + QLatin1Char('"');
+            }
+            text += cell;
+            text += QLatin1Char(';');
+        }
+        text += QLatin1Char('\n');
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("\xEF\xBB\xBF") == 3 && file.write(text.toUtf8()) >= 0 && file.commit();
+}
+
+// The cells the report view shows, its titles first, as the user reads them.
+QVector<QStringList> shownCells(const QTreeView &view)
+{
+    const QAbstractItemModel *model = view.model();
+    QVector<QStringList> rows;
+    rows.reserve(model->rowCount() + 1);
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!view.isColumnHidden(c))
+            titles << model->headerData(c, Qt::Horizontal).toString();
+    }
+    rows << titles;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (!view.isColumnHidden(c))
+                row << model->index(r, c).data().toString();
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    QFile first(a), second(b);
+    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly) && first.readAll() == second.readAll();
 }
 
 Data::LogDataRowList logRows(int rowCount)
@@ -158,6 +209,67 @@ void sized(QTreeView &view)
     view.header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
+// The plain form of the log: the answer's rows in a table model that makes a cell's text when the
+// view asks for it, in a tree view sized to its contents, the rows' ids hidden as the log's.
+class BareLogRows : public QAbstractTableModel
+{
+public:
+    void setRows(const Data::LogDataRowList &rows)
+    {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_rows.size(); }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 8; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char *const titles[] = {"Id", "Kasutaja", "IP aadress", "Aeg", "Patsient", "Tüüp", "Dokumendi ID", "Toiming"};
+        return role == Qt::DisplayRole && orientation == Qt::Horizontal ? QString::fromUtf8(titles[section]) : QVariant();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        const Data::LogDataRow &row = m_rows.at(index.row());
+        switch (index.column()) {
+        case 0:
+            return int(row.rowId());
+        case 1:
+            return row.userFullName();
+        case 2:
+            return row.ipAddress();
+        case 3:
+            return row.dateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        case 4:
+            return row.patientFullName();
+        case 5:
+            return row.dataClass();
+        case 6:
+            return row.primaryKey() ? QString::number(row.primaryKey()) : QString();
+        default:
+            return LogDataModel::actionText(int(row.dataAction()));
+        }
+    }
+
+private:
+    Data::LogDataRowList m_rows;
+};
+
+// Whether two models hold the same texts in every cell.
+bool sameCells(const QAbstractItemModel &a, const QAbstractItemModel &b)
+{
+    if (a.rowCount() != b.rowCount() || a.columnCount() != b.columnCount())
+        return false;
+    for (int r = 0; r < a.rowCount(); ++r) {
+        for (int c = 0; c < a.columnCount(); ++c) {
+            if (a.index(r, c).data().toString() != b.index(r, c).data().toString())
+                return false;
+        }
+    }
+    return true;
+}
+
 struct Figures
 {
     QPair<double, double> shown, written, logShown, selectAll;
@@ -195,14 +307,20 @@ Figures measure(int rowCount)
         QTemporaryDir dir;
         const QString csv = dir.filePath(QStringLiteral("raport.csv"));
         const QString plain = dir.filePath(QStringLiteral("plain.csv"));
-        f.written = Bench::medianInTurns(
-            5,
-            [&] {
-                QSaveFile file(csv);
-                QString error;
-                ManagerReports::writeCsv(&file, ManagerReports::csvText(&view), &error);
-            },
-            [&] { plainWrite(plain, bareQuery(rowCount)); });
+        const auto writeReport = [&] {
+            QSaveFile file(csv);
+            QString error;
+            ManagerReports::writeCsv(&file, ManagerReports::csvText(&view), &error);
+        };
+        const QVector<QStringList> cells = shownCells(view);
+        // Both write the same file, or the figure says nothing.
+        writeReport();
+        plainWrite(plain, cells);
+        if (!sameFile(csv, plain)) {
+            std::fprintf(stderr, "the plain file differs from the report's\n");
+            std::exit(1);
+        }
+        f.written = Bench::medianInTurns(5, writeReport, [&] { plainWrite(plain, cells); });
         f.csvMb = QFileInfo(csv).size() / 1e6;
 
         Data::Response logAnswer;
@@ -211,13 +329,36 @@ Figures measure(int rowCount)
         LogDataList log;
         log.resize(1200, 700);
         log.show();
+        BareLogRows bareRows;
+        QTreeView bareLog;
+        bareLog.setRootIsDecorated(false);
+        bareLog.setUniformRowHeights(true);
+        bareLog.setAlternatingRowColors(true);
+        bareLog.setSelectionMode(QAbstractItemView::MultiSelection);
+        bareLog.setSelectionBehavior(QAbstractItemView::SelectRows);
+        bareLog.setModel(&bareRows);
+        bareLog.hideColumn(0);
+        bareLog.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        bareLog.resize(1200, 700);
+        bareLog.show();
+        const auto bareLoad = [&] {
+            bareRows.setRows(logAnswer.data().value<Data::LogDataRowList>());
+            QCoreApplication::processEvents();
+        };
+        // Both show the same texts in every cell, or the figure says nothing.
+        log.loadData(logAnswer);
+        bareLoad();
+        if (!sameCells(*log.model(), bareRows)) {
+            std::fprintf(stderr, "the plain log shows other texts than the log\n");
+            std::exit(1);
+        }
         f.logShown = Bench::medianInTurns(
             5,
             [&] {
                 log.loadData(logAnswer);
                 QCoreApplication::processEvents();
             },
-            [&] { bareQuery(rowCount); });
+            bareLoad);
 
         // Ctrl+A on the log's rows (the log keeps the newest two of a kind) beside a bare QTableView
         // over the same model that selects the same rows; each starts from no selection.
@@ -265,15 +406,15 @@ int main(int argc, char *argv[])
     const bool growth = Bench::growthAsked(argc, argv);
     const Figures g = growth ? measure(Rows * 10) : Figures();
     const char *size = "1,000,000 rows";
-    std::printf("report answer of %d rows x %d columns to the sized view: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (goal <= 3)\n",
+    std::printf("report answer of %d rows x %d columns to the sized view: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (goal <= 1.5)\n",
                 Rows, Columns, f.shown.first, f.shown.second, f.shown.first / f.shown.second);
     if (growth)
         Bench::printGrowth(size, g.shown.first, f.shown.first, g.shown.second, f.shown.second);
-    std::printf("the report to CSV: %.1f ms (%.1f MB); bare SQLite query and plain write: %.1f ms; ratio %.2f (goal <= 2)\n",
+    std::printf("the report to CSV: %.1f ms (%.1f MB); the same cells joined and written: %.1f ms; ratio %.2f (goal <= 2)\n",
                 f.written.first, f.csvMb, f.written.second, f.written.first / f.written.second);
     if (growth)
         Bench::printGrowth(size, g.written.first, f.written.first, g.written.second, f.written.second);
-    std::printf("action-log answer of %d rows to the sized log: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (goal <= 3)\n",
+    std::printf("action-log answer of %d rows to the sized log: %.1f ms; plain table model, sized: %.1f ms; ratio %.2f (goal <= 1.5)\n",
                 Rows, f.logShown.first, f.logShown.second, f.logShown.first / f.logShown.second);
     if (growth)
         Bench::printGrowth(size, g.logShown.first, f.logShown.first, g.logShown.second, f.logShown.second);

@@ -437,16 +437,19 @@ int main(int argc, char **argv)
             if (shown->index(row, column).data().toString() != model.item(row, column)->text())
                 qFatal("bench_schedule: row %d column %d: the dialog shows \"%s\", the bare list \"%s\"", row, column,
                        qPrintable(shown->index(row, column).data().toString()), qPrintable(model.item(row, column)->text()));
-    // The last fill is let go untimed before each run, as the dialog's own is kept until its next.
+    // Each lets go of its last fill first, as a new search empties the dialog's list.
     const auto searchTimes = Bench::medianInTurns(
-        5, [&] { model.clear(); },
+        5,
         [&] {
             dialog.search(Data::Request(Data::WorkScheduleSlotsType));
             dialog.updateQuery(answer);
         },
-        [&] { bareFill(model, items); });
+        [&] {
+            model.clear();
+            bareFill(model, items);
+        });
     const double search = searchTimes.first, bareSearch = searchTimes.second;
-    std::printf("%-40s %9.2f ms   bare QStandardItemModel %9.2f ms   ratio %.2f (goal <= 2); %d rows\n",
+    std::printf("%-40s %9.2f ms   bare QStandardItemModel %9.2f ms   ratio %.2f (goal <= 1.5); %d rows\n",
                 "5000 free periods filled and sorted", search, bareSearch, search / bareSearch,
                 dialog.resultModel()->rowCount());
     return 0;

@@ -522,7 +522,7 @@ int main(int argc, char **argv)
     const double chartCold = cold.first, bareCold = cold.second;
     out << "elements drawn per chart: " << elements.elements << ", crosses: "
         << std::count_if(elements.teeth.begin(), elements.teeth.end(), [](const ToothDrawing &t) { return t.crossed; }) << "\n";
-    out << QStringLiteral("warm repaint: chart %1 ms, bare QSvgRenderer %2 ms, ratio %3 (goal <= 2)\n")
+    out << QStringLiteral("warm repaint: chart %1 ms, bare QSvgRenderer %2 ms, ratio %3 (goal <= 1.5)\n")
                .arg(chartWarm, 0, 'f', 2).arg(bareWarm, 0, 'f', 2).arg(chartWarm / bareWarm, 0, 'f', 2);
     out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (goal <= 1.5)\n")
                .arg(chartCold, 0, 'f', 2).arg(bareCold, 0, 'f', 2).arg(chartCold / bareCold, 0, 'f', 2);
@@ -579,7 +579,7 @@ int main(int argc, char **argv)
         }
         const double ms = Bench::median(actions), bareMs = Bench::median(bares);
         out << QStringLiteral("%1%2: %3 ms with its repaint, %4 emissions of %5 changes; bare QSvgRenderer drawing of the "
-                              "result %6 ms; ratio %7 (goal <= 2)\n")
+                              "result %6 ms; ratio %7 (goal <= 1.5)\n")
                    .arg(QLatin1String(title), withMenu ? QStringLiteral(", tooth menu's indices per change") : QString())
                    .arg(ms, 0, 'f', 2)
                    .arg(emissions)

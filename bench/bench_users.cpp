@@ -2,7 +2,7 @@
 // the list is repainted, beside the same rows (every column and the user-clinic rows) written by
 // bare prepared statements and shown through a sorting QSortFilterProxyModel in a QTreeView laid
 // out as the page's list; and a keystroke of the name filter until repainted, beside a bare
-// QSortFilterProxyModel over the same model, measured in the same run.
+// QSortFilterProxyModel over the same rows held in a plain item model, measured in the same run.
 
 #include "bench/benchtiming.h"
 #include "client/src/admin/settingsdialoguser.h"
@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -163,9 +164,6 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     bareView.resize(page.view->size());
     bareView.show();
-    QTableView filterView;
-    filterView.resize(1200, 700);
-    filterView.show();
     QApplication::processEvents();
 
     // The bare rows come from the database in the list's order, for the proxy to keep.
@@ -206,12 +204,38 @@ int main(int argc, char **argv)
     const auto listed = Bench::medianInTurns(
         Rounds, [&] { pageList(users(++round)); }, [&] { bareList(users(++round)); });
 
-    // The bare filter runs over the same users, through a plain proxy.
+    // The bare filter runs over the same users held as plain code holds rows it has read (the page
+    // keeps the names it has read too), through a plain sorting proxy, in a tree view laid out as
+    // the page's list.
+    QStandardItemModel bareRows;
+    {
+        const QAbstractItemModel *source = model.doctorListModel();
+        bareRows.setColumnCount(source->columnCount());
+        for (int row = 0; row < source->rowCount(); ++row) {
+            QList<QStandardItem *> cells;
+            for (int column = 0; column < source->columnCount(); ++column)
+                cells << new QStandardItem(source->index(row, column).data(Qt::EditRole).toString());
+            bareRows.appendRow(cells);
+        }
+    }
     QSortFilterProxyModel bareProxy;
-    bareProxy.setSourceModel(model.doctorListModel());
+    bareProxy.setSourceModel(&bareRows);
     bareProxy.setFilterKeyColumn(2);
     bareProxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    bareProxy.setSortCaseSensitivity(Qt::CaseInsensitive);
+    bareProxy.sort(2);
+    QTreeView filterView;
+    filterView.setRootIsDecorated(false);
+    filterView.setUniformRowHeights(true);
+    filterView.setAlternatingRowColors(true);
     filterView.setModel(&bareProxy);
+    for (int column = 0; column < bareProxy.columnCount(); ++column) {
+        filterView.setColumnHidden(column, page.view->isColumnHidden(column));
+        filterView.setColumnWidth(column, page.view->columnWidth(column));
+    }
+    filterView.resize(page.view->size());
+    filterView.show();
+    QApplication::processEvents();
     const QStringList typed = {"t", "ta", "tam", "tamm", "tamm1", "tamm", "tam", "ta", "t", ""};
     int key = 0;
     int bareKey = 0;
@@ -229,7 +253,7 @@ int main(int argc, char **argv)
     std::printf("users list of %d from a 14 answer to repainted: %.1f ms, bare insert loop and sorted QTreeView %.1f ms, "
                 "ratio %.2f (goal <= 1.5)\n",
                 Users, listed.first, listed.second, listed.first / listed.second);
-    std::printf("name filter keystroke over %d users: %.2f ms, bare QSortFilterProxyModel %.2f ms, ratio %.2f (goal <= 2)\n", Users,
+    std::printf("name filter keystroke over %d users: %.2f ms, bare QSortFilterProxyModel %.2f ms, ratio %.2f (goal <= 1.5)\n", Users,
                 filtered.first, filtered.second, filtered.first / filtered.second);
-    return listed.first / listed.second > 1.5 || filtered.first / filtered.second > 2 ? 1 : 0;
+    return listed.first / listed.second > 1.5 || filtered.first / filtered.second > 1.5 ? 1 : 0;
 }

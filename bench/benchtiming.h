@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -91,14 +92,30 @@ inline void printGrowth(const char *size, double ms, double msAtSize, double bar
                 ms / msAtSize, goal, bareMs / bareMsAtSize);
 }
 
+// The growth at ten times the size that a cost of n log n has over `items` at the size and
+// `itemsAtTen` there: a stage that sorts what it handles grows so, a stage that reads it once a
+// little less.
+inline double nLogNGrowth(double items, double itemsAtTen)
+{
+    return itemsAtTen * std::log(itemsAtTen) / (items * std::log(items));
+}
+
+// The goal of a stage's growth over `items` rows at the size and `itemsAtTen` at ten times it:
+// n log n's. A stage that reads its rows once grows about as they do, ten times, and stays a fifth
+// or so under it; a quadratic part of a tenth of the stage at the size grows a hundredfold and adds
+// about nine, and one of a fiftieth of it adds about two and fails too.
+inline double stageGrowthGoal(double items, double itemsAtTen)
+{
+    return nLogNGrowth(items, itemsAtTen);
+}
+
 // The growth of one stage of a figure, printed so that `scripts/bench-growth` holds it to its goal
 // as it holds the whole: a quadratic loop in one stage can hide in a whole that another stage
-// fills. A stage that sorts what it shows grows as n log n, about 13 to 14 times at ten times
-// the size; a quadratic loop grows 40 times or more. Below a millisecond a stage's time is mostly the timer's and the scheduler's, so both
+// fills. Below a millisecond a stage's time is mostly the timer's and the scheduler's, so both
 // sides count as at least one millisecond.
-inline void printStageGrowth(const char *stage, double ms, double msAtSize, double goal = 20)
+inline void printStageGrowth(const char *stage, double ms, double msAtSize, double goal)
 {
-    std::printf("    stage %s: %.1f ms at 10x, %.1f ms; growth %.2f (goal <= %g)\n", stage, ms, msAtSize,
+    std::printf("    stage %s: %.1f ms at 10x, %.1f ms; growth %.2f (goal <= %.1f)\n", stage, ms, msAtSize,
                 std::max(ms, 1.0) / std::max(msAtSize, 1.0), goal);
 }
 

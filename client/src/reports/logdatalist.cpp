@@ -109,6 +109,7 @@ LogDataList::LogDataList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
             &LogDataList::logDataSelectionChanged);
     ui->logDataTree->installEventFilter(this);
     ui->logDataTree->hideColumn(LogDataModel::IdColumn);
+    ui->logDataTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     m_overlay = new LoadingOverlay(this);
     m_overlay->hide();
@@ -230,7 +231,6 @@ void LogDataList::loadData(const Data::Response &answer)
     }
     m_selectionOrder.clear();
     m_model->setRows(answer.data().value<Data::LogDataRowList>());
-    ui->logDataTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 void LogDataList::patientSelectSelected(const Data::Patient &patient)

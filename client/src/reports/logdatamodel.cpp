@@ -72,17 +72,39 @@ QVariant LogDataModel::headerData(int section, Qt::Orientation orientation, int 
     return QString::fromUtf8(Headers[section]);
 }
 
+QString LogDataModel::cellText(const Data::LogDataRow &row, int column) const
+{
+    switch (column) {
+    case UserColumn:
+        return row.userFullName();
+    case AddressColumn:
+        return row.ipAddress();
+    case TimeColumn:
+        return row.dateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case PatientColumn:
+        return row.patientFullName();
+    case TypeColumn:
+        return tr(row.dataClass().toUtf8().constData());
+    case DocumentColumn:
+        return row.primaryKey() ? QString::number(row.primaryKey()) : QString();
+    case ActionColumn:
+        return actionText(int(row.dataAction()));
+    default:
+        return QString();
+    }
+}
+
 QVariant LogDataModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= 8)
         return QVariant();
-    const Texts &texts = m_texts.at(index.row());
+    const Data::LogDataRow &row = m_rows.at(index.row());
     if (role == Qt::DisplayRole)
-        return index.column() == IdColumn ? QVariant(int(m_rows.at(index.row()).rowId())) : QVariant(texts.cells[index.column()]);
+        return index.column() == IdColumn ? QVariant(int(row.rowId())) : QVariant(cellText(row, index.column()));
     if (role == Qt::ForegroundRole && !m_highlightType.isEmpty()) {
-        if (texts.cells[TypeColumn].toUtf8() != m_highlightType)
+        if (cellText(row, TypeColumn).toUtf8() != m_highlightType)
             return QColor(160, 160, 164);
-        if (int(m_rows.at(index.row()).primaryKey()) == m_highlightId)
+        if (int(row.primaryKey()) == m_highlightId)
             return QColor(0, 128, 0);
     }
     return QVariant();
@@ -91,24 +113,7 @@ QVariant LogDataModel::data(const QModelIndex &index, int role) const
 void LogDataModel::setRows(const Data::LogDataRowList &rows)
 {
     beginResetModel();
-    m_rows = QVector<Data::LogDataRow>(rows.begin(), rows.end());
-    m_texts.clear();
-    m_texts.reserve(m_rows.size());
-    QHash<QString, QString> types;
-    for (const Data::LogDataRow &row : qAsConst(m_rows)) {
-        Texts texts;
-        texts.cells[UserColumn] = row.userFullName();
-        texts.cells[AddressColumn] = row.ipAddress();
-        texts.cells[TimeColumn] = row.dateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        texts.cells[PatientColumn] = row.patientFullName();
-        auto type = types.constFind(row.dataClass());
-        if (type == types.constEnd())
-            type = types.insert(row.dataClass(), tr(row.dataClass().toUtf8().constData()));
-        texts.cells[TypeColumn] = *type;
-        texts.cells[DocumentColumn] = row.primaryKey() ? QString::number(row.primaryKey()) : QString();
-        texts.cells[ActionColumn] = actionText(int(row.dataAction()));
-        m_texts << texts;
-    }
+    m_rows = rows;
     m_highlightType.clear();
     m_highlightId = 0;
     endResetModel();

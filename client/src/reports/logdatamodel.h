@@ -7,7 +7,6 @@
 #include "data/records/setting.h"
 
 #include <QAbstractTableModel>
-#include <QVector>
 
 class QAbstractItemView;
 class QJsonObject;
@@ -43,13 +42,11 @@ public:
     static QList<int> offeredActions();
 
 private:
-    // Texts made once per load: sizing the columns reads every cell.
-    struct Texts
-    {
-        QString cells[8];
-    };
-    QVector<Data::LogDataRow> m_rows;
-    QVector<Texts> m_texts;
+    // A cell's text is made when a view asks for it: a view sizing its columns reads a bounded
+    // number of rows, and painting reads the rows in sight, so that a long log shows as soon as it
+    // is handed over, its rows kept as they came.
+    QString cellText(const Data::LogDataRow &row, int column) const;
+    Data::LogDataRowList m_rows;
     QByteArray m_highlightType;
     int m_highlightId = 0;
 };
