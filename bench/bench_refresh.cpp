@@ -34,7 +34,7 @@ public:
     void setSetting(const QString &, const QVariant &) override {}
     Data::User user() const override { return Data::User(); }
     QByteArray database() const override { return "bench"; }
-    QObject *link() override { return nullptr; }
+    Socket *link() override { return nullptr; }
     bool write(const QVariant &) override { return true; }
     void showStatus(const QString &, bool) override {}
     void applyModelAnswer(const Data::Response &) override {}

@@ -12,6 +12,7 @@
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/kit/secondclickguard.h"
+#include "client/src/kit/slidingpanel.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/errordialog.h"
@@ -139,7 +140,7 @@ QStringList shownOnToolBar(MainWindow &window)
 }
 
 // A side panel as the subsystems build them: slides in and out through one call.
-class FakePanel : public QWidget
+class FakePanel : public QWidget, public SlidingPanel
 {
     Q_OBJECT
 
@@ -147,17 +148,11 @@ public:
     using QWidget::QWidget;
     int calls = 0;
 
-signals:
-    // What the slot-search panel tells of the slot chosen.
-    void selected(QDate date, int doctor, QTime time, int length, int clinic);
-
-public slots:
-    void setVisibleAnimate(bool visible)
+    void slide(bool shown) override
     {
         ++calls;
-        setVisible(visible);
+        setVisible(shown);
     }
-    void setShown(bool visible) { setVisibleAnimate(visible); }
 };
 
 class FakeBillsWindow : public QWidget

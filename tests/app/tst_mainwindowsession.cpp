@@ -946,6 +946,17 @@ void TestMainWindowSession::adminOpensSettings()
     form->buttonClinicNamesRemove->click();
     QTRY_VERIFY_WITH_TIMEOUT(choice->findText(QStringLiteral("Kuressaare kliinik")) < 0, 15000);
     Questions::setAsk(Questions::Ask());
+    // Changed clinics make the main window read its clinic choice again: back on the user's own.
+    QComboBox *clinicChoice = choice;
+    const int ownClinic = clinicChoice->currentData(Qt::UserRole).toInt();
+    QVERIFY(clinicChoice->count() >= 2);
+    {
+        const QSignalBlocker quiet(clinicChoice);
+        clinicChoice->setCurrentIndex(clinicChoice->currentIndex() == 0 ? 1 : 0);
+    }
+    QVERIFY(clinicChoice->currentData(Qt::UserRole).toInt() != ownClinic);
+    emit dialog->refreshSettings("clinicList");
+    QTRY_COMPARE(clinicChoice->currentData(Qt::UserRole).toInt(), ownClinic);
 
     // A second action finds the open window.
     settings->trigger();

@@ -13,6 +13,7 @@
 #include "client/src/bills/billowner.h"
 #include "client/src/bills/billsrowview.h"
 #include "client/src/bills/billsadminview.h"
+#include "client/src/ehealth/hkprotees.h"
 #include "client/src/kit/wiring.h"
 #include "client/src/messaging/smswidget.h"
 #include "client/src/settings/serversettings.h"
@@ -127,6 +128,9 @@ void TestWiringCheck::aDroppedSeamIsNamedAndRefused_data()
     QTest::newRow("the bill rows' session facts")
         << Drop([] { BillsRowView::setSessionFacts([] { return false; }, {}); })
         << QStringLiteral("static hook BillsRowView::isEstonian");
+    QTest::newRow("the Fund benefit's session facts")
+        << Drop([] { HKProtees::setSessionFacts([] { return true; }, {}); })
+        << QStringLiteral("static hook HKProtees::specialtiesEnabled");
     QTest::newRow("the log's way to the server") << Drop([] { Diagnostics::setWriter(nullptr); })
                                                  << QStringLiteral("static hook Diagnostics::writer");
 }

@@ -1,5 +1,6 @@
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/billsrowview.h"
+#include "client/src/bills/priceentry.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/support/layoutcheck.h"
 
@@ -125,6 +126,22 @@ private slots:
         view.show();
         QTEST(opens(view, 0, 6), "opens");
         QVERIFY(!opens(view, 0, 5)); // the Fund coefficient comes from the price lists
+    }
+
+    // A code picked in the price list's popup of the description column becomes the row's code.
+    void pickedCodeFillsTheRow()
+    {
+        registerPriceEntry();
+        auto m = model(1, {coded(QByteArray())});
+        BillsRowView view;
+        view.setRowModel(m.get());
+        view.show();
+        auto *prices = qobject_cast<PriceListItemDelegate *>(view.itemDelegateForColumn(3));
+        BillsRowView::setCodeEditorFactory({});
+        QVERIFY(prices);
+        view.edit(m->index(0, 3));
+        emit prices->codeSelected(QStringLiteral("7001"));
+        QCOMPARE(m->index(0, 2).data(Qt::EditRole).toString(), QStringLiteral("7001"));
     }
 
     void codeChecked_data()

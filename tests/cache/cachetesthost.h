@@ -24,7 +24,7 @@ public:
     void setSetting(const QString &key, const QVariant &value) override { settings.insert(key, value); }
     Data::User user() const override { return currentUser; }
     QByteArray database() const override { return currentDatabase; }
-    QObject *link() override { return linkObject; }
+    Socket *link() override { return linkObject; }
     bool write(const QVariant &message) override
     {
         written.append(message.value<Data::Request>());
@@ -36,7 +36,7 @@ public:
     QVariantMap settings;
     Data::User currentUser;
     QByteArray currentDatabase = "demo";
-    QObject *linkObject = nullptr;
+    Socket *linkObject = nullptr;
     QList<Data::Request> written;
     QList<QPair<QString, bool>> statuses;
     QList<Data::Response> modelAnswers;

@@ -11,7 +11,7 @@ public:
     explicit LinkCacheHost(Socket *socket) : m_socket(socket) {}
     Data::User user() const override { return Socket::user(); }
     QByteArray database() const override { return m_socket->database(); }
-    QObject *link() override { return m_socket; }
+    Socket *link() override { return m_socket; }
     bool write(const QVariant &message) override { return m_socket->write(message); }
 
 private:

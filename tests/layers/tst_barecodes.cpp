@@ -2,7 +2,7 @@
 // a payment's action, a user level mask, a setting's level, the home country, a Fund service's
 // pair of actions, a print mode and the main window's action codes written as bare numbers beside
 // their definitions drift apart from them unseen; so does an answer delivered to a method named in
-// a string, which no compiler checks. Each rule is a pattern by kind: what the number is compared
+// a string, or a method called or connected by its name, which no compiler checks. Each rule is a pattern by kind: what the number is compared
 // with, combined with or handed to (through `.` and `->`), over the program's sources (the client
 // and the stand-in) and the tests; each row also carries lines the rule must catch and one it must
 // let pass, so that a pattern that no longer matches anything fails too.
@@ -198,6 +198,35 @@ private slots:
                            "link->sendTo(request, this, SLOT(updateQuery(Data::Response)));", "ask(SLOT(setPreview(Data::Response)));"}
             << QStringLiteral("link->sendTo(request, this, &BillPayDialog::setBillList); connect(a, SIGNAL(loaded()), this, SLOT(done())); "
                               "QTest::newRow(\"digit first\") << \"1abc\";");
+        // A call or a connection by a method's name is checked only when it runs: a renamed or
+        // retyped method fails silently. Where Qt gives no typed form (a private slot of its own
+        // classes), a comment "By name: ... no typed form" says why, and covers the two lines below it.
+        const Kind methodNames{QStringLiteral("const\\s+char"),
+                               {QStringLiteral("method"), QStringLiteral("slot"), QStringLiteral("signal"), QStringLiteral("member")}};
+        QTest::newRow("a method called or connected by its name")
+            << QStringLiteral("//[^\\n]*\\bno typed form\\b[^\\n]*\\n(?:[^\\n]*\\n){0,2}(*SKIP)(*FAIL)"
+                              "|\\b(?:QMetaObject::)?invokeMethod\\(\\s*[^,;]+?,\\s*(?:\"|(?<receiver>\\w+)\\s*[,)])"
+                              "|\\bindexOf(?:Slot|Method|Signal)\\(\\s*(?:QMetaObject::normalizedSignature\\(\\s*)?\""
+                              "|\\b(?:SIGNAL|SLOT)\\(|,\\s*\"[12][A-Za-z_]\\w*\\([^\"]*\\)\"")
+            << methodNames << QStringLiteral("^(?!tests/)")
+            << QStringList{"QMetaObject::invokeMethod(strip, \"sendRequest\");",
+                           "QMetaObject::invokeMethod(this, \"setImage\", Qt::QueuedConnection, Q_ARG(QString, name));",
+                           "QMetaObject::invokeMethod(\n        login, \"showStatus\", Qt::QueuedConnection);",
+                           "const char *method = shown ? \"setShown\" : \"hide\"; QMetaObject::invokeMethod(panel, method, Q_ARG(bool, shown));",
+                           "void call(const char *slot) { QMetaObject::invokeMethod(app, slot, Qt::AutoConnection); }",
+                           "if (parent && parent->metaObject()->indexOfSlot(\"refreshSettings(QByteArray)\") >= 0)",
+                           "delegate->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(\"codeSelected(QString)\"))",
+                           "connect(m_citoClients, SIGNAL(loaded()), this, [this] { supplierClientsLoaded(); });",
+                           "connect(model, &QAbstractItemModel::modelAboutToBeReset, this, SLOT(reload()));",
+                           "button->disconnect(SIGNAL(clicked()));",
+                           "QObject::connect(button, &QAbstractButton::clicked, receiver, \"1changed()\");"}
+            << QStringLiteral("QMetaObject::invokeMethod(this, &NotificationWidget::scrollToBottom, Qt::QueuedConnection); "
+                              "QMetaObject::invokeMethod(\n        this, [this] { reload(); }, Qt::QueuedConnection); "
+                              "std::function<void()> call; QMetaObject::invokeMethod(this, call); "
+                              "connect(a, &A::loaded, this, &B::done); QTest::newRow(\"digit first\") << \"1abc\";\n"
+                              "    // By name: the tree view's private slot, which Qt gives no typed form.\n"
+                              "    if (!m_keeping)\n"
+                              "        QMetaObject::invokeMethod(this, \"_q_modelAboutToBeReset\", Qt::DirectConnection);\n");
     }
 
     void namedCodesAreUsedByName()

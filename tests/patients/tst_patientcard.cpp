@@ -550,9 +550,11 @@ private slots:
         PatientsFixture f(true);
         QStringList asked;
         PatientInsurance services;
-        services.injuredQuery = [&asked](const QString &code, QObject *parent) {
+        services.injuredQuery = [&asked](const QString &code, QObject *parent, const PatientInsurance::InsuredAnswer &answered) {
             asked << code;
-            return new CardInsuredQuery(parent);
+            auto *query = new CardInsuredQuery(parent);
+            QObject::connect(query, &CardInsuredQuery::receivedResponse, parent, answered);
+            return query;
         };
         PatientInsurance::install(services);
         PatientDialog card;

@@ -99,9 +99,11 @@ struct InsuranceHooks
         PatientInsurance insurance = savedInsurance;
         insurance.injuredQuery = nullptr;
         if (withQuery) {
-            insurance.injuredQuery = [this](const QString &code, QObject *parent) -> QObject * {
+            insurance.injuredQuery = [this](const QString &code, QObject *parent,
+                                            const PatientInsurance::InsuredAnswer &answered) -> QObject * {
                 askedCode = code;
                 query = new InsuredQuery(parent);
+                QObject::connect(query, &InsuredQuery::receivedResponse, parent, answered);
                 return query;
             };
         }

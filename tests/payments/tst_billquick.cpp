@@ -141,9 +141,11 @@ struct QuickSetup
         DiagnosesSession::instance().isEstonian = [this] { return estonian; };
         DiagnosesSession::instance().specialtiesEnabled = [] { return false; };
         PatientInsurance insurance;
-        insurance.injuredQuery = [this](const QString &code, QObject *parent) {
+        insurance.injuredQuery = [this](const QString &code, QObject *parent, const PatientInsurance::InsuredAnswer &answered) {
             insuredQueries << code;
-            return new QuickInsuredQuery(parent);
+            auto *query = new QuickInsuredQuery(parent);
+            QObject::connect(query, &QuickInsuredQuery::receivedResponse, parent, answered);
+            return query;
         };
         PatientInsurance::install(insurance);
         BillQuickDialog::setWaitTimeouts(3000, 3000);

@@ -632,6 +632,20 @@ private slots:
         QVERIFY(f.bank()->logs(1).first().param("accNr").startsWith("ACC77"));
     }
 
+    // The save button answers through its save actions only: what its form connected before is
+    // taken off, or one click would save twice.
+    void saveButtonKeepsNoEarlierClicks()
+    {
+        StripFixture f;
+        QToolButton button;
+        QCheckBox option;
+        int earlier = 0;
+        QObject::connect(&button, &QAbstractButton::clicked, &button, [&earlier] { ++earlier; });
+        SaveActions actions(&button, &option, [] {}, [] {}, nullptr);
+        button.click();
+        QCOMPARE(earlier, 0);
+    }
+
     void noAccountSavesToTheStrip()
     {
         StripFixture f;

@@ -1,7 +1,7 @@
 #pragma once
 
 // A stand-in for the application around the server link: keeps settings in memory, records
-// what the link hands it by name, and answers warning boxes without showing them.
+// what the link hands it, and answers warning boxes without showing them.
 
 #include "client/src/link/linkhost.h"
 #include "data/records/calendarroom.h"
@@ -34,6 +34,7 @@ public:
 
     QObject *applicationObject() override { return this; }
     QObject *loginWindow() override { return &loginWindowObject; }
+    void showLoginStatus(const QString &text, bool error) override { loginWindowObject.showStatus(text, error); }
     QHash<QString, QString> arguments() const override { return args; }
     QString language() const override { return QStringLiteral("et"); }
     Data::User user() const override;
@@ -74,10 +75,10 @@ public:
     Data::Clinic currentClinic;
 
 public slots:
-    void setUser(const Data::User &user);
-    void setClinic(const Data::Clinic &clinic);
-    void setClinic(uint id);
-    void updateSettings(const Data::Response &response);
-    void setDateTime(const QDateTime &dateTime);
-    void processServerMessage(const Data::ServerMessage &message);
+    void setUser(const Data::User &user) override;
+    void setClinic(const Data::Clinic &clinic) override;
+    void setClinic(uint id) override;
+    void updateSettings(const Data::Response &response) override;
+    void setDateTime(const QDateTime &dateTime) override;
+    void processServerMessage(const Data::ServerMessage &message) override;
 };

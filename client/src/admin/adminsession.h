@@ -23,11 +23,11 @@ struct AdminSession : Wiring::Listed<AdminSession>
     std::function<void(QWidget *view, int clinicId)> setRadiologyClinic;
 
     // The supplier's client accounts for a username being typed: a context owned by the parent,
-    // its list (column 0 the client number, column 1 the name; a signal "loaded()" after each
-    // load) and how it is pointed at a username and clinic. Unset: the list stays off and a
-    // clinic's stored client is kept.
+    // its list (column 0 the client number, column 1 the name; `loaded` called after each load
+    // while the context lives) and how it is pointed at a username and clinic. Unset: the list
+    // stays off and a clinic's stored client is kept.
     std::function<QObject *(QObject *parent)> supplierContext;
-    std::function<QAbstractItemModel *(QObject *context)> supplierClients;
+    std::function<QAbstractItemModel *(QObject *context, const std::function<void()> &loaded)> supplierClients;
     std::function<void(QObject *context, const QString &username, int clinicId)> setSupplierUser;
 
     // Every member by name, for the application's guard: what nobody set is listed.

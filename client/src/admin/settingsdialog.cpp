@@ -111,8 +111,6 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
     connect(m_ipAccess, &SettingsDialogIpAccess::enableTab, this, &SettingsDialog::setTabsEnabled);
     if (Socket *socket = Socket::instance())
         connect(socket, &Socket::valueChanged, this, &SettingsDialog::settingsValueChanged);
-    if (parent && parent->metaObject()->indexOfSlot("refreshSettings(QByteArray)") >= 0)
-        connect(this, SIGNAL(refreshSettings(QByteArray)), parent, SLOT(refreshSettings(QByteArray)));
     connect(m_buttons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &SettingsDialog::currentChanged);
     applyIpAccessButton();
     currentChanged(Company);

@@ -172,10 +172,9 @@ void SettingsDialogClinics::loadPage()
     const AdminSession &session = AdminSession::instance();
     if (session.supplierContext && session.supplierClients && session.setSupplierUser) {
         m_citoContext = session.supplierContext(this);
-        m_citoClients = session.supplierClients(m_citoContext);
+        m_citoClients = session.supplierClients(m_citoContext, [this] { supplierClientsLoaded(); });
     }
     if (m_citoClients) {
-        connect(m_citoClients, SIGNAL(loaded()), this, SLOT(supplierClientsLoaded()));
         auto *withEmpty = new EmptyItemProxyModel(this);
         withEmpty->setSourceModel(m_citoClients);
         ui->citoClientId->setModel(withEmpty);

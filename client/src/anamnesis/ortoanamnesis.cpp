@@ -70,7 +70,7 @@ OrtoAnamnesis::OrtoAnamnesis(QWidget *parent) : QScrollArea(parent), ui(new Ui::
     setWidget(content);
     setWidgetResizable(true);
     resize(755, 753);
-    QuestionsWidget::connectChanges(content, this, SIGNAL(anamnesisChanged()));
+    QuestionsWidget::connectChanges(content, this, [this] { emit anamnesisChanged(); });
 }
 
 OrtoAnamnesis::~OrtoAnamnesis()

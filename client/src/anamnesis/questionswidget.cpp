@@ -44,7 +44,7 @@ QuestionsWidget::QuestionsWidget(QWidget *parent) : QScrollArea(parent), ui(new 
     enableWhileChecked("a_12_c_1", {QStringLiteral("a_12_c_1_s")});
     enableWhileChecked("a_30_3", {QStringLiteral("a_30_3_o")});
 
-    connectChanges(content, this, SIGNAL(anamnesisChanged()));
+    connectChanges(content, this, [this] { emit anamnesisChanged(); });
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -66,18 +66,19 @@ void QuestionsWidget::enableWhileChecked(const char *answer, const QStringList &
     });
 }
 
-void QuestionsWidget::connectChanges(QWidget *root, QObject *receiver, const char *signal)
+void QuestionsWidget::connectChanges(QWidget *root, QObject *receiver, const std::function<void()> &changed)
 {
+    const auto tell = [changed] { changed(); };
     for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
         if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
-            QObject::connect(button, SIGNAL(clicked(bool)), receiver, signal);
+            QObject::connect(button, &QAbstractButton::clicked, receiver, tell);
     }
     for (QLineEdit *edit : root->findChildren<QLineEdit *>()) {
         if (!edit->objectName().startsWith(QLatin1String("qt_spinbox")))
-            QObject::connect(edit, SIGNAL(textChanged(QString)), receiver, signal);
+            QObject::connect(edit, &QLineEdit::textChanged, receiver, tell);
     }
     for (QTextEdit *edit : root->findChildren<QTextEdit *>())
-        QObject::connect(edit, SIGNAL(textChanged()), receiver, signal);
+        QObject::connect(edit, &QTextEdit::textChanged, receiver, tell);
 }
 
 QList<Data::Question> QuestionsWidget::questionList() const

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QScrollArea>
 
+#include <functional>
+
 namespace Ui {
 class QuestionsWidget;
 }
@@ -25,8 +27,9 @@ public:
     // The answers of every group box below the root, in creation order. Only the orthodontic
     // page takes dates, numbers and multi-line texts of disabled inputs too.
     static QList<Data::Question> collect(QWidget *root, quint8 pageId, bool disabledCount);
-    // Every check box, radio button and text below the root raises the signal on a user change.
-    static void connectChanges(QWidget *root, QObject *receiver, const char *signal);
+    // Every check box, radio button and text below the root calls `changed` on a user change
+    // while the receiver lives.
+    static void connectChanges(QWidget *root, QObject *receiver, const std::function<void()> &changed);
 
 signals:
     void anamnesisChanged();

@@ -899,6 +899,12 @@ QObject *Application::loginWindow()
     return d->topWindow && d->topWindow == d->login ? d->login : nullptr;
 }
 
+void Application::showLoginStatus(const QString &text, bool error)
+{
+    if (auto *login = qobject_cast<Login *>(loginWindow()))
+        login->showStatus(text, error);
+}
+
 void Application::saveCalendarRoom(const Data::CalendarRoom &room)
 {
     // Called on the link's thread: the cache queues the write to the thread that owns its
@@ -930,7 +936,7 @@ QByteArray Application::database() const
     return d->socket ? d->socket->database() : QByteArray();
 }
 
-QObject *Application::link()
+Socket *Application::link()
 {
     return d->socket;
 }

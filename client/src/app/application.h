@@ -152,6 +152,7 @@ public:
     // ---- what the link and the cache need ----
     QObject *applicationObject() override { return this; }
     QObject *loginWindow() override;
+    void showLoginStatus(const QString &text, bool error) override;
     QHash<QString, QString> arguments() const override { return argumentTable(); }
     void setValue(const QByteArray &key, int level, const QVariant &value) override;
     QVariantMap values(int level, const QString &key) const override;
@@ -163,7 +164,7 @@ public:
     IdCardSigner *idCard() override;
     void warn(const QString &title, const QString &text) override;
     QByteArray database() const override;
-    QObject *link() override;
+    Socket *link() override;
     bool write(const QVariant &message) override;
     void showStatus(const QString &text, bool error) override;
     void applyModelAnswer(const Data::Response &response) override;
@@ -175,12 +176,12 @@ public slots:
     void setupData(bool authorized);
     void parseCardStatus(int event);
     void askIdCardPin();
-    void setDateTime(const QDateTime &dateTime);
-    void setUser(const Data::User &user);
-    void setClinic(const Data::Clinic &clinic);
-    void setClinic(uint clinicId);
-    void updateSettings(const Data::Response &list);
-    void processServerMessage(Data::ServerMessage msg);
+    void setDateTime(const QDateTime &dateTime) override;
+    void setUser(const Data::User &user) override;
+    void setClinic(const Data::Clinic &clinic) override;
+    void setClinic(uint clinicId) override;
+    void updateSettings(const Data::Response &list) override;
+    void processServerMessage(const Data::ServerMessage &msg) override;
     void trayMsgClicked();
 
 private:

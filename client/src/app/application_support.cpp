@@ -94,7 +94,7 @@ ServerMessages *Application::serverMessages() const
     return d->serverMessages;
 }
 
-void Application::processServerMessage(Data::ServerMessage msg)
+void Application::processServerMessage(const Data::ServerMessage &msg)
 {
     d->serverMessages->process(msg);
 }

@@ -21,6 +21,7 @@
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/pictures/pictureswidget.h"
 #include "client/src/slotsearch/workscheduleslotsearch.h"
+#include "client/src/kit/slidingpanel.h"
 #include "client/src/cache/keptchoice.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/defaultstyle.h"
@@ -297,8 +298,19 @@ const std::map<MainWindow::Action, MainWindow::Opener> &MainWindow::ownOpeners()
 {
     static const std::map<Action, Opener> openers{
         {Action::Systeminfo, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); }},
-        {Action::CompanySettings, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); }},
-        {Action::UserSettings, [](MainWindow *main) { return main->findOrOpen<UserSettingsDialog>(); }},
+        // What the settings windows change is read again by the window's lists.
+        {Action::CompanySettings,
+         [](MainWindow *main) {
+             return main->findOrOpen<SettingsDialog>([main](SettingsDialog *window) {
+                 connect(window, &SettingsDialog::refreshSettings, main, &MainWindow::refreshSettings);
+             });
+         }},
+        {Action::UserSettings,
+         [](MainWindow *main) {
+             return main->findOrOpen<UserSettingsDialog>([main](UserSettingsDialog *window) {
+                 connect(window, &UserSettingsDialog::refreshSettings, main, &MainWindow::refreshSettings);
+             });
+         }},
         {Action::SearchImp, [](MainWindow *main) { return main->findOrOpen<SearchImplantDialog>(); }},
         {Action::TeamViewer,
          [](MainWindow *main) {
@@ -716,8 +728,8 @@ void MainWindow::setSidePanels(QWidget *notifications, QWidget *slotSearch, QWid
         notifications->addAction(ui.actionNotifications);
     if (slotSearch) {
         slotSearch->addAction(ui.actionWorkScheduleSlotSearch);
-        connect(slotSearch, SIGNAL(selected(QDate, int, QTime, int, int)), this,
-                SLOT(slot_worksss_selected(QDate, int, QTime, int, int)), Qt::UniqueConnection);
+        if (auto *search = qobject_cast<WorkScheduleSlotSearch *>(slotSearch))
+            connect(search, &WorkScheduleSlotSearch::selected, this, &MainWindow::slot_worksss_selected, Qt::UniqueConnection);
     }
     if (support)
         support->addAction(ui.actionJIRA);
@@ -750,8 +762,8 @@ void MainWindow::setPanelShown(QWidget *panel, bool shown)
 {
     if (!panel)
         return;
-    const char *method = panel == m_supportPanel ? "setShown" : "setVisibleAnimate";
-    QMetaObject::invokeMethod(panel, method, Q_ARG(bool, shown));
+    if (auto *sliding = dynamic_cast<SlidingPanel *>(panel))
+        sliding->slide(shown);
 }
 
 void MainWindow::setVisible(bool visible)
@@ -1145,10 +1157,10 @@ void MainWindow::setDoctors()
         }
     }
     setCalendarDoctors();
-    // The form connected the slot by its name; expanding everything must not forget the collapsed groups.
-    disconnect(ui.groupDoctorsTreeView, SIGNAL(expanded(QModelIndex)), this, SLOT(on_groupDoctorsTreeView_expanded(QModelIndex)));
+    // Expanding everything must not forget the collapsed groups.
+    const QStringList collapsed = m_collapsedGroups;
     ui.groupDoctorsTreeView->expandAll();
-    connect(ui.groupDoctorsTreeView, SIGNAL(expanded(QModelIndex)), this, SLOT(on_groupDoctorsTreeView_expanded(QModelIndex)));
+    m_collapsedGroups = collapsed;
     if (m_treeModel->rowCount() == 0) {
         ui.groupDoctorsTreeView->setRootIsDecorated(false);
         ui.groupDoctorsTreeView->setItemsExpandable(false);

@@ -85,14 +85,17 @@ public:
     // The patient search of the bill flows; the calendar owns it, made at its first use.
     SearchPatient *patientSearchDialog();
 
-    // Finds a window of the class among all descendants or makes one, and shows it in the normal
-    // state without waiting.
+    // Finds a window of the class among all descendants or makes one (`made` wires a new one), and
+    // shows it in the normal state without waiting.
     template <class W>
-    W *findOrOpen()
+    W *findOrOpen(const std::function<void(W *window)> &made = {})
     {
         W *window = findChild<W *>();
-        if (!window)
+        if (!window) {
             window = new W(this);
+            if (made)
+                made(window);
+        }
         window->showNormal();
         return window;
     }
@@ -103,7 +106,7 @@ public:
     void openOrganizationEConsultResources();
     QDialog *buildEConsultListDialog();
 
-    // The sliding side panels; each answers setVisibleAnimate(bool) (the support panel setShown(bool)).
+    // The sliding side panels (each a SlidingPanel; the slot search's chosen period opens a visit).
     void setSidePanels(QWidget *notifications, QWidget *slotSearch, QWidget *support);
     // The session's own panels, made anew at each login of a user (a reconnect keeps them): the
     // notices (a sliding side panel under the central widget) and the reminders page of the side

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/src/kit/slidingpanel.h"
 #include <QRect>
 #include <QWidget>
 
@@ -13,7 +14,7 @@ class QToolButton;
 
 // The support-message panel: grows out of its parent's lower right corner with a screenshot of
 // the screen, and sends the user's subject and comment with it to the maker's support desk.
-class JIRA : public QWidget
+class JIRA : public QWidget, public SlidingPanel
 {
     Q_OBJECT
 
@@ -21,8 +22,10 @@ public:
     explicit JIRA(QWidget *parent);
     ~JIRA() override;
 
-    // Slides the panel in or out; the main window reaches it by name, as it does its other panels.
-    Q_INVOKABLE void setShown(bool show);
+    void slide(bool shown) override { setShown(shown); }
+
+    // Slides the panel in or out.
+    void setShown(bool show);
     QString screenshotPath() const { return m_screenshotPath; }
 
     QToolButton *buttonClose;

@@ -46,9 +46,12 @@ void session(Application &)
         context->setParent(parent);
         return context;
     };
-    admin.supplierClients = [](QObject *context) -> QAbstractItemModel * {
+    admin.supplierClients = [](QObject *context, const std::function<void()> &loaded) -> QAbstractItemModel * {
         auto *transient = qobject_cast<CitoTransientContext *>(context);
-        return transient ? transient->clientsModel() : nullptr;
+        CitoClientsModel *clients = transient ? transient->clientsModel() : nullptr;
+        if (clients && loaded)
+            QObject::connect(clients, &CitoClientsModel::loaded, context, loaded);
+        return clients;
     };
     admin.setSupplierUser = [](QObject *context, const QString &username, int clinicId) {
         if (auto *transient = qobject_cast<CitoTransientContext *>(context))

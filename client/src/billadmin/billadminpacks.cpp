@@ -80,8 +80,8 @@ QAbstractItemView *BillAdminDialog::packageList(int subTab) const
 
 void BillAdminDialog::refreshPackages()
 {
-    // The package filter belongs to the packages page; without it the lists stay as they are.
-    QMetaObject::invokeMethod(this, "on_filterButton_3_clicked", Qt::DirectConnection);
+    // The package lists are read again through the packages page's own filter.
+    on_filterButton_3_clicked();
 }
 
 bool BillAdminDialog::pushPackageStatus(uint packId, int status)

@@ -2,6 +2,7 @@
 
 #include "client/src/bills/billpricing.h"
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/bills/priceentry.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
@@ -136,8 +137,8 @@ void BillsRowView::setRowModel(BillsRowModel *model)
                                               ? codeEditorFactory()(search, fund, model->isSales(), this)
                                               : new BillsRowEdit(this);
         setItemDelegateForColumn(column, delegate);
-        if (delegate->metaObject()->indexOfSignal("codeSelected(QString)") >= 0)
-            connect(delegate, SIGNAL(codeSelected(QString)), this, SLOT(setCode(QString)));
+        if (auto *prices = qobject_cast<PriceListItemDelegate *>(delegate))
+            connect(prices, &PriceListItemDelegate::codeSelected, this, &BillsRowView::setCode);
     }
 }
 

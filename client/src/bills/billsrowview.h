@@ -56,8 +56,8 @@ class BillsRowView : public QTreeView
 
 public:
     // Makes the delegate of the code column (searchColumn 0) or the description column (2) for a
-    // Fund bill or not and a sales bill or not; a delegate with the signal codeSelected(QString)
-    // has it connected to setCode. The price lists register theirs; until then a line edit.
+    // Fund bill or not and a sales bill or not; a price list's delegate has its chosen code
+    // connected to setCode. The price lists register theirs; until then a line edit.
     using CodeEditorFactory = std::function<QAbstractItemDelegate *(int searchColumn, bool fund, bool sales, QObject *parent)>;
     static void setCodeEditorFactory(const CodeEditorFactory &factory);
     // What the session says of itself: specialty mode and an Estonian firm. The application

@@ -13,6 +13,7 @@ namespace Data {
 class Response;
 class User;
 } // namespace Data
+class Socket;
 
 class CacheHost
 {
@@ -28,7 +29,7 @@ public:
 
     // The link whose signals received, receivedWorkList and receivedTimeSlotList (each with a
     // Data::Response) carry the answers of the refresh; null when answers are handed in directly.
-    virtual QObject *link() = 0;
+    virtual Socket *link() = 0;
     // Sends without waiting; false when the link is down and the message was dropped.
     virtual bool write(const QVariant &message) = 0;
 

@@ -5,6 +5,7 @@
 #include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/refilltable.h"
 #include "client/src/cache/workingtables.h"
+#include "client/src/link/socket.h"
 #include "data/core/textutil.h"
 #include "data/records/country.h"
 #include "data/records/exportoption.h"
@@ -229,10 +230,9 @@ void CreateTables::refresh()
     m_database = m_host->database();
     const bool databaseChanged = !stored.isEmpty() && stored.toUtf8() != m_database;
 
-    if (QObject *link = m_host->link()) {
-        for (const char *signal : {SIGNAL(received(Data::Response)), SIGNAL(receivedWorkList(Data::Response)),
-                                   SIGNAL(receivedTimeSlotList(Data::Response))})
-            connect(link, signal, this, SLOT(response(Data::Response)), Qt::UniqueConnection);
+    if (Socket *link = m_host->link()) {
+        for (auto signal : {&Socket::received, &Socket::receivedWorkList, &Socket::receivedTimeSlotList})
+            connect(link, signal, this, &CreateTables::response, Qt::UniqueConnection);
     }
 
     Data::Request request{QString()};
@@ -358,7 +358,7 @@ void CreateTables::complete()
     m_host->setSetting(QStringLiteral("CreateTables/database"), QString::fromUtf8(m_database));
     m_host->setSetting(QStringLiteral("CreateTables/speciality"), m_speciality);
 
-    if (QObject *link = m_host->link())
+    if (Socket *link = m_host->link())
         disconnect(link, nullptr, this, nullptr);
     m_timeout.stop();
     m_completed = true;

@@ -609,8 +609,8 @@ void AppointDialog::showEvent(QShowEvent *event)
     const bool estonianFirm = ClinicListModel::isEstonianFirm();
     if (insurance.injuredQuery && estonianFirm
         && (setting("Company/HK", true).toBool() || setting("Company/HK2").toBool()) && patient.est() && !patient.isComp()) {
-        QObject *query = insurance.injuredQuery(QString::fromLatin1(patient.patientCode()), this);
-        connect(query, SIGNAL(receivedResponse(Data::Response)), this, SLOT(setInjuredStatus(Data::Response)));
+        insurance.injuredQuery(QString::fromLatin1(patient.patientCode()), this,
+                               [this](const Data::Response &answer) { setInjuredStatus(answer); });
     } else {
         ui->labelInjured->hide();
     }

@@ -45,6 +45,7 @@ public:
         // The tree view drops its rows as soon as a reset is announced; this view does so only
         // when the reset changes them. Without that slot of the tree view (another Qt) every
         // reset lays out again.
+        // By name: the tree view's private slot, which Qt gives no typed form.
         if (model && metaObject()->indexOfSlot("_q_modelAboutToBeReset()") >= 0
             && disconnect(model, SIGNAL(modelAboutToBeReset()), this, SLOT(_q_modelAboutToBeReset())))
             connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &RhkPopupView::aboutToReset);
@@ -82,6 +83,7 @@ private:
     {
         m_keeping = m_rows >= 0 && !m_sourceMoved && m_source && m_source == source() && unfiltered()
                     && !rootIndex().isValid() && state() == NoState;
+        // By name: the tree view's private slot, which Qt gives no typed form.
         if (!m_keeping)
             QMetaObject::invokeMethod(this, "_q_modelAboutToBeReset", Qt::DirectConnection);
     }

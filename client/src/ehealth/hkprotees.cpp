@@ -4,6 +4,7 @@
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/wiring.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
@@ -28,18 +29,21 @@ namespace {
 
 const char BenefitTitle[] = "Hüvitise jäägi päring";
 
-std::function<bool()> &benefitEstonian()
+// The session's facts as the application tells them; a program without it (a window's test)
+// reads them from the first clinic's country and the firm's settings.
+Wiring::StaticHook<std::function<bool()>> benefitEstonianHook("HKProtees", "isEstonian");
+Wiring::StaticHook<std::function<bool()>> benefitSpecialtiesHook("HKProtees", "specialtiesEnabled");
+
+bool benefitEstonian()
 {
-    static std::function<bool()> fact = [] { return ClinicListModel::isEstonianFirm(); };
-    return fact;
+    return *benefitEstonianHook ? (*benefitEstonianHook)() : ClinicListModel::isEstonianFirm();
 }
 
-std::function<bool()> &benefitSpecialties()
+bool benefitSpecialties()
 {
-    static std::function<bool()> fact = [] {
-        return Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool();
-    };
-    return fact;
+    if (*benefitSpecialtiesHook)
+        return (*benefitSpecialtiesHook)();
+    return Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool();
 }
 
 bool benefitSetting(const char *key)
@@ -169,15 +173,13 @@ HKProtees::~HKProtees() = default;
 
 void HKProtees::setSessionFacts(const std::function<bool()> &isEstonian, const std::function<bool()> &specialtiesEnabled)
 {
-    if (isEstonian)
-        benefitEstonian() = isEstonian;
-    if (specialtiesEnabled)
-        benefitSpecialties() = specialtiesEnabled;
+    *benefitEstonianHook = isEstonian;
+    *benefitSpecialtiesHook = specialtiesEnabled;
 }
 
 bool HKProtees::isEstonianFirm()
 {
-    return benefitEstonian()();
+    return benefitEstonian();
 }
 
 std::function<void(const QString &code, bool protEntitled)> HKProtees::placeInto(QFrame *frame, const Limits &limits)
@@ -206,7 +208,7 @@ void HKProtees::mousePressEvent(QMouseEvent *event)
 
 void HKProtees::setPatient(const QByteArray &ssid, bool protEntitled, bool autoCheck)
 {
-    if (!benefitEstonian()() || ssid.isEmpty() || benefitSpecialties()())
+    if (!benefitEstonian() || ssid.isEmpty() || benefitSpecialties())
         return;
     PatientListModel *patients = PatientListModel::shared();
     if (!patients)

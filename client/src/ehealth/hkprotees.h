@@ -52,8 +52,9 @@ public:
     // Creates the list window when needed and reloads it, showing nothing.
     void loadList();
 
-    // The widget is of use only in an Estonian firm outside the specialty mode; the application
-    // may say so (default: the first clinic's country and the firm's "Specialtys/enabled").
+    // The widget is of use only in an Estonian firm outside the specialty mode. The application
+    // sets its own (the wiring check names a missing one); unset, they are read from the first
+    // clinic's country and the firm's "Specialtys/enabled".
     static void setSessionFacts(const std::function<bool()> &isEstonian, const std::function<bool()> &specialtiesEnabled);
     // The first of those facts, for the other Fund windows of the firm.
     static bool isEstonianFirm();

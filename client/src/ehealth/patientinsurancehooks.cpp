@@ -8,8 +8,10 @@
 void installPatientInsurance()
 {
     PatientInsurance services;
-    services.injuredQuery = [](const QString &code, QObject *parent) -> QObject * {
-        return new Xtee::Injured(code, parent);
+    services.injuredQuery = [](const QString &code, QObject *parent, const PatientInsurance::InsuredAnswer &answered) -> QObject * {
+        auto *query = new Xtee::Injured(code, parent);
+        QObject::connect(query, &Xtee::Injured::receivedResponse, parent, answered);
+        return query;
     };
     services.visitFeeLabel = [](QWidget *parent) -> QWidget * { return new VisitFeeLabel(parent); };
     services.loadVisitFee = [](QWidget *label, const Data::Patient &patient) {

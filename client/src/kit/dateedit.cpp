@@ -10,7 +10,7 @@ DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
 {
     // Free typing has no fixed sections: the date edit's section selection on every cursor move
     // would take back the first character typed into an empty field.
-    disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this, nullptr);
+    disconnect(lineEdit(), &QLineEdit::cursorPositionChanged, this, nullptr);
 }
 
 QDate DateEdit::nullDate() { return QDate(1752, 9, 14); }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the server link needs of the application around it: the application object that
-// receives the link's calls by name, the local settings, the session's user and clinic, the
+// What the server link needs of the application around it: the session's facts it hands on
+// (queued to the application's thread), the local settings, the session's user and clinic, the
 // server time, the ID card and the places where pushed records are kept. The application
 // implements it; tests give the link a small stand-in.
 
@@ -16,6 +16,8 @@ namespace Data {
 class CalendarRoom;
 class Clinic;
 class Material;
+class Response;
+class ServerMessage;
 class User;
 } // namespace Data
 
@@ -45,12 +47,21 @@ class LinkHost
 public:
     virtual ~LinkHost();
 
-    // Receives, by name and queued to its thread: "setUser(Data::User)", "setClinic(Data::Clinic)",
-    // "setClinic(uint)", "updateSettings(Data::Response)", "setDateTime(QDateTime)",
-    // "processServerMessage(Data::ServerMessage)".
+    // The object on whose thread the link's calls below run (queued to it from the link's thread).
     virtual QObject *applicationObject() = 0;
-    // The login window while it is the top window (it receives "showStatus(QString,bool)"), else null.
+    // The logged-in user (again when an administrator changed it), the clinic chosen (whole, or by
+    // the id the server confirmed), the server-side settings' list, the server time a ping brought
+    // and a message of the server.
+    virtual void setUser(const Data::User &user) = 0;
+    virtual void setClinic(const Data::Clinic &clinic) = 0;
+    virtual void setClinic(uint clinicId) = 0;
+    virtual void updateSettings(const Data::Response &list) = 0;
+    virtual void setDateTime(const QDateTime &dateTime) = 0;
+    virtual void processServerMessage(const Data::ServerMessage &message) = 0;
+    // The login window while it is the top window, else null; the link's status lines reach it
+    // through `showLoginStatus`, run on its thread.
     virtual QObject *loginWindow() = 0;
+    virtual void showLoginStatus(const QString &text, bool error) = 0;
 
     // Start-up arguments given as name=value ("host", "port").
     virtual QHash<QString, QString> arguments() const = 0;

@@ -796,10 +796,10 @@ QString Socket::requestDescription(const Data::Request &request)
 
 // ---- dispatch ----
 
-void Socket::invokeApplication(const char *slot, QGenericArgument argument)
+void Socket::toApplication(std::function<void(LinkHost &host)> call)
 {
     if (QObject *application = m_host->applicationObject())
-        QMetaObject::invokeMethod(application, slot, Qt::AutoConnection, argument);
+        QMetaObject::invokeMethod(application, [host = m_host, call = std::move(call)] { call(*host); }, Qt::AutoConnection);
 }
 
 void Socket::dispatch(const QVariant &value)
@@ -826,7 +826,7 @@ void Socket::dispatch(const QVariant &value)
             m_digest = message.parameters().value(QStringLiteral("digest")).toByteArray();
             m_digestSha256 = message.parameters().value(QStringLiteral("digestSha256")).toByteArray();
         } else {
-            invokeApplication("processServerMessage", Q_ARG(Data::ServerMessage, message));
+            toApplication([message](LinkHost &host) { host.processServerMessage(message); });
         }
     } else if (type == Data::MessageMetaTypeId || type == Data::MessageListMetaTypeId) {
         emit receivedNotification(value);
@@ -840,11 +840,11 @@ void Socket::dispatchResponse(const Data::Response &response)
         handleLoginAnswer(response);
         return;
     case Data::SetClinicType:
-        invokeApplication("setClinic", Q_ARG(uint, response.parameter(QStringLiteral("id")).toUInt()));
+        toApplication([id = response.parameter(QStringLiteral("id")).toUInt()](LinkHost &host) { host.setClinic(id); });
         writePrivate(Data::Request(Data::SettingListType).toVariant());
         return;
     case Data::SettingListType:
-        invokeApplication("updateSettings", Q_ARG(Data::Response, response));
+        toApplication([response](LinkHost &host) { host.updateSettings(response); });
         return;
     case Data::WorkScheduleListType: {
         // A schedule read back answers its caller; every other list is a push for the cache.
@@ -860,7 +860,7 @@ void Socket::dispatchResponse(const Data::Response &response)
         break;
     }
     case Data::PingType:
-        invokeApplication("setDateTime", Q_ARG(QDateTime, response.timestamp()));
+        toApplication([at = response.timestamp()](LinkHost &host) { host.setDateTime(at); });
         break;
     case Data::PatientBroadcastType:
         emit receivedPatient(response);
@@ -868,7 +868,7 @@ void Socket::dispatchResponse(const Data::Response &response)
     case Data::UserBroadcastType: {
         const Data::User user = response.data().value<Data::User>();
         if (user.id() == m_host->user().id())
-            invokeApplication("setUser", Q_ARG(Data::User, user));
+            toApplication([user](LinkHost &host) { host.setUser(user); });
         emit receivedUser(user);
         return;
     }
@@ -1050,7 +1050,7 @@ QByteArray Socket::personalCodeFromSerial(const QString &serial)
 void Socket::showLoginStatus(const QString &text, bool error)
 {
     if (QObject *login = m_host->loginWindow())
-        QMetaObject::invokeMethod(login, "showStatus", Qt::QueuedConnection, Q_ARG(QString, text), Q_ARG(bool, error));
+        QMetaObject::invokeMethod(login, [host = m_host, text, error] { host->showLoginStatus(text, error); }, Qt::QueuedConnection);
 }
 
 bool Socket::signWithIdCard()
@@ -1217,7 +1217,7 @@ void Socket::handleLoginAnswer(const Data::Response &response)
         emit Autologinblocked();
         return;
     }
-    invokeApplication("setUser", Q_ARG(Data::User, user));
+    toApplication([user](LinkHost &host) { host.setUser(user); });
     bool authorizedNow;
     {
         QMutexLocker lock(&m_sessionMutex);
@@ -1257,5 +1257,5 @@ void Socket::setClinic(ushort id)
     write(request.toVariant());
     Data::Clinic clinic;
     clinic.setId(id);
-    invokeApplication("setClinic", Q_ARG(Data::Clinic, clinic));
+    toApplication([clinic](LinkHost &host) { host.setClinic(clinic); });
 }

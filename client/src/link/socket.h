@@ -208,7 +208,8 @@ private:
     quint16 serverPort() const;
     QSslConfiguration sslConfiguration() const;
     void writeLog(const QString &word);
-    void invokeApplication(const char *slot, QGenericArgument argument);
+    // Runs `call` with the host on the application's thread.
+    void toApplication(std::function<void(LinkHost &host)> call);
     static Data::Response failed(const Data::Request &request);
 
     LinkHost *m_host;

@@ -34,12 +34,14 @@ CommunicationWindow::CommunicationWindow(QWidget *parent) : QWidget(parent), ui(
     // The statistics page has no content: an empty page under a button that stays off.
     m_pages[0] = ui->statisticsTab;
     m_messages = new SMSListWidget;
-    setPage(1, m_messages);
+    setPage(1, m_messages, [page = m_messages] { page->ensureLoaded(); });
     setPage(2, new MassMessageWidget);
     m_templates = new TemplatesWidget;
-    setPage(3, m_templates);
+    setPage(3, m_templates, [page = m_templates] { page->ensureLoaded(); });
     m_settings = new TemplatesSettingsWidget;
-    setPage(4, m_settings);
+    setPage(4, m_settings, [page = m_settings] { page->ensureLoaded(); });
+    // Changed templates reach the settings page, which offers them.
+    connect(m_templates, &TemplatesWidget::messagesChanged, m_settings, &TemplatesSettingsWidget::update);
     for (int id = 0; id < 5; ++id)
         m_buttons->button(id)->setEnabled(mayOpen(id));
     currentChanged(1);
@@ -69,7 +71,7 @@ bool CommunicationWindow::mayOpen(int index) const
     }
 }
 
-void CommunicationWindow::setPage(int index, QWidget *page)
+void CommunicationWindow::setPage(int index, QWidget *page, std::function<void()> load)
 {
     if (index < 1 || index > 4 || !page)
         return;
@@ -80,11 +82,8 @@ void CommunicationWindow::setPage(int index, QWidget *page)
         place->deleteLater();
     }
     m_pages[index] = page;
+    m_loads[index] = std::move(load);
     m_buttons->button(index)->setEnabled(mayOpen(index));
-    // Changed templates reach the settings page, which offers them.
-    if (m_pages[3] && m_pages[4] && (index == 3 || index == 4)
-        && m_pages[3]->metaObject()->indexOfSignal("messagesChanged()") >= 0)
-        connect(m_pages[3], SIGNAL(messagesChanged()), m_pages[4], SLOT(update()), Qt::UniqueConnection);
 }
 
 void CommunicationWindow::currentChanged(int index)
@@ -93,6 +92,6 @@ void CommunicationWindow::currentChanged(int index)
         return;
     ui->tabs->setCurrentIndex(index);
     m_buttons->button(index)->setChecked(true);
-    if (index >= 1 && m_pages[index])
-        QMetaObject::invokeMethod(m_pages[index], "ensureLoaded");
+    if (index >= 1 && m_pages[index] && m_loads[index])
+        m_loads[index]();
 }

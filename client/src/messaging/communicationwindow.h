@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace Ui {
 class CommunicationWindow;
 }
@@ -27,9 +29,9 @@ public:
     TemplatesWidget *templatesPage() const { return m_templates; }
     TemplatesSettingsWidget *settingsPage() const { return m_settings; }
     // A page of another part of the window (mass messages 2): placed
-    // under its button, which a user of the right level may then use. Its "ensureLoaded()" runs
-    // at its first showing.
-    void setPage(int index, QWidget *page);
+    // under its button, which a user of the right level may then use. Its `load`, when given,
+    // runs at each showing (a page builds itself at the first).
+    void setPage(int index, QWidget *page, std::function<void()> load = {});
 
 public slots:
     void currentChanged(int index);
@@ -43,4 +45,5 @@ private:
     TemplatesWidget *m_templates;
     TemplatesSettingsWidget *m_settings;
     QWidget *m_pages[5] = {};
+    std::function<void()> m_loads[5];
 };

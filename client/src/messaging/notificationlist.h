@@ -4,6 +4,7 @@
 // current from the server's pushes, read and unread marks, removal, the unread count as a badge
 // on the main window's notification action, and tray messages for new notices.
 
+#include "client/src/kit/slidingpanel.h"
 #include "data/records/message.h"
 
 #include <QModelIndexList>
@@ -19,7 +20,7 @@ class QPropertyAnimation;
 class QSystemTrayIcon;
 class Socket;
 
-class NotificationList : public QWidget
+class NotificationList : public QWidget, public SlidingPanel
 {
     Q_OBJECT
 
@@ -27,6 +28,8 @@ public:
     // link: the workstation's link (the program's when none).
     NotificationList(QWidget *parent, QSystemTrayIcon *tray, Socket *link = nullptr);
     ~NotificationList() override;
+
+    void slide(bool shown) override { setVisibleAnimate(shown); }
 
     NotificationModel *model() const { return m_model; }
     Ui::NotificationList *form() const { return ui; }

@@ -104,7 +104,7 @@ NotificationWidget::NotificationWidget(const Data::Message &message, QWidget *pa
     connect(ui->messages, &QTextBrowser::anchorClicked, this, &NotificationWidget::anchorClicked);
     ui->receivers->expandAll();
     connect(ui->send, &QPushButton::clicked, this, &NotificationWidget::verify);
-    QMetaObject::invokeMethod(this, "scrollToBottom", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &NotificationWidget::scrollToBottom, Qt::QueuedConnection);
 }
 
 NotificationWidget::NotificationWidget(QWidget *parent, uint patientId) : QDialog(parent), ui(new Ui::NotificationWidget)
@@ -289,7 +289,7 @@ void NotificationWidget::verify()
         Questions::warn(this, tr("Viga"), tr("Viga teate saatmisel:") + QLatin1Char('\n') + tr("Teate text ei tohi olla tühi."));
         return;
     }
-    QMetaObject::invokeMethod(this, "accept", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
 }
 
 void NotificationWidget::done(int result)

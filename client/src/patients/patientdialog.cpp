@@ -642,8 +642,7 @@ void PatientDialog::queryInsuredStatus(bool run)
         return;
     // A later code's answer replaces an earlier one's, which is dropped with its query.
     delete m_injuredQuery;
-    m_injuredQuery = insurance.injuredQuery(code, this);
-    connect(m_injuredQuery, SIGNAL(receivedResponse(Data::Response)), this, SLOT(setInjuredStatus(Data::Response)));
+    m_injuredQuery = insurance.injuredQuery(code, this, [this](const Data::Response &answer) { setInjuredStatus(answer); });
 }
 
 void PatientDialog::setInjuredStatus(Data::Response resp)

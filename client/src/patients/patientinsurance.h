@@ -14,13 +14,15 @@ class QWidget;
 namespace Data {
 class Injured;
 class Patient;
+class Response;
 }
 
 struct PatientInsurance : Wiring::Listed<PatientInsurance>
 {
     // Sends the insured-status query of a personal code; the returned object, a child of
-    // `parent`, announces the answer with the signal receivedResponse(Data::Response).
-    std::function<QObject *(const QString &code, QObject *parent)> injuredQuery;
+    // `parent`, hands the answer to `answered` while both live.
+    using InsuredAnswer = std::function<void(const Data::Response &answer)>;
+    std::function<QObject *(const QString &code, QObject *parent, const InsuredAnswer &answered)> injuredQuery;
     // The visit-fee box (object name "visitFeeLabel"), and how a patient is loaded into it.
     std::function<QWidget *(QWidget *parent)> visitFeeLabel;
     std::function<void(QWidget *label, const Data::Patient &patient)> loadVisitFee;

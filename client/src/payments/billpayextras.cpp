@@ -119,10 +119,10 @@ void BillPayDialog::placeBenefitWidget()
     // e-health services installed) only what the patient record tells counts.
     const QString code = QString::fromLatin1(person.patientCode());
     const PatientInsurance &insurance = PatientInsurance::installed();
-    QObject *query = insurance.injuredQuery ? insurance.injuredQuery(code, this) : nullptr;
-    if (query)
-        connect(query, SIGNAL(receivedResponse(Data::Response)), this, SLOT(setInjuredStatus(Data::Response)));
-    else
+    QObject *query = insurance.injuredQuery
+                         ? insurance.injuredQuery(code, this, [this](const Data::Response &answer) { setInjuredStatus(answer); })
+                         : nullptr;
+    if (!query)
         patient(code, PatientInsurance::elevatedBenefit(Data::Injured(), person));
 }
 

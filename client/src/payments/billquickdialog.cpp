@@ -263,8 +263,7 @@ void BillQuickDialog::startInsuredQuery(const QString &code)
     const PatientInsurance &insurance = PatientInsurance::installed();
     if (!insurance.injuredQuery)
         return;
-    if (QObject *query = insurance.injuredQuery(code, this))
-        connect(query, SIGNAL(receivedResponse(Data::Response)), this, SLOT(setInjuredStatus(Data::Response)));
+    insurance.injuredQuery(code, this, [this](const Data::Response &answer) { setInjuredStatus(answer); });
 }
 
 void BillQuickDialog::selectPatient(const Data::Patient &patient)

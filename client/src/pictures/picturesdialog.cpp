@@ -230,7 +230,7 @@ PicturesDialog::PicturesDialog(const QModelIndex &index, QAbstractItemModel *mod
     connect(list, &QWidget::customContextMenuRequested, this, &PicturesDialog::showMenu);
     connect(list, &QAbstractItemView::doubleClicked, this,
             static_cast<void (PicturesDialog::*)(const QModelIndex &)>(&PicturesDialog::setImage));
-    QMetaObject::invokeMethod(this, "setImage", Qt::QueuedConnection, Q_ARG(QModelIndex, current));
+    QMetaObject::invokeMethod(this, [this, current] { setImage(current); }, Qt::QueuedConnection);
 }
 
 PicturesDialog::PicturesDialog(QStringList *files, const QMap<quint8, Data::Tooth *> &teeth, QWidget *parent)
@@ -242,7 +242,7 @@ PicturesDialog::PicturesDialog(QStringList *files, const QMap<quint8, Data::Toot
     m_d->m_files = files;
     if (files && !files->isEmpty()) {
         const QString name = files->takeLast();
-        QMetaObject::invokeMethod(this, "setImage", Qt::QueuedConnection, Q_ARG(QString, name));
+        QMetaObject::invokeMethod(this, [this, name] { setImage(name); }, Qt::QueuedConnection);
     }
 }
 

@@ -269,7 +269,7 @@ void PicturesFileDialog::showEvent(QShowEvent *event)
                 .arg(m_dicomCode, m_patientCode),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
-            QMetaObject::invokeMethod(this, "reject", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     }
     PersistentDialog::showEvent(event);
 }

@@ -47,8 +47,7 @@ SaveActions::SaveActions(QToolButton *button, QCheckBox *option, std::function<v
         });
     }
     m_menu->addAction(m_actions[0]);
-    button->disconnect(SIGNAL(clicked()));
-    button->disconnect(SIGNAL(clicked(bool)));
+    QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
     button->setText(actionText(QStringLiteral("pacs")));
     if (m_account) {
         m_menu->addAction(m_actions[1]);

@@ -6,6 +6,7 @@
 // what was found and hands the picked period back, which the panel passes on as `selected`.
 // It slides in from the main window's bottom-right corner and stays where it was dragged to.
 
+#include "client/src/kit/slidingpanel.h"
 #include <QDate>
 #include <QPoint>
 #include <QRect>
@@ -24,13 +25,15 @@ class QPropertyAnimation;
 class ServiceStack;
 class TimeSlotSearchDialog;
 
-class WorkScheduleSlotSearch : public QWidget
+class WorkScheduleSlotSearch : public QWidget, public SlidingPanel
 {
     Q_OBJECT
 
 public:
     explicit WorkScheduleSlotSearch(QWidget *parent = nullptr);
     ~WorkScheduleSlotSearch() override;
+
+    void slide(bool shown) override { setVisibleAnimate(shown); }
 
     Ui::WorkScheduleSlotSearch *ui;
     // The main window fills these two: clinic name with its id (-1 for all clinics), group

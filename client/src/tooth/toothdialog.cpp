@@ -12,6 +12,7 @@
 #include "client/src/tooth/cardprint.h"
 #include "client/src/tooth/sidefacts.h"
 #include "client/src/tooth/treatmentdocument.h"
+#include "client/src/pictures/pictureswidget.h"
 #include "client/src/kit/clickablelabel.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/windowplacement.h"
@@ -289,8 +290,8 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     ui->documentsLayout->insertWidget(0, treatmentDocument, 0, Qt::AlignLeft);
     connect(treatmentDocument, &QPushButton::clicked, this, [this] {
         auto *chooser = new TreatmentDocumentChooser(uint(m_appoint.patientId()), this, [this] {
-            if (QWidget *strip = findChild<QWidget *>(QStringLiteral("pictureStrip")))
-                QMetaObject::invokeMethod(strip, "sendRequest");
+            if (PicturesWidget *strip = pictureStrip())
+                strip->sendRequest();
         });
         chooser->start();
     });

@@ -194,8 +194,6 @@ UserSettingsDialog::UserSettingsDialog(QWidget *parent)
 
     m_profileVersion = Socket::value("WorkSchedule/v2enabled", Data::FirmLevel, false).toBool();
     m_profilesChangeable = Socket::value("WorkSchedule/v2allowUserChange", Data::FirmLevel, false).toBool();
-    if (parent && parent->metaObject()->indexOfSlot("refreshSettings(QByteArray)") >= 0)
-        connect(this, SIGNAL(refreshSettings(QByteArray)), parent, SLOT(refreshSettings(QByteArray)));
     currentChanged(Preferences);
 }
 
