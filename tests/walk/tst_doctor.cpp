@@ -1,6 +1,7 @@
 // The doctor's half of the front desk's morning as her hands go: a visit's treatment card opened
 // active from the calendar, a new entry of a tooth with a filling put on one of its surfaces and a
-// treatment of the price list, saved; the card closed and opened again shows the entry as typed.
+// treatment of the price list, saved; the card closed and opened again shows the entry as typed,
+// in the diary and opened for change.
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
@@ -55,14 +56,22 @@ class DoctorWalk : public QObject
     // ToothVisitWidget) holds that note.
     QString entryValue(const QString &name)
     {
+        return entryField(name).value(QLatin1String("value")).toString();
+    }
+
+    // The probe's answer for a widget of that block; an empty object when none.
+    QJsonObject entryField(const QString &name)
+    {
         const auto all = [&](const QJsonObject &what) {
             QList<QJsonObject> found;
             for (int index = 0; index < 100; ++index) {
                 QJsonObject one = what;
                 one.insert(QStringLiteral("index"), index);
-                const QJsonObject answer = m_walk.find(one);
+                QJsonObject answer = m_walk.find(one);
                 if (!answer.value(QLatin1String("found")).toBool())
                     break;
+                // Which of the matches it is, to ask for it again.
+                answer.insert(QStringLiteral("index"), index);
                 found << answer;
             }
             return found;
@@ -74,11 +83,11 @@ class DoctorWalk : public QObject
                     if (Walk::rect(entry, "rect").contains(Walk::rect(note, "rect")))
                         block = Walk::rect(entry, "rect");
         if (block.isEmpty())
-            return QString();
+            return {};
         for (const QJsonObject &field : all(doctorNamed(name)))
             if (block.contains(Walk::rect(field, "rect")))
-                return field.value(QLatin1String("value")).toString();
-        return QString();
+                return field;
+        return {};
     }
 
     // The entry in the diary as it was typed: its tooth, the surface among its surfaces, the
@@ -182,6 +191,25 @@ private slots:
         QVERIFY(m_walk.closeByTitleBar(title));
         QVERIFY(m_walk.waitGone(doctorNamed(QStringLiteral("visitAddButton"))));
         QVERIFY(openCard(QStringLiteral("Ravikaart")));
+        checkEntry();
+    }
+
+    // The entry's "Muuda" opens it in the editor as it was typed: its tooth, its treatments' sum
+    // and its note; "Tühista" leaves it as it was.
+    void theEntryOpensForChangeAsTyped()
+    {
+        const QJsonObject change = entryField(QStringLiteral("btnChange"));
+        QVERIFY(change.value(QLatin1String("found")).toBool());
+        const QJsonObject changeButton{{QStringLiteral("name"), QStringLiteral("btnChange")}, {QStringLiteral("index"), change.value(QLatin1String("index"))}};
+        QVERIFY(m_walk.reveal(changeButton).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.click(changeButton));
+        QVERIFY(m_walk.waitUntil([&] { return valueOf(QStringLiteral("visitAddComment")) == DoctorNote; }));
+        QVERIFY(m_walk.find(doctorNamed(DoctorToothButton)).value(QLatin1String("value")).toBool());
+        QCOMPARE(valueOf(QStringLiteral("visitHKSum")), QStringLiteral("70.00"));
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitUndo"))));
+        const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Visiidi tühistamine?")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
+        QVERIFY(m_walk.click(yes));
+        QVERIFY(m_walk.waitUntil([&] { return enabled(QStringLiteral("visitAddButton")); }));
         checkEntry();
     }
 };
