@@ -3495,6 +3495,40 @@ private slots:
         QCOMPARE(credit->storedBills().first().billClosed(), QDate::currentDate());
     }
 
+    // A credit note comes to the editor with its credited bill's prefix and a "K" after it; stored,
+    // it keeps that prefix under any setting of the new bills' prefix, and the stand-in numbers it
+    // in that run of its own: the first "KLK" note is "KLK1".
+    void creditNoteKeepsItsPrefix_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("setting");
+        QTest::newRow("sales bill, no prefix for new bills") << 1 << QByteArray();
+        QTest::newRow("sales bill, the year for new bills") << 1 << QByteArray("Bills/prefix4");
+        QTest::newRow("goods bill, the year for new bills") << 2 << QByteArray("Bills/prefix4");
+    }
+
+    void creditNoteKeepsItsPrefix()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, setting);
+        EditorSetup s(Data::User::ManagerLevel);
+        if (!setting.isEmpty())
+            s.setFirm(setting, true);
+        const Data::Patient patient = patientAged(40);
+        Data::Bill note = with(newBill(type, Data::Bill::PatientPayor), QStringLiteral("credit"), QStringLiteral("1"));
+        note.setBillPrefix("KLK");
+        auto credit = s.open(visit(patient), note, false);
+        addRows(type == 1 ? credit->patientRows() : credit->goodsRows(), {cashRow("1001", 10, -1)});
+        credit->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(credit->storedBills().size(), 1);
+        QCOMPARE(credit->storedBills().first().billPrefix(), QByteArray("KLK"));
+        QStringList numbers;
+        for (const Data::Bill &stored : serverBills(s.link, patient.id()))
+            numbers << QString::fromLatin1(stored.billPrefix() + stored.billNo());
+        QVERIFY2(numbers.contains(QStringLiteral("KLK1")), qPrintable(numbers.join(QStringLiteral(", "))));
+    }
+
     void approveAndPayOpensThePaymentWindowOnce()
     {
         EditorSetup s(Data::User::ManagerLevel);

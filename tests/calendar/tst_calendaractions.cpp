@@ -1244,6 +1244,40 @@ private slots:
         QVERIFY(!model.belongs(entry(8, 0, QDate(), QTime())));
     }
 
+    // An entry's tip names its doctor as the doctor list does; an entry that waits for any doctor
+    // names none (no "0" for the doctor it lacks), and one of a doctor the list lacks gives her id.
+    void waitingEntryTipNamesItsDoctor_data()
+    {
+        QTest::addColumn<int>("doctorId");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no doctor") << 0 << QStringLiteral("Raviarst: ");
+        QTest::newRow("a listed doctor") << 2 << QStringLiteral("Raviarst: Mari Maasikas");
+        QTest::newRow("a doctor the list lacks") << 77 << QStringLiteral("Raviarst: 77 ");
+    }
+
+    void waitingEntryTipNamesItsDoctor()
+    {
+        QFETCH(int, doctorId);
+        QFETCH(QString, line);
+        CalendarFixture f;
+        f.host.set("Modules/waitinglist", true);
+        f.model->doctorListModel();
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId) VALUES (2, 'Mari', 'Maasikas', 2)")));
+        AppointManager relay(nullptr);
+        WaitingListModel model(nullptr, &relay);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setDateRange(ActionsDay, ActionsDay);
+        model.setDoctors({2, doctorId});
+        Data::Appoint waiting = actionsVisit(5, QDate(), QTime(), 2, doctorId, 10);
+        waiting.setAppId(1);
+        model.appointListChanged({waiting});
+        QCOMPARE(model.rowCount(), 1);
+        const QStringList lines = model.data(model.index(0), Qt::ToolTipRole).toString().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("Kestus: %1").arg(waiting.lengthText(15)));
+        QCOMPARE(lines.value(1), line);
+    }
+
     void aMovedOutEntryIsClearedByItsIdNotItsOldRow()
     {
         CalendarFixture f;

@@ -1,6 +1,7 @@
 // The back office's undoing of a paid bill as its hands go: a sales bill made from a visit and
 // paid in cash, then credited from the bills window ("Koosta kreeditarve"): the credit note's sums
-// are the bill's, negated, and the bills window lists both, summing to nothing.
+// are the bill's, negated, its number the bill's prefix with a "K" after it, and the bills window
+// lists both, summing to nothing.
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
@@ -142,6 +143,16 @@ private slots:
                                    });
                      }),
                      QStringLiteral("the bills listed: %1").arg(billsListed().join(QStringLiteral(", "))));
+        // The note is numbered in a run of its own: the bill's prefix with a "K" after it.
+        const QRegularExpression numbered(QStringLiteral("^(\\D*)\\d+$"));
+        const QString prefix = numbered.match(m_billNo).captured(1);
+        QString note;
+        for (const QString &row : billsListed())
+            if (row.endsWith(QLatin1String(" -76.30")))
+                note = row.section(QLatin1Char(' '), 0, 0);
+        const QRegularExpression noteRun(QStringLiteral("^%1K\\d+$").arg(QRegularExpression::escape(prefix)));
+        const bool inItsRun = numbered.match(m_billNo).hasMatch() && noteRun.match(note).hasMatch();
+        WALK_VERIFY2(inItsRun, QStringLiteral("the bill %1, its credit note %2").arg(m_billNo, note));
         QString total;
         for (int tab = 1; tab <= 6 && total.isEmpty(); ++tab)
             total = m_walk.value(officeIn(OfficeBills, "name", QStringLiteral("labelCashTotal_%1").arg(tab)));

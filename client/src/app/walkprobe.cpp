@@ -1,4 +1,6 @@
 #include "client/src/app/walkprobe.h"
+#include "client/src/chart/toothsides.h"
+#include "data/records/tooth.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -6,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -293,6 +296,61 @@ QList<ProbeMatch> probeMatches(const QJsonObject &what)
     return found;
 }
 
+// A point of the screen inside an outline (the viewport's coordinates) near its middle, where a
+// click lands on it; a null point when the outline holds none of its grid's points.
+QPoint probeInside(const QWidget *viewport, const QPolygon &outline)
+{
+    const QRect bounds = outline.boundingRect();
+    QPoint best;
+    qint64 nearest = -1;
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        for (int x = bounds.left(); x <= bounds.right(); ++x) {
+            const QPoint at(x, y);
+            // The point and its four neighbours within: not on the outline's edge.
+            if (!outline.containsPoint(at, Qt::OddEvenFill) || !outline.containsPoint(at + QPoint(2, 0), Qt::OddEvenFill)
+                || !outline.containsPoint(at - QPoint(2, 0), Qt::OddEvenFill) || !outline.containsPoint(at + QPoint(0, 2), Qt::OddEvenFill)
+                || !outline.containsPoint(at - QPoint(0, 2), Qt::OddEvenFill))
+                continue;
+            const QPoint off = at - bounds.center();
+            const qint64 distance = qint64(off.x()) * off.x() + qint64(off.y()) * off.y();
+            if (nearest < 0 || distance < nearest) {
+                nearest = distance;
+                best = at;
+            }
+        }
+    }
+    return best.isNull() ? QPoint() : viewport->mapToGlobal(best);
+}
+
+// The parts of a picture that a user presses one by one, with their names: a tooth's surfaces
+// (named as the tooth's menu names them), each with its place on the screen and a point inside.
+QJsonArray probePartsOf(const QGraphicsView *view)
+{
+    QJsonArray parts;
+    if (!view->scene())
+        return parts;
+    const QWidget *viewport = view->viewport();
+    for (const QGraphicsItem *item : view->scene()->items()) {
+        const auto *sides = dynamic_cast<const GraphicsToothSides *>(item);
+        if (!sides || !sides->isVisible())
+            continue;
+        const QHash<quint8, QPainterPath> paths = sides->sides();
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+            const QPolygon outline = view->mapFromScene(sides->sceneTransform().map(it.value()).toFillPolygon());
+            const QRect shown = outline.boundingRect().intersected(viewport->rect());
+            if (shown.isEmpty())
+                continue;
+            const QPoint inside = probeInside(viewport, outline.intersected(QPolygon(viewport->rect())));
+            QJsonObject part{{QStringLiteral("name"), Data::toothSideText(it.key())},
+                             {QStringLiteral("rect"), probeRectJson(QRect(viewport->mapToGlobal(shown.topLeft()), shown.size()))}};
+            if (!inside.isNull())
+                part.insert(QStringLiteral("inside"), QJsonArray{inside.x(), inside.y()});
+            parts.append(part);
+        }
+    }
+    return parts;
+}
+
 QJsonObject probeDescribe(const ProbeMatch &match)
 {
     const QWidget *widget = match.widget;
@@ -334,6 +392,8 @@ QJsonObject probeDescribe(const ProbeMatch &match)
         }
         answer.insert(QStringLiteral("chosen"), chosen);
     }
+    if (const auto *picture = qobject_cast<const QGraphicsView *>(widget))
+        answer.insert(QStringLiteral("parts"), probePartsOf(picture));
     const QJsonValue value = probeValueOf(widget);
     if (!value.isUndefined() && match.rect == widget->rect())
         answer.insert(QStringLiteral("value"), value);

@@ -14,6 +14,8 @@
 //     -> {"found": bool, "count": n, "rect": [x, y, w, h], "visible": [x, y, w, h], "value": ...,
 //         "enabled": bool, "focus": bool, "hint": [w, h] (the size it asks for), "items": rows of a list or combo box,
 //         "chosen": [rows of a view that hold a selected cell, ascending], "scroller": [...],
+//         "parts": [a picture's parts: {"name", "rect": [x, y, w, h], "inside": [x, y] (a point
+//                   within it)}, e.g. a tooth's surfaces],
 //         "window": {...}, ...}
 //   {"windows": true} -> {"windows": [{"title", "name", "class", "frame", "geometry", "active",
 //                                       "modal", "popup", "visible", "exposed" (shown and drawn),

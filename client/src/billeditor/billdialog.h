@@ -309,6 +309,8 @@ private:
     void chooseIssuers();
     void composePage(Page page);
     void composeRows(BillsRowModel *model, bool fundPage, bool patientPage);
+    // The prefix of a bill not yet stored: the clinic's run for new bills.
+    void numberNewBill();
     void composeDoctor(QWidget *group, QComboBox *choice);
     void composeDiscountReason(QComboBox *choice, QLineEdit *field);
     enum class Sent { Stored, Refused, Unknown };

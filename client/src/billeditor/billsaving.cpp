@@ -684,6 +684,14 @@ void BillDialog::composeRows(BillsRowModel *model, bool fundPage, bool patientPa
     m_bill.setRows(rows);
 }
 
+void BillDialog::numberNewBill()
+{
+    // A credit note is numbered in a run of its own: the crediting put "K" after the credited
+    // bill's prefix, which the clinic's run for new bills must not take back.
+    if (m_bill.billId() == 0 && !m_bill.isCredit())
+        m_bill.setBillPrefix(billNumberPrefix(quint16(m_bill.clinic().id())));
+}
+
 void BillDialog::composeDoctor(QWidget *group, QComboBox *choice)
 {
     QAbstractItemModel *model = choice->model();
@@ -744,8 +752,7 @@ void BillDialog::composePage(Page page)
     if (page == PatientPage) {
         issue(m_patientIssuer);
         m_bill.setAppType(ui.type_2->currentData().toString().toLatin1());
-        if (m_bill.billId() == 0)
-            m_bill.setBillPrefix(billNumberPrefix(quint16(m_bill.clinic().id())));
+        numberNewBill();
         m_bill.setSerialNo(QByteArray());
         m_bill.setBillSum(number(ui.billTotal_2->text()));
         m_bill.setBillDiscount(ui.patientDiscount->text().toLatin1());
@@ -777,8 +784,7 @@ void BillDialog::composePage(Page page)
     }
     if (page == GoodsPage) {
         issue(m_patientIssuer);
-        if (m_bill.billId() == 0)
-            m_bill.setBillPrefix(billNumberPrefix(quint16(m_bill.clinic().id())));
+        numberNewBill();
         m_bill.setBillSum(number(ui.billTotal_5->text()));
         m_bill.setBillDiscount(ui.patientDiscount_2->text().toLatin1());
         m_bill.setBillPatientPaid(number(ui.billTotal_6->text()));

@@ -258,7 +258,9 @@ QString WaitingListModel::toolTip(const Data::Appoint &appoint) const
         lines << tr("Kellaaeg: %1").arg(appoint.appStart().toString(QStringLiteral("HH:mm")));
     }
     lines << tr("Kestus: %1").arg(appoint.lengthText(Socket::value("Calendar/interval", Data::FirmLevel, 15).toInt()));
-    lines << tr("Raviarst: %1").arg(Model::doctor(appoint.appDoc(), true).displayName(false));
+    // An entry waiting for any doctor has none to name; a doctor the local list lacks is named
+    // by her id.
+    lines << tr("Raviarst: %1").arg(appoint.appDoc() != 0 ? Model::doctor(appoint.appDoc(), true).displayName(false) : QString());
     lines << tr("Profiil: %1").arg(Model::appProfileName(appoint.appProfile()));
     QStringList tags;
     for (int tag = 0; tag <= 14; ++tag) {

@@ -1,0 +1,220 @@
+// The doctor's half of the front desk's morning as her hands go: a visit's treatment card opened
+// active from the calendar, a new entry of a tooth with a filling put on one of its surfaces and a
+// treatment of the price list, saved; the card closed and opened again shows the entry as typed,
+// in the diary and opened for change.
+
+#include "tests/support/machineservice.h"
+#include "tests/walk/daysvisits.h"
+#include "tests/walk/walk.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+namespace {
+
+const QString DoctorTooth = QStringLiteral("36");
+// The tooth's button in the entry's tooth list: its place in the chart.
+const QString DoctorToothButton = QStringLiteral("toothButton_28");
+const QString DoctorSurface = QStringLiteral("4");
+const QString DoctorFilling = QStringLiteral("Amalgaamtäidis (AT)");
+const QString DoctorCode = QStringLiteral("5102");
+const QString DoctorCodeName = QStringLiteral("Plomm, kliiniku hind");
+const QString DoctorNote = QStringLiteral("Amalgaamtäidis hambale 36, pind 4, ilma tüsistusteta");
+
+QJsonObject doctorNamed(const QString &name)
+{
+    return {{QStringLiteral("name"), name}};
+}
+
+class DoctorWalk : public QObject
+{
+    Q_OBJECT
+
+    Walk m_walk;
+    QString m_patient;
+
+    bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
+    QString valueOf(const QString &name) { return m_walk.value(doctorNamed(name)); }
+    bool enabled(const QString &name) { return m_walk.find(doctorNamed(name)).value(QLatin1String("enabled")).toBool(); }
+
+    // The visit's menu entry, and the card's question whether to make a visit of another day
+    // active answered yes when it asks: the card opens on it, ready for a new entry.
+    bool openCard(const QString &entry)
+    {
+        const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Staatuse muutmine")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
+        const QJsonObject add = doctorNamed(QStringLiteral("visitAddButton"));
+        if (!m_walk.click({{QStringLiteral("tip"), QStringLiteral("Klient: ") + m_patient}}, 3)
+            || !m_walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), entry}})
+            || !m_walk.waitUntil([&] { return m_walk.find(yes).value(QLatin1String("found")).toBool() || m_walk.find(add).value(QLatin1String("found")).toBool(); }))
+            return false;
+        if (m_walk.find(yes).value(QLatin1String("found")).toBool() && !m_walk.click(yes))
+            return false;
+        return m_walk.waitUntil([&] { return enabled(QStringLiteral("visitAddButton")); });
+    }
+
+    // A field of the diary's entry that holds the walk's note: the one whose block (a
+    // ToothVisitWidget) holds that note.
+    QString entryValue(const QString &name)
+    {
+        return entryField(name).value(QLatin1String("value")).toString();
+    }
+
+    // The probe's answer for a widget of that block; an empty object when none.
+    QJsonObject entryField(const QString &name)
+    {
+        const auto all = [&](const QJsonObject &what) {
+            QList<QJsonObject> found;
+            for (int index = 0; index < 100; ++index) {
+                QJsonObject one = what;
+                one.insert(QStringLiteral("index"), index);
+                QJsonObject answer = m_walk.find(one);
+                if (!answer.value(QLatin1String("found")).toBool())
+                    break;
+                // Which of the matches it is, to ask for it again.
+                answer.insert(QStringLiteral("index"), index);
+                found << answer;
+            }
+            return found;
+        };
+        QRect block;
+        for (const QJsonObject &note : all(doctorNamed(QStringLiteral("edit"))))
+            if (note.value(QLatin1String("value")).toString().contains(DoctorNote))
+                for (const QJsonObject &entry : all({{QStringLiteral("class"), QStringLiteral("ToothVisitWidget")}}))
+                    if (Walk::rect(entry, "rect").contains(Walk::rect(note, "rect")))
+                        block = Walk::rect(entry, "rect");
+        if (block.isEmpty())
+            return {};
+        for (const QJsonObject &field : all(doctorNamed(name)))
+            if (block.contains(Walk::rect(field, "rect")))
+                return field;
+        return {};
+    }
+
+    // The entry in the diary as it was typed: its tooth, the surface among its surfaces, the
+    // treatment's code and name, the note.
+    void checkEntry()
+    {
+        // The note finds the entry's block: the walk's note is in none before.
+        WALK_VERIFY2(m_walk.waitUntil([&] { return entryValue(QStringLiteral("edit")).contains(DoctorNote); }),
+                     QStringLiteral("no entry of the diary holds the note \"%1\"").arg(DoctorNote));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return entryValue(QStringLiteral("toothLabel")) == DoctorTooth; }),
+                     QStringLiteral("the entry's tooth: \"%1\"").arg(entryValue(QStringLiteral("toothLabel"))));
+        const QString sides = entryValue(QStringLiteral("sidesLabel"));
+        const bool onTheSurface = sides.startsWith(QLatin1String("pinnad: ")) && sides.mid(8).split(QStringLiteral(", ")).contains(DoctorSurface);
+        WALK_VERIFY2(onTheSurface, QStringLiteral("the entry's surfaces: \"%1\"").arg(sides));
+        const QStringList works = entryValue(QStringLiteral("hk")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const bool theTreatment = works.size() == 1 && works.first().simplified() == QStringLiteral("1 x %1 %2").arg(DoctorCode, DoctorCodeName);
+        WALK_VERIFY2(theTreatment, QStringLiteral("the entry's treatments: \"%1\"").arg(works.join(QStringLiteral(" | "))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WALK_START_AS(m_walk, "mari");
+        m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1).value(0);
+        QVERIFY(!m_patient.isEmpty());
+    }
+
+    void cleanup()
+    {
+        m_walk.recordFailure();
+    }
+
+    // "Ava ravikaart aktiivsena" of the visit's menu opens the card with a new entry offered.
+    void theCardOpensActive()
+    {
+        QVERIFY(openCard(QStringLiteral("Ava ravikaart aktiivsena")));
+    }
+
+    // "LISA uus kanne", the tooth, the filling from the surface's menu, the treatment of the price
+    // list found by its code, the note: the editor holds each as given.
+    void anEntryIsFilledIn()
+    {
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitAddButton"))));
+        QVERIFY(m_walk.click(doctorNamed(DoctorToothButton)));
+        // The button is checked: the entry's one tooth.
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(doctorNamed(DoctorToothButton)).value(QLatin1String("value")).toBool(); }, 10000));
+        // The surfaces are drawn in a picture: the probe tells where each lies.
+        QJsonObject surface;
+        QVERIFY(m_walk.waitUntil([&] {
+            for (const QJsonValue &part : m_walk.waitFor(doctorNamed(QStringLiteral("visitAddGroupView"))).value(QLatin1String("parts")).toArray())
+                if (part.toObject().value(QLatin1String("name")).toString() == DoctorSurface)
+                    surface = part.toObject();
+            return surface.contains(QLatin1String("inside"));
+        }));
+        const QJsonArray inside = surface.value(QLatin1String("inside")).toArray();
+        QVERIFY(m_walk.clickAt(QPoint(inside.at(0).toInt(), inside.at(1).toInt()), 3));
+        const QJsonObject filling{{QStringLiteral("window"), QString()}, {QStringLiteral("text"), DoctorFilling}};
+        // The surface's menu is titled by the tooth and the surface.
+        QVERIFY(shown({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), DoctorTooth + QStringLiteral(" - ") + DoctorSurface}}));
+        QVERIFY(m_walk.click(filling));
+        QVERIFY(m_walk.waitGone(filling));
+
+        QVERIFY(m_walk.reveal(doctorNamed(QStringLiteral("btnCash"))).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("btnCash"))));
+        QVERIFY(m_walk.reveal(doctorNamed(QStringLiteral("visitHKFilter"))).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitHKFilter"))));
+        QVERIFY(m_walk.type(DoctorCode.mid(1)));
+        const QJsonObject code{{QStringLiteral("name"), QStringLiteral("visitHKView")}, {QStringLiteral("row"), 0}, {QStringLiteral("column"), 0}};
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(code).value(QLatin1String("text")).toString() == DoctorCode; }));
+        QCOMPARE(m_walk.find({{QStringLiteral("name"), QStringLiteral("visitHKView")}, {QStringLiteral("row"), 0}, {QStringLiteral("column"), 3}})
+                     .value(QLatin1String("text")).toString(),
+                 DoctorCodeName);
+        // The row's check box, at the start of its code.
+        const QRect cell = Walk::rect(m_walk.find(code));
+        QVERIFY(m_walk.clickAt(QPoint(cell.left() + 8, cell.center().y())));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return valueOf(QStringLiteral("visitHKSum")) == QLatin1String("70.00"); }, 10000),
+                     QStringLiteral("the treatments' sum: \"%1\"").arg(valueOf(QStringLiteral("visitHKSum"))));
+
+        QVERIFY(m_walk.reveal(doctorNamed(QStringLiteral("visitAddComment"))).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitAddComment"))));
+        QVERIFY(m_walk.type(DoctorNote));
+        QVERIFY(m_walk.waitUntil([&] { return valueOf(QStringLiteral("visitAddComment")) == DoctorNote; }, 10000));
+    }
+
+    // "Salvesta", no bill now: the diary lists the entry as typed.
+    void theEntryIsSaved()
+    {
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitSave"))));
+        const QJsonObject noBill{{QStringLiteral("window"), QStringLiteral("Arve salvestamine")}, {QStringLiteral("text"), QStringLiteral("Ei")}};
+        QVERIFY(m_walk.click(noBill));
+        QVERIFY(m_walk.waitGone(noBill));
+        QVERIFY(m_walk.waitUntil([&] { return enabled(QStringLiteral("visitAddButton")); }));
+        checkEntry();
+    }
+
+    // Closed by its title bar and opened again from the visit's menu: the entry is as typed.
+    void theCardOpensAgainWithTheEntry()
+    {
+        const QString title = m_walk.find(doctorNamed(QStringLiteral("visitAddButton"))).value(QLatin1String("window")).toObject().value(QLatin1String("title")).toString();
+        QVERIFY(title.startsWith(QLatin1String("Ravikaart - ")));
+        QVERIFY(m_walk.closeByTitleBar(title));
+        QVERIFY(m_walk.waitGone(doctorNamed(QStringLiteral("visitAddButton"))));
+        QVERIFY(openCard(QStringLiteral("Ravikaart")));
+        checkEntry();
+    }
+
+    // The entry's "Muuda" opens it in the editor as it was typed: its tooth, its treatments' sum
+    // and its note; "Tühista" leaves it as it was.
+    void theEntryOpensForChangeAsTyped()
+    {
+        const QJsonObject change = entryField(QStringLiteral("btnChange"));
+        QVERIFY(change.value(QLatin1String("found")).toBool());
+        const QJsonObject changeButton{{QStringLiteral("name"), QStringLiteral("btnChange")}, {QStringLiteral("index"), change.value(QLatin1String("index"))}};
+        QVERIFY(m_walk.reveal(changeButton).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.click(changeButton));
+        QVERIFY(m_walk.waitUntil([&] { return valueOf(QStringLiteral("visitAddComment")) == DoctorNote; }));
+        QVERIFY(m_walk.find(doctorNamed(DoctorToothButton)).value(QLatin1String("value")).toBool());
+        QCOMPARE(valueOf(QStringLiteral("visitHKSum")), QStringLiteral("70.00"));
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitUndo"))));
+        const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Visiidi tühistamine?")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
+        QVERIFY(m_walk.click(yes));
+        QVERIFY(m_walk.waitUntil([&] { return enabled(QStringLiteral("visitAddButton")); }));
+        checkEntry();
+    }
+};
+
+} // namespace
+
+QTEST_GUILESS_MAIN(DoctorWalk)
+#include "tst_doctor.moc"
