@@ -18,11 +18,6 @@ const QString OfficePayTitle = QStringLiteral("Arve tasumine");
 const QString OfficeEditor = QStringLiteral("billDialog");
 const QString OfficeBills = QStringLiteral("billAdminDialog");
 
-QJsonObject officeIn(const QString &window, const char *key, const QString &value)
-{
-    return {{QStringLiteral("window"), window}, {QString::fromLatin1(key), value}};
-}
-
 class BackOfficeWalk : public QObject
 {
     Q_OBJECT
@@ -32,7 +27,7 @@ class BackOfficeWalk : public QObject
     QString m_billNo;
 
     bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
-    QString editorValue(const char *name) { return m_walk.value(officeIn(OfficeEditor, "name", QString::fromLatin1(name))); }
+    QString editorValue(const char *name) { return m_walk.value(Walk::in(OfficeEditor, "name", QString::fromLatin1(name))); }
     QString billsCell(int row, int column)
     {
         return m_walk
@@ -59,7 +54,7 @@ class BackOfficeWalk : public QObject
     QStringList billsListed()
     {
         QStringList rows;
-        const int count = m_walk.find(officeIn(OfficeBills, "class", QStringLiteral("BillsAdminView"))).value(QLatin1String("items")).toInt();
+        const int count = m_walk.find(Walk::in(OfficeBills, "class", QStringLiteral("BillsAdminView"))).value(QLatin1String("items")).toInt();
         for (int row = 0; row < count; ++row)
             rows << billsCell(row, 2) + QLatin1Char(' ') + billsCell(row, 11);
         return rows;
@@ -84,25 +79,25 @@ private slots:
     {
         QVERIFY(m_walk.click({{QStringLiteral("tip"), QStringLiteral("Klient: ") + m_patient}}, 3));
         QVERIFY(m_walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), QStringLiteral("Müügiarve")}}));
-        QVERIFY(m_walk.click(officeIn(OfficeEditor, "name", QStringLiteral("addRow2"))));
+        QVERIFY(m_walk.click(Walk::in(OfficeEditor, "name", QStringLiteral("addRow2"))));
         QVERIFY(m_walk.waitUntil([&] {
             return m_walk.ask({{QStringLiteral("focus"), true}}).value(QLatin1String("class")).toString() == QLatin1String("PriceLineEdit");
         }));
         QVERIFY(m_walk.type(QStringLiteral("102")));
         QVERIFY(m_walk.click({{QStringLiteral("text"), QStringLiteral("Plomm, kliiniku hind")}}));
         QVERIFY(m_walk.waitUntil([&] { return editorValue("billTotal_3") == QLatin1String("76.30"); }, 10000));
-        QVERIFY(m_walk.click(officeIn(OfficeEditor, "name", QStringLiteral("billApprovePay"))));
+        QVERIFY(m_walk.click(Walk::in(OfficeEditor, "name", QStringLiteral("billApprovePay"))));
         const QJsonObject bill{{QStringLiteral("window"), OfficePayTitle}, {QStringLiteral("name"), QStringLiteral("unpaidView")},
                                {QStringLiteral("row"), 0}, {QStringLiteral("column"), 2}};
         QVERIFY(m_walk.waitUntil([&] { return !m_walk.find(bill).value(QLatin1String("text")).toString().isEmpty(); }));
         m_billNo = m_walk.find(bill).value(QLatin1String("text")).toString();
-        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(officeIn(OfficePayTitle, "name", QStringLiteral("patientAmount"))) == QLatin1String("76.30"); }));
-        QVERIFY(m_walk.click(officeIn(OfficePayTitle, "name", QStringLiteral("btnSave"))));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(Walk::in(OfficePayTitle, "name", QStringLiteral("patientAmount"))) == QLatin1String("76.30"); }));
+        QVERIFY(m_walk.click(Walk::in(OfficePayTitle, "name", QStringLiteral("btnSave"))));
         QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QPushButton")}, {QStringLiteral("text"), QStringLiteral("Ei")}}));
-        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(officeIn(OfficePayTitle, "name", QStringLiteral("amountToPay1"))) == QLatin1String("0.00"); }));
-        QVERIFY(m_walk.click(officeIn(OfficePayTitle, "name", QStringLiteral("btnCancel"))));
-        QVERIFY(m_walk.waitGone(officeIn(OfficePayTitle, "name", QStringLiteral("btnCancel"))));
-        QVERIFY(m_walk.waitGone(officeIn(OfficeEditor, "name", QStringLiteral("billSave"))));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(Walk::in(OfficePayTitle, "name", QStringLiteral("amountToPay1"))) == QLatin1String("0.00"); }));
+        QVERIFY(m_walk.click(Walk::in(OfficePayTitle, "name", QStringLiteral("btnCancel"))));
+        QVERIFY(m_walk.waitGone(Walk::in(OfficePayTitle, "name", QStringLiteral("btnCancel"))));
+        QVERIFY(m_walk.waitGone(Walk::in(OfficeEditor, "name", QStringLiteral("billSave"))));
     }
 
     // The bills window lists today's paid bill; its menu's "Koosta kreeditarve" opens the credit
@@ -111,20 +106,20 @@ private slots:
     {
         QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QToolButton")}, {QStringLiteral("text"), QStringLiteral("Arved")}}));
         // A manager's bills window opens on the Fund's bills: the sales bills' page.
-        QVERIFY(m_walk.click(officeIn(OfficeBills, "name", QStringLiteral("buttonCash"))));
+        QVERIFY(m_walk.click(Walk::in(OfficeBills, "name", QStringLiteral("buttonCash"))));
         QVERIFY(m_walk.waitUntil([&] { return chooseTab(QStringLiteral("Makstud")); }));
-        QVERIFY(m_walk.click(officeIn(OfficeBills, "name", QStringLiteral("filterButton_2"))));
+        QVERIFY(m_walk.click(Walk::in(OfficeBills, "name", QStringLiteral("filterButton_2"))));
         QVERIFY(m_walk.waitUntil([&] { return billsListed().contains(m_billNo + QStringLiteral(" 76.30")); }));
         const int row = billsListed().indexOf(m_billNo + QStringLiteral(" 76.30"));
         QVERIFY(m_walk.click({{QStringLiteral("window"), OfficeBills}, {QStringLiteral("class"), QStringLiteral("BillsAdminView")},
                               {QStringLiteral("row"), row}, {QStringLiteral("column"), 2}}, 3));
         QVERIFY(m_walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), QStringLiteral("Koosta kreeditarve")}}));
-        QVERIFY(shown(officeIn(OfficeEditor, "name", QStringLiteral("billApprove"))));
+        QVERIFY(shown(Walk::in(OfficeEditor, "name", QStringLiteral("billApprove"))));
         QVERIFY(m_walk.waitUntil([&] { return editorValue("billTotal_3") == QLatin1String("-76.30"); }, 10000));
         QCOMPARE(editorValue("billTotal_2"), QStringLiteral("-70.00"));
         QCOMPARE(editorValue("billTotal_vat"), QStringLiteral("-6.30"));
-        QVERIFY(m_walk.click(officeIn(OfficeEditor, "name", QStringLiteral("billApprove"))));
-        QVERIFY(m_walk.waitGone(officeIn(OfficeEditor, "name", QStringLiteral("billApprove"))));
+        QVERIFY(m_walk.click(Walk::in(OfficeEditor, "name", QStringLiteral("billApprove"))));
+        QVERIFY(m_walk.waitGone(Walk::in(OfficeEditor, "name", QStringLiteral("billApprove"))));
     }
 
     // The credit note takes in the bill's payment as the patient's prepayment, and says so; after
@@ -134,7 +129,7 @@ private slots:
         const QJsonObject told{{QStringLiteral("window"), QStringLiteral("Kreeditarve koostamine")}, {QStringLiteral("text"), QStringLiteral("OK")}};
         QVERIFY(m_walk.click(told));
         QVERIFY(m_walk.waitGone(told));
-        QVERIFY(m_walk.click(officeIn(OfficeBills, "name", QStringLiteral("filterButton_2"))));
+        QVERIFY(m_walk.click(Walk::in(OfficeBills, "name", QStringLiteral("filterButton_2"))));
         WALK_VERIFY2(m_walk.waitUntil([&] {
                          const QStringList rows = billsListed();
                          return rows.size() == 2 && rows.contains(m_billNo + QStringLiteral(" 76.30"))
@@ -155,7 +150,7 @@ private slots:
         WALK_VERIFY2(inItsRun, QStringLiteral("the bill %1, its credit note %2").arg(m_billNo, note));
         QString total;
         for (int tab = 1; tab <= 6 && total.isEmpty(); ++tab)
-            total = m_walk.value(officeIn(OfficeBills, "name", QStringLiteral("labelCashTotal_%1").arg(tab)));
+            total = m_walk.value(Walk::in(OfficeBills, "name", QStringLiteral("labelCashTotal_%1").arg(tab)));
         QCOMPARE(total, QStringLiteral("0.00"));
     }
 };

@@ -12,11 +12,6 @@ namespace {
 
 const QString BenefitPayTitle = QStringLiteral("Arve tasumine");
 
-QJsonObject benefitPart(const QString &title, const char *key, const QString &value)
-{
-    return {{QStringLiteral("window"), title}, {QString::fromLatin1(key), value}};
-}
-
 class BenefitWalk : public QObject
 {
     Q_OBJECT
@@ -38,7 +33,7 @@ private slots:
     void aBillIsMadeToPay()
     {
         QVERIFY(m_walk.click({{QStringLiteral("text"), QStringLiteral("Müügiarve")}}));
-        QVERIFY(m_walk.waitFor(benefitPart(QStringLiteral("Kliendi otsing"), "class", QStringLiteral("QLineEdit")))
+        QVERIFY(m_walk.waitFor(Walk::in(QStringLiteral("Kliendi otsing"), "class", QStringLiteral("QLineEdit")))
                     .value(QLatin1String("found"))
                     .toBool());
         QVERIFY(m_walk.type(QStringLiteral("Sepp")));
@@ -46,20 +41,20 @@ private slots:
                                 {QStringLiteral("row"), 0}, {QStringLiteral("column"), 0}};
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(found).value(QLatin1String("text")).toString().contains(QLatin1String("Sepp")); }));
         QVERIFY(m_walk.click(found));
-        QVERIFY(m_walk.click(benefitPart(QStringLiteral("Kliendi otsing"), "text", QStringLiteral("Vali"))));
-        QVERIFY(m_walk.click(benefitPart(QStringLiteral("Raviteenuste arve"), "name", QStringLiteral("addRow2"))));
+        QVERIFY(m_walk.click(Walk::in(QStringLiteral("Kliendi otsing"), "text", QStringLiteral("Vali"))));
+        QVERIFY(m_walk.click(Walk::in(QStringLiteral("Raviteenuste arve"), "name", QStringLiteral("addRow2"))));
         QVERIFY(m_walk.waitUntil([&] {
             return m_walk.ask({{QStringLiteral("focus"), true}}).value(QLatin1String("class")).toString() == QLatin1String("PriceLineEdit");
         }));
         QVERIFY(m_walk.type(QStringLiteral("102")));
         QVERIFY(m_walk.click({{QStringLiteral("text"), QStringLiteral("Plomm, kliiniku hind")}}));
-        const QJsonObject pay = benefitPart(QStringLiteral("Raviteenuste arve"), "name", QStringLiteral("billApprovePay"));
+        const QJsonObject pay = Walk::in(QStringLiteral("Raviteenuste arve"), "name", QStringLiteral("billApprovePay"));
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(pay).value(QLatin1String("enabled")).toBool(); }));
         QVERIFY(m_walk.click(pay));
-        QVERIFY(m_walk.waitFor(benefitPart(BenefitPayTitle, "name", QStringLiteral("unpaidView"))).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.waitFor(Walk::in(BenefitPayTitle, "name", QStringLiteral("unpaidView"))).value(QLatin1String("found")).toBool());
         // Her two unpaid bills read and chosen: until then the window fills "Klient maksab" itself
         // and would take the place of what she types.
-        const QJsonObject list = benefitPart(BenefitPayTitle, "name", QStringLiteral("unpaidView"));
+        const QJsonObject list = Walk::in(BenefitPayTitle, "name", QStringLiteral("unpaidView"));
         WALK_VERIFY2(m_walk.waitUntil([&] { return m_walk.chosenRows(list) == QList<int>({0, 1}); }),
                      QStringLiteral("chosen %1 of %2").arg(m_walk.chosenRows(list).size()).arg(m_walk.find(list).value(QLatin1String("items")).toInt()));
     }
@@ -68,13 +63,13 @@ private slots:
     // waiting box goes, and "Klient maksab" takes what the benefit covers.
     void theBenefitIsChecked()
     {
-        const QJsonObject amount = benefitPart(BenefitPayTitle, "name", QStringLiteral("patientAmount"));
+        const QJsonObject amount = Walk::in(BenefitPayTitle, "name", QStringLiteral("patientAmount"));
         QVERIFY(m_walk.click(amount));
         QVERIFY(m_walk.key(QStringLiteral("ctrl+a")));
         QVERIFY(m_walk.type(QStringLiteral("1.00")));
         QVERIFY(m_walk.waitUntil([&] { return m_walk.value(amount) == QLatin1String("1.00"); }, 10000));
-        QVERIFY(m_walk.click(benefitPart(BenefitPayTitle, "name", QStringLiteral("methodSportID"))));
-        QVERIFY(m_walk.click(benefitPart(BenefitPayTitle, "name", QStringLiteral("checkStebby_tb"))));
+        QVERIFY(m_walk.click(Walk::in(BenefitPayTitle, "name", QStringLiteral("methodSportID"))));
+        QVERIFY(m_walk.click(Walk::in(BenefitPayTitle, "name", QStringLiteral("checkStebby_tb"))));
         WALK_VERIFY2(m_walk.waitUntil([&] {
             const QString now = m_walk.value(amount);
             return !now.isEmpty() && now != QLatin1String("1.00");
@@ -86,8 +81,8 @@ private slots:
     // Cash for the rest: what she types next lands in the pay window's field.
     void theKeysGoToThePayWindow()
     {
-        const QJsonObject amount = benefitPart(BenefitPayTitle, "name", QStringLiteral("patientAmount"));
-        QVERIFY(m_walk.click(benefitPart(BenefitPayTitle, "name", QStringLiteral("methodCash"))));
+        const QJsonObject amount = Walk::in(BenefitPayTitle, "name", QStringLiteral("patientAmount"));
+        QVERIFY(m_walk.click(Walk::in(BenefitPayTitle, "name", QStringLiteral("methodCash"))));
         QVERIFY(m_walk.click(amount));
         QVERIFY2(m_walk.key(QStringLiteral("ctrl+a")), qPrintable(m_walk.error()));
         QVERIFY2(m_walk.type(QStringLiteral("10.00")), qPrintable(m_walk.error()));

@@ -22,11 +22,6 @@ const QString MoneySum = QStringLiteral("70.00");
 const QString MoneyVat = QStringLiteral("6.30");
 const QString MoneyTotal = QStringLiteral("76.30");
 
-QJsonObject moneyIn(const QString &window, const char *key, const QString &value)
-{
-    return {{QStringLiteral("window"), window}, {QString::fromLatin1(key), value}};
-}
-
 // A popup menu's entry: a window of no title.
 QJsonObject moneyMenuEntry(const QString &text)
 {
@@ -57,7 +52,7 @@ class BillMoneyWalk : public QObject
     {
         return m_walk.waitUntil([&] { return statusOf(patient) == status; }, 10000);
     }
-    QString payValue(const char *name) { return m_walk.value(moneyIn(MoneyPayTitle, "name", QString::fromLatin1(name))); }
+    QString payValue(const char *name) { return m_walk.value(Walk::in(MoneyPayTitle, "name", QString::fromLatin1(name))); }
     QString cell(const QString &window, const QString &view, int row, int column)
     {
         return m_walk
@@ -76,20 +71,20 @@ class BillMoneyWalk : public QObject
     // offers as its code is typed (the cell types the code's start "5" itself).
     bool makeBill(const QString &patient)
     {
-        return openFromVisitMenu(patient, QStringLiteral("Müügiarve")) && m_walk.click(moneyIn(MoneyEditor, "name", QStringLiteral("addRow2")))
+        return openFromVisitMenu(patient, QStringLiteral("Müügiarve")) && m_walk.click(Walk::in(MoneyEditor, "name", QStringLiteral("addRow2")))
                && m_walk.waitUntil([&] {
                       return m_walk.ask({{QStringLiteral("focus"), true}}).value(QLatin1String("class")).toString()
                              == QLatin1String("PriceLineEdit");
                   })
                && m_walk.type(QStringLiteral("102")) && m_walk.click({{QStringLiteral("text"), QStringLiteral("Plomm, kliiniku hind")}})
-               && m_walk.waitUntil([&] { return m_walk.value(moneyIn(MoneyEditor, "name", QStringLiteral("billTotal_3"))) == MoneyTotal; }, 10000);
+               && m_walk.waitUntil([&] { return m_walk.value(Walk::in(MoneyEditor, "name", QStringLiteral("billTotal_3"))) == MoneyTotal; }, 10000);
     }
 
     // The pay window's one listed bill is the walk's, chosen, at its sum.
     // The pay window lists the bill alone, chosen (or, after a payment, listed and not chosen).
     bool listsTheBillChosen(bool chosen = true)
     {
-        const QJsonObject list = moneyIn(MoneyPayTitle, "name", QStringLiteral("unpaidView"));
+        const QJsonObject list = Walk::in(MoneyPayTitle, "name", QStringLiteral("unpaidView"));
         return m_walk.waitUntil([&] {
             return m_walk.find(list).value(QLatin1String("items")).toInt() == 1
                    && m_walk.chosenRows(list) == (chosen ? QList<int>{0} : QList<int>())
@@ -101,10 +96,10 @@ class BillMoneyWalk : public QObject
     // "Maksa arved ja prindi" with the part typed into "Klient maksab".
     bool pay(const char *method, const QString &amount)
     {
-        return m_walk.click(moneyIn(MoneyPayTitle, "name", QString::fromLatin1(method)))
-               && m_walk.click(moneyIn(MoneyPayTitle, "name", QStringLiteral("patientAmount"))) && m_walk.key(QStringLiteral("ctrl+a"))
+        return m_walk.click(Walk::in(MoneyPayTitle, "name", QString::fromLatin1(method)))
+               && m_walk.click(Walk::in(MoneyPayTitle, "name", QStringLiteral("patientAmount"))) && m_walk.key(QStringLiteral("ctrl+a"))
                && m_walk.type(amount) && m_walk.waitUntil([&] { return payValue("patientAmount") == amount; }, 10000)
-               && m_walk.click(moneyIn(MoneyPayTitle, "name", QStringLiteral("btnSave")));
+               && m_walk.click(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnSave")));
     }
 
 private slots:
@@ -125,8 +120,8 @@ private slots:
     {
         const QString patient = m_patients.at(1);
         QVERIFY(makeBill(patient));
-        QVERIFY(m_walk.click(moneyIn(MoneyEditor, "name", QStringLiteral("billSave"))));
-        QVERIFY(m_walk.waitGone(moneyIn(MoneyEditor, "name", QStringLiteral("billSave"))));
+        QVERIFY(m_walk.click(Walk::in(MoneyEditor, "name", QStringLiteral("billSave"))));
+        QVERIFY(m_walk.waitGone(Walk::in(MoneyEditor, "name", QStringLiteral("billSave"))));
         WALK_VERIFY2(namesStatus(patient, QStringLiteral("Arve koostamisel")), QStringLiteral("the visit reads \"%1\"").arg(statusOf(patient)));
     }
 
@@ -136,20 +131,20 @@ private slots:
     {
         const QString patient = m_patients.at(0);
         QVERIFY(makeBill(patient));
-        QCOMPARE(m_walk.value(moneyIn(MoneyEditor, "name", QStringLiteral("billTotal_2"))), MoneySum);
-        QCOMPARE(m_walk.value(moneyIn(MoneyEditor, "name", QStringLiteral("billTotal_vat"))), MoneyVat);
-        QCOMPARE(m_walk.value(moneyIn(MoneyEditor, "name", QStringLiteral("billTotal_3"))), MoneyTotal);
-        QVERIFY(m_walk.click(moneyIn(MoneyEditor, "name", QStringLiteral("billApprovePay"))));
-        QVERIFY(shown(moneyIn(MoneyPayTitle, "name", QStringLiteral("unpaidView"))));
+        QCOMPARE(m_walk.value(Walk::in(MoneyEditor, "name", QStringLiteral("billTotal_2"))), MoneySum);
+        QCOMPARE(m_walk.value(Walk::in(MoneyEditor, "name", QStringLiteral("billTotal_vat"))), MoneyVat);
+        QCOMPARE(m_walk.value(Walk::in(MoneyEditor, "name", QStringLiteral("billTotal_3"))), MoneyTotal);
+        QVERIFY(m_walk.click(Walk::in(MoneyEditor, "name", QStringLiteral("billApprovePay"))));
+        QVERIFY(shown(Walk::in(MoneyPayTitle, "name", QStringLiteral("unpaidView"))));
         QVERIFY(m_walk.waitUntil([&] { return !cell(MoneyPayTitle, QStringLiteral("unpaidView"), 0, 2).isEmpty(); }));
         m_billNo = cell(MoneyPayTitle, QStringLiteral("unpaidView"), 0, 2);
         WALK_VERIFY2(listsTheBillChosen(), QStringLiteral("the pay window lists %1 bills, chosen %2")
-                                               .arg(m_walk.find(moneyIn(MoneyPayTitle, "name", QStringLiteral("unpaidView"))).value(QLatin1String("items")).toInt())
-                                               .arg(m_walk.chosenRows(moneyIn(MoneyPayTitle, "name", QStringLiteral("unpaidView"))).size()));
+                                               .arg(m_walk.find(Walk::in(MoneyPayTitle, "name", QStringLiteral("unpaidView"))).value(QLatin1String("items")).toInt())
+                                               .arg(m_walk.chosenRows(Walk::in(MoneyPayTitle, "name", QStringLiteral("unpaidView"))).size()));
         QCOMPARE(payValue("amountToPay1"), MoneyTotal);
-        QVERIFY(m_walk.click(moneyIn(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
-        QVERIFY(m_walk.waitGone(moneyIn(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
-        QVERIFY(m_walk.waitGone(moneyIn(MoneyEditor, "name", QStringLiteral("billSave"))));
+        QVERIFY(m_walk.click(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
+        QVERIFY(m_walk.waitGone(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
+        QVERIFY(m_walk.waitGone(Walk::in(MoneyEditor, "name", QStringLiteral("billSave"))));
         WALK_VERIFY2(namesStatus(patient, QStringLiteral("Arve maksmata")), QStringLiteral("the unpaid bill's visit reads \"%1\"").arg(statusOf(patient)));
     }
 
@@ -157,8 +152,8 @@ private slots:
     void theCardListsTheBill()
     {
         QVERIFY(openFromVisitMenu(m_patients.at(0), QStringLiteral("Ravikaart")));
-        QVERIFY(m_walk.click(moneyIn(QStringLiteral("ToothDialog"), "text", QStringLiteral("Arved"))));
-        const QJsonObject bills = moneyIn(QStringLiteral("ToothDialog"), "name", QStringLiteral("billsView"));
+        QVERIFY(m_walk.click(Walk::in(QStringLiteral("ToothDialog"), "text", QStringLiteral("Arved"))));
+        const QJsonObject bills = Walk::in(QStringLiteral("ToothDialog"), "name", QStringLiteral("billsView"));
         QVERIFY(shown(bills));
         int row = -1;
         QVERIFY(m_walk.waitUntil([&] {
@@ -178,7 +173,7 @@ private slots:
     {
         const QString patient = m_patients.at(0);
         QVERIFY(openFromVisitMenu(patient, MoneyPayTitle));
-        QVERIFY(shown(moneyIn(MoneyPayTitle, "name", QStringLiteral("unpaidView"))));
+        QVERIFY(shown(Walk::in(MoneyPayTitle, "name", QStringLiteral("unpaidView"))));
         QVERIFY(listsTheBillChosen());
         QCOMPARE(payValue("amountToPay1"), MoneyTotal);
         QVERIFY(pay("methodCash", QStringLiteral("30.00")));
@@ -186,7 +181,7 @@ private slots:
         QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QPushButton")}, {QStringLiteral("text"), QStringLiteral("Ei")}}));
         // A save leaves the window ready for the next payment: the bill listed with its rest, none
         // chosen, nothing asked; she chooses it again.
-        WALK_VERIFY2(listsTheBillChosen(false), QStringLiteral("after the payment chosen %1").arg(m_walk.chosenRows(moneyIn(MoneyPayTitle, "name", QStringLiteral("unpaidView"))).size()));
+        WALK_VERIFY2(listsTheBillChosen(false), QStringLiteral("after the payment chosen %1").arg(m_walk.chosenRows(Walk::in(MoneyPayTitle, "name", QStringLiteral("unpaidView"))).size()));
         QVERIFY(m_walk.waitUntil([&] { return payValue("amountToPay1") == QLatin1String("0.00"); }));
         QVERIFY(m_walk.click({{QStringLiteral("window"), MoneyPayTitle}, {QStringLiteral("name"), QStringLiteral("unpaidView")},
                               {QStringLiteral("row"), 0}, {QStringLiteral("column"), 2}}));
@@ -203,7 +198,7 @@ private slots:
         QVERIFY(pay("methodCard", QStringLiteral("46.30")));
         QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QPushButton")}, {QStringLiteral("text"), QStringLiteral("Jah (1 koopia)")}}));
         const QString paper = m_walk.folder() + QStringLiteral("/paper.pdf");
-        const QJsonObject fileName = moneyIn(QStringLiteral("Faili salvestamine"), "name", QStringLiteral("fileNameEdit"));
+        const QJsonObject fileName = Walk::in(QStringLiteral("Faili salvestamine"), "name", QStringLiteral("fileNameEdit"));
         QVERIFY(m_walk.click(fileName));
         QVERIFY(m_walk.key(QStringLiteral("ctrl+a")));
         QVERIFY(m_walk.type(paper));
@@ -212,7 +207,7 @@ private slots:
         QVERIFY(m_walk.waitGone(fileName));
         WALK_VERIFY2(m_walk.waitUntil([&] { return payValue("amountToPay1") == QLatin1String("0.00"); }),
                      QStringLiteral("asks %1").arg(payValue("amountToPay1")));
-        const QJsonObject payments = moneyIn(MoneyPayTitle, "name", QStringLiteral("viewPayments"));
+        const QJsonObject payments = Walk::in(MoneyPayTitle, "name", QStringLiteral("viewPayments"));
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(payments).value(QLatin1String("items")).toInt() == 2; }));
         QStringList paid;
         for (int row = 0; row < 2; ++row)
@@ -249,8 +244,8 @@ private slots:
     // The window closed, the visit reads paid.
     void theVisitReadsPaid()
     {
-        QVERIFY(m_walk.click(moneyIn(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
-        QVERIFY(m_walk.waitGone(moneyIn(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
+        QVERIFY(m_walk.click(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
+        QVERIFY(m_walk.waitGone(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
         WALK_VERIFY2(namesStatus(m_patients.at(0), QStringLiteral("Arve tasutud")),
                      QStringLiteral("the paid visit reads \"%1\"").arg(statusOf(m_patients.at(0))));
     }

@@ -26,11 +26,6 @@ struct DeskSlot
     int column = -1; // of its date there
 };
 
-QJsonObject deskIn(const QString &window, const char *key, const QString &value)
-{
-    return {{QStringLiteral("window"), window}, {QString::fromLatin1(key), value}};
-}
-
 // The calendar's day header reads the weekday's letter and the date.
 QString deskDayHeader(const QDate &day)
 {
@@ -73,7 +68,7 @@ class FrontDeskWalk : public QObject
     QList<DeskSlot> doctorsSlots()
     {
         QList<DeskSlot> times;
-        const int rows = m_walk.find(deskIn(DeskSlotsTitle, "name", QStringLiteral("tableView"))).value(QLatin1String("items")).toInt();
+        const int rows = m_walk.find(Walk::in(DeskSlotsTitle, "name", QStringLiteral("tableView"))).value(QLatin1String("items")).toInt();
         static const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
         static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d$"));
         for (int row = 0; row < rows; ++row) {
@@ -134,9 +129,9 @@ class FrontDeskWalk : public QObject
     {
         const QJsonObject row{{QStringLiteral("window"), DeskSearchTitle}, {QStringLiteral("class"), QStringLiteral("QTableView")},
                               {QStringLiteral("row"), 0}, {QStringLiteral("column"), 1}};
-        return shown(deskIn(DeskSearchTitle, "class", QStringLiteral("QLineEdit"))) && m_walk.type(last)
+        return shown(Walk::in(DeskSearchTitle, "class", QStringLiteral("QLineEdit"))) && m_walk.type(last)
                && m_walk.waitUntil([&] { return m_walk.find(row).value(QLatin1String("text")).toString() == first; })
-               && m_walk.click(row) && m_walk.click(deskIn(DeskSearchTitle, "text", QStringLiteral("Lisa visiit")));
+               && m_walk.click(row) && m_walk.click(Walk::in(DeskSearchTitle, "text", QStringLiteral("Lisa visiit")));
     }
 
 private slots:
@@ -169,7 +164,7 @@ private slots:
         WALK_VERIFY2(m_moved.day.isValid(), QStringLiteral("one free time of %1 in the week").arg(DeskDoctor));
         QVERIFY(m_walk.doubleClick({{QStringLiteral("window"), DeskSlotsTitle}, {QStringLiteral("name"), QStringLiteral("tableView")},
                                     {QStringLiteral("row"), m_booked.row}, {QStringLiteral("column"), m_booked.column}}));
-        QVERIFY(m_walk.waitGone(deskIn(DeskSlotsTitle, "name", QStringLiteral("tableView"))));
+        QVERIFY(m_walk.waitGone(Walk::in(DeskSlotsTitle, "name", QStringLiteral("tableView"))));
         QVERIFY(m_walk.click({{QStringLiteral("name"), QStringLiteral("buttonClose")}, {QStringLiteral("text"), QStringLiteral("Sulge")}}));
         QVERIFY(m_walk.waitGone({{QStringLiteral("name"), QStringLiteral("buttonSearch")}}));
         WALK_VERIFY2(m_walk.waitUntil([&] { return !pointOf(m_booked).isNull(); }),
@@ -185,16 +180,16 @@ private slots:
         QVERIFY(m_walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), QStringLiteral("Lisa visiit")}}));
         QVERIFY(pickPatient(QStringLiteral("Kask"), QStringLiteral("Liis")));
         const QString title = QStringLiteral("Klient: Liis Kask ");
-        QVERIFY(shown(deskIn(title, "name", QStringLiteral("inputAppReasonText"))));
-        QCOMPARE(m_walk.value(deskIn(title, "name", QStringLiteral("inputAppDoc"))), DeskDoctor);
-        QCOMPARE(m_walk.value(deskIn(title, "name", QStringLiteral("inputAppClient"))), QStringLiteral("Liis Kask"));
-        QVERIFY2(m_walk.value(deskIn(title, "name", QStringLiteral("inputAppTime"))).startsWith(m_booked.start),
-                 qPrintable(m_walk.value(deskIn(title, "name", QStringLiteral("inputAppTime")))));
-        QVERIFY(m_walk.click(deskIn(title, "name", QStringLiteral("inputAppReasonText"))));
+        QVERIFY(shown(Walk::in(title, "name", QStringLiteral("inputAppReasonText"))));
+        QCOMPARE(m_walk.value(Walk::in(title, "name", QStringLiteral("inputAppDoc"))), DeskDoctor);
+        QCOMPARE(m_walk.value(Walk::in(title, "name", QStringLiteral("inputAppClient"))), QStringLiteral("Liis Kask"));
+        QVERIFY2(m_walk.value(Walk::in(title, "name", QStringLiteral("inputAppTime"))).startsWith(m_booked.start),
+                 qPrintable(m_walk.value(Walk::in(title, "name", QStringLiteral("inputAppTime")))));
+        QVERIFY(m_walk.click(Walk::in(title, "name", QStringLiteral("inputAppReasonText"))));
         QVERIFY(m_walk.type(DeskNote));
-        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(deskIn(title, "name", QStringLiteral("inputAppReasonText"))) == DeskNote; }, 10000));
-        QVERIFY(m_walk.click(deskIn(title, "name", QStringLiteral("buttonSave"))));
-        QVERIFY(m_walk.waitGone(deskIn(title, "name", QStringLiteral("buttonSave"))));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(Walk::in(title, "name", QStringLiteral("inputAppReasonText"))) == DeskNote; }, 10000));
+        QVERIFY(m_walk.click(Walk::in(title, "name", QStringLiteral("buttonSave"))));
+        QVERIFY(m_walk.waitGone(Walk::in(title, "name", QStringLiteral("buttonSave"))));
         const QString tip = visitTip(QStringLiteral("Liis Kask"));
         for (const QString &line : {QStringLiteral("Kuupäev: ") + m_booked.day.toString(QStringLiteral("dd.MM")),
                                     QStringLiteral("Kellaaeg: ") + m_booked.start, QStringLiteral("Staatus: Broneeritud"),
@@ -234,23 +229,23 @@ private slots:
         QVERIFY(m_walk.click({{QStringLiteral("name"), QStringLiteral("addAppoint")}, {QStringLiteral("class"), QStringLiteral("QPushButton")}}));
         QVERIFY(pickPatient(QStringLiteral("Vaher"), QStringLiteral("Helen")));
         const QString dialog = QStringLiteral("waitingAppointDialog");
-        QVERIFY(shown(deskIn(dialog, "name", QStringLiteral("inputAppReasonText"))));
-        QCOMPARE(m_walk.value(deskIn(dialog, "name", QStringLiteral("inputAppClient"))), QStringLiteral("Helen Vaher"));
-        QVERIFY(m_walk.click(deskIn(dialog, "name", QStringLiteral("inputAppReasonText"))));
+        QVERIFY(shown(Walk::in(dialog, "name", QStringLiteral("inputAppReasonText"))));
+        QCOMPARE(m_walk.value(Walk::in(dialog, "name", QStringLiteral("inputAppClient"))), QStringLiteral("Helen Vaher"));
+        QVERIFY(m_walk.click(Walk::in(dialog, "name", QStringLiteral("inputAppReasonText"))));
         QVERIFY(m_walk.type(DeskWaitingNote));
-        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(deskIn(dialog, "name", QStringLiteral("inputAppReasonText"))) == DeskWaitingNote; }, 10000));
-        QVERIFY(m_walk.click(deskIn(dialog, "name", QStringLiteral("buttonSave"))));
-        QVERIFY(m_walk.waitGone(deskIn(dialog, "name", QStringLiteral("buttonSave"))));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(Walk::in(dialog, "name", QStringLiteral("inputAppReasonText"))) == DeskWaitingNote; }, 10000));
+        QVERIFY(m_walk.click(Walk::in(dialog, "name", QStringLiteral("buttonSave"))));
+        QVERIFY(m_walk.waitGone(Walk::in(dialog, "name", QStringLiteral("buttonSave"))));
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(list).value(QLatin1String("items")).toInt() == 1; }, 10000));
         const QJsonObject entry{{QStringLiteral("tip"), QStringLiteral("Kommentaar: ") + DeskWaitingNote}};
         QVERIFY(shown(entry));
         QVERIFY(m_walk.doubleClick(entry));
         const QString reopened = QStringLiteral("Klient: Helen Vaher ");
-        QVERIFY(shown(deskIn(reopened, "name", QStringLiteral("inputAppClient"))));
-        QCOMPARE(m_walk.value(deskIn(reopened, "name", QStringLiteral("inputAppClient"))), QStringLiteral("Helen Vaher"));
-        QCOMPARE(m_walk.value(deskIn(reopened, "name", QStringLiteral("inputAppReasonText"))), DeskWaitingNote);
+        QVERIFY(shown(Walk::in(reopened, "name", QStringLiteral("inputAppClient"))));
+        QCOMPARE(m_walk.value(Walk::in(reopened, "name", QStringLiteral("inputAppClient"))), QStringLiteral("Helen Vaher"));
+        QCOMPARE(m_walk.value(Walk::in(reopened, "name", QStringLiteral("inputAppReasonText"))), DeskWaitingNote);
         QVERIFY(m_walk.key(QStringLiteral("Escape")));
-        QVERIFY(m_walk.waitGone(deskIn(reopened, "name", QStringLiteral("inputAppClient"))));
+        QVERIFY(m_walk.waitGone(Walk::in(reopened, "name", QStringLiteral("inputAppClient"))));
         QCOMPARE(m_walk.find(list).value(QLatin1String("items")).toInt(), 1);
     }
 };

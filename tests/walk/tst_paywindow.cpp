@@ -22,11 +22,6 @@ const QString EditorTitle = QStringLiteral("Raviteenuste arve");
 // on the demo's bill 1010 (70.00 of 100.00).
 const QString Owed = QStringLiteral("76.30");
 
-QJsonObject payPart(const QString &title, const char *key, const QString &value)
-{
-    return {{QStringLiteral("window"), title}, {QString::fromLatin1(key), value}};
-}
-
 class PayWindowWalk : public QObject
 {
     Q_OBJECT
@@ -37,13 +32,13 @@ class PayWindowWalk : public QObject
     QString m_newBill;
 
     bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
-    QString asked() { return m_walk.value(payPart(PayTitle, "name", QStringLiteral("amountToPay1"))); }
+    QString asked() { return m_walk.value(Walk::in(PayTitle, "name", QStringLiteral("amountToPay1"))); }
 
     // The numbers of the bills chosen in the unpaid list: what "Maksa" will pay.
     QStringList chosenBills()
     {
         QStringList numbers;
-        const QJsonObject list = payPart(PayTitle, "name", QStringLiteral("unpaidView"));
+        const QJsonObject list = Walk::in(PayTitle, "name", QStringLiteral("unpaidView"));
         for (int row : m_walk.chosenRows(list)) {
             QJsonObject cell = list;
             cell.insert(QStringLiteral("row"), row);
@@ -60,7 +55,7 @@ class PayWindowWalk : public QObject
         return m_walk.waitUntil(
             [&] {
                 return chosenBills() == QStringList{m_newBill} && asked() == Owed
-                       && m_walk.value(payPart(PayTitle, "name", QStringLiteral("patientAmount"))) == Owed;
+                       && m_walk.value(Walk::in(PayTitle, "name", QStringLiteral("patientAmount"))) == Owed;
             },
             10000);
     }
@@ -103,26 +98,26 @@ private slots:
     void aNewSalesBillIsSavedAndChosenToPay()
     {
         QVERIFY(m_walk.click({{QStringLiteral("text"), QStringLiteral("Müügiarve")}}));
-        QVERIFY(shown(payPart(SearchTitle, "class", QStringLiteral("QLineEdit"))));
+        QVERIFY(shown(Walk::in(SearchTitle, "class", QStringLiteral("QLineEdit"))));
         QVERIFY(m_walk.type(QStringLiteral("Sepp")));
         const QJsonObject found{{QStringLiteral("window"), SearchTitle}, {QStringLiteral("class"), QStringLiteral("QTableView")},
                                 {QStringLiteral("row"), 0}, {QStringLiteral("column"), 0}};
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(found).value(QLatin1String("text")).toString().contains(QLatin1String("Sepp")); }));
         QVERIFY(m_walk.click(found));
-        QVERIFY(m_walk.click(payPart(SearchTitle, "text", QStringLiteral("Vali"))));
-        QVERIFY(m_walk.click(payPart(EditorTitle, "name", QStringLiteral("addRow2"))));
+        QVERIFY(m_walk.click(Walk::in(SearchTitle, "text", QStringLiteral("Vali"))));
+        QVERIFY(m_walk.click(Walk::in(EditorTitle, "name", QStringLiteral("addRow2"))));
         QVERIFY(m_walk.waitUntil([&] {
             return m_walk.ask({{QStringLiteral("focus"), true}}).value(QLatin1String("class")).toString() == QLatin1String("PriceLineEdit");
         }));
         QVERIFY(m_walk.type(QStringLiteral("102")));
         QVERIFY(m_walk.click({{QStringLiteral("text"), QStringLiteral("Plomm, kliiniku hind")}}));
-        const QJsonObject pay = payPart(EditorTitle, "name", QStringLiteral("billApprovePay"));
+        const QJsonObject pay = Walk::in(EditorTitle, "name", QStringLiteral("billApprovePay"));
         WALK_VERIFY2(m_walk.waitUntil([&] { return m_walk.find(pay).value(QLatin1String("enabled")).toBool(); }),
                      QStringLiteral("the bill has no row to pay"));
         QVERIFY(m_walk.click(pay));
-        QVERIFY(shown(payPart(PayTitle, "name", QStringLiteral("unpaidView"))));
+        QVERIFY(shown(Walk::in(PayTitle, "name", QStringLiteral("unpaidView"))));
         QVERIFY(m_walk.waitUntil([&] {
-            return m_walk.find(payPart(PayTitle, "name", QStringLiteral("unpaidCount"))).value(QLatin1String("text")).toString()
+            return m_walk.find(Walk::in(PayTitle, "name", QStringLiteral("unpaidCount"))).value(QLatin1String("text")).toString()
                 == QLatin1String("2");
         }));
         int row = -1;
@@ -147,21 +142,21 @@ private slots:
     // title bar to press); the bill stays chosen.
     void aSoldCardKeepsTheBillChosen()
     {
-        QVERIFY(m_walk.click(payPart(PayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));
-        QVERIFY(shown(payPart(SaleTitle, "name", QStringLiteral("goods_KK50"))));
-        QVERIFY(m_walk.click(payPart(SaleTitle, "name", QStringLiteral("goods_KK50"))));
-        QVERIFY(m_walk.click(payPart(SaleTitle, "text", QStringLiteral("Salvesta"))));
-        QVERIFY(shown(payPart(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
-        QVERIFY(m_walk.click(payPart(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
+        QVERIFY(m_walk.click(Walk::in(PayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));
+        QVERIFY(shown(Walk::in(SaleTitle, "name", QStringLiteral("goods_KK50"))));
+        QVERIFY(m_walk.click(Walk::in(SaleTitle, "name", QStringLiteral("goods_KK50"))));
+        QVERIFY(m_walk.click(Walk::in(SaleTitle, "text", QStringLiteral("Salvesta"))));
+        QVERIFY(shown(Walk::in(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
+        QVERIFY(m_walk.click(Walk::in(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
         WALK_VERIFY2(stillAsksTheDebt(SaleTitle), shows());
     }
 
     // The sale window closed by its title bar, a card ticked and not sold.
     void theSaleWindowClosedByItsTitleBarKeepsTheBillChosen()
     {
-        QVERIFY(m_walk.click(payPart(PayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));
-        QVERIFY(shown(payPart(SaleTitle, "name", QStringLiteral("goods_KK25"))));
-        QVERIFY(m_walk.click(payPart(SaleTitle, "name", QStringLiteral("goods_KK25"))));
+        QVERIFY(m_walk.click(Walk::in(PayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));
+        QVERIFY(shown(Walk::in(SaleTitle, "name", QStringLiteral("goods_KK25"))));
+        QVERIFY(m_walk.click(Walk::in(SaleTitle, "name", QStringLiteral("goods_KK25"))));
         QVERIFY(m_walk.closeByTitleBar(SaleTitle));
         WALK_VERIFY2(stillAsksTheDebt(SaleTitle), shows());
     }
@@ -170,13 +165,13 @@ private slots:
     // stays chosen.
     void aRedeemedCardKeepsTheBillChosen()
     {
-        QVERIFY(m_walk.click(payPart(PayTitle, "text", QStringLiteral("Kinkekaardi realiseerimine"))));
-        QVERIFY(shown(payPart(CardsTitle, "name", QStringLiteral("giftCardTable"))));
+        QVERIFY(m_walk.click(Walk::in(PayTitle, "text", QStringLiteral("Kinkekaardi realiseerimine"))));
+        QVERIFY(shown(Walk::in(CardsTitle, "name", QStringLiteral("giftCardTable"))));
         QVERIFY(m_walk.click({{QStringLiteral("window"), CardsTitle}, {QStringLiteral("name"), QStringLiteral("giftCardTable")},
                               {QStringLiteral("row"), 0}, {QStringLiteral("column"), 1}}));
-        QVERIFY(m_walk.click(payPart(CardsTitle, "text", QStringLiteral("Salvesta"))));
+        QVERIFY(m_walk.click(Walk::in(CardsTitle, "text", QStringLiteral("Salvesta"))));
         QVERIFY(m_walk.waitUntil(
-            [&] { return m_walk.value(payPart(PayTitle, "name", QStringLiteral("debtLabel"))) == QLatin1String("Sidumata ettemaks:"); }));
+            [&] { return m_walk.value(Walk::in(PayTitle, "name", QStringLiteral("debtLabel"))) == QLatin1String("Sidumata ettemaks:"); }));
         WALK_VERIFY2(stillAsksTheDebt(CardsTitle), shows());
     }
 
@@ -184,15 +179,15 @@ private slots:
     void theRedemptionClosedByItsTitleBarKeepsTheBillChosen()
     {
         // A second card to offer: the one sold above is hers now.
-        QVERIFY(m_walk.click(payPart(PayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));
-        QVERIFY(shown(payPart(SaleTitle, "name", QStringLiteral("goods_KK25"))));
-        QVERIFY(m_walk.click(payPart(SaleTitle, "name", QStringLiteral("goods_KK25"))));
-        QVERIFY(m_walk.click(payPart(SaleTitle, "text", QStringLiteral("Salvesta"))));
-        QVERIFY(shown(payPart(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
-        QVERIFY(m_walk.click(payPart(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
+        QVERIFY(m_walk.click(Walk::in(PayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));
+        QVERIFY(shown(Walk::in(SaleTitle, "name", QStringLiteral("goods_KK25"))));
+        QVERIFY(m_walk.click(Walk::in(SaleTitle, "name", QStringLiteral("goods_KK25"))));
+        QVERIFY(m_walk.click(Walk::in(SaleTitle, "text", QStringLiteral("Salvesta"))));
+        QVERIFY(shown(Walk::in(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
+        QVERIFY(m_walk.click(Walk::in(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
         WALK_VERIFY2(stillAsksTheDebt(SaleTitle), shows());
-        QVERIFY(m_walk.click(payPart(PayTitle, "text", QStringLiteral("Kinkekaardi realiseerimine"))));
-        QVERIFY(shown(payPart(CardsTitle, "name", QStringLiteral("giftCardTable"))));
+        QVERIFY(m_walk.click(Walk::in(PayTitle, "text", QStringLiteral("Kinkekaardi realiseerimine"))));
+        QVERIFY(shown(Walk::in(CardsTitle, "name", QStringLiteral("giftCardTable"))));
         QVERIFY(m_walk.click({{QStringLiteral("window"), CardsTitle}, {QStringLiteral("name"), QStringLiteral("giftCardTable")},
                               {QStringLiteral("row"), 0}, {QStringLiteral("column"), 1}}));
         QVERIFY(m_walk.closeByTitleBar(CardsTitle));

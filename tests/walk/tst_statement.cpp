@@ -13,11 +13,6 @@ const QString ReviewTitle = QStringLiteral("Panga väljavõtted");
 constexpr int PatientColumn = 12;
 constexpr int BillColumn = 15;
 
-QJsonObject reviewPart(const QString &title, const char *key, const QString &value)
-{
-    return {{QStringLiteral("window"), title}, {QString::fromLatin1(key), value}};
-}
-
 QJsonObject lineCell(int row, int column)
 {
     return {{QStringLiteral("window"), ReviewTitle}, {QStringLiteral("name"), QStringLiteral("tableView20022")},
@@ -54,8 +49,8 @@ private slots:
         QVERIFY(!more.isEmpty());
         QVERIFY(m_walk.clickAt(QPoint(more.right() - 3, more.center().y())));
         QVERIFY(m_walk.click({{QStringLiteral("text"), QStringLiteral("Import/Export")}}));
-        QVERIFY(m_walk.click(reviewPart(QStringLiteral("Import/Eksport"), "text", QStringLiteral("panga väljavõtte kanded"))));
-        QVERIFY(shown(reviewPart(ReviewTitle, "name", QStringLiteral("tableView20022"))));
+        QVERIFY(m_walk.click(Walk::in(QStringLiteral("Import/Eksport"), "text", QStringLiteral("panga väljavõtte kanded"))));
+        QVERIFY(shown(Walk::in(ReviewTitle, "name", QStringLiteral("tableView20022"))));
         // The stand-in's demo lines: the third is the company's, paid without a personal code.
         QVERIFY(m_walk.waitUntil([&] {
             for (int row = 0; row < 10 && m_row < 0; ++row) {
@@ -102,9 +97,9 @@ private slots:
     // Booked: the line is processed, and the bill is paid.
     void theReceiptIsBooked()
     {
-        QVERIFY(m_walk.click(reviewPart(ReviewTitle, "text", QStringLiteral("salvesta muudatused ja impordi laekumised"))));
-        QVERIFY(shown(reviewPart(QStringLiteral("Pangaväljavõtte import"), "text", QStringLiteral("Laekumised edukalt imporditud"))));
-        QVERIFY(m_walk.click(reviewPart(QStringLiteral("Pangaväljavõtte import"), "text", QStringLiteral("OK"))));
+        QVERIFY(m_walk.click(Walk::in(ReviewTitle, "text", QStringLiteral("salvesta muudatused ja impordi laekumised"))));
+        QVERIFY(shown(Walk::in(QStringLiteral("Pangaväljavõtte import"), "text", QStringLiteral("Laekumised edukalt imporditud"))));
+        QVERIFY(m_walk.click(Walk::in(QStringLiteral("Pangaväljavõtte import"), "text", QStringLiteral("OK"))));
         WALK_VERIFY2(m_walk.waitUntil([&] { return m_walk.find(lineCell(m_row, 0)).value(QLatin1String("text")).toString() == QStringLiteral("töödeldud"); }),
                      QStringLiteral("the line is \"%1\"").arg(m_walk.find(lineCell(m_row, 0)).value(QLatin1String("text")).toString()));
         QCOMPARE(shownIn(PatientColumn), QStringLiteral("Kadri Sepp-49006212241"));

@@ -557,6 +557,11 @@ QList<QJsonObject> Walk::windows()
     return list;
 }
 
+QJsonObject Walk::in(const QString &window, const char *key, const QString &value)
+{
+    return {{QStringLiteral("window"), window}, {QString::fromLatin1(key), value}};
+}
+
 QRect Walk::rect(const QJsonObject &answer, const char *key)
 {
     const QJsonArray r = answer.value(QLatin1String(key)).toArray();

@@ -114,6 +114,9 @@ public:
     // Where the window manager draws the close button of a window (as settledWindow() answers
     // it), a null point when it has no title bar.
     static QPoint closeButton(const QJsonObject &window);
+    // What to find within the window of this title: a widget or item by `key` ("name", "text",
+    // "class", ...) holding `value`.
+    static QJsonObject in(const QString &window, const char *key, const QString &value);
     // The middle of an answer's shown part, a null point when nothing is shown.
     static QPoint middle(const QJsonObject &answer);
     static QRect rect(const QJsonObject &answer, const char *key = "visible");
