@@ -294,16 +294,24 @@ bool ServerSession::readFrame(const QByteArray &payload)
     DevServer *server = m_server;
     connect(watcher, &QFutureWatcher<DecodedFrame>::finished, server, [self, server, watcher, statedSize, allowance] {
         watcher->deleteLater();
-        const DecodedFrame decoded = watcher->result();
+        DecodedFrame decoded = watcher->result();
         // The worker's heap keeps the pages of a large image and its variants unless told.
         malloc_trim(0);
-        server->giveReadBudget(allowance);
-        if (!self)
+        // Read, the frame holds what it expanded to (its image gone, its elements made) until it
+        // is handled: a frame of a few kilobytes on the wire may hold a hundred megabytes. Only
+        // what its allowance held beyond that comes back now.
+        const qint64 expanded = qMin(allowance, decoded.charged + statedSize);
+        server->giveReadBudget(allowance - expanded);
+        if (!self) {
+            server->giveReadBudget(expanded);
             return;
+        }
         self->m_decoding = false;
         self->noteCharged(decoded.charged);
-        if (self->take(decoded.value, decoded.refused, statedSize, decoded.charged))
-            self->read(); // what arrived meanwhile
+        const bool open = self->take(std::exchange(decoded.value, QVariant()), decoded.refused, statedSize, decoded.charged);
+        server->giveReadBudget(expanded);
+        if (open && self)
+            self->read(); // what arrived meanwhile, behind the frames that waited for their turn
     });
     watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit, allowance));
     return false;
@@ -516,6 +524,10 @@ bool DevServer::takeReadBudget(ServerSession *session, qint64 bytes)
     }
     m_waitingForBudget.removeAll(session);
     m_readOnWorkers += bytes;
+    // Kept for the tests that look at the order frames were let in, a bounded tail of it.
+    m_readGrants.append(session->id());
+    if (m_readGrants.size() > 1024)
+        m_readGrants.removeFirst();
     m_mostReadAtOnce = qMax(m_mostReadAtOnce, m_readOnWorkers + m_heldCharge + servingShare);
     return true;
 }
