@@ -2189,7 +2189,14 @@ private slots:
             PoolGate gate;
             QVERIFY(gate.closed());
             QVERIFY(grants().size() < Heavy * FramesEach);
-            QVERIFY(LinkFixture::waitFor([&] { return waitingHeavy() >= Heavy - 1; }, 60000));
+            // Every connection with frames left waits, but the one let in last (its reading held).
+            QVERIFY(LinkFixture::waitFor([&] {
+                const QList<int> granted = grants();
+                int left = 0;
+                for (int id : qAsConst(ids))
+                    left += id != granted.last() && granted.count(id) < FramesEach ? 1 : 0;
+                return waitingHeavy() == left;
+            }, 60000));
             bystanderWaitedAfter = grants().size();
             bystander.sendBytes(light);
             bool waits = false;
