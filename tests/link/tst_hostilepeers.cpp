@@ -2136,6 +2136,11 @@ private slots:
         const QByteArray light = Data::Stream::encodeFrame(qCompress(distinctFiltersImage(174760), 1));
         LinkFixture link;
         link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        // Room for one search at a time beside the serving thread's share: the bystander's, too,
+        // waits for a turn, and one that came later could take it first.
+        changeLimits(link, [](ServerLimits &limits) {
+            limits.readBudget = qint64(limits.frameReadMultiple) * 1024 * 1024 + 2 * qint64(limits.image);
+        });
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
         std::vector<std::unique_ptr<RawPeer>> peers;
         QList<int> ids;
@@ -2218,7 +2223,7 @@ private slots:
         QString order;
         for (int id : granted)
             order += (id == bystanderId ? QStringLiteral("[B] ") : QStringLiteral("%1 ").arg(id));
-        qInfo("frames let in, by connection: %s", qPrintable(order));
+        qInfo("frames let in, by connection: %s (the bystander waited after %d)", qPrintable(order.trimmed()), bystanderWaitedAfter);
         for (int id : qAsConst(ids))
             QVERIFY2(ahead.count(id) <= 1, qPrintable(QStringLiteral("connection %1 had %2 turns ahead of the bystander's: %3")
                                                           .arg(id)
