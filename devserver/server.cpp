@@ -297,9 +297,10 @@ bool ServerSession::readFrame(const QByteArray &payload)
         DecodedFrame decoded = watcher->result();
         // The worker's heap keeps the pages of a large image and its variants unless told.
         malloc_trim(0);
-        // Read, the frame holds what it expanded to (its image gone, its elements made) until it
-        // is handled: a frame of a few kilobytes on the wire may hold a hundred megabytes. Only
-        // what its allowance held beyond that comes back now.
+        // Read, the frame stays charged what it expanded to, its image and the elements made from
+        // it (as a frame held for the store is), until it is handled: a frame of a few kilobytes
+        // on the wire may hold a hundred megabytes. Only what its allowance held beyond that
+        // comes back now.
         const qint64 expanded = qMin(allowance, decoded.charged + statedSize);
         server->giveReadBudget(allowance - expanded);
         if (!self) {
@@ -513,7 +514,9 @@ qint64 DevServer::frameReadAllowance(qint64 imageBytes, quint32 imageLimit) cons
 bool DevServer::takeReadBudget(ServerSession *session, qint64 bytes)
 {
     const qint64 servingShare = qint64(m_limits.frameReadMultiple) * DecodedOnWorkerBytes;
-    // Those that came first go first, and a frame alone always goes.
+    // Those that came first go first, and a frame alone always goes. A connection reads one large
+    // frame at a time, and its next only after those that waited meanwhile were woken: one that
+    // re-sends waits behind every other connection's waiting frame, each taking its turn.
     const bool first = m_waitingForBudget.isEmpty() || m_waitingForBudget.first() == session;
     // The decoded frames that wait for the store hold what they were charged meanwhile.
     const qint64 taken = m_readOnWorkers + m_heldCharge;

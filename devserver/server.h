@@ -331,8 +331,9 @@ public:
     // last thousand or so; cleared with the charges.
     QList<int> readGrants() const { return m_readGrants; }
     // Frames read on the serving thread take their share of the budget; a large frame's is taken
-    // before it is read on a worker and given back once it is read. False when it does not fit
-    // now: the session is read again once what others took comes back.
+    // before it is read on a worker, shrinks to what the frame expanded to once it is read, and
+    // comes back once it is handled. False when it does not fit now: the session is read again
+    // once what others took comes back, in turn.
     bool takeReadBudget(ServerSession *session, qint64 bytes);
     void giveReadBudget(qint64 bytes);
     // Bytes of frames still arriving: whether a frame of this length may come in now (else it
