@@ -294,16 +294,25 @@ bool ServerSession::readFrame(const QByteArray &payload)
     DevServer *server = m_server;
     connect(watcher, &QFutureWatcher<DecodedFrame>::finished, server, [self, server, watcher, statedSize, allowance] {
         watcher->deleteLater();
-        const DecodedFrame decoded = watcher->result();
+        DecodedFrame decoded = watcher->result();
         // The worker's heap keeps the pages of a large image and its variants unless told.
         malloc_trim(0);
-        server->giveReadBudget(allowance);
-        if (!self)
+        // Read, the frame stays charged what it expanded to, its image and the elements made from
+        // it (as a frame held for the store is), until it is handled: a frame of a few kilobytes
+        // on the wire may hold a hundred megabytes. Only what its allowance held beyond that
+        // comes back now.
+        const qint64 expanded = qMin(allowance, decoded.charged + statedSize);
+        server->giveReadBudget(allowance - expanded);
+        if (!self) {
+            server->giveReadBudget(expanded);
             return;
+        }
         self->m_decoding = false;
         self->noteCharged(decoded.charged);
-        if (self->take(decoded.value, decoded.refused, statedSize, decoded.charged))
-            self->read(); // what arrived meanwhile
+        const bool open = self->take(std::exchange(decoded.value, QVariant()), decoded.refused, statedSize, decoded.charged);
+        server->giveReadBudget(expanded);
+        if (open && self)
+            self->read(); // what arrived meanwhile, behind the frames that waited for their turn
     });
     watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit, allowance));
     return false;
@@ -505,7 +514,9 @@ qint64 DevServer::frameReadAllowance(qint64 imageBytes, quint32 imageLimit) cons
 bool DevServer::takeReadBudget(ServerSession *session, qint64 bytes)
 {
     const qint64 servingShare = qint64(m_limits.frameReadMultiple) * DecodedOnWorkerBytes;
-    // Those that came first go first, and a frame alone always goes.
+    // Those that came first go first, and a frame alone always goes. A connection reads one large
+    // frame at a time, and its next only after those that waited meanwhile were woken: one that
+    // re-sends waits behind every other connection's waiting frame, each taking its turn.
     const bool first = m_waitingForBudget.isEmpty() || m_waitingForBudget.first() == session;
     // The decoded frames that wait for the store hold what they were charged meanwhile.
     const qint64 taken = m_readOnWorkers + m_heldCharge;
@@ -516,6 +527,10 @@ bool DevServer::takeReadBudget(ServerSession *session, qint64 bytes)
     }
     m_waitingForBudget.removeAll(session);
     m_readOnWorkers += bytes;
+    // Kept for the tests that look at the order frames were let in, a bounded tail of it.
+    m_readGrants.append(session->id());
+    if (m_readGrants.size() > 1024)
+        m_readGrants.removeFirst();
     m_mostReadAtOnce = qMax(m_mostReadAtOnce, m_readOnWorkers + m_heldCharge + servingShare);
     return true;
 }

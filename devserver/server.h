@@ -74,6 +74,8 @@ public:
     // budget for frames still arriving, and whether the connection waits for its turn in it.
     qint64 receivingBytes() const { return m_receiving; }
     bool waitsToReceive() const { return m_waitsToReceive; }
+    // Whether a large frame of it, received whole, waits for its turn to be read.
+    bool waitsToRead() const { return !m_waitingFrame.isEmpty(); }
     // Answers (and pushes) its peer has not taken yet; past ServerLimits::unsentAnswers the
     // connection is read no further until they drain.
     qint64 unsentBytes() const;
@@ -311,14 +313,27 @@ public:
     // The most the elements of one frame read since the reset were charged, in bytes (besides
     // their image): a refused frame's charge stops at what its budget took.
     qint64 largestFrameCharge() const { return m_largestCharge; }
-    void resetFrameCharges() { m_largestCharge = 0; m_mostReadAtOnce = 0; m_mostReceiving = 0; }
+    void resetFrameCharges()
+    {
+        m_largestCharge = 0;
+        m_mostReadAtOnce = 0;
+        m_mostReceiving = 0;
+        m_readGrants.clear();
+    }
     // What a frame of this image may take while it is read (its image included), and the most
     // the frames read at once were allowed together since the reset.
     qint64 frameReadAllowance(qint64 imageBytes, quint32 imageLimit) const;
     qint64 mostReadAtOnce() const { return m_mostReadAtOnce; }
+    // What the large frames being read, or read and not yet handled, and the decoded frames that
+    // wait for the store are charged now.
+    qint64 readCharge() const { return m_readOnWorkers + m_heldCharge; }
+    // The connections (by id) whose large frames were let be read, in the order they were, the
+    // last thousand or so; cleared with the charges.
+    QList<int> readGrants() const { return m_readGrants; }
     // Frames read on the serving thread take their share of the budget; a large frame's is taken
-    // before it is read on a worker and given back once it is read. False when it does not fit
-    // now: the session is read again once what others took comes back.
+    // before it is read on a worker, shrinks to what the frame expanded to once it is read, and
+    // comes back once it is handled. False when it does not fit now: the session is read again
+    // once what others took comes back, in turn.
     bool takeReadBudget(ServerSession *session, qint64 bytes);
     void giveReadBudget(qint64 bytes);
     // Bytes of frames still arriving: whether a frame of this length may come in now (else it
@@ -404,6 +419,7 @@ private:
     qint64 m_readOnWorkers = 0;
     qint64 m_mostReadAtOnce = 0;
     QList<QPointer<ServerSession>> m_waitingForBudget;
+    QList<int> m_readGrants;
     qint64 m_receivingBytes = 0;
     qint64 m_mostReceiving = 0;
     QList<QPointer<ServerSession>> m_waitingToReceive;

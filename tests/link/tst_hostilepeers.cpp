@@ -2122,6 +2122,165 @@ private slots:
         server.run([&left](DevServer &dev, Store &) { left = dev.heldFrameCharge(); });
         QCOMPARE(left, qint64(0));
     }
+
+    // Ten connections re-sending the largest search a client sends take their turns with a
+    // bystander's search: once it waits, none of them has a second frame let in before it. The
+    // pool's threads are held at a gate twice, so that the frames wait as they would behind slow
+    // readers: first until every heavy connection has frames waiting, then, once they re-send,
+    // until the bystander's waits among them.
+    void largeFramesAreReadInTurn()
+    {
+        constexpr int Heavy = 10;
+        constexpr int FramesEach = 4;
+        const QByteArray heavy = Data::Stream::encodeFrame(qCompress(distinctFiltersImage(699039), 1));
+        const QByteArray light = Data::Stream::encodeFrame(qCompress(distinctFiltersImage(174760), 1));
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        // Room for one search at a time beside the serving thread's share: the bystander's, too,
+        // waits for a turn, and one that came later could take it first.
+        changeLimits(link, [](ServerLimits &limits) {
+            limits.readBudget = qint64(limits.frameReadMultiple) * 1024 * 1024 + 2 * qint64(limits.image);
+        });
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        QList<int> ids;
+        for (int i = 0; i <= Heavy; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+            QVERIFY(peers.back()->ready());
+            QVERIFY(peers.back()->signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+            link.server->run([&ids](DevServer &server, Store &) {
+                int newest = 0;
+                for (const ServerSession *session : server.sessions())
+                    newest = qMax(newest, session->id());
+                ids.append(newest);
+            });
+        }
+        const int bystanderId = ids.takeLast();
+        RawPeer &bystander = *peers.back();
+        auto searched = std::make_shared<QAtomicInt>(0);
+        link.server->run([searched](DevServer &server, Store &) {
+            server.resetFrameCharges();
+            QObject::connect(&server, &DevServer::requestHandled, &server, [searched](int type) {
+                if (type == Data::PatientListType)
+                    searched->ref();
+            });
+        });
+        const auto waitingHeavy = [&] {
+            int waiting = 0;
+            link.server->run([&](DevServer &server, Store &) {
+                for (const ServerSession *session : server.sessions())
+                    waiting += ids.contains(session->id()) && session->waitsToRead() ? 1 : 0;
+            });
+            return waiting;
+        };
+        const auto grants = [&] {
+            QList<int> granted;
+            link.server->run([&granted](DevServer &server, Store &) { granted = server.readGrants(); });
+            return granted;
+        };
+        int bystanderWaitedAfter = 0;
+        {
+            PoolGate gate;
+            QVERIFY(gate.closed());
+            for (int i = 0; i < Heavy; ++i)
+                peers[size_t(i)]->sendBytes(heavy.repeated(FramesEach));
+            // One is let in (its reading held at the gate), the others wait for the budget.
+            QVERIFY(LinkFixture::waitFor([&] { return waitingHeavy() == Heavy - 1; }, 60000));
+            QCOMPARE(grants().size(), 1);
+        }
+        {
+            // Once some have had their turn and re-sent, the pool is held again.
+            QVERIFY(LinkFixture::waitFor([&] { return grants().size() > Heavy + 2; }, 120000));
+            PoolGate gate;
+            QVERIFY(gate.closed());
+            QVERIFY(grants().size() < Heavy * FramesEach);
+            // Every connection with frames left waits, but the one let in last (its reading held).
+            QVERIFY(LinkFixture::waitFor([&] {
+                const QList<int> granted = grants();
+                int left = 0;
+                for (int id : qAsConst(ids))
+                    left += id != granted.last() && granted.count(id) < FramesEach ? 1 : 0;
+                return waitingHeavy() == left;
+            }, 60000));
+            bystanderWaitedAfter = grants().size();
+            bystander.sendBytes(light);
+            bool waits = false;
+            QVERIFY(LinkFixture::waitFor([&] {
+                link.server->run([&](DevServer &server, Store &) {
+                    for (const ServerSession *session : server.sessions())
+                        waits = waits || (session->id() == bystanderId && session->waitsToRead());
+                });
+                return waits;
+            }, 60000));
+            QCOMPARE(grants().size(), bystanderWaitedAfter);
+        }
+        QVERIFY(LinkFixture::waitFor([&] { return searched->loadAcquire() == Heavy * FramesEach + 1; }, 300000));
+        const QList<int> granted = grants();
+        QCOMPARE(granted.size(), Heavy * FramesEach + 1);
+        QCOMPARE(granted.count(bystanderId), 1);
+        const int served = granted.indexOf(bystanderId);
+        const QList<int> ahead = granted.mid(bystanderWaitedAfter, served - bystanderWaitedAfter);
+        QString order;
+        for (int id : granted)
+            order += (id == bystanderId ? QStringLiteral("[B] ") : QStringLiteral("%1 ").arg(id));
+        qInfo("frames let in, by connection: %s (the bystander waited after %d)", qPrintable(order.trimmed()), bystanderWaitedAfter);
+        for (int id : qAsConst(ids))
+            QVERIFY2(ahead.count(id) <= 1, qPrintable(QStringLiteral("connection %1 had %2 turns ahead of the bystander's: %3")
+                                                          .arg(id)
+                                                          .arg(ahead.count(id))
+                                                          .arg(order)));
+        QVERIFY(ahead.size() <= Heavy);
+    }
+
+    // A frame of a few kilobytes on the wire whose texts expand to megabytes is charged by what
+    // it expands to, not by its wire size, while it is read and until it is handled: only then do
+    // others' large frames get what it held.
+    void expandedFrameIsChargedUntilHandled()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        DevServerThread server(QStringLiteral("server"), folder.filePath(QStringLiteral("store.sqlite")));
+        constexpr int TextsType = 240; // a kind of record nobody else pushes
+        auto chargedWhileHandled = std::make_shared<QAtomicInteger<qint64>>(-1);
+        server.run([&](DevServer &dev, Store &store) {
+            dev.setRecording(false);
+            Data::User user;
+            user.setId(7);
+            user.setUserName(QStringLiteral("mari"));
+            user.setLevel(Data::User::DoctorLevel);
+            store.addUser(user, QStringLiteral("salajane"));
+            DevServer *self = &dev;
+            dev.setPushHandler(TextsType, [self, chargedWhileHandled](ServerSession *, const Data::Response &) {
+                chargedWhileHandled->storeRelease(self->readCharge());
+            });
+        });
+        RawPeer peer(server.port());
+        QVERIFY(peer.ready());
+        QVERIFY(peer.signIn(QStringLiteral("mari"), QStringLiteral("salajane")));
+        QStringList texts;
+        for (int i = 0; i < 8; ++i)
+            texts << QString(512 * 1024, QLatin1Char('a' + i));
+        Data::Response record(TextsType);
+        record.setData(texts);
+        const qint64 image = peer.serializer.image(record.toVariant()).size();
+        const QByteArray frame = Data::Stream::encodeFrame(peer.serializer.serialize(record.toVariant()));
+        QVERIFY2(frame.size() * 100 < image, qPrintable(QStringLiteral("%1 bytes for %2").arg(frame.size()).arg(image)));
+        server.run([](DevServer &dev, Store &) { dev.resetFrameCharges(); });
+        peer.sendBytes(frame);
+        QVERIFY(LinkFixture::waitFor([&] { return chargedWhileHandled->loadAcquire() >= 0; }, 60000));
+        qint64 elements = 0;
+        qint64 left = -1;
+        server.run([&](DevServer &dev, Store &) {
+            elements = dev.largestFrameCharge();
+            left = dev.readCharge();
+        });
+        const qint64 charged = chargedWhileHandled->loadAcquire();
+        qInfo("%lld bytes on the wire, %lld kB of image and %lld kB of texts: %lld kB charged while handled",
+              qint64(frame.size()), image >> 10, elements >> 10, charged >> 10);
+        QVERIFY(elements >= image / 2); // the texts themselves
+        QVERIFY2(charged >= image + elements, qPrintable(QString::number(charged)));
+        QCOMPARE(left, qint64(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHostilePeers)
