@@ -1918,7 +1918,14 @@ private slots:
         link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
         ServerLimits limits;
-        link.server->run([&limits](DevServer &server, Store &) { limits = server.limits(); });
+        // The handshakes of the connections taken are not what is asked here: on a loaded machine
+        // two hundred and more of them at once outlast their usual limit, and a connection closed
+        // for it would count as refused.
+        link.server->run([&limits](DevServer &server, Store &) {
+            limits = server.limits();
+            limits.handshakeMs = 10 * 60 * 1000;
+            server.setLimits(limits);
+        });
         QVERIFY(limits.anonymousPerAddress < limits.connectionsPerAddress);
         constexpr int Peers = 2000;
         malloc_trim(0);
@@ -1927,15 +1934,16 @@ private slots:
         for (int i = 0; i < Peers; ++i)
             peers.push_back(std::make_unique<RawPeer>(link.server->port()));
         int taken = 0;
-        QVERIFY(LinkFixture::waitFor([&] {
+        int closed = 0;
+        QVERIFY2(LinkFixture::waitFor([&] {
             taken = 0;
-            int closed = 0;
+            closed = 0;
             for (auto &peer : peers) {
                 taken += peer->socket.isEncrypted() ? 1 : 0;
                 closed += peer->socket.state() == QAbstractSocket::UnconnectedState ? 1 : 0;
             }
             return taken + closed == Peers;
-        }, 120000));
+        }, 120000), qPrintable(QStringLiteral("%1 taken, %2 closed, %3 neither").arg(taken).arg(closed).arg(Peers - taken - closed)));
         // Most of a frame of the largest size before login, from each taken.
         QByteArray most(8, '\0');
         qToLittleEndian<quint32>(limits.preLoginFrame - 16, most.data());
@@ -1970,7 +1978,9 @@ private slots:
         const qint64 raised = residentBytes() - before;
         qInfo("%d of %d connections taken, %d refused at once, each holding its frame's %d kB; the process raised by %lld MB",
               taken, Peers, refused, int(most.size() >> 10), raised >> 20);
-        QVERIFY2(taken <= limits.anonymousPerAddress, qPrintable(QString::number(taken)));
+        // As many as one address may open before login are taken, not fewer: none was closed
+        // for another reason.
+        QCOMPARE(taken, limits.anonymousPerAddress);
         QVERIFY(refused >= Peers - limits.anonymousPerAddress);
         // Both ends' TLS sessions and socket buffers of each taken connection, and its frame: some
         // 480 kB a connection in this one process.
