@@ -247,6 +247,17 @@ private:
 
 } // namespace
 
+// A stand-in that keeps no record of what it gets (the probes send hundreds of MiB), with the user
+// mari; its limits as it starts.
+ServerLimits quietStandInForMari(LinkFixture &link)
+{
+    link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+    link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+    ServerLimits limits;
+    link.server->run([&limits](DevServer &server, Store &) { limits = server.limits(); });
+    return limits;
+}
+
 class TestHostilePeers : public QObject
 {
     Q_OBJECT
@@ -1833,10 +1844,7 @@ private slots:
         QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
 #endif
         LinkFixture link;
-        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
-        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        ServerLimits limits;
-        link.server->run([&limits](DevServer &server, Store &) { limits = server.limits(); });
+        const ServerLimits limits = quietStandInForMari(link);
         constexpr int Peers = 20;
         std::vector<std::unique_ptr<RawPeer>> peers;
         for (int i = 0; i < Peers; ++i) {
@@ -1915,17 +1923,11 @@ private slots:
         QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
 #endif
         LinkFixture link;
-        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
-        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        ServerLimits limits;
+        const ServerLimits limits = quietStandInForMari(link);
         // The handshakes of the connections taken are not what is asked here: on a loaded machine
         // two hundred and more of them at once outlast their usual limit, and a connection closed
         // for it would count as refused.
-        link.server->run([&limits](DevServer &server, Store &) {
-            limits = server.limits();
-            limits.handshakeMs = 10 * 60 * 1000;
-            server.setLimits(limits);
-        });
+        changeLimits(link, [](ServerLimits &changed) { changed.handshakeMs = 10 * 60 * 1000; });
         QVERIFY(limits.anonymousPerAddress < limits.connectionsPerAddress);
         constexpr int Peers = 2000;
         malloc_trim(0);
@@ -2004,10 +2006,7 @@ private slots:
     void peerThatReadsNoAnswersIsReadNoFurther()
     {
         LinkFixture link;
-        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
-        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        ServerLimits limits;
-        link.server->run([&limits](DevServer &server, Store &) { limits = server.limits(); });
+        const ServerLimits limits = quietStandInForMari(link);
         link.server->installCodeTables();
         auto searched = std::make_shared<QAtomicInt>(0);
         link.server->run([searched](DevServer &server, Store &) {
