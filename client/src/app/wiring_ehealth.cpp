@@ -9,6 +9,7 @@
 #include "client/src/ehealth/documentswidget.h"
 #include "client/src/ehealth/etervislist.h"
 #include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/kit/modalrun.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/medicalrecord/orthoeconsultform.h"
 #include "client/src/payments/billquickdialog.h"
@@ -45,7 +46,7 @@ void ehealth(Application &app)
         BillQuickDialog dialog(parent);
         dialog.setAppoint(appoint);
         dialog.addServices(codes);
-        dialog.exec();
+        ModalRun::owned(dialog);
     });
     // A digital referral loaded from the national health record opens without a visit.
     DigiluguWidget::setReferralOpener([](const Data::Directive &directive) {

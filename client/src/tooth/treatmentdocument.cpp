@@ -1,6 +1,7 @@
 #include "client/src/tooth/treatmentdocument.h"
 
 #include "client/src/cache/featuremodels.h"
+#include "client/src/kit/modalrun.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/documentdialog.h"
 #include "data/records/image.h"
@@ -81,8 +82,8 @@ void TreatmentDocumentChooser::documentsReceived(Data::Response response)
     if (result != QMessageBox::Ok || rows.isEmpty())
         return;
     const Data::Document document = rows.first().data(Qt::UserRole).value<Data::Document>();
-    DocumentDialog dialog(m_patientId, document, m_card);
-    const int filed = documentEditorRun() ? documentEditorRun()(&dialog) : dialog.exec();
+    auto *dialog = new DocumentDialog(m_patientId, document, m_card);
+    const int filed = documentEditorRun() ? documentEditorRun()(dialog) : ModalRun::selfDeleting(dialog);
     if (filed == QDialog::Accepted && m_saved)
         m_saved();
 }
