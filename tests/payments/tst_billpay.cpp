@@ -16,6 +16,7 @@
 #include "client/src/payments/terminaldialog.h"
 #include "data/records/billfigures.h"
 #include "data/records/bill.h"
+#include "data/records/billstatus.h"
 #include "data/records/tvl.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
@@ -136,6 +137,11 @@ struct PaySetup
         bill.setParameters(parameters);
         link.server->run([bill](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
         return id;
+    }
+
+    void put(const Data::Bill &bill)
+    {
+        link.server->run([bill](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
     }
 
     Data::Bill stored(quint32 id)
@@ -514,6 +520,46 @@ private slots:
         dialog->setBillList(failed);
         QCOMPARE(dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"))->model()->rowCount(), 1);
         QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("ebaõnnestus")));
+    }
+
+    void aReadThatDropsTheChosenBill_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("another bill still listed") << true;
+        QTest::newRow("no bill left") << false;
+    }
+
+    // The bill chosen by hand was paid elsewhere meanwhile: the next read no longer lists it,
+    // nothing is chosen, and the window asks for nothing.
+    void aReadThatDropsTheChosenBill()
+    {
+        QFETCH(bool, another);
+        PaySetup s;
+        const quint32 chosen = s.addBill(76.30);
+        if (another)
+            s.addBill(10.00);
+        const int listed = another ? 2 : 1;
+        std::unique_ptr<BillPayDialog> dialog(s.open(listed));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        QTRY_COMPARE(view->selectionModel()->selectedRows().size(), listed);
+        int row = -1;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            if (view->model()->index(r, 0).data().toUInt() == chosen)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(PaySetup::field(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("76.30"));
+
+        Data::Bill paid = s.stored(chosen);
+        paid.setStatus(Data::BillStatus(chosen, Data::BillPaid));
+        s.put(paid);
+        dialog->reloadBills();
+        QTRY_COMPARE(PaySetup::label(dialog.get(), "unpaidCount"), QString::number(listed - 1));
+        QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(PaySetup::field(dialog.get(), "amountToPay1"), QStringLiteral("0.00"));
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("0.00"));
     }
 
     // The stand-in's payment lists: by pay kind, and the last few first.
