@@ -169,6 +169,26 @@ Data::BillPayment BillBook::payment(quint32 paymentId) const
     return Data::BillPayment();
 }
 
+Data::BillPayment BillBook::withItsBill(Data::BillPayment payment) const
+{
+    if (payment.billId() == 0)
+        return payment;
+    const Data::Bill paid = bill(payment.billId());
+    if (paid.billId() == 0)
+        return payment;
+    payment.setBillNo(Data::billDisplayNumber(paid));
+    payment.setParameter(QStringLiteral("billSum"), Money::text(Money::toCents(Data::billTotalAsked(paid))));
+    return payment;
+}
+
+Data::BillPaymentList BillBook::withTheirBills(const Data::BillPaymentList &payments) const
+{
+    Data::BillPaymentList shown;
+    for (const Data::BillPayment &payment : payments)
+        shown << withItsBill(payment);
+    return shown;
+}
+
 Data::BillPaymentList BillBook::orders() const
 {
     QMutexLocker lock(&m_mutex);
@@ -847,7 +867,7 @@ struct BillPushes
             }
         }
         Data::Response response = answerTo(request);
-        response.setData(QVariant::fromValue(found));
+        response.setData(QVariant::fromValue(book->withTheirBills(found)));
         return response;
     }
 

@@ -61,6 +61,11 @@ public:
 
     // Payments by id, on a bill or a cash order not yet linked to one (bill id 0).
     Data::BillPayment payment(quint32 paymentId) const;
+    // A payment as every answer hands it out: with the number its bill is shown by and what the
+    // bill asks ("billSum"), whatever the payment itself carries. The pay window stores its
+    // payments with neither, and the payment window shows both and caps a change at the sum.
+    Data::BillPayment withItsBill(Data::BillPayment payment) const;
+    Data::BillPaymentList withTheirBills(const Data::BillPaymentList &payments) const;
     Data::BillPaymentList orders() const;
     void putOrder(const Data::BillPayment &order);
     // A new payment id (stored payments and orders share the run).

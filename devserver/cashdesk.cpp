@@ -121,15 +121,11 @@ Data::BillPaymentList cashPageList(const BillBook &book, const Data::Request &re
                 continue;
         }
         // What the list shows of the payer and of the bill paid.
-        Data::BillPayment listed = payment;
+        Data::BillPayment listed = book.withItsBill(payment);
         Data::StringMap shown = listed.parameters();
         if (entry.bill.billId() != 0) {
             shown.insert(QStringLiteral("patientName"), entry.bill.patient().fullName(false));
             shown.insert(QStringLiteral("ssid"), QString::fromUtf8(entry.bill.patient().patientCode()));
-            // What the bill asks, VAT included, under the number it is shown by, whatever the
-            // payment itself carries.
-            shown.insert(QStringLiteral("billSum"), Money::text(Money::toCents(Data::billTotalAsked(entry.bill))));
-            listed.setBillNo(Data::billDisplayNumber(entry.bill));
             // The bill's own payment terms ("Tingimus arvel"), as the bill list shows them: the pay
             // window stores its payments without them.
             listed.setBillPaymentType(qint32(entry.bill.paymentType()));

@@ -70,7 +70,7 @@ void installGiftCards(DevServer &server)
                     cards << order;
             }
             Data::Response answer = answerTo(request);
-            answer.setData(QVariant::fromValue(cards));
+            answer.setData(QVariant::fromValue(book->withTheirBills(cards)));
             return self->answer(session, answer);
         }
         if (request.action() != Data::AddAction || !earlier)

@@ -2,7 +2,6 @@
 
 #include "data/core/money.h"
 #include "data/records/bill.h"
-#include "data/records/billfigures.h"
 #include "data/records/billparts.h"
 #include "data/records/healthfund.h"
 #include "data/records/proof.h"
@@ -105,7 +104,7 @@ Data::BillPaymentList listed(const BillBook &book, const Data::Request &request)
     if (paymentId.isValid()) {
         const Data::BillPayment one = book.payment(paymentId.toUInt());
         if (one.paymentId() != 0)
-            found << one;
+            found << book.withItsBill(one);
         return found;
     }
     if (!billId.isValid() && !patient.isValid())
@@ -117,15 +116,7 @@ Data::BillPaymentList listed(const BillBook &book, const Data::Request &request)
             continue;
         if (payType.isValid() && payment.paymentType() != payType.toInt())
             continue;
-        // The pay window stores its payments without the bill's number: a list shows it as the
-        // cash page does.
-        Data::BillPayment shown = payment;
-        if (shown.billNo().isEmpty() && shown.billId() != 0) {
-            const Data::Bill bill = book.bill(shown.billId());
-            if (bill.billId() != 0)
-                shown.setBillNo(Data::billDisplayNumber(bill));
-        }
-        found << shown;
+        found << book.withItsBill(payment);
     }
     const int limit = request.parameter(QStringLiteral("limit")).toInt();
     if (limit > 0) {
@@ -191,7 +182,7 @@ Data::Response storePayments(DevServer &server, BillBook &book, PaymentBook &pay
         stored << payment;
     }
     Data::Response response = answerTo(request);
-    response.setData(QVariant::fromValue(stored));
+    response.setData(QVariant::fromValue(book.withTheirBills(stored)));
     return response;
 }
 

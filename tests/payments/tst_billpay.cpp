@@ -4,6 +4,8 @@
 
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billmessage.h"
+#include "client/src/bills/billpaymentmodel.h"
+#include "client/src/bills/billpaymentview.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
@@ -16,6 +18,7 @@
 #include "client/src/payments/terminaldialog.h"
 #include "data/records/billfigures.h"
 #include "data/records/bill.h"
+#include "data/records/billstatus.h"
 #include "data/records/tvl.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
@@ -29,6 +32,7 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,6 +46,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -136,6 +141,11 @@ struct PaySetup
         bill.setParameters(parameters);
         link.server->run([bill](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
         return id;
+    }
+
+    void put(const Data::Bill &bill)
+    {
+        link.server->run([bill](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
     }
 
     Data::Bill stored(quint32 id)
@@ -514,6 +524,103 @@ private slots:
         dialog->setBillList(failed);
         QCOMPARE(dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"))->model()->rowCount(), 1);
         QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("ebaõnnestus")));
+    }
+
+    void aReadThatDropsTheChosenBill_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("another bill still listed") << true;
+        QTest::newRow("no bill left") << false;
+    }
+
+    // The bill chosen by hand was paid elsewhere meanwhile: the next read no longer lists it,
+    // nothing is chosen, and the window asks for nothing.
+    void aReadThatDropsTheChosenBill()
+    {
+        QFETCH(bool, another);
+        PaySetup s;
+        const quint32 chosen = s.addBill(76.30);
+        if (another)
+            s.addBill(10.00);
+        const int listed = another ? 2 : 1;
+        std::unique_ptr<BillPayDialog> dialog(s.open(listed));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        QTRY_COMPARE(view->selectionModel()->selectedRows().size(), listed);
+        int row = -1;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            if (view->model()->index(r, 0).data().toUInt() == chosen)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(PaySetup::field(dialog.get(), "amountToPay1"), QStringLiteral("76.30"));
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("76.30"));
+
+        Data::Bill paid = s.stored(chosen);
+        paid.setStatus(Data::BillStatus(chosen, Data::BillPaid));
+        s.put(paid);
+        dialog->reloadBills();
+        QTRY_COMPARE(PaySetup::label(dialog.get(), "unpaidCount"), QString::number(listed - 1));
+        QVERIFY(view->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(PaySetup::field(dialog.get(), "amountToPay1"), QStringLiteral("0.00"));
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("0.00"));
+    }
+
+    // A payment the pay window stored, opened from its payment list by a click: the list fetches
+    // it again by its id, and the payment window shows the bill it paid by its number and sum and
+    // caps a change at that sum, the rest taken in as a cash order.
+    void paymentFromTheListKnowsItsBill()
+    {
+        PaySetup s;
+        const quint32 bill = s.addBill(76.30);
+        Data::Bill numbered = s.stored(bill);
+        numbered.setBillPrefix("KL");
+        numbered.setBillNo("1");
+        s.put(numbered);
+        std::unique_ptr<BillPayDialog> pay(s.open(1));
+        auto *list = pay->findChild<BillPaymentView *>(QStringLiteral("viewPayments"));
+        pay->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pay.get()));
+        // Fitted to the test's small screen the receipts give way down to their header: the list
+        // gets the room of the row to click.
+        list->setMinimumHeight(120);
+        PaySetup::save(pay.get());
+        QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{QStringLiteral("0:76.30")});
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+
+        QString shownNumber, shownSum;
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<PaymentDialog *>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            poll.stop();
+            opened = true;
+            shownNumber = PaySetup::field(window, "billNo");
+            shownSum = PaySetup::field(window, "billSum");
+            PaySetup::click(window, "paymentChange");
+            PaySetup::type(window, "paymentAmount", QStringLiteral("100.00"));
+            PaySetup::click(window, "paymentSave");
+            if (window->isVisible())
+                window->reject();
+        });
+        poll.start();
+        const int pushesBefore = s.link.server->pushedRecords(Data::BillPaymentListType).size();
+        const QRect row = list->visualRect(list->model()->index(0, BillPaymentModel::Amount));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTRY_VERIFY(opened);
+        QCOMPARE(shownNumber, QStringLiteral("KL1"));
+        QCOMPARE(shownSum, QStringLiteral("76.30"));
+
+        QTRY_COMPARE(s.link.server->pushedRecords(Data::BillPaymentListType).size(), pushesBefore + 1);
+        const Data::BillPaymentList sent
+            = s.link.server->pushedRecords(Data::BillPaymentListType).last().data().value<Data::BillPaymentList>();
+        QCOMPARE(PaySetup::kinds(sent), (QStringList{QStringLiteral("0:76.30"), QStringLiteral("0:23.70")}));
+        QCOMPARE(sent.last().billType(), 4);
+        QTRY_COMPARE(PaySetup::kinds(s.orders()), QStringList{QStringLiteral("0:23.70")});
+        QCOMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{QStringLiteral("0:76.30")});
     }
 
     // The stand-in's payment lists: by pay kind, and the last few first.

@@ -419,6 +419,16 @@ bool Walk::startClient()
     return true;
 }
 
+bool Walk::clientRunning()
+{
+    if (!m_client)
+        return false;
+    // The process's end is taken in only when asked for or by the event loop.
+    if (m_client->state() == QProcess::Running)
+        m_client->waitForFinished(0);
+    return m_client->state() == QProcess::Running;
+}
+
 bool Walk::connectProbe()
 {
     const QString path = m_folder.filePath(QStringLiteral("probe"));

@@ -134,6 +134,9 @@ public:
 
     // The stand-in practice server's and the terminal's ports, for a walk that reads back.
     quint16 serverPort() const { return m_serverPort; }
+    // Whether the client's process still runs: a program that ended stops answering the probe
+    // too, but only this tells an end from a client that is busy.
+    bool clientRunning();
 
 private:
     QProcess *spawn(const QString &name, const QString &program, const QStringList &arguments,

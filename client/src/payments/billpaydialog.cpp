@@ -63,6 +63,16 @@ QVariant own(const char *key, const QVariant &fallback)
     return Socket::value(key, Data::UserLevel, fallback);
 }
 
+// What follows the choice of bills follows every read of them too: a read resets the list, and
+// the reset empties the choice without `selectionChanged`, so a read that no longer lists the
+// bills chosen before would leave their sums standing while nothing is chosen.
+template <typename Receiver, typename Reaction>
+void followChoice(QTreeView *view, Receiver *receiver, Reaction reaction)
+{
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, receiver, reaction);
+    QObject::connect(view->model(), &QAbstractItemModel::modelReset, receiver, reaction);
+}
+
 } // namespace
 
 BillPayDialog::ChoiceRun billPayChoiceRun()
@@ -98,7 +108,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         static const QList<int> shown{2, 5, 9, 10, 11, 14, 17, 25, 26, 27, 28, 29, 30};
         ui->unpaidView->setColumnHidden(column, !shown.contains(column));
     }
-    connect(ui->unpaidView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BillPayDialog::updateAmounts);
+    followChoice(ui->unpaidView, this, &BillPayDialog::updateAmounts);
     connect(ui->unpaidView, &QTreeView::doubleClicked, this, &BillPayDialog::on_unpaidView_doubleClicked);
     m_paymentsModel = new BillPaymentModel(this);
     ui->viewPayments->setModel(m_paymentsModel);
@@ -296,7 +306,7 @@ void BillPayDialog::connectExtensions()
             QMetaObject::invokeMethod(this, &BillPayDialog::on_checkStebby_tb_clicked, Qt::QueuedConnection);
     });
     connect(ui->patientAmount, &QLineEdit::textChanged, this, &BillPayDialog::updateStebbyState);
-    connect(ui->unpaidView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    followChoice(ui->unpaidView, this, [this] {
         m_stebbyReference = -1;
         if (ui->methodSportID->isChecked())
             ui->patientAmount->clear();
