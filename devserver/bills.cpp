@@ -932,19 +932,19 @@ void installBills(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(stored));
         self->answer(session, response);
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction}).refusedAs([](const Data::Request &request) {
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction}).takes<Data::Bill>().refusedAs([](const Data::Request &request) {
         // What the editor shows of a refused bill, as for the other refusals of its kind.
         return refusal(request, request.action() == Data::AddAction ? QStringLiteral("Arve lisamine pole lubatud")
                                                                     : QStringLiteral("Arvet ei saa muuta"));
     }));
     server.setPushHandler(Data::BillType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->bill(session, record);
-    });
+    }, CarriedRecord::of<Data::Bill>());
     server.setPushHandler(Data::BillStatusType, [pushes](ServerSession *session, const Data::Response &record) {
         const QString refused = pushes->status(session, record.data());
         if (!refused.isEmpty())
             log(session, QStringLiteral("status of bill %1: %2").arg(record.data().value<Data::BillStatus>().billId()).arg(refused));
-    });
+    }, CarriedRecord::of<Data::BillStatus>());
     // A status asked as a change (6) is answered with the bill as it is stored now, or the reason
     // it was refused, so that a client that got no answer can tell by its re-read.
     server.setHandler(Data::BillStatusType, [self, pushes](ServerSession *session, const Data::Request &request) {
@@ -964,13 +964,13 @@ void installBills(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(stored));
         self->answer(session, response);
-    }, DevServer::Access::writesOn({Data::ChangeAction}));
+    }, DevServer::Access::writesOn({Data::ChangeAction}).takes<Data::BillStatus>());
     server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
         self->answer(session, pushes->paymentList(request));
     }, DevServer::Access::reads());
     server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->payments(session, record);
-    });
+    }, CarriedRecord::of<Data::BillPaymentList>());
 }
 
 QString paymentsRefused(DevServer &server, const ServerSession *session, const Data::BillPaymentList &payments)

@@ -175,7 +175,7 @@ void installMoneyFiles(DevServer &server)
             stored << line;
         }
         book->setStatementLines(stored);
-    });
+    }, CarriedRecord::of<Data::BillPaymentList>());
 
     // Bills by their printed number, prefix and number together, as a receipts file names them.
     // The bill window's filters carry a number too, often an empty one: they are its lists'.
@@ -241,5 +241,5 @@ void installMoneyFiles(DevServer &server)
         QMutexLocker lock(&files->m_mutex);
         StoreBatch batch(self->store());
         files->m_importPushes.insert(files->m_importNumbers.take(), record);
-    });
+    }, CarriedRecord::of<Data::PriceList>());
 }

@@ -288,7 +288,7 @@ void installNotices(DevServer &server)
                 continue;
             target->send(QVariant::fromValue(relayed));
         }
-    }, DevServer::Access::writes());
+    }, DevServer::Access::writes().takes<Data::BroadcastMessage>());
 }
 
 void installReminders(DevServer &server)
@@ -332,7 +332,7 @@ void installReminders(DevServer &server)
             book->byUser.insert(userId, list);
             return;
         }
-    }, DevServer::Pushers::Everyone); // the list is the user's own
+    }, CarriedRecord::of<Data::Reminder>(), DevServer::Pushers::Everyone); // the list is the user's own
     // The reminders stored here answer in place of the code tables' demo list.
     server.takeOver(Data::ReminderListType);
     server.setHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Request &request) {
