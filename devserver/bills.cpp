@@ -442,14 +442,17 @@ struct BillPushes
                            [doctor](const Data::Bill &bill) { return quint32(bill.doctor().id()) == doctor; });
     }
 
-    // The record of a bill written by request or push: a bill, naming a patient, a doctor and a
-    // clinic the server knows. The reason when it is not.
-    QString recordRefused(const QVariant &data, Data::Bill *bill) const
+    // The record of a bill written by request or push: a bill that holds something, naming a
+    // patient, a doctor and a clinic the server knows. The reason when it is not, for the log,
+    // and in `shown` what its writer is told: that of a missing or empty record as the one rule
+    // words it, else that the bill is faulty.
+    QString recordRefused(const QVariant &data, Data::Bill *bill, QString *shown = nullptr) const
     {
-        if (!data.isValid())
-            return QStringLiteral("bill without data");
-        if (data.userType() != qMetaTypeId<Data::Bill>())
-            return QStringLiteral("data of type %1 is no bill").arg(QString::fromLatin1(data.typeName()));
+        const QString missing = WriteChecks::missingRecord(data, qMetaTypeId<Data::Bill>());
+        if (shown)
+            *shown = missing.isEmpty() ? QStringLiteral("Vigane arve") : missing;
+        if (!missing.isEmpty())
+            return QStringLiteral("bill record: %1").arg(missing);
         *bill = data.value<Data::Bill>();
         const quint32 patient = quint32(bill->patientId());
         if (patient != 0 && !knownPatient(patient))
@@ -578,10 +581,11 @@ struct BillPushes
     Data::Response add(ServerSession *session, const Data::Request &request)
     {
         Data::Bill bill;
-        const QString bad = recordRefused(request.parameter(QStringLiteral("data")), &bill);
+        QString shown;
+        const QString bad = recordRefused(request.parameter(QStringLiteral("data")), &bill, &shown);
         if (!bad.isEmpty()) {
             log(session, bad);
-            return refusal(request, QStringLiteral("Vigane arve"));
+            return refusal(request, shown);
         }
         if (locked(session, bill.billClosed()))
             return refusal(request, QStringLiteral("Arveldusperiood on suletud"));
@@ -916,10 +920,11 @@ void installBills(DevServer &server)
             return;
         }
         Data::Bill changed;
-        const QString bad = pushes->recordRefused(request.parameter(QStringLiteral("data")), &changed);
+        QString shown;
+        const QString bad = pushes->recordRefused(request.parameter(QStringLiteral("data")), &changed, &shown);
         if (!bad.isEmpty()) {
             log(session, bad);
-            self->answer(session, refusal(request, QStringLiteral("Vigane arve")));
+            self->answer(session, refusal(request, shown));
             return;
         }
         Data::Bill stored;

@@ -13,6 +13,7 @@
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QMutexLocker>
 #include <QSet>
@@ -139,8 +140,10 @@ void installMoneyFiles(DevServer &server)
             qInfo("statement lines refused: user %u has not the import right", session->user().id());
             return;
         }
-        if (record.data().userType() != qMetaTypeId<Data::BillPaymentList>()) {
-            qInfo("statement lines refused: a record of another type from user %u", session->user().id());
+        // A line of nothing is no line read from a statement.
+        const QString missing = WriteChecks::missingRecords<Data::BillPaymentList>(record.data());
+        if (!missing.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("statement lines refused from user %1: %2").arg(session->user().id()).arg(missing);
             return;
         }
         Data::BillPaymentList stored = book->statementLines();

@@ -265,6 +265,12 @@ void installNotices(DevServer &server)
         const Data::User sender = session->user();
         if (sender.id() == 0)
             return;
+        // The dialog awaits no answer; a peer that asks is told why a message of nothing goes nowhere.
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::BroadcastMessage>());
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "broadcast messages", missing);
+            return self->answer(session, refusal(request, missing));
+        }
         const auto message = request.parameter(QStringLiteral("data")).value<Data::BroadcastMessage>();
         const bool privileged = Data::Rights::mayBroadcastAsAnyone(Data::Rights::writerOf(sender));
         // Who speaks and to which database is the session's, unless the service level says otherwise.

@@ -419,9 +419,10 @@ void installWorkSchedules(DevServer &server)
             return;
         }
         const QVariant data = request.parameter(QStringLiteral("data"));
-        if (data.userType() != qMetaTypeId<Data::WorkScheduleProfile>()) {
-            WriteChecks::refused(session, "schedules", QStringLiteral("profile data of type %1").arg(QString::fromLatin1(data.typeName())));
-            self->answer(session, refusal(request, QStringLiteral("Vigane profiil")));
+        const QString missing = WriteChecks::missingRecord(data, qMetaTypeId<Data::WorkScheduleProfile>());
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "schedules", QStringLiteral("profile: %1").arg(missing));
+            self->answer(session, refusal(request, missing));
             return;
         }
         Data::WorkScheduleProfile profile = data.value<Data::WorkScheduleProfile>();

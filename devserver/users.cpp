@@ -554,6 +554,11 @@ void installUsers(DevServer &server)
             self->answer(session, answer);
             return;
         }
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::User>());
+        if (!missing.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("users: refused from user %1: %2").arg(writer.id()).arg(missing);
+            return self->answer(session, refusal(request, missing));
+        }
         const Data::User sent = request.parameter(QStringLiteral("data")).value<Data::User>();
         if (!writesUsers(writer) && request.action() == Data::ChangeAction && sent.id() == writer.id())
             return saveOwnUser(self, session, request, writer);
