@@ -75,6 +75,14 @@ HandlerAccess HandlerAccess::refusedAs(const Refusal &refusal) const
     return access;
 }
 
+HandlerAccess HandlerAccess::taking(const CarriedRecord &record) const
+{
+    HandlerAccess access = *this;
+    for (Rule &rule : access.m_rules)
+        rule.record = record;
+    return access;
+}
+
 HandlerAccess HandlerAccess::operator|(const HandlerAccess &other) const
 {
     HandlerAccess access = *this;
@@ -112,13 +120,22 @@ Data::Response HandlerAccess::refusalOf(const Data::Request &request) const
     return rule && rule->refusal ? rule->refusal(request) : noLevelRefusal(request);
 }
 
+CarriedRecord HandlerAccess::recordOf(const Data::Request &request) const
+{
+    for (const Rule &rule : m_rules) {
+        if (!rule.record.isNone() && rule.test(request))
+            return rule.record;
+    }
+    return CarriedRecord();
+}
+
 QList<HandlerAccess::Example> HandlerAccess::writeExamples(int type) const
 {
     QList<Example> examples;
     for (const Rule &rule : m_rules) {
         for (Data::Request request : rule.examples()) {
             request.setType(type);
-            examples << Example{request, forEveryone(request)};
+            examples << Example{request, forEveryone(request), recordOf(request)};
         }
     }
     return examples;

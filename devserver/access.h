@@ -10,11 +10,55 @@
 #include "data/stream/response.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
+
+// The record a write carries (a request's "data", a push's record), by its type, so that what
+// the one rule refuses as no record can be made from the table itself.
+class CarriedRecord
+{
+public:
+    // None: the write says what it does by its parameters.
+    CarriedRecord() = default;
+    template<class Record>
+    static CarriedRecord of()
+    {
+        CarriedRecord record;
+        record.m_metaType = qMetaTypeId<Record>();
+        record.m_empty = [] { return QVariant::fromValue(emptyOf<Record>(0)); };
+        return record;
+    }
+
+    bool isNone() const { return m_metaType == QMetaType::UnknownType; }
+    int metaType() const { return m_metaType; }
+    // A record of the type that holds nothing, as a client that fills in nothing sends it: the
+    // type's default record, for a list a list of one such item (an empty list may be a list that
+    // empties another). Invalid for none.
+    QVariant empty() const { return m_empty ? m_empty() : QVariant(); }
+
+private:
+    template<class List, class Item = typename List::value_type,
+             std::enable_if_t<std::is_base_of<QList<Item>, List>::value, int> = 0>
+    static List emptyOf(int)
+    {
+        List list;
+        list.append(Item());
+        return list;
+    }
+    template<class Record>
+    static Record emptyOf(long)
+    {
+        return Record();
+    }
+
+    int m_metaType = QMetaType::UnknownType;
+    std::function<QVariant()> m_empty;
+};
 
 class HandlerAccess
 {
@@ -46,6 +90,14 @@ public:
     // A write refused to a user with no level is answered so (the form the feature's window
     // reads), not with the plain refusal.
     HandlerAccess refusedAs(const Refusal &refusal) const;
+    // These writes carry a record of this type as their "data" (a list: its items), which the
+    // handler reads; the others of a handler that hands requests on keep theirs.
+    template<class Record>
+    HandlerAccess takes() const
+    {
+        return taking(CarriedRecord::of<Record>());
+    }
+    HandlerAccess taking(const CarriedRecord &record) const;
     // A handler that answers some requests and hands the rest on writes what either does.
     HandlerAccess operator|(const HandlerAccess &other) const;
 
@@ -55,11 +107,15 @@ public:
     bool forEveryone(const Data::Request &request) const;
     // The answer to a write of a user with no level.
     Data::Response refusalOf(const Data::Request &request) const;
+    // The record a write carries: that of the first of its rules that names one (none for a
+    // request that does not write).
+    CarriedRecord recordOf(const Data::Request &request) const;
 
     struct Example
     {
         Data::Request request;
         bool forEveryone = false;
+        CarriedRecord record;
     };
     // A request of each way the type writes.
     QList<Example> writeExamples(int type) const;
@@ -71,6 +127,7 @@ private:
         Examples examples;
         bool everyone = false;
         Refusal refusal;
+        CarriedRecord record;
     };
     const Rule *ruleOf(const Data::Request &request) const;
 

@@ -292,7 +292,7 @@ void installAppointDetails(DevServer &server)
         query.addBindValue(row.dataAction());
         query.addBindValue(self->now().toString(Qt::ISODate));
         query.exec();
-    }, DevServer::Access::writes().forEveryone());
+    }, DevServer::Access::writes().forEveryone().takes<Data::LogDataRow>());
 
     server.setHandler(Data::HPTemporaryRemoveType, [self](ServerSession *session, const Data::Request &request) {
         const QVariantMap holds = request.parameter(QStringLiteral("data")).toMap();
@@ -328,5 +328,5 @@ void installAppointDetails(DevServer &server)
         if (!missing.isEmpty())
             return WriteChecks::refused(session, "treatment entries", missing);
         applyToothEntryPush(*self, session->user(), record.data().value<Data::ToothVisitList>());
-    });
+    }, CarriedRecord::of<Data::ToothVisitList>());
 }

@@ -404,7 +404,7 @@ void installAppointments(DevServer &server)
             if (client->user().id() != 0)
                 client->send(value);
         }
-    });
+    }, CarriedRecord::of<Data::Appoint>());
     // A user with no level gets the stored visit back, and is told why his change is gone.
     self->setPushRefusal(Data::AppointType, [self](ServerSession *session, const Data::Response &record) {
         refuseAppoint(self, session, record.data().value<Data::Appoint>(), QStringLiteral("Teil puuduvad õigused visiitide muutmiseks."));

@@ -462,14 +462,17 @@ struct BillPushes
                            [doctor](const Data::Bill &bill) { return quint32(bill.doctor().id()) == doctor; });
     }
 
-    // The record of a bill written by request or push: a bill, naming a patient, a doctor and a
-    // clinic the server knows. The reason when it is not.
-    QString recordRefused(const QVariant &data, Data::Bill *bill) const
+    // The record of a bill written by request or push: a bill that holds something, naming a
+    // patient, a doctor and a clinic the server knows. The reason when it is not, for the log,
+    // and in `shown` what its writer is told: that of a missing or empty record as the one rule
+    // words it, else that the bill is faulty.
+    QString recordRefused(const QVariant &data, Data::Bill *bill, QString *shown = nullptr) const
     {
-        if (!data.isValid())
-            return QStringLiteral("bill without data");
-        if (data.userType() != qMetaTypeId<Data::Bill>())
-            return QStringLiteral("data of type %1 is no bill").arg(QString::fromLatin1(data.typeName()));
+        const QString missing = WriteChecks::missingRecord(data, qMetaTypeId<Data::Bill>());
+        if (shown)
+            *shown = missing.isEmpty() ? QStringLiteral("Vigane arve") : missing;
+        if (!missing.isEmpty())
+            return QStringLiteral("bill record: %1").arg(missing);
         *bill = data.value<Data::Bill>();
         const quint32 patient = quint32(bill->patientId());
         if (patient != 0 && !knownPatient(patient))
@@ -598,10 +601,11 @@ struct BillPushes
     Data::Response add(ServerSession *session, const Data::Request &request)
     {
         Data::Bill bill;
-        const QString bad = recordRefused(request.parameter(QStringLiteral("data")), &bill);
+        QString shown;
+        const QString bad = recordRefused(request.parameter(QStringLiteral("data")), &bill, &shown);
         if (!bad.isEmpty()) {
             log(session, bad);
-            return refusal(request, QStringLiteral("Vigane arve"));
+            return refusal(request, shown);
         }
         if (locked(session, bill.billClosed()))
             return refusal(request, QStringLiteral("Arveldusperiood on suletud"));
@@ -936,10 +940,11 @@ void installBills(DevServer &server)
             return;
         }
         Data::Bill changed;
-        const QString bad = pushes->recordRefused(request.parameter(QStringLiteral("data")), &changed);
+        QString shown;
+        const QString bad = pushes->recordRefused(request.parameter(QStringLiteral("data")), &changed, &shown);
         if (!bad.isEmpty()) {
             log(session, bad);
-            self->answer(session, refusal(request, QStringLiteral("Vigane arve")));
+            self->answer(session, refusal(request, shown));
             return;
         }
         Data::Bill stored;
@@ -952,19 +957,19 @@ void installBills(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(stored));
         self->answer(session, response);
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction}).refusedAs([](const Data::Request &request) {
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction}).takes<Data::Bill>().refusedAs([](const Data::Request &request) {
         // What the editor shows of a refused bill, as for the other refusals of its kind.
         return refusal(request, request.action() == Data::AddAction ? QStringLiteral("Arve lisamine pole lubatud")
                                                                     : QStringLiteral("Arvet ei saa muuta"));
     }));
     server.setPushHandler(Data::BillType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->bill(session, record);
-    });
+    }, CarriedRecord::of<Data::Bill>());
     server.setPushHandler(Data::BillStatusType, [pushes](ServerSession *session, const Data::Response &record) {
         const QString refused = pushes->status(session, record.data());
         if (!refused.isEmpty())
             log(session, QStringLiteral("status of bill %1: %2").arg(record.data().value<Data::BillStatus>().billId()).arg(refused));
-    });
+    }, CarriedRecord::of<Data::BillStatus>());
     // A status asked as a change (6) is answered with the bill as it is stored now, or the reason
     // it was refused, so that a client that got no answer can tell by its re-read.
     server.setHandler(Data::BillStatusType, [self, pushes](ServerSession *session, const Data::Request &request) {
@@ -984,13 +989,13 @@ void installBills(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(stored));
         self->answer(session, response);
-    }, DevServer::Access::writesOn({Data::ChangeAction}));
+    }, DevServer::Access::writesOn({Data::ChangeAction}).takes<Data::BillStatus>());
     server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
         self->answer(session, pushes->paymentList(request));
     }, DevServer::Access::reads());
     server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->payments(session, record);
-    });
+    }, CarriedRecord::of<Data::BillPaymentList>());
 }
 
 QString paymentsRefused(DevServer &server, const ServerSession *session, const Data::BillPaymentList &payments)

@@ -396,7 +396,7 @@ void installClinics(DevServer &server)
 
     server.setHandler(Data::ClinicType, [self](ServerSession *session, const Data::Request &request) {
         saveClinic(self, session, request);
-    }, DevServer::Access::writes());
+    }, DevServer::Access::writes().takes<Data::Clinic>());
 
     const DevServer::Handler earlierVisits = server.takeOver(Data::ClientAppointListType);
     server.setHandler(Data::ClientAppointListType, [self, earlierVisits](ServerSession *session, const Data::Request &request) {
@@ -468,7 +468,7 @@ void installClinics(DevServer &server)
             return refuseClinic(self, session, request, QStringLiteral("sport-benefit key"));
         putSecret(store, match.captured(1).toUInt(), QStringLiteral("stebbyApiKey"), setting.value().toString());
         self->answer(session, answerTo(request));
-    }, DevServer::Access::writes() | server.accessOf(Data::SettingType));
+    }, DevServer::Access::writes().takes<Data::Setting>() | server.accessOf(Data::SettingType));
 
     // Whether the clinic has a key is asked by the pay window too, at every desk: it reveals nothing
     // of the key.

@@ -108,5 +108,5 @@ void installCompanies(DevServer &server)
             if (other->user().id() != 0)
                 other->send(value);
         }
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).takes<Data::Company>());
 }

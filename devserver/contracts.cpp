@@ -308,7 +308,7 @@ void installContracts(DevServer &server)
             return;
         }
         self->answer(session, refusal(request, QStringLiteral("Tundmatu päring")));
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).takes<Data::Contract>());
     // A bill made for an instalment: its id (and number) go onto the stored instalment.
     server.setPushHandler(Data::BillPartListType, [self](ServerSession *session, const Data::Response &record) {
         if (!Data::Rights::mayLinkInstalmentBill(Data::Rights::writerOf(session->user()))) {
@@ -343,5 +343,5 @@ void installContracts(DevServer &server)
             contract.setPList(parts);
             putContract(db, contract);
         }
-    });
+    }, CarriedRecord::of<Data::BillPartList>());
 }

@@ -255,7 +255,7 @@ void installDiagnoses(DevServer &server)
         query.addBindValue(favourite.rhkId());
         query.addBindValue(favourite.value() > 0 ? 1 : 0);
         query.exec();
-    }, DevServer::Pushers::Everyone); // each user's own favourites, in his settings window
+    }, CarriedRecord::of<Data::RhkFavorite>(), DevServer::Pushers::Everyone); // each user's own favourites, in his settings window
 
     server.setHandler(Data::RhkFavoritesListType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);

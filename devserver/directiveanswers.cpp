@@ -119,7 +119,7 @@ void installDirectiveAnswers(DevServer &server)
         if (stored.id() == 0 || forwardStateOf(stored) != 0)
             return;
         writeAnswer(store, pushed);
-    });
+    }, CarriedRecord::of<Data::DirectiveAnswer>());
     server.setHandler(Data::DirectiveAnswerListType, [self](ServerSession *session, const Data::Request &request) {
         const quint32 directiveId = request.parameter(QStringLiteral("directiveId")).toUInt();
         Data::Response response = answerTo(request);

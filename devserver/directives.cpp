@@ -125,7 +125,7 @@ void installDirectives(DevServer &server)
             return;
         }
         replaceDirective(*self, user, stored, directive);
-    });
+    }, CarriedRecord::of<Data::Directive>());
 
     // The digital referral's store: 8 adds, 6 changes; the answer holds the stored referral.
     server.setHandler(Data::DirectiveType, [self](ServerSession *session, const Data::Request &request) {
@@ -173,7 +173,7 @@ void installDirectives(DevServer &server)
             return;
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored)));
-    }, DevServer::Access::writes());
+    }, DevServer::Access::writes().takes<Data::Directive>());
 
     // Forwarding a stored digital referral to E-tervis ("directiveId"): marked as being
     // forwarded ("xtee" "2"). Other callers of the action keep the answer registered before.

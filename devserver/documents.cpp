@@ -129,7 +129,7 @@ void installDocuments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("data"), QVariant::fromValue(stored));
         self->answer(session, response);
-    }, DevServer::Access::writes());
+    }, DevServer::Access::writes().takes<Data::Document>());
     server.setHandler(Data::DocumentBlobType, [self, book](ServerSession *session, const Data::Request &request) {
         const QByteArray file = book->file(request.parameter(QStringLiteral("id")).toInt());
         if (file.isEmpty()) {
@@ -170,7 +170,7 @@ void installDocuments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(image));
         self->answer(session, response);
-    }, DevServer::Access::writesOn({Data::AddAction}) | server.accessOf(Data::ImageType));
+    }, DevServer::Access::writesOn({Data::AddAction}).takes<Data::Image>() | server.accessOf(Data::ImageType));
 }
 
 void addDemoDocuments(DevServer &server)

@@ -135,7 +135,7 @@ void installExportCodes(DevServer &server)
             self->answer(session, exportAnswer(request, false));
             return;
         }
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).takes<Data::ExportOption>());
 
     server.setHandler(Data::ImportExportType, [self](ServerSession *session, const Data::Request &request) {
         if (request.parameter(QStringLiteral("dataType")).toString() != QLatin1String("serviceProduct")) {
@@ -193,7 +193,7 @@ void installExportCodes(DevServer &server)
             }
             query.exec();
         }
-    });
+    }, CarriedRecord::of<Data::PriceList>());
 }
 
 void addExportCodesDemo(DevServer &server)

@@ -71,5 +71,5 @@ void installFavourites(DevServer &server)
         response.setParameter(QStringLiteral("localId"), request.parameter(QStringLiteral("localId")));
         response.setData(QVariant::fromValue(phrase));
         self->answer(session, response);
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).forEveryone());
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).forEveryone().takes<Data::Favorites>());
 }

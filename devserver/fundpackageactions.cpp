@@ -256,7 +256,7 @@ void installFundPackageActions(DevServer &server)
         if (packages->package(status.packageId()).id() == 0)
             return logPackageRefusal(session, QStringLiteral("status of missing package %1").arg(status.packageId()));
         packages->setStatus(status.packageId(), status.status());
-    });
+    }, CarriedRecord::of<Data::HKPackageStatus>());
     // A package's status asked as a change (6) is answered with the package as it is stored now,
     // or the reason it was refused, so that a client that got no answer can tell by its re-read.
     server.setHandler(Data::HKPackageStatusType, [self, packages](ServerSession *session, const Data::Request &request) {
@@ -272,7 +272,7 @@ void installFundPackageActions(DevServer &server)
         packages->setStatus(status.packageId(), status.status());
         self->answer(session, answerTo(request, Data::StatusSuccess,
                                        QVariant::fromValue(Data::HKPackageList(QList<Data::HKPackage>{packages->package(status.packageId())}))));
-    }, DevServer::Access::writesOn({Data::ChangeAction}));
+    }, DevServer::Access::writesOn({Data::ChangeAction}).takes<Data::HKPackageStatus>());
     server.setPushHandler(Data::HKPackageType, [self, packages](ServerSession *session, const Data::Response &record) {
         const Data::HKPackage package = record.data().value<Data::HKPackage>();
         if (!mayChangePackages(session))
@@ -287,7 +287,7 @@ void installFundPackageActions(DevServer &server)
                 return logPackageRefusal(session, unknown);
         }
         packages->add(package);
-    });
+    }, CarriedRecord::of<Data::HKPackage>());
     server.setPushHandler(Data::BillStatusListType, [book](ServerSession *session, const Data::Response &record) {
         if (!mayChangePackages(session))
             return logPackageRefusal(session, QStringLiteral("bill statuses"));
@@ -301,7 +301,7 @@ void installFundPackageActions(DevServer &server)
             bill.setStatus(Data::BillStatus(bill.billId(), status.status()));
             book->put(bill);
         }
-    });
+    }, CarriedRecord::of<Data::BillStatusList>());
     // The statuses asked as a change (6): every bill's or none, answered with the bills as they
     // are stored now.
     server.setHandler(Data::BillStatusListType, [self, book](ServerSession *session, const Data::Request &request) {
@@ -327,7 +327,7 @@ void installFundPackageActions(DevServer &server)
             stored << book->bill(bill.billId());
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored)));
-    }, DevServer::Access::writesOn({Data::ChangeAction}));
+    }, DevServer::Access::writesOn({Data::ChangeAction}).takes<Data::BillStatusList>());
 }
 
 void seedDemoFundPackageContents(DevServer &server)

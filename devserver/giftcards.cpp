@@ -104,7 +104,7 @@ void installGiftCards(DevServer &server)
             if (quint32(book->payment(it.key()).patientId()) != it.value())
                 redeemed->cards.remove(it.key());
         }
-    }, DevServer::Access::writesOn({Data::AddAction}) | server.accessOf(Data::BillPaymentListType));
+    }, DevServer::Access::writesOn({Data::AddAction}).takes<Data::BillPaymentList>() | server.accessOf(Data::BillPaymentListType));
 }
 
 void seedDemoGiftCards(DevServer &server)

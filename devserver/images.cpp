@@ -550,7 +550,7 @@ void installImages(DevServer &server)
         if (entry->thumbnail.isEmpty())
             entry->thumbnail = ImageBank::scaledThumbnail(entry->file);
         reply(entry->thumbnail.isEmpty() ? Data::StatusFailed : Data::StatusSuccess, entry->thumbnail, entry);
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).refusedAs(noLevelPicture));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).takes<Data::Image>().refusedAs(noLevelPicture));
 
     server.setHandler(Data::CounterType, [self, bank](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request, Data::StatusSuccess);

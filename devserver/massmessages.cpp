@@ -143,7 +143,7 @@ void installMassMessages(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(queued));
         self->answer(session, response);
-    }, DevServer::Access::writesOn({Data::AddAction}));
+    }, DevServer::Access::writesOn({Data::AddAction}).takes<Data::MassMessage>());
     server.setHandler(Data::MassMessageListType, [self, book](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::MassMessageList(book->sent.values())));

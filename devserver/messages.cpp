@@ -323,7 +323,7 @@ void installMessageQueue(DevServer &server)
             return;
         }
         self->answer(session, answerTo(request));
-    }, DevServer::Access::writes());
+    }, DevServer::Access::writes().takes<Data::SMS>());
     server.setHandler(Data::SMSListType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(queuedMessages(*self, request)));

@@ -13,6 +13,7 @@
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QMutexLocker>
 #include <QSet>
@@ -139,8 +140,10 @@ void installMoneyFiles(DevServer &server)
             qInfo("statement lines refused: user %u has not the import right", session->user().id());
             return;
         }
-        if (record.data().userType() != qMetaTypeId<Data::BillPaymentList>()) {
-            qInfo("statement lines refused: a record of another type from user %u", session->user().id());
+        // A line of nothing is no line read from a statement.
+        const QString missing = WriteChecks::missingRecords<Data::BillPaymentList>(record.data());
+        if (!missing.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("statement lines refused from user %1: %2").arg(session->user().id()).arg(missing);
             return;
         }
         Data::BillPaymentList stored = book->statementLines();
@@ -175,7 +178,7 @@ void installMoneyFiles(DevServer &server)
             stored << line;
         }
         book->setStatementLines(stored);
-    });
+    }, CarriedRecord::of<Data::BillPaymentList>());
 
     // Bills by their printed number, prefix and number together, as a receipts file names them.
     // The bill window's filters carry a number too, often an empty one: they are its lists'.
@@ -241,5 +244,5 @@ void installMoneyFiles(DevServer &server)
         QMutexLocker lock(&files->m_mutex);
         StoreBatch batch(self->store());
         files->m_importPushes.insert(files->m_importNumbers.take(), record);
-    });
+    }, CarriedRecord::of<Data::PriceList>());
 }

@@ -265,6 +265,12 @@ void installNotices(DevServer &server)
         const Data::User sender = session->user();
         if (sender.id() == 0)
             return;
+        // The dialog awaits no answer; a peer that asks is told why a message of nothing goes nowhere.
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::BroadcastMessage>());
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "broadcast messages", missing);
+            return self->answer(session, refusal(request, missing));
+        }
         const auto message = request.parameter(QStringLiteral("data")).value<Data::BroadcastMessage>();
         const bool privileged = Data::Rights::mayBroadcastAsAnyone(Data::Rights::writerOf(sender));
         // Who speaks and to which database is the session's, unless the service level says otherwise.
@@ -288,7 +294,7 @@ void installNotices(DevServer &server)
                 continue;
             target->send(QVariant::fromValue(relayed));
         }
-    }, DevServer::Access::writes());
+    }, DevServer::Access::writes().takes<Data::BroadcastMessage>());
 }
 
 void installReminders(DevServer &server)
@@ -332,7 +338,7 @@ void installReminders(DevServer &server)
             book->byUser.insert(userId, list);
             return;
         }
-    }, DevServer::Pushers::Everyone); // the list is the user's own
+    }, CarriedRecord::of<Data::Reminder>(), DevServer::Pushers::Everyone); // the list is the user's own
     // The reminders stored here answer in place of the code tables' demo list.
     server.takeOver(Data::ReminderListType);
     server.setHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Request &request) {

@@ -224,7 +224,7 @@ void installOnlineBooking(DevServer &server)
             }
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(list)));
-    }, DevServer::Access::writesOn({Data::ChangeAction}));
+    }, DevServer::Access::writesOn({Data::ChangeAction}).takes<Data::HPAppReasonAssignmentList>());
 
     server.setHandler(Data::HPAppReasonType, [self](ServerSession *session, const Data::Request &request) {
         if (!mayManageBooking(session->user())) {
@@ -290,5 +290,5 @@ void installOnlineBooking(DevServer &server)
         }
         const bool ok = storeBookingReason(*self, sent);
         self->answer(session, answerTo(request, ok ? Data::StatusSuccess : Data::StatusFailed, QVariant::fromValue(sent)));
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).takes<Data::HPAppReason>());
 }

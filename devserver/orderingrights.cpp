@@ -65,5 +65,5 @@ void installOrderingRights(DevServer &server)
             query.exec();
         }
         self->store()->commit();
-    });
+    }, CarriedRecord::of<Data::UserList>());
 }

@@ -259,5 +259,5 @@ void installPatients(DevServer &server)
         push.setParameter(QStringLiteral("id"), uint(stored.id()));
         push.setData(QVariant::fromValue(stored));
         self->pushToOthers(session, push.toVariant());
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction}));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction}).takes<Data::Patient>());
 }

@@ -226,7 +226,7 @@ void installPayments(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(listed(*book, request)));
         self->answer(session, response);
-    }, DevServer::Access::writesOn({Data::AddAction}));
+    }, DevServer::Access::writesOn({Data::AddAction}).takes<Data::BillPaymentList>());
 
     // New cash orders pushed on their own are kept; a change names the record it replaces in
     // "parentId"; a deletion may leave a paid bill short.
@@ -269,7 +269,7 @@ void installPayments(DevServer &server)
             earlier(session, Data::Response(Data::BillPaymentListType, QVariant::fromValue(rest)));
         for (quint32 billId : deletedFrom)
             reopenIfShort(*book, billId);
-    });
+    }, CarriedRecord::of<Data::BillPaymentList>());
 
     server.setPushHandler(Data::BillPaymentIDType, [self, payments](ServerSession *session, const Data::Response &record) {
         // A bill the server holds.
@@ -280,7 +280,7 @@ void installPayments(DevServer &server)
         }
         QMutexLocker lock(&payments->m_mutex);
         payments->m_closingDay.insert(quint32(payments->m_closingDay.size()), billId);
-    });
+    }, CarriedRecord::of<quint32>());
 
     server.setPushHandler(Data::TransactionType, [self, payments](ServerSession *session, const Data::Response &record) {
         const QString missing = WriteChecks::missingRecords<Data::TransactionList>(record.data());
@@ -299,7 +299,7 @@ void installPayments(DevServer &server)
             transaction.setCBy(quint16(session->user().id()));
             payments->m_transactions.insert(transaction.tId(), transaction);
         }
-    });
+    }, CarriedRecord::of<Data::TransactionList>());
 
     const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, book, earlierQuick](ServerSession *session, const Data::Request &request) {

@@ -325,7 +325,7 @@ void installPrescriptions(DevServer &server)
             return;
         }
         saveRecipe(self, book, session, request);
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).takes<Data::Recipe>());
     server.setHandler(Data::RecipeListType, [self](ServerSession *session, const Data::Request &request) {
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("recipeId"));

@@ -252,5 +252,5 @@ void installPriceLists(DevServer &server)
         const qint64 next = std::max(self->now().toMSecsSinceEpoch(), storedStamp(self).toMSecsSinceEpoch() + 1000);
         stamp.addBindValue(next);
         stamp.exec();
-    });
+    }, CarriedRecord::of<Data::PriceList>());
 }

@@ -85,7 +85,7 @@ void installProofs(DevServer &server)
             book->m_proofs.insert(stored.m_proofId, stored);
             return;
         }
-    });
+    }, CarriedRecord::of<Data::Proof>());
     server.setHandler(Data::ProofListType, [self, book](ServerSession *session, const Data::Request &request) {
         const quint32 proofId = request.parameter(QStringLiteral("proofId")).toUInt();
         const quint32 patientId = request.parameter(QStringLiteral("id")).toUInt();

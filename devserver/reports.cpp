@@ -382,7 +382,7 @@ void installReports(DevServer &server)
             earlier(session, request);
         const Data::LogDataRow row = request.parameter(QStringLiteral("data")).value<Data::LogDataRow>();
         keepLogRow(*self->store(), row, session->user(), session->peerAddress().toString(), self->now());
-    }, DevServer::Access::writes().forEveryone() | server.accessOf(Data::LogDataClientActionType));
+    }, DevServer::Access::writes().forEveryone().takes<Data::LogDataRow>() | server.accessOf(Data::LogDataClientActionType));
 
     server.setHandler(Data::LogDataRowListType, [self](ServerSession *session, const Data::Request &request) {
         if (!mayReadLog(session->user())) {

@@ -260,7 +260,7 @@ void installReservations(DevServer &server)
             break;
         }
         self->answer(session, answerTo(request, Data::StatusFailed));
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).takes<Data::Reserved>());
 
     // Holds the periods of a new reservation for "timeout" minutes; each held period gets its hash.
     server.setHandler(Data::HPTemporaryAddType, [self](ServerSession *session, const Data::Request &request) {
@@ -442,7 +442,7 @@ void installReservations(DevServer &server)
         queued.setType(1);
         queueMessage(*self, session, queued, replyTo, true);
         self->answer(session, answerTo(request, Data::StatusSuccess));
-    }, DevServer::Access::writes() | server.accessOf(Data::SMSSendType));
+    }, DevServer::Access::writes().takes<Data::SMS>() | server.accessOf(Data::SMSSendType));
 
     server.setHandler(Data::HPAPIHostType, [self](ServerSession *session, const Data::Request &request) {
         self->answer(session, answerTo(request, Data::StatusSuccess, bookingAddress()));

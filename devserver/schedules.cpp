@@ -419,9 +419,10 @@ void installWorkSchedules(DevServer &server)
             return;
         }
         const QVariant data = request.parameter(QStringLiteral("data"));
-        if (data.userType() != qMetaTypeId<Data::WorkScheduleProfile>()) {
-            WriteChecks::refused(session, "schedules", QStringLiteral("profile data of type %1").arg(QString::fromLatin1(data.typeName())));
-            self->answer(session, refusal(request, QStringLiteral("Vigane profiil")));
+        const QString missing = WriteChecks::missingRecord(data, qMetaTypeId<Data::WorkScheduleProfile>());
+        if (!missing.isEmpty()) {
+            WriteChecks::refused(session, "schedules", QStringLiteral("profile: %1").arg(missing));
+            self->answer(session, refusal(request, missing));
             return;
         }
         Data::WorkScheduleProfile profile = data.value<Data::WorkScheduleProfile>();
@@ -484,7 +485,7 @@ void installWorkSchedules(DevServer &server)
         pushWorkRows(self, profile.doctor());
     }, DevServer::Access::writesOn({Data::ChangeAction, Data::DeleteAction, Data::AddAction}).refusedAs([](const Data::Request &request) {
         return refusal(request, QStringLiteral("Töögraafiku profiili muutmine pole lubatud"));
-    }) | server.accessOf(Data::WorkScheduleProfileListType));
+    }).takes<Data::WorkScheduleProfile>() | server.accessOf(Data::WorkScheduleProfileListType));
 
     const DevServer::Handler noteList = server.takeOver(Data::WorkScheduleTimeSlotsNotesListType);
     server.setHandler(Data::WorkScheduleTimeSlotsNotesListType, [self, noteList](ServerSession *session, const Data::Request &request) {
@@ -565,7 +566,7 @@ void installWorkSchedules(DevServer &server)
             if (client->user().id() != 0)
                 client->send(value);
         }
-    }, DevServer::Access::writesOn({Data::ChangeAction, Data::AddAction}) | server.accessOf(Data::WorkScheduleTimeSlotsNotesListType));
+    }, DevServer::Access::writesOn({Data::ChangeAction, Data::AddAction}).takes<Data::WorkScheduleTimeSlotNoteList>() | server.accessOf(Data::WorkScheduleTimeSlotsNotesListType));
 
     // Work rows pushed (72): dated rows a user marked in the calendar ("userId"), stored over the
     // same rows, and a doctor's weekly schedule (rows with a weekday code and no date), each stored
@@ -647,7 +648,7 @@ void installWorkSchedules(DevServer &server)
         store.commit();
         for (quint32 doctor : qAsConst(doctors))
             pushWorkRows(self, doctor);
-    });
+    }, CarriedRecord::of<Data::WorkScheduleItemList>());
 
     // A doctor's schedule read back (72 with "userId"): what the store holds, answered; the
     // code tables answer the refresh's list of everyone.

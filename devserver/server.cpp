@@ -604,6 +604,14 @@ QStringList DevServer::installFaults() const
     std::sort(unsaid.begin(), unsaid.end());
     for (int type : qAsConst(unsaid))
         faults << QStringLiteral("request %1 says not whether it writes").arg(type);
+    QList<int> unnamed;
+    for (auto it = m_pushHandlers.cbegin(); it != m_pushHandlers.cend(); ++it) {
+        if (m_pushRecords.value(it.key()).isNone())
+            unnamed << it.key();
+    }
+    std::sort(unnamed.begin(), unnamed.end());
+    for (int type : qAsConst(unnamed))
+        faults << QStringLiteral("push %1 names not its record").arg(type);
     return faults;
 }
 
@@ -612,6 +620,12 @@ DevServer::Handler DevServer::takeOver(int type)
     if (m_handlers.contains(type))
         m_handedOver.insert(type);
     return m_handlers.value(type);
+}
+
+void DevServer::setPushHandler(int type, const PushHandler &handler, const CarriedRecord &record, Pushers pushers)
+{
+    setPushHandler(type, handler, pushers);
+    m_pushRecords.insert(type, record);
 }
 
 void DevServer::setPushHandler(int type, const PushHandler &handler, Pushers pushers)

@@ -243,14 +243,18 @@ public:
     // Who may push a kind of record: users with a level (a user with none writes nothing), or
     // every signed-in user (what it writes is his own).
     enum class Pushers { WithLevel, Everyone };
+    // The first handler of a kind names the record its pushes carry (a list: of its items); one
+    // that takes the kind over applies the same. A kind that names none is an install fault.
+    void setPushHandler(int type, const PushHandler &handler, const CarriedRecord &record, Pushers pushers = Pushers::WithLevel);
     void setPushHandler(int type, const PushHandler &handler, Pushers pushers = Pushers::WithLevel);
     PushHandler takeOverPush(int type);
+    CarriedRecord pushRecordOf(int type) const { return m_pushRecords.value(type); }
     // How a record refused to a user with no level is answered; without one it is only logged.
     void setPushRefusal(int type, const PushHandler &refused) { m_pushRefusals.insert(type, refused); }
     Pushers pushersOf(int type) const { return m_pushers.value(type, Pushers::WithLevel); }
     QList<int> pushedTypes() const { return m_pushHandlers.keys(); }
     // The types that got a second handler or say nothing of what they write, as "request N",
-    // "push N" and "request N says not whether it writes".
+    // "push N", "request N says not whether it writes" and "push N names not its record".
     QStringList installFaults() const;
     // Applies a bare record (no envelope) a signed-in client writes, by its meta-type: the
     // notice threads travel so.
@@ -480,6 +484,7 @@ private:
     QHash<int, Access> m_access;
     QHash<int, PushHandler> m_pushHandlers;
     QHash<int, Pushers> m_pushers;
+    QHash<int, CarriedRecord> m_pushRecords;
     QHash<int, PushHandler> m_pushRefusals;
     QSet<int> m_handedOver;
     QSet<int> m_pushesHandedOver;

@@ -44,7 +44,7 @@ void installSession(DevServer &server)
         response.setStatus(Data::StatusSuccess);
         self->answer(session, response);
         settings->pushChange(setting, session);
-    }, DevServer::Access::writes().forEveryone());
+    }, DevServer::Access::writes().forEveryone().takes<Data::Setting>());
 
     // No unconfirmed documents: an answer without data.
     server.setHandler(Data::XteeListType, [self](ServerSession *session, const Data::Request &request) {

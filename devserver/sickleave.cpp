@@ -154,7 +154,7 @@ void installSickLeave(DevServer &server)
             return;
         }
         saveSickLeave(self, book, session, request);
-    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}));
+    }, DevServer::Access::writesOn({Data::AddAction, Data::ChangeAction, Data::DeleteAction}).takes<Data::TVL>());
     server.setHandler(Data::TVLListType, [self](ServerSession *session, const Data::Request &request) {
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("tvlId"));

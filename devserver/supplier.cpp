@@ -307,7 +307,7 @@ void installSupplier(DevServer &server)
         }
         if (earlierMail)
             earlierMail(session, request);
-    }, DevServer::Access::writes() | server.accessOf(Data::SMSSendType));
+    }, DevServer::Access::writes().takes<Data::SMS>() | server.accessOf(Data::SMSSendType));
 
     // A new clinic material (from an order or the materials window) gets its id here.
     const DevServer::Handler earlierMaterial = server.takeOver(Data::MaterialType);
@@ -334,7 +334,7 @@ void installSupplier(DevServer &server)
         response.setData(QVariant::fromValue(material));
         self->answer(session, response);
         self->pushToOthers(session, QVariant::fromValue(Data::MaterialList{material}));
-    }, DevServer::Access::writesOn({Data::AddAction}) | server.accessOf(Data::MaterialType));
+    }, DevServer::Access::writesOn({Data::AddAction}).takes<Data::Material>() | server.accessOf(Data::MaterialType));
 
     // A changed or removed clinic material: stored (a removed one dropped) and passed to the
     // firm's other workstations, never back to the one that sent it.
@@ -358,7 +358,7 @@ void installSupplier(DevServer &server)
         }
         if (!kept.isEmpty())
             self->pushToOthers(session, QVariant::fromValue(kept));
-    });
+    }, CarriedRecord::of<Data::MaterialList>());
 
     // The national register of health professionals: the demo doctors hold licences, and the
     // register gives their names and specialities (the users' own register entries).

@@ -75,7 +75,7 @@ void installMessageTemplates(DevServer &server)
             book->templates.remove(changed.id());
         else if (action == 1 && changed.name().trimmed().size() >= 2)
             book->templates.insert(changed.id(), changed);
-    });
+    }, CarriedRecord::of<Data::MessageTemplate>());
     // The reminder service's last runs (60 "smsServiceStatus"): the regular run and the same-day
     // SMS of today, the same-day e-mails of yesterday. Other questions of 60 go on.
     const DevServer::Handler earlierQuick = server.takeOver(Data::QuickListType);

@@ -203,5 +203,5 @@ void installTimeSlotSchedules(DevServer &server)
         self->answer(session, answerTo(request, Data::StatusSuccess));
         for (quint32 doctor : qAsConst(doctors))
             pushSlotsOf(self, doctor);
-    }, DevServer::Access::writesOn({Data::AddAction}));
+    }, DevServer::Access::writesOn({Data::AddAction}).takes<Data::WorkScheduleTimeSlotList>());
 }

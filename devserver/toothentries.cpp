@@ -240,7 +240,7 @@ void installToothEntries(DevServer &server)
         if (!missing.isEmpty())
             return WriteChecks::refused(session, "treatment entries", missing);
         applyToothEntryPush(*self, session->user(), record.data().value<Data::ToothVisitList>());
-    });
+    }, CarriedRecord::of<Data::ToothVisitList>());
     server.setPushHandler(Data::ToothVisitTypeManager, [self](ServerSession *session, const Data::Response &record) {
         const QString missing = WriteChecks::missingRecords<Data::ToothVisitList>(record.data());
         if (!missing.isEmpty())
@@ -260,7 +260,7 @@ void installToothEntries(DevServer &server)
                 continue;
             saveEntry(*self->store(), pushed);
         }
-    });
+    }, CarriedRecord::of<Data::ToothVisitList>());
     server.setHandler(Data::ToothType, [self](ServerSession *session, const Data::Request &request) {
         Data::Tooth found;
         const QString number = request.parameter(QStringLiteral("impNumber")).toString().trimmed();

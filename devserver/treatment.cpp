@@ -152,7 +152,7 @@ void installTreatment(DevServer &server)
         query.addBindValue(self->now().date().toString(Qt::ISODate));
         query.addBindValue(toothRecordJson(list));
         query.exec();
-    });
+    }, CarriedRecord::of<Data::QuestionList>());
     server.setHandler(Data::PatientBlobType, [self](ServerSession *session, const Data::Request &request) {
         QSqlQuery query(self->store()->database());
         query.prepare(QStringLiteral("SELECT notes FROM patientNotes WHERE patientId = ?"));

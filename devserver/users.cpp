@@ -376,7 +376,7 @@ bool validAddress(const QString &text)
 // user's too, of his own record and password ("Minu andmed"): the handler keeps him to his own.
 DevServer::Access ownRecordOrUsers()
 {
-    return DevServer::Access::writesOn({Data::ChangeAction}).forEveryone()
+    return (DevServer::Access::writesOn({Data::ChangeAction}).forEveryone()
         | DevServer::Access::writesWhen(
             [](const Data::Request &request) { return request.action() != Data::NoAction; },
             [] {
@@ -387,7 +387,8 @@ DevServer::Access ownRecordOrUsers()
                     requests << request;
                 }
                 return requests;
-            });
+            }))
+        .takes<Data::User>();
 }
 
 } // namespace
@@ -501,7 +502,7 @@ void installUsers(DevServer &server)
         query.addBindValue(rule.ssid());
         query.addBindValue(QJsonDocument(rule.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
         query.exec();
-    }, DevServer::Access::writes());
+    }, DevServer::Access::writes().takes<Data::IpAccess>());
 
     server.setHandler(Data::IpAccessListType, [self](ServerSession *session, const Data::Request &request) {
         Data::User writer;
@@ -552,6 +553,11 @@ void installUsers(DevServer &server)
             answer.setData(QVariant::fromValue(answered));
             self->answer(session, answer);
             return;
+        }
+        const QString missing = WriteChecks::missingRecord(request.parameter(QStringLiteral("data")), qMetaTypeId<Data::User>());
+        if (!missing.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("users: refused from user %1: %2").arg(writer.id()).arg(missing);
+            return self->answer(session, refusal(request, missing));
         }
         const Data::User sent = request.parameter(QStringLiteral("data")).value<Data::User>();
         if (!writesUsers(writer) && request.action() == Data::ChangeAction && sent.id() == writer.id())

@@ -180,65 +180,13 @@ Data::Patient patientToSave()
     return patient;
 }
 
-// A record of the type each write carries, as its type makes one with nothing set (a list: one
-// such item): what a client that fills in nothing would send.
-template<class List>
-QVariant oneDefaultItem()
-{
-    List list;
-    list.append(typename List::value_type());
-    return QVariant::fromValue(list);
-}
-
-QVariant defaultRecordOf(int type)
-{
-    switch (type) {
-    case Data::ClinicType: return QVariant::fromValue(Data::Clinic());
-    case Data::DocumentType: return QVariant::fromValue(Data::Document());
-    case Data::BillPaymentListType: return oneDefaultItem<Data::BillPaymentList>();
-    case Data::TransactionType: return oneDefaultItem<Data::TransactionList>();
-    case Data::HKPackageType: return QVariant::fromValue(Data::HKPackage());
-    case Data::HKPackageStatusType: return QVariant::fromValue(Data::HKPackageStatus());
-    case Data::BillStatusListType: return oneDefaultItem<Data::BillStatusList>();
-    case Data::PriceListType:
-    case Data::ImportExportType: return oneDefaultItem<Data::PriceList>();
-    case Data::DirectiveType: return QVariant::fromValue(Data::Directive());
-    case Data::DirectiveAnswerType: return QVariant::fromValue(Data::DirectiveAnswer());
-    case Data::LogDataClientActionType: return QVariant::fromValue(Data::LogDataRow());
-    case Data::SettingType: return QVariant::fromValue(Data::Setting());
-    case Data::CompanyType: return QVariant::fromValue(Data::Company());
-    case Data::FavoritesType: return QVariant::fromValue(Data::Favorites());
-    case Data::ExportOptionsType: return QVariant::fromValue(Data::ExportOption());
-    case Data::MassMessageType: return QVariant::fromValue(Data::MassMessage());
-    case Data::SMSSendType: return QVariant::fromValue(Data::SMS());
-    case Data::HPAppReasonType: return QVariant::fromValue(Data::HPAppReason());
-    case Data::PatientType: return QVariant::fromValue(Data::Patient());
-    case Data::ReserveType: return QVariant::fromValue(Data::Reserved());
-    case Data::MaterialType: return QVariant::fromValue(Data::Material());
-    case Data::MaterialListType: return oneDefaultItem<Data::MaterialList>();
-    case Data::IpAccessType: return QVariant::fromValue(Data::IpAccess());
-    case Data::ToothVisitType:
-    case Data::ToothVisitTypeManager: return oneDefaultItem<Data::ToothVisitList>();
-    case Data::BillPartListType: return oneDefaultItem<Data::BillPartList>();
-    case Data::RhkFavoriteType: return QVariant::fromValue(Data::RhkFavorite());
-    case Data::ReminderListType: return QVariant::fromValue(Data::Reminder());
-    case Data::CitoUserRightsType: return oneDefaultItem<Data::UserList>();
-    case Data::ProofType: return QVariant::fromValue(Data::Proof());
-    case Data::WorkScheduleListType: return oneDefaultItem<Data::WorkScheduleItemList>();
-    case Data::WorkScheduleTimeSlotsListType: return oneDefaultItem<Data::WorkScheduleTimeSlotList>();
-    case Data::WorkScheduleTimeSlotsNotesListType: return oneDefaultItem<Data::WorkScheduleTimeSlotNoteList>();
-    case Data::MessageTemplateType: return QVariant::fromValue(Data::MessageTemplate());
-    case Data::QuestionType: return oneDefaultItem<Data::QuestionList>();
-    default: return QVariant();
-    }
-}
-
-// A write sent with no record, and with its type's default one where it carries a record.
-QVariantList sentRecords(int type)
+// A write sent with no record, and, where the table names the record it carries, with one
+// of that type that holds nothing (a list: of one such item).
+QVariantList sentRecords(const CarriedRecord &record)
 {
     QVariantList records{QVariant()};
-    if (defaultRecordOf(type).isValid())
-        records << defaultRecordOf(type);
+    if (!record.isNone())
+        records << record.empty();
     return records;
 }
 
@@ -505,8 +453,8 @@ private slots:
     }
 
     // Every write of the table, with each action it takes, and every kind of pushed record, sent
-    // by a user of every right with no record and with its type's default record (a list of one
-    // default item): refused, the request answered with its reason, the push logged with it, and
+    // by a user of every right with no record and with a record of the type the table says it
+    // carries that holds nothing (its default, a list of one default item): refused, the request answered with its reason, the push logged with it, and
     // nothing stored, no table made. A company with an empty name, registry code and address was
     // stored so, an empty mass message queued, an unnamed clinic and a document template added, a
     // cash order of 0.00 and a card transaction kept, a Fund package made of nothing, the price
@@ -517,7 +465,7 @@ private slots:
         DevServerThread server;
         bool started = false;
         QList<HandlerAccess::Example> writes;
-        QList<int> pushKinds;
+        QMap<int, CarriedRecord> pushKinds;
         server.run([&](DevServer &dev, Store &store) {
             started = installStandIn(dev, StandInOptions());
             addUser(store, 61, QStringLiteral("juhataja"), AllRights);
@@ -539,12 +487,14 @@ private slots:
                             QJsonDocument(QJsonObject::fromVariantMap(other.request.parameters())).toJson(QJsonDocument::Compact)));
                         if (access.writes(other.request) && !actions.contains(qHash(key))) {
                             actions.insert(qHash(key));
+                            other.record = access.recordOf(other.request);
                             writes << other;
                         }
                     }
                 }
             }
-            pushKinds = dev.pushedTypes();
+            for (int kind : dev.pushedTypes())
+                pushKinds.insert(kind, dev.pushRecordOf(kind));
         });
         QVERIFY(started);
         QVERIFY(writes.size() > 120);
@@ -564,7 +514,7 @@ private slots:
         QObject::connect(desk.socket.get(), &Socket::receivedCompany, desk.socket.get(),
                          [&companies](const Data::Response &company) { companies << company; });
         for (const HandlerAccess::Example &write : qAsConst(writes)) {
-            for (const QVariant &record : sentRecords(write.request.type())) {
+            for (const QVariant &record : sentRecords(write.record)) {
                 if (record.isValid())
                     ++defaults;
                 Data::Request sent = write.request;
@@ -591,7 +541,7 @@ private slots:
                 }
                 // A write of no record type (its parameters say what it does) stores nothing;
                 // one that carries a record is refused by the record's rule, with its reason.
-                if (!defaultRecordOf(sent.type()).isValid())
+                if (write.record.isNone())
                     continue;
                 // Answers come in the order asked: the round trip's came, so this one's did. The
                 // link hands a company's answer to the cache, not to its caller.
@@ -612,12 +562,12 @@ private slots:
             }
         }
         QVERIFY(defaults > 40);
-        for (int kind : qAsConst(pushKinds)) {
-            for (const QVariant &record : sentRecords(kind)) {
+        for (auto kind = pushKinds.cbegin(); kind != pushKinds.cend(); ++kind) {
+            for (const QVariant &record : sentRecords(kind.value())) {
                 log.take();
-                QVERIFY(desk.socket->write(Data::Response(kind, record).toVariant()));
+                QVERIFY(desk.socket->write(Data::Response(kind.key(), record).toVariant()));
                 QVERIFY(LinkFixture::roundTrip(desk.socket.get()));
-                const QString what = QStringLiteral("push %1%2").arg(typeNames({kind}))
+                const QString what = QStringLiteral("push %1%2").arg(typeNames({kind.key()}))
                                          .arg(record.isValid() ? QStringLiteral(" with a default %1").arg(QLatin1String(record.typeName()))
                                                                : QStringLiteral(" with no record"));
                 const QMap<QString, QByteArray> after = digest();
@@ -625,7 +575,7 @@ private slots:
                 before = after;
                 if (!changed.isEmpty())
                     faults << QStringLiteral("%1: stored (%2)").arg(what, changed.join(QStringLiteral(", ")));
-                else if (defaultRecordOf(kind).isValid() && !log.take())
+                else if (!kind.value().isNone() && !log.take())
                     faults << QStringLiteral("%1: refused without its reason").arg(what);
             }
         }
