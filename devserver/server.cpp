@@ -5,6 +5,7 @@
 #include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/stream/boundedread.h"
+#include "data/stream/fingerprint.h"
 #include "data/stream/requesttype.h"
 #include "devserver/users.h"
 
@@ -131,6 +132,8 @@ struct DecodedFrame
     QVariant value;
     bool refused = false;
     qint64 charged = 0;
+    // A save's fingerprint, taken from its bytes as they came.
+    QByteArray fingerprint;
 };
 
 DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit, qint64 peakLimit)
@@ -140,9 +143,12 @@ DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit, qint64 p
     serializer.setPeakLimit(peakLimit);
     Data::Stream::resetRefusal();
     DecodedFrame decoded;
-    decoded.value = serializer.deserialize(payload);
+    const QByteArray image = Data::Stream::expand(payload, imageLimit);
+    decoded.value = serializer.readImage(image);
     decoded.refused = Data::Stream::refused();
     decoded.charged = serializer.charged();
+    if (decoded.value.userType() == Data::RequestMetaTypeId && isSave(decoded.value.value<Data::Request>().action()))
+        decoded.fingerprint = Data::Stream::requestFingerprint(image);
     return decoded;
 }
 
@@ -171,6 +177,17 @@ void ServerSession::releaseFrames()
             return;
     }
     read(); // what arrived meanwhile
+}
+
+QByteArray ServerSession::takeFingerprint(const QByteArray &requestId)
+{
+    const auto found = m_fingerprints.find(requestId);
+    if (found == m_fingerprints.end())
+        return QByteArray();
+    const QByteArray fingerprint = found->takeFirst();
+    if (found->isEmpty())
+        m_fingerprints.erase(found);
+    return fingerprint;
 }
 
 bool ServerSession::behindLoginFull() const
@@ -273,7 +290,7 @@ bool ServerSession::readFrame(const QByteArray &payload)
         if (received != 0)
             m_server->giveReceiveBudget(received);
         noteCharged(decoded.charged);
-        return take(decoded.value, decoded.refused, statedSize, decoded.charged);
+        return take(decoded.value, decoded.refused, statedSize, decoded.charged, decoded.fingerprint);
     }
     m_stall.stop(); // the wait is the stand-in's, not the peer's
     m_frameTimed = false;
@@ -309,7 +326,8 @@ bool ServerSession::readFrame(const QByteArray &payload)
         }
         self->m_decoding = false;
         self->noteCharged(decoded.charged);
-        const bool open = self->take(std::exchange(decoded.value, QVariant()), decoded.refused, statedSize, decoded.charged);
+        const bool open = self->take(std::exchange(decoded.value, QVariant()), decoded.refused, statedSize, decoded.charged,
+                                     decoded.fingerprint);
         server->giveReadBudget(expanded);
         if (open && self)
             self->read(); // what arrived meanwhile, behind the frames that waited for their turn
@@ -318,7 +336,7 @@ bool ServerSession::readFrame(const QByteArray &payload)
     return false;
 }
 
-bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes, qint64 charged)
+bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes, qint64 charged, const QByteArray &fingerprint)
 {
     if (refused) {
         closeSilent("a frame broke the reader's bounds");
@@ -326,6 +344,12 @@ bool ServerSession::take(const QVariant &value, bool refused, quint32 imageBytes
     }
     if (value.type() != QVariant::UserType)
         return true;
+    if (!fingerprint.isEmpty()) {
+        // A peer that never has its saves served must not pile them up.
+        if (m_fingerprints.size() > 10000)
+            m_fingerprints.clear();
+        m_fingerprints[value.value<Data::Request>().hash()].append(fingerprint);
+    }
     // Behind a login being checked, what the client sent waits to be handled as its user; only
     // the keep-alive is answered at once, so that the client does not count the link lost.
     const bool ping = value.userType() == Data::RequestMetaTypeId && value.value<Data::Request>().type() == Data::PingType;
@@ -728,8 +752,11 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
                                      .arg(Data::requestTypeName(request.type()))
                                      .arg(request.action())
                                      .arg(QString::fromLatin1(request.hash().toBase64()));
-        if (m_held.contains(request.type()))
+        if (m_held.contains(request.type())) {
+            // Never served: its fingerprint must not be taken for a later request's.
+            session->takeFingerprint(request.hash());
             return;
+        }
         const int delayMs = m_delays.value(request.type(), 0);
         if (delayMs > 0) {
             QPointer<ServerSession> guard(session);
@@ -787,8 +814,11 @@ void DevServer::retryWaiting()
                 if (m_uptime.elapsed() - first.since < m_limits.storeBusyMs)
                     break;
                 qWarning() << "The store stayed locked; a request of connection" << session->id() << "is refused";
-                if (first.value.userType() == Data::RequestMetaTypeId)
-                    answer(session, refusal(first.value.value<Data::Request>(), QStringLiteral("Andmebaas on hõivatud")));
+                if (first.value.userType() == Data::RequestMetaTypeId) {
+                    const Data::Request refused = first.value.value<Data::Request>();
+                    session->takeFingerprint(refused.hash());
+                    answer(session, refusal(refused, QStringLiteral("Andmebaas on hõivatud")));
+                }
             }
             // The session may have closed meanwhile, its queue with it.
             if (m_waiting.contains(session) && !m_waiting[session].isEmpty()) {
@@ -926,13 +956,13 @@ void DevServer::sendKeptAnswers()
 // keep-alive, the login itself with the database choice's session renewal, and the Mobile-ID and
 // Smart-ID steps of the login window (their handlers check sign-in for the signing steps).
 // What a save stores, without its id and time stamp: a request id sent again with other
-// content is another save, never answered with the first one's answer.
-static QByteArray saveContent(const Data::Request &request)
+// content is another save, never answered with the first one's answer. Told by the request's
+// bytes as they came, which are the same in every process of the stand-in; a request that never
+// came as bytes, by those it would go out as.
+static QByteArray saveContent(ServerSession *session, const Data::Request &request)
 {
-    Data::Request bare = request;
-    bare.setHash(QByteArray());
-    bare.setTimestamp(QDateTime());
-    return QCryptographicHash::hash(Data::Stream::QtSerializer().image(bare.toVariant()), QCryptographicHash::Sha256);
+    const QByteArray received = session->takeFingerprint(request.hash());
+    return received.isEmpty() ? Data::Stream::requestFingerprint(request) : received;
 }
 
 static bool answeredBeforeLogin(int type)
@@ -962,6 +992,7 @@ bool DevServer::handleRequest(ServerSession *session, const Data::Request &reque
 {
     // Every other request needs a signed-in user; handlers check only rights, levels and ownership.
     if (session->user().id() == 0 && !answeredBeforeLogin(request.type())) {
+        session->takeFingerprint(request.hash());
         answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
         return true;
     }
@@ -990,6 +1021,7 @@ bool DevServer::handleRequest(ServerSession *session, const Data::Request &reque
                                      .arg(Data::requestTypeName(request.type()))
                                      .arg(request.action())
                                      .arg(session->user().id());
+            session->takeFingerprint(request.hash());
             answer(session, access.refusalOf(request));
             return true;
         }
@@ -1017,8 +1049,10 @@ bool DevServer::writesNothing(const ServerSession *session)
 
 void DevServer::serveRequest(ServerSession *session, const Data::Request &request, bool writes)
 {
+    if (!writes && isSave(request.action()))
+        session->takeFingerprint(request.hash());
     if (writes && isSave(request.action()) && session->user().id() != 0) {
-        const QByteArray content = saveContent(request);
+        const QByteArray content = saveContent(session, request);
         const QByteArray remembered = m_store->rememberedAnswer(session->user().id(), request.hash() + content);
         if (!remembered.isEmpty()) {
             Data::Stream::QtSerializer serializer;

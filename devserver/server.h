@@ -82,6 +82,9 @@ public:
     bool waitsForPeerToRead() const { return m_waitsForPeer; }
     // What the frames it decoded and that wait for the store were charged, and how many wait.
     qint64 heldCharge() const { return m_heldCharge; }
+    // The fingerprint of the first save read under the request id and not yet served (empty when
+    // none), which it then no longer holds.
+    QByteArray takeFingerprint(const QByteArray &requestId);
 
     friend class DevServer;
 
@@ -94,7 +97,7 @@ private:
     void closeSilent(const char *why);
     // Hands a decoded frame on (or keeps it behind a login being checked); false when the
     // session closed meanwhile.
-    bool take(const QVariant &value, bool refused, quint32 imageBytes, qint64 charged);
+    bool take(const QVariant &value, bool refused, quint32 imageBytes, qint64 charged, const QByteArray &fingerprint);
     bool behindLoginFull() const;
     // Reads one frame taken from the decoder, here or on a worker; false when the reading of this
     // connection stops for now (the frame waits for a worker or for the budget, or the session
@@ -137,6 +140,10 @@ private:
     // The frame being handled now: what reading it was charged, its image included.
     qint64 m_handledCharge = 0;
     qint64 m_heldCharge = 0;
+    // The fingerprints of the saves read and not yet served, by request id in the order read: a
+    // save is known again by its bytes as they came, which its record written again here would
+    // not give (a hash map comes out in this process's order).
+    QHash<QByteArray, QList<QByteArray>> m_fingerprints;
 };
 
 // What an anonymous peer may cost the stand-in. Before a login only small frames are read, and a

@@ -76,9 +76,13 @@ QByteArray QtSerializer::serialize(const QVariant &value)
 
 QVariant QtSerializer::deserialize(const QByteArray &payload)
 {
+    return readImage(expand(payload, m_imageLimit));
+}
+
+QVariant QtSerializer::readImage(const QByteArray &bytes)
+{
     m_charged = 0;
-    const QByteArray bytes = expand(payload, m_imageLimit);
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || quint32(bytes.size()) > m_imageLimit)
         return QVariant();
     ImageDevice device(bytes);
     QDataStream stream(&device);

@@ -27,6 +27,9 @@ public:
     // when it states an uncompressed size above the image limit (refused before inflating) or
     // expands past the size it states.
     QVariant deserialize(const QByteArray &payload) override;
+    // Reads an uncompressed image (what deserialize() expands a payload to) under the same
+    // limits: for a reader that needs the image itself too.
+    QVariant readImage(const QByteArray &image);
 
     // The largest uncompressed image accepted; MaxFrameSize unless a peer is trusted less.
     void setImageLimit(quint32 bytes) { m_imageLimit = bytes; }

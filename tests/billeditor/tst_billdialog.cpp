@@ -327,6 +327,29 @@ private:
     QTimer m_expire;
 };
 
+// The row view of a page of that kind (`Data::Bill::type`).
+BillsRowModel *pageRows(BillDialog &editor, int page)
+{
+    switch (page) {
+    case Data::Bill::FundBill:
+        return editor.fundRows();
+    case Data::Bill::SalesBill:
+        return editor.patientRows();
+    default:
+        return editor.goodsRows();
+    }
+}
+
+// A row of the price for a page of that kind: a Fund row on the visit's first day.
+Data::BillRow pageRow(BillDialog &editor, int page, double price)
+{
+    if (page != Data::Bill::FundBill)
+        return cashRow(price == 10 ? "1001" : "1002", price, 1);
+    Data::BillRow fundRow = cashRow(price == 10 ? "1" : "2", price, 1);
+    fundRow.setVisitDate(editor.form().dateBegin->date());
+    return fundRow;
+}
+
 // The bills the stand-in holds of a patient.
 Data::BillList serverBills(LinkFixture &link, quint32 patientId)
 {
@@ -463,6 +486,34 @@ struct EditorSetup
         return texts;
     }
 };
+
+// A new editor of one page of that kind with a row of 10.00: a Fund page of dental care, or a
+// sales or goods page.
+std::unique_ptr<BillDialog> openPageOfTen(EditorSetup &s, int page, const Data::Patient &patient)
+{
+    ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+    rhkCodes({QStringLiteral("K02.1")});
+    const bool fund = page == Data::Bill::FundBill;
+    auto editor = s.open(visit(patient), newBill(page, fund ? Data::Bill::HealthInsuranceFundPayor : Data::Bill::PatientPayor),
+                         true, fund);
+    if (fund) {
+        Ui::billDialog &ui = editor->form();
+        fillDentalFundPage(ui);
+        ui.urgent->setChecked(false);
+        ui.emo->setChecked(false);
+    }
+    addRows(pageRows(*editor, page), {pageRow(*editor, page, 10)});
+    return editor;
+}
+
+// Whether the answers the opening asked for came: a form that changes between two presses is
+// another save. A Fund page's insured status chooses the source of the page's money.
+bool openingAnswered(BillDialog &editor, int page)
+{
+    if (page == Data::Bill::FundBill && !LinkFixture::waitFor([&] { return !editor.injured().ssid().isEmpty(); }))
+        return false;
+    return LinkFixture::waitFor([&] { return editor.guardiansAndContractsIn(); });
+}
 
 // The editor of the current row of `openingCases`, not shown yet.
 std::unique_ptr<BillDialog> openCase(EditorSetup &s)
@@ -3012,27 +3063,9 @@ private slots:
                                                 "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei "
                                                 "salvesta ta seda teist korda.");
         EditorSetup s(Data::User::ManagerLevel);
-        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
-        rhkCodes({QStringLiteral("K02.1")});
         const Data::Patient patient = patientAged(40);
-        const bool fund = page == Data::Bill::FundBill;
-        auto editor = s.open(visit(patient), newBill(page, fund ? Data::Bill::HealthInsuranceFundPayor : Data::Bill::PatientPayor),
-                             true, fund);
-        if (fund) {
-            Ui::billDialog &ui = editor->form();
-            fillDentalFundPage(ui);
-            ui.urgent->setChecked(false);
-            ui.emo->setChecked(false);
-            Data::BillRow fundRow = cashRow("1", 10, 1);
-            fundRow.setVisitDate(ui.dateBegin->date());
-            addRows(editor->fundRows(), {fundRow});
-            // The insured status, asked at opening, has chosen the source of the page's money.
-            QVERIFY(LinkFixture::waitFor([&] { return !editor->injured().ssid().isEmpty(); }));
-        } else {
-            addRows(page == Data::Bill::SalesBill ? editor->patientRows() : editor->goodsRows(), {cashRow("1001", 10, 1)});
-        }
-        // The opening's answers are in: a form that changes between two presses is another save.
-        QVERIFY(LinkFixture::waitFor([&] { return editor->guardiansAndContractsIn(); }));
+        auto editor = openPageOfTen(s, page, patient);
+        QVERIFY(openingAnswered(*editor, page));
         const int before = serverBills(s.link, patient.id()).size();
         const auto saves = [&s] {
             int count = 0;
@@ -3068,6 +3101,59 @@ private slots:
         QCOMPARE(editor->storedBills().size(), 1);
         const Data::BillList held = serverBills(s.link, patient.id());
         QCOMPARE(editor->storedBills().first().billId(), held.last().billId());
+    }
+
+    // A page whose answer never came, not sent again at once ("Ei"), then changed (a row of 5.00
+    // added) and saved: the earlier save's outcome is learned first under its first request id,
+    // and the changed page changes the bill that save stored. Stored with its answer lost, or
+    // never received, alike: the server holds one bill, of 15.00, and it is the one the editor
+    // tells of.
+    void changedPageAfterALostAnswer_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("received");
+        const struct
+        {
+            const char *name;
+            int page;
+        } pages[] = {{"Fund", Data::Bill::FundBill}, {"sales", Data::Bill::SalesBill}, {"goods", Data::Bill::GoodsBill}};
+        for (const auto &page : pages) {
+            QTest::addRow("%s, answer lost", page.name) << page.page << true;
+            QTest::addRow("%s, never received", page.name) << page.page << false;
+        }
+    }
+
+    void changedPageAfterALostAnswer()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, received);
+        const QString question = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                                "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei "
+                                                "salvesta ta seda teist korda.");
+        EditorSetup s(Data::User::ManagerLevel);
+        const Data::Patient patient = patientAged(40);
+        auto editor = openPageOfTen(s, page, patient);
+        QVERIFY(openingAnswered(*editor, page));
+        const int before = serverBills(s.link, patient.id()).size();
+        {
+            DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillType, received);
+            Answers no(QMessageBox::No);
+            editor->on_billSave_clicked();
+            QCOMPARE(no.asked, QStringList{question});
+            QVERIFY(!editor->isApproved());
+            QCOMPARE(serverBills(s.link, patient.id()).size(), before + (received ? 1 : 0));
+        }
+        addRows(pageRows(*editor, page), {pageRow(*editor, page, 5)});
+        editor->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QVERIFY(editor->isApproved());
+        const Data::BillList held = serverBills(s.link, patient.id());
+        QCOMPARE(held.size(), before + 1);
+        QCOMPARE(held.last().rows().size(), 2);
+        QCOMPARE(Money::toCents(held.last().billSum()), 1500);
+        QCOMPARE(editor->storedBills().size(), 1);
+        QCOMPARE(editor->storedBills().first().billId(), held.last().billId());
+        QCOMPARE(Money::toCents(editor->storedBills().first().billSum()), 1500);
     }
 
     // A new page whose answer is lost, beside a bill alike stored earlier the same day (the same

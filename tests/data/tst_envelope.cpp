@@ -3,10 +3,14 @@
 #include "data/core/registry.h"
 #include "data/records/servermessage.h"
 #include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/fingerprint.h"
 #include "data/stream/response.h"
+#include "data/stream/serializer.h"
 #include "data/stream/streamconfig.h"
 #include "tests/support/childprocess.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -162,6 +166,51 @@ private slots:
         QJsonObject broken = response.toJson(TypedJson).toObject();
         broken.insert(QLatin1String("additionalObjects"), QJsonObject());
         QVERIFY(!Response().fromJson(broken));
+    }
+
+    // A repeated save is told by its fingerprint: the request's id and time stamp are not part of
+    // it, every other thing it carries is.
+    void fingerprintOfARequest_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("another id") << "id" << true;
+        QTest::newRow("another time stamp") << "timestamp" << true;
+        QTest::newRow("another parameter value") << "parameter" << false;
+        QTest::newRow("another action") << "action" << false;
+        QTest::newRow("another type") << "type" << false;
+    }
+
+    void fingerprintOfARequest()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, same);
+        Request first(BillType, AddAction, QStringLiteral("10.00"), QString());
+        first.setTimestamp(QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC));
+        Request other = first;
+        if (change == QLatin1String("id"))
+            other.setHash(Request().hash());
+        else if (change == QLatin1String("timestamp"))
+            other.setTimestamp(QDateTime(QDate(2024, 3, 2), QTime(17, 30), Qt::UTC));
+        else if (change == QLatin1String("parameter"))
+            other.setParameter(QStringLiteral("data"), QStringLiteral("15.00"));
+        else if (change == QLatin1String("action"))
+            other.setAction(ChangeAction);
+        else
+            other.setType(BillPaymentType);
+        const QByteArray fingerprint = Stream::requestFingerprint(first);
+        QVERIFY(!fingerprint.isEmpty());
+        QCOMPARE(Stream::requestFingerprint(other) == fingerprint, same);
+        // Taken from the bytes as they travel, it is the fingerprint of the request they hold.
+        QCOMPARE(Stream::requestFingerprint(Stream::QtSerializer().image(other.toVariant())),
+                 Stream::requestFingerprint(other));
+    }
+
+    void fingerprintOfAnotherRecordIsEmpty()
+    {
+        const Response answer(Request(BillType, AddAction, QStringLiteral("10.00"), QString()));
+        QVERIFY(Stream::requestFingerprint(Stream::QtSerializer().image(answer.toVariant())).isEmpty());
+        QVERIFY(Stream::requestFingerprint(QByteArray("\0\0\0\x7f")).isEmpty());
     }
 
     void streamConfig_data()

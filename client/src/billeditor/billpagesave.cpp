@@ -3,6 +3,7 @@
 #include "client/lib/future/localwait.h"
 #include "client/src/link/socket.h"
 #include "data/records/bill.h"
+#include "data/records/billstatus.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
@@ -76,11 +77,43 @@ BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutM
     change.timeoutMs = timeoutMs;
     // No re-read: only the request sent again tells whether the server holds the page.
     change.refusal = [type](const Data::Response &refusal) { return refusalText(type, refusal); };
+    Data::Bill page = sent;
+    // The page changed since a save of it went out whose outcome is unknown: that save is sent
+    // again as it went, under its first id, and stored once or answered from the server's memory
+    // of it. Sent as a new bill instead, the page would be a second bill beside the first.
+    if (!first && attempts.unknown() && !attempts.isSame(request(sent))) {
+        const Data::Request earlier = attempts.first();
+        Data::Response learned;
+        const BillChanges::Outcome outcome = BillChanges::store(parent, earlier, attempts, change, &learned);
+        if (outcome != BillChanges::Outcome::Stored)
+            return outcome;
+        page = asChangeOf(sent, storedBill(earlier.parameter(QStringLiteral("data")).value<Data::Bill>(), learned));
+    }
     Data::Response answer;
-    const BillChanges::Outcome outcome = BillChanges::store(parent, request(sent), attempts, change, &answer, first);
+    const BillChanges::Outcome outcome = BillChanges::store(parent, request(page), attempts, change, &answer, first);
     if (outcome == BillChanges::Outcome::Stored)
-        stored = storedBill(sent, answer);
+        stored = storedBill(page, answer);
     return outcome;
+}
+
+Data::Bill asChangeOf(const Data::Bill &page, const Data::Bill &stored)
+{
+    Data::Bill change = page;
+    change.setBillId(stored.billId());
+    change.setBillNo(stored.billNo());
+    change.setBillPrefix(stored.billPrefix());
+    change.setSerialNo(stored.serialNo());
+    // The status the page gives, or the one the server gave a page that came without one.
+    const int status = page.status().status() != Data::BillNoStatus ? page.status().status() : stored.status().status();
+    change.setStatus(Data::BillStatus(stored.billId(), status));
+    change.setAction(Data::BillChangeAction);
+    // The payment reference the server gave it when it was stored.
+    if (change.parameter(QStringLiteral("ref")).isEmpty() && !stored.parameter(QStringLiteral("ref")).isEmpty()) {
+        Data::StringMap parameters = change.parameters();
+        parameters.insert(QStringLiteral("ref"), stored.parameter(QStringLiteral("ref")));
+        change.setParameters(parameters);
+    }
+    return change;
 }
 
 Sending send(const Data::Bill &sent, int timeoutMs)

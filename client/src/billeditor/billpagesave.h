@@ -39,9 +39,15 @@ Data::Request request(const Data::Bill &sent);
 // answer carries none.
 Data::Bill storedBill(const Data::Bill &sent, const Data::Response &answer);
 
+// The page as a change of the bill the server stored of it: the stored bill's id and number,
+// with the page's content.
+Data::Bill asChangeOf(const Data::Bill &page, const Data::Bill &stored);
+
 // Stores the page, waiting `timeoutMs` for each attempt's answer. When `first` is given, the
 // page's first attempt went out already through `attempts` and `first` is its answer (the link's
-// own when none came). `stored` is the bill as the server holds it once stored.
+// own when none came). `stored` is the bill as the server holds it once stored. A page changed
+// while an earlier save of it has no known outcome first learns that outcome by the earlier
+// save's own request; stored, the page is stored as a change of that bill.
 BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, SaveAttempts &attempts,
                            Data::Bill &stored, const Data::Response *first = nullptr);
 

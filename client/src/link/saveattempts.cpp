@@ -1,26 +1,29 @@
 #include "client/src/link/saveattempts.h"
 
-#include "data/stream/serializer.h"
+#include "data/stream/fingerprint.h"
 
 Data::Request SaveAttempts::next(const Data::Request &request)
 {
-    // The request without its id and time stamp: what the server would store.
-    Data::Request bare = request;
-    bare.setHash(QByteArray());
-    bare.setTimestamp(QDateTime());
-    const QByteArray content = Data::Stream::QtSerializer().image(bare.toVariant());
+    const QByteArray fingerprint = Data::Stream::requestFingerprint(request);
     Data::Request sent = request;
-    if (!m_hash.isEmpty() && content == m_content) {
+    if (!m_hash.isEmpty() && fingerprint == m_fingerprint) {
         sent.setHash(m_hash);
         return sent;
     }
     m_hash = sent.hash();
-    m_content = content;
+    m_fingerprint = fingerprint;
+    m_first = sent;
     return sent;
+}
+
+bool SaveAttempts::isSame(const Data::Request &request) const
+{
+    return !m_hash.isEmpty() && Data::Stream::requestFingerprint(request) == m_fingerprint;
 }
 
 void SaveAttempts::settle()
 {
     m_hash.clear();
-    m_content.clear();
+    m_fingerprint.clear();
+    m_first = Data::Request();
 }
