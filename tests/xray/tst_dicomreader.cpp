@@ -6,9 +6,12 @@
 #include "client/src/dicom/dicomfile.h"
 #include "client/src/kit/emailaddress.h"
 #include "client/src/pictures/pildipankdocinput.h"
+#include "tests/support/deepdicom.h"
 #include "tests/support/dicompadding.h"
 #include "tests/xray/dicomfixture.h"
 
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcvrobow.h>
 
 #include <QBuffer>
@@ -84,6 +87,27 @@ bool writeUnknownVr(const QString &path)
         return false;
     bytes.replace(at, explicitLe.size(), QByteArray("1.2.840.10008.1.2.5\0", 20));
     return written.seek(0) && written.write(bytes) == bytes.size();
+}
+
+// A DICOMDIR listing the files as image records, written by dcmtk's library (its tool dcmmkdir
+// reads each file it lists, and ends on a deep one as the program did).
+bool writeDicomDir(const QString &folder, const QStringList &fileIds)
+{
+    DcmFileFormat file;
+    DcmDataset *data = file.getDataset();
+    data->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
+    auto *records = new DcmSequenceOfItems(DCM_DirectoryRecordSequence);
+    for (const QString &id : fileIds) {
+        auto *item = new DcmItem();
+        item->putAndInsertString(DCM_DirectoryRecordType, "IMAGE");
+        item->putAndInsertString(DCM_ReferencedFileID, id.toLatin1().constData());
+        records->insert(item);
+    }
+    data->insert(records);
+    file.getMetaInfo()->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
+    return file.saveFile(OFFilename(QFile::encodeName(QDir(folder).filePath(QStringLiteral("DICOMDIR"))).constData()),
+                         EXS_LittleEndianExplicit)
+        .good();
 }
 
 class TestDicomReader : public QObject
@@ -374,6 +398,71 @@ private slots:
         QStringList walked = Dicom::collectDicomFiles(media.path());
         walked.sort();
         QCOMPARE(walked, expected);
+    }
+
+    // A file nested far deeper than any device writes, as a hostile or broken writer makes it:
+    // every reader refuses it as it refuses a file it cannot read, and the well-formed file
+    // beside it, or listed after it, is read as ever.
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<int>("syntax");
+        QTest::addColumn<bool>("undefined");
+        QTest::newRow("explicit VR, undefined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << true;
+        QTest::newRow("explicit VR, defined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << false;
+        QTest::newRow("implicit VR, undefined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << true;
+        QTest::newRow("implicit VR, defined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << false;
+    }
+    void deepNestingIsRefused()
+    {
+        QFETCH(int, syntax);
+        QFETCH(bool, undefined);
+        QTemporaryDir media;
+        QVERIFY(QDir(media.path()).mkpath(QStringLiteral("DICOM")));
+        DeepDicom::Shape deep;
+        deep.syntax = DeepDicom::Syntax(syntax);
+        deep.undefinedLengths = undefined;
+        deep.pixelData = true;
+        DeepDicom::Shape plain = deep;
+        plain.depth = 3;
+        plain.patientId = "38001010008";
+        const QString deepPath = media.filePath(QStringLiteral("DICOM/DEEP"));
+        const QString plainPath = media.filePath(QStringLiteral("DICOM/PLAIN"));
+        QVERIFY(DeepDicom::write(plainPath, plain));
+        QVERIFY(DeepDicom::write(deepPath, deep));
+        QVERIFY(writeDicomDir(media.path(), {"DICOM\\DEEP", "DICOM\\PLAIN"}));
+        const QByteArray deepBytes = readFile(deepPath);
+        QVERIFY(Dicom::isDicomFile(deepPath));
+
+        QVERIFY(!Dicom::File(deepPath).isOpen());
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, deepPath), QString());
+        QCOMPARE(tagOf(deepPath, 0x0010, 0x0020, "LO"), QByteArray());
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", deepBytes), QByteArray());
+        QByteArray copy = deepBytes;
+        QBuffer buffer(&copy);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", buffer), QByteArray());
+        QVERIFY(buffer.seek(0));
+        QCOMPARE(Dicom::dicomPatientName(buffer), QString());
+        QCOMPARE(Dicom::dicomPatientName(deepPath), QString());
+        QVERIFY(!Dicom::copyWithPatientId(deepPath, media.filePath(QStringLiteral("copy")), "49403136526"));
+        QVERIFY(Dicom::copyBytes(deepPath, {{0x0010, 0x0020, "49403136526"}}).isNull());
+
+        // The DICOMDIR still lists both; the plain one reads whole.
+        QCOMPARE(Dicom::dicomDirFiles(media.path()), QStringList({deepPath, plainPath}));
+        const Dicom::File read(plainPath);
+        QVERIFY(read.isOpen());
+        QCOMPARE(read.element(0x0010, 0x0020), QStringLiteral("38001010008"));
+        QCOMPARE(read.patientName(), QStringLiteral("Mari Tamm"));
+        QCOMPARE(tagOf(plainPath, 0x0008, 0x0060, "CS"), QByteArray("CT"));
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", readFile(plainPath)), QByteArray("38001010008"));
+        QVERIFY(Dicom::copyWithPatientId(plainPath, media.filePath(QStringLiteral("copy")), "49403136526"));
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, media.filePath(QStringLiteral("copy"))),
+                 QStringLiteral("49403136526"));
+
+        // A DICOMDIR nested so deep is refused as one that does not read.
+        QFile::remove(media.filePath(QStringLiteral("DICOMDIR")));
+        QVERIFY(DeepDicom::write(media.filePath(QStringLiteral("DICOMDIR")), deep));
+        QCOMPARE(Dicom::dicomDirFiles(media.path()), QStringList());
     }
 
     void participants_data()
