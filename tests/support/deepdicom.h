@@ -27,9 +27,10 @@ struct Shape
     int depth = 20000;
     QByteArray patientId = "49403136526";
     QByteArray series = "1.2.826.0.1.3680043.10.99.500";
-    // Native pixel data at the end, and a sequence after it.
+    // Native pixel data at the end, and a sequence after it; the nest itself after it.
     bool pixelData = false;
     bool sequenceAfterPixels = false;
+    bool nestAfterPixels = false;
     // Encapsulated pixel data (an offset table and two fragments) in place of the native one.
     bool encapsulated = false;
     // A raw data set: no preamble, no "DICM", no meta group (implicit VR little endian).
@@ -168,7 +169,9 @@ inline QByteArray file(const Shape &shape)
     set.text(0x0020, 0x000E, "UI", shape.series);
     if (shape.pixelData || shape.encapsulated)
         set.text(0x0028, 0x0002, "US", QByteArray("\x01\x00", 2));
-    if (shape.depth > 0) {
+    auto nest = [&] {
+        if (shape.depth <= 0)
+            return;
         if (shape.unknownVr) {
             // The UN element's header in the file's syntax, everything inside it implicit little endian.
             set.header(0x0040, 0xA730, "UN", 0xFFFFFFFF);
@@ -181,7 +184,9 @@ inline QByteArray file(const Shape &shape)
         } else {
             set.nest(shape.depth, shape.undefinedLengths);
         }
-    }
+    };
+    if (!shape.nestAfterPixels)
+        nest();
     if (shape.pixelData || shape.encapsulated) {
         if (shape.encapsulated) {
             set.header(0x7FE0, 0x0010, "OB", 0xFFFFFFFF);
@@ -206,6 +211,8 @@ inline QByteArray file(const Shape &shape)
             set.item(0xE0DD, 0);
         }
     }
+    if (shape.nestAfterPixels)
+        nest();
     if (shape.bare)
         return set.bytes;
 

@@ -75,6 +75,10 @@ public:
 
     bool skip(qint64 count) override
     {
+        // A short value is passed over in the device's buffer: a seek drops the buffer, and a
+        // file of many small elements would cost a read from the disk for each.
+        if (count <= qint64(sizeof m_scrap))
+            return m_device.read(m_scrap, count) == count;
         if (!m_device.isSequential()) {
             const qint64 target = m_device.pos() + count;
             return target <= m_device.size() && m_device.seek(target);
@@ -84,6 +88,7 @@ public:
 
 private:
     QIODevice &m_device;
+    char m_scrap[4096];
 };
 
 // A deflated data set (raw deflate after the meta group), inflated as it is walked: only a
@@ -190,6 +195,7 @@ private:
         Encoding encoding;
         qint64 end;   // where the value ends; -1 when its length is undefined
         qint64 limit; // the nearest end of it and the levels around it; -1 when none
+        int deepestBefore; // of a guess: what counted before it
     };
 
     Step take(char *to, qint64 count)
@@ -234,7 +240,7 @@ private:
 
     Step length32(quint32 &length, const Encoding &encoding)
     {
-        char bytes[4];
+        char bytes[4] = {};
         const Step step = take(bytes, 4);
         length = u32(bytes, encoding.bigEndian);
         return step;
@@ -246,7 +252,7 @@ private:
         const qint64 end = length == UndefinedLength ? -1 : m_position + qint64(length);
         if (end >= 0 && outer >= 0 && end > outer)
             return Step::Broken;
-        m_open.append({kind, guess, encoding, end, end >= 0 ? end : outer});
+        m_open.append({kind, guess, encoding, end, end >= 0 ? end : outer, m_deepest});
         if (kind != Kind::Item)
             m_deepest = qMax(m_deepest, ++m_depth);
         return Step::Ok;
@@ -351,6 +357,7 @@ private:
         if (outermost == m_open.size())
             return Step::Broken;
         const qint64 end = m_open.at(outermost).end;
+        m_deepest = m_open.at(outermost).deepestBefore;
         while (m_open.size() > outermost)
             close();
         return skipBytes(end - m_position);
