@@ -2,9 +2,11 @@
 # through them, the ones those use; never one listed after it. Each area's CMakeLists.txt links its
 # library with zuvelo_area_link(<area> ...), and the include test checks every include against this.
 
-# The shared records and the stand-ins' own libraries.
+# The shared records and the stand-ins' own libraries. The stand-in reads DICOM files through the
+# client's reader's guard, which nothing of the client's below it needs.
 zuvelo_area(data DIR data DESCRIPTION "the records, their JSON and stream forms, the request envelope")
-zuvelo_area(devserver DIR devserver USES data DESCRIPTION "the stand-in practice server")
+zuvelo_area(dicom DIR client/src/dicom DESCRIPTION "the DICOM reader")
+zuvelo_area(devserver DIR devserver USES data dicom DESCRIPTION "the stand-in practice server")
 zuvelo_area(terminalsim DIR devserver/terminal DESCRIPTION "the card terminal's stand-in")
 zuvelo_area(supplier DIR supplier TARGET zuvelo_supplierservice USES data
             DESCRIPTION "the supplier's stand-in")
@@ -13,7 +15,6 @@ zuvelo_area(supplier DIR supplier TARGET zuvelo_supplierservice USES data
 zuvelo_area(threadstack DIR client/lib/threadstack DESCRIPTION "a crash-handler stack per thread")
 zuvelo_area(future DIR client/lib/future USES threadstack DESCRIPTION "futures and thread-bound calls")
 zuvelo_area(singleapp DIR client/lib/singleapplication DESCRIPTION "one running client per user")
-zuvelo_area(dicom DIR client/src/dicom DESCRIPTION "the DICOM reader")
 
 # The link, the cache, the settings and the UI kit.
 zuvelo_area(link DIR client/src/link USES data future DESCRIPTION "the server link")

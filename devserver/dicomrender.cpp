@@ -3,6 +3,8 @@
 
 #include "devserver/medicalrecords.h"
 
+#include "client/src/dicom/dicomnesting.h"
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcistrmb.h>
@@ -16,7 +18,8 @@
 
 QImage renderDicom(const QByteArray &file)
 {
-    if (file.size() < 132 || file.mid(128, 4) != "DICM")
+    // dcmtk recurses once per level of nesting: a file nested past the limit is no picture.
+    if (file.size() < 132 || file.mid(128, 4) != "DICM" || !Dicom::nestsWithinLimit(file))
         return QImage();
     static std::once_flag codecs;
     std::call_once(codecs, [] { DJDecoderRegistration::registerCodecs(); });

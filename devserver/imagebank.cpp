@@ -1,5 +1,6 @@
 #include "devserver/imagebank.h"
 
+#include "client/src/dicom/dicomnesting.h"
 #include "data/core/personalcode.h"
 #include "data/stream/requesttype.h"
 #include "devserver/patients.h"
@@ -23,7 +24,8 @@ const int MaxChunk = 1048576;
 
 QByteArray dicomPatientIdOf(const QByteArray &data)
 {
-    if (data.size() < 132 || data.mid(128, 4) != "DICM")
+    // dcmtk recurses once per level of nesting: a file nested past the limit carries no code.
+    if (data.size() < 132 || data.mid(128, 4) != "DICM" || !Dicom::nestsWithinLimit(data))
         return QByteArray();
     // The read stops before the pixel data on purpose: dcmtk's warning about it is noise. A PACS
     // reads an element stored as UN by its dictionary VR.

@@ -55,7 +55,7 @@ private:
 };
 
 // Patient ID (0010,0020) of a whole DICOM file, read as the bank's PACS reads it; null when the
-// bytes are no DICOM file that parses.
+// bytes are no DICOM file that parses, or nest deeper than `Dicom::MaxNesting`.
 QByteArray dicomPatientIdOf(const QByteArray &file);
 
 void installImageBank(DevServer &server);

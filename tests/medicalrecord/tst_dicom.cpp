@@ -4,6 +4,7 @@
 #include "client/src/kit/dicomimage.h"
 #include "tests/medicalrecord/dicomfixture.h"
 #include "tests/medicalrecord/medicalrecordfixture.h"
+#include "tests/support/deepdicom.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -120,6 +121,33 @@ private slots:
         QVERIFY(resultOf(extractDicomImage(file.left(file.size() - 600))).isNull());
         QVERIFY(resultOf(extractDicomImage(QByteArray(128, '\0') + "DICM" + QByteArray(64, '\x7f'))).isNull());
         QVERIFY(resultOf(extractDicomImage("not a picture")).isNull());
+    }
+
+    // A file nested far deeper than any device writes is no picture to the stand-in's renderer,
+    // and the next file is rendered as ever.
+    void deepNestingIsNoPicture_data()
+    {
+        QTest::addColumn<int>("syntax");
+        QTest::addColumn<bool>("undefined");
+        QTest::newRow("explicit VR, undefined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << true;
+        QTest::newRow("explicit VR, defined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << false;
+        QTest::newRow("implicit VR, undefined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << true;
+        QTest::newRow("implicit VR, defined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << false;
+    }
+    void deepNestingIsNoPicture()
+    {
+        QFETCH(int, syntax);
+        QFETCH(bool, undefined);
+        requireTools();
+        DeepDicom::Shape deep;
+        deep.syntax = DeepDicom::Syntax(syntax);
+        deep.undefinedLengths = undefined;
+        deep.pixelData = true;
+        const QByteArray file = DeepDicom::file(deep);
+        QVERIFY(isDicomFile(file));
+        MedicalRecordFixture fixture;
+        QVERIFY(resultOf(extractDicomImage(file)).isNull());
+        QCOMPARE(resultOf(extractDicomImage(makeDicom(bands()))).size(), QSize(60, 20));
     }
 
     void answersWithoutAnImage_data()

@@ -18,6 +18,7 @@
 #include "data/records/xraydata.h"
 #include "devserver/images.h"
 #include "tests/patients/patientsfixture.h"
+#include "tests/support/deepdicom.h"
 #include "tests/support/dicompadding.h"
 
 #include <QAbstractItemModelTester>
@@ -1008,6 +1009,97 @@ private slots:
         QVERIFY(enabledAfter);
         QCOMPARE(f.saves(), 0);
         QCOMPARE(strip.images().size(), 0);
+    }
+
+    // A DICOMDIR listing a file nested far deeper than any device writes before a well-formed
+    // one: the deep file is refused by name as a file that does not read whole, nothing of it
+    // is sent, and the next file of the medium is read and uploaded to the strip and the bank.
+    // The bank refuses such a file too, were it sent.
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<int>("syntax");
+        QTest::addColumn<bool>("undefined");
+        QTest::newRow("explicit VR, undefined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << true;
+        QTest::newRow("explicit VR, defined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << false;
+        QTest::newRow("implicit VR, undefined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << true;
+        QTest::newRow("implicit VR, defined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << false;
+    }
+    void deepNestingIsRefused()
+    {
+        QFETCH(int, syntax);
+        QFETCH(bool, undefined);
+        StripFixture f;
+        f.withAccount();
+        QVERIFY(LinkFixture::waitFor([&] { return f.patients()->patient(1, 2).id() == 1; }));
+        const QByteArray code = f.patients()->patient(1, 2).patientCode();
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("IMG")));
+        DeepDicom::Shape deep;
+        deep.syntax = DeepDicom::Syntax(syntax);
+        deep.undefinedLengths = undefined;
+        deep.pixelData = true;
+        deep.patientId = code;
+        QVERIFY(DeepDicom::write(folder.filePath(QStringLiteral("IMG/DEEP")), deep));
+        QCOMPARE(writeDeviceFile(folder.filePath(QStringLiteral("IMG/GOOD")), QStringLiteral("explicit"),
+                                 QByteArray("ISO_IR 100"), "Tamm^Mari", code, "20200102"),
+                 QString());
+        // The strip takes a medium's files from its last.
+        QVERIFY(writeDicomDir(folder.path(), {QStringLiteral("IMG\\GOOD"), QStringLiteral("IMG\\DEEP")}));
+        QStringList order;
+        QStringList labels;
+        QList<int> boxesAfter;
+        f.modal = [&](QDialog *dialog) {
+            auto *files = qobject_cast<PicturesFileDialog *>(dialog);
+            order << QFileInfo(files->filePath()).fileName();
+            dialog->show();
+            labels << files->fileName->text();
+            files->saveActions()->action(1)->trigger();
+            boxesAfter << f.notifier.boxes.size();
+            if (dialog->isVisible())
+                dialog->reject();
+            return dialog->result();
+        };
+        ModalDialogs::Handlers handlers;
+        handlers.existingDirectory = [&](QWidget *, const QString &, const QString &) { return folder.path(); };
+        ModalDialogs::install(handlers);
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 1u);
+        strip.findChild<QToolButton *>(QStringLiteral("openDicomdir"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 20000);
+        QCOMPARE(order, QStringList({QStringLiteral("DEEP"), QStringLiteral("GOOD")}));
+        QCOMPARE(boxesAfter.value(0), 1);
+        QCOMPARE(f.notifier.boxes.first().text,
+                 QStringLiteral("Faili DEEP ei saa üles laadida: see ei ole terviklik DICOM fail."));
+        QVERIFY2(!labels.value(0).contains(QStringLiteral("DICOM fail")), qPrintable(labels.value(0)));
+        QVERIFY2(labels.value(1).endsWith(QStringLiteral("DICOM fail, patsiendi nimi: Mari Tamm")),
+                 qPrintable(labels.value(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(strip.images().size(), 1, 20000);
+        // One picture added; the strip's own reading of its list after it is no upload.
+        int added = 0;
+        for (const Data::Request &request : f.link->server->requests(Data::ImageType))
+            added += request.action() == Data::AddAction ? 1 : 0;
+        QCOMPARE(added, 1);
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.lastSave().parameter(QStringLiteral("data")).value<Data::Image>().param("fName"), QByteArray("GOOD"));
+        const ReadBack back = readBack(f.lastSave().parameter(QStringLiteral("image")).toByteArray(), folder.path());
+        QVERIFY(back.read);
+        QCOMPARE(back.patientId, code);
+
+        // The bank's own check of the code a file carries, asked with the deep file itself.
+        QObject context;
+        Data::Image record;
+        record.setPatientId(1);
+        record.setTypeId(2);
+        record.setCreateDate(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+        record.setParam("PP", "true");
+        record.setParam("format", "dcm");
+        Data::Request request(Data::ImageType, QString());
+        request.setAction(Data::AddAction);
+        request.setParameter(QStringLiteral("data"), QVariant::fromValue(record));
+        request.setParameter(QStringLiteral("image"), QVariant(DeepDicom::file(deep)));
+        const Data::Response refused = f.link->socket->call(&context, request, 20000);
+        QCOMPARE(refused.status(), int(Data::StatusFailed));
+        QCOMPARE(refused.parameter(QStringLiteral("exception")).toString(), QStringLiteral("InvalidSsidException"));
     }
 
     void mismatchNoGoesOn()

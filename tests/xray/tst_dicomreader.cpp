@@ -4,11 +4,18 @@
 // program's e-mail check.
 
 #include "client/src/dicom/dicomfile.h"
+#include "client/src/dicom/dicomnesting.h"
 #include "client/src/kit/emailaddress.h"
 #include "client/src/pictures/pildipankdocinput.h"
+#include "tests/support/deepdicom.h"
 #include "tests/support/dicompadding.h"
 #include "tests/xray/dicomfixture.h"
 
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcvrobow.h>
 
 #include <QBuffer>
@@ -84,6 +91,71 @@ bool writeUnknownVr(const QString &path)
         return false;
     bytes.replace(at, explicitLe.size(), QByteArray("1.2.840.10008.1.2.5\0", 20));
     return written.seek(0) && written.write(bytes) == bytes.size();
+}
+
+// A DICOMDIR listing the files as image records, written by dcmtk's library (its tool dcmmkdir
+// reads each file it lists, and ends on a deep one as the program did).
+bool writeDicomDir(const QString &folder, const QStringList &fileIds)
+{
+    DcmFileFormat file;
+    DcmDataset *data = file.getDataset();
+    data->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
+    auto *records = new DcmSequenceOfItems(DCM_DirectoryRecordSequence);
+    for (const QString &id : fileIds) {
+        auto *item = new DcmItem();
+        item->putAndInsertString(DCM_DirectoryRecordType, "IMAGE");
+        item->putAndInsertString(DCM_ReferencedFileID, id.toLatin1().constData());
+        records->insert(item);
+    }
+    data->insert(records);
+    file.getMetaInfo()->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
+    return file.saveFile(OFFilename(QFile::encodeName(QDir(folder).filePath(QStringLiteral("DICOMDIR"))).constData()),
+                         EXS_LittleEndianExplicit)
+        .good();
+}
+
+// A file as dcmtk writes it: `depth` Content Sequences one in the other, each item with a text,
+// in the syntax given (lengths defined or not), with native pixel data or, under a JPEG syntax,
+// encapsulated fragments (written as they are: no codec is asked).
+QByteArray writtenByDcmtk(const QString &folder, E_TransferSyntax syntax, int depth, E_EncodingType lengths)
+{
+    DcmFileFormat file;
+    DcmDataset *set = file.getDataset();
+    set->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    set->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.10.99.77");
+    set->putAndInsertString(DCM_Modality, "CT");
+    set->putAndInsertString(DCM_PatientID, "49403136526");
+    DcmItem *holder = set;
+    for (int level = 0; level < depth; ++level) {
+        DcmItem *item = nullptr;
+        if (holder->findOrCreateSequenceItem(DCM_ContentSequence, item).bad() || !item)
+            return QByteArray();
+        item->putAndInsertString(DCM_TextValue, "sisu");
+        holder = item;
+    }
+    set->putAndInsertUint16(DCM_Rows, 2);
+    set->putAndInsertUint16(DCM_Columns, 2);
+    const bool encapsulated = DcmXfer(syntax).isEncapsulated();
+    if (encapsulated) {
+        auto *pixels = new DcmPixelData(DCM_PixelData);
+        auto *fragments = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
+        fragments->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
+        auto *fragment = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+        const Uint8 jpeg[] = {0xFE, 0xFF, 0x00, 0xE0, 0xFF, 0xD8, 0xFF, 0xD9};
+        fragment->putUint8Array(jpeg, sizeof jpeg);
+        fragments->insert(fragment);
+        pixels->putOriginalRepresentation(syntax, nullptr, fragments);
+        set->insert(pixels);
+    } else {
+        const Uint8 native[] = {0xFE, 0xFF, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF};
+        set->putAndInsertUint8Array(DCM_PixelData, native, sizeof native);
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("written.dcm"));
+    if (file.saveFile(QFile::encodeName(path).constData(), syntax, lengths, EGL_recalcGL, EPD_noChange, 0, 0,
+                      EWM_fileformat)
+            .bad())
+        return QByteArray();
+    return readFile(path);
 }
 
 class TestDicomReader : public QObject
@@ -374,6 +446,194 @@ private slots:
         QStringList walked = Dicom::collectDicomFiles(media.path());
         walked.sort();
         QCOMPARE(walked, expected);
+    }
+
+    // The scan before dcmtk reads a file: each encoding's nest counted to one past the limit
+    // whatever its length, files of real shape counted as they nest, broken ones told.
+    void nestingDepth_data()
+    {
+        using DeepDicom::Syntax;
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("depth");
+        auto shaped = [](Syntax syntax, bool undefined, int depth = 20000) {
+            DeepDicom::Shape shape;
+            shape.syntax = syntax;
+            shape.undefinedLengths = undefined;
+            shape.depth = depth;
+            shape.pixelData = true;
+            return shape;
+        };
+        const int past = Dicom::MaxNesting + 1;
+        const QList<QPair<const char *, Syntax>> syntaxes = {{"explicit VR little endian", Syntax::ExplicitLittle},
+                                                             {"implicit VR", Syntax::ImplicitLittle},
+                                                             {"explicit VR big endian", Syntax::ExplicitBig},
+                                                             {"deflated", Syntax::Deflated}};
+        for (const auto &syntax : syntaxes) {
+            for (bool undefined : {true, false}) {
+                const QByteArray name = QByteArray(syntax.first) + (undefined ? ", undefined" : ", defined");
+                QTest::newRow((name + " lengths, 20000 deep").constData()) << DeepDicom::file(shaped(syntax.second, undefined)) << past;
+                QTest::newRow((name + " lengths, at the limit").constData())
+                    << DeepDicom::file(shaped(syntax.second, undefined, Dicom::MaxNesting)) << Dicom::MaxNesting;
+                QTest::newRow((name + " lengths, one past the limit").constData())
+                    << DeepDicom::file(shaped(syntax.second, undefined, past)) << past;
+            }
+        }
+        for (const auto &syntax : syntaxes) {
+            DeepDicom::Shape unknown = shaped(syntax.second, true);
+            unknown.unknownVr = true;
+            QTest::newRow((QByteArray("UN of undefined length in ") + syntax.first).constData()) << DeepDicom::file(unknown) << past;
+        }
+        DeepDicom::Shape bare = shaped(Syntax::ImplicitLittle, true);
+        bare.bare = true;
+        QTest::newRow("bare data set, no preamble") << DeepDicom::file(bare) << past;
+        bare.depth = 5;
+        QTest::newRow("bare data set, 5 deep") << DeepDicom::file(bare) << 5;
+        DeepDicom::Shape after = shaped(Syntax::ExplicitLittle, true);
+        after.nestAfterPixels = true;
+        QTest::newRow("nest after the pixel data") << DeepDicom::file(after) << past;
+        QTest::newRow("cut short inside the nest") << DeepDicom::file(shaped(Syntax::ExplicitLittle, true)).left(200000)
+                                                   << past;
+
+        // Real shapes: encapsulated fragments (one level, their bytes never data), a sequence
+        // after the pixel data, pixel data whose bytes start like an item.
+        DeepDicom::Shape real = shaped(Syntax::ExplicitLittle, true, 2);
+        real.encapsulated = true;
+        real.sequenceAfterPixels = true;
+        QTest::newRow("encapsulated, 2 deep, a sequence after") << DeepDicom::file(real) << 2;
+        real.depth = 0;
+        QTest::newRow("encapsulated, no sequence") << DeepDicom::file(real) << 1;
+        for (const auto &syntax : syntaxes) {
+            DeepDicom::Shape plain = shaped(syntax.second, false, 3);
+            plain.sequenceAfterPixels = true;
+            QTest::newRow((QByteArray("3 deep, a sequence after the pixels, ") + syntax.first).constData())
+                << DeepDicom::file(plain) << 3;
+        }
+        QVERIFY(m_dir.isValid());
+        const QList<QPair<const char *, E_TransferSyntax>> written = {
+            {"explicit VR little endian", EXS_LittleEndianExplicit},
+            {"implicit VR", EXS_LittleEndianImplicit},
+            {"explicit VR big endian", EXS_BigEndianExplicit},
+            {"deflated", EXS_DeflatedLittleEndianExplicit},
+            {"JPEG lossless", EXS_JPEGProcess14SV1}};
+        for (const auto &syntax : written) {
+            for (const E_EncodingType lengths : {EET_ExplicitLength, EET_UndefinedLength}) {
+                const QByteArray name = QByteArray("dcmtk's ") + syntax.first
+                                        + (lengths == EET_ExplicitLength ? ", defined lengths" : ", undefined lengths");
+                const int fragments = DcmXfer(syntax.second).isEncapsulated() ? 1 : 0;
+                QTest::newRow(name.constData()) << writtenByDcmtk(m_dir.path(), syntax.second, 4, lengths) << qMax(4, fragments);
+                QTest::newRow((name + ", no sequence").constData())
+                    << writtenByDcmtk(m_dir.path(), syntax.second, 0, lengths) << fragments;
+            }
+        }
+        QVERIFY(makeCtFile(m_dir.filePath(QStringLiteral("ct.dcm")), 4000, "49403136526", "1.2.3"));
+        QTest::newRow("a CT slice") << readFile(m_dir.filePath(QStringLiteral("ct.dcm"))) << 0;
+        QTest::newRow("nothing after the marker") << QByteArray(QByteArray(128, '\0') + "DICM") << 0;
+
+        // A value of implicit VR that only starts like an item is a plain value.
+        DeepDicom::Writer implicitSet(false, false);
+        implicitSet.text(0x0010, 0x0020, "LO", "49403136526");
+        implicitSet.header(0x0011, 0x1010, "OB", 12);
+        implicitSet.bytes.append(QByteArray::fromHex("feff00e0" "10000000" "41424344"));
+        implicitSet.text(0x0020, 0x000E, "UI", "1.2.3");
+        QTest::newRow("implicit value starting like an item") << implicitSet.bytes << 0;
+
+        // Broken: a delimiter out of place, an item overrunning its sequence.
+        DeepDicom::Writer broken(true, false);
+        broken.text(0x0010, 0x0020, "LO", "49403136526");
+        broken.item(0xE00D, 0);
+        QTest::newRow("item delimiter in the data set") << (QByteArray(128, '\0') + "DICM" + broken.bytes) << -1;
+        DeepDicom::Writer overrun(true, false);
+        overrun.header(0x0040, 0xA730, "SQ", 8);
+        overrun.item(0xE000, 100);
+        overrun.text(0x0040, 0xA160, "UT", "sisu");
+        QTest::newRow("item longer than its sequence") << (QByteArray(128, '\0') + "DICM" + overrun.bytes) << -1;
+        DeepDicom::Writer stray(true, false);
+        stray.header(0x0040, 0xA730, "SQ", 0xFFFFFFFF);
+        stray.text(0x0040, 0xA160, "UT", "sisu");
+        QTest::newRow("element where an item belongs") << (QByteArray(128, '\0') + "DICM" + stray.bytes) << -1;
+    }
+    void nestingDepth()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, depth);
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(Dicom::nestingDepth(file), depth);
+        const QString path = m_dir.filePath(QStringLiteral("scanned"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file), qint64(file.size()));
+        out.close();
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::nestingDepth(in), depth);
+        const bool within = depth >= 0 && depth <= Dicom::MaxNesting;
+        QCOMPARE(Dicom::nestsWithinLimit(file), within);
+        QCOMPARE(Dicom::nestsWithinLimit(path), within);
+    }
+
+    // A file nested far deeper than any device writes, as a hostile or broken writer makes it:
+    // every reader refuses it as it refuses a file it cannot read, and the well-formed file
+    // beside it, or listed after it, is read as ever.
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<int>("syntax");
+        QTest::addColumn<bool>("undefined");
+        QTest::newRow("explicit VR, undefined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << true;
+        QTest::newRow("explicit VR, defined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << false;
+        QTest::newRow("implicit VR, undefined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << true;
+        QTest::newRow("implicit VR, defined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << false;
+    }
+    void deepNestingIsRefused()
+    {
+        QFETCH(int, syntax);
+        QFETCH(bool, undefined);
+        QTemporaryDir media;
+        QVERIFY(QDir(media.path()).mkpath(QStringLiteral("DICOM")));
+        DeepDicom::Shape deep;
+        deep.syntax = DeepDicom::Syntax(syntax);
+        deep.undefinedLengths = undefined;
+        deep.pixelData = true;
+        DeepDicom::Shape plain = deep;
+        plain.depth = 3;
+        plain.patientId = "38001010008";
+        const QString deepPath = media.filePath(QStringLiteral("DICOM/DEEP"));
+        const QString plainPath = media.filePath(QStringLiteral("DICOM/PLAIN"));
+        QVERIFY(DeepDicom::write(plainPath, plain));
+        QVERIFY(DeepDicom::write(deepPath, deep));
+        QVERIFY(writeDicomDir(media.path(), {"DICOM\\DEEP", "DICOM\\PLAIN"}));
+        const QByteArray deepBytes = readFile(deepPath);
+        QVERIFY(Dicom::isDicomFile(deepPath));
+
+        QVERIFY(!Dicom::File(deepPath).isOpen());
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, deepPath), QString());
+        QCOMPARE(tagOf(deepPath, 0x0010, 0x0020, "LO"), QByteArray());
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", deepBytes), QByteArray());
+        QByteArray copy = deepBytes;
+        QBuffer buffer(&copy);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", buffer), QByteArray());
+        QVERIFY(buffer.seek(0));
+        QCOMPARE(Dicom::dicomPatientName(buffer), QString());
+        QCOMPARE(Dicom::dicomPatientName(deepPath), QString());
+        QVERIFY(!Dicom::copyWithPatientId(deepPath, media.filePath(QStringLiteral("copy")), "49403136526"));
+        QVERIFY(Dicom::copyBytes(deepPath, {{0x0010, 0x0020, "49403136526"}}).isNull());
+
+        // The DICOMDIR still lists both; the plain one reads whole.
+        QCOMPARE(Dicom::dicomDirFiles(media.path()), QStringList({deepPath, plainPath}));
+        const Dicom::File read(plainPath);
+        QVERIFY(read.isOpen());
+        QCOMPARE(read.element(0x0010, 0x0020), QStringLiteral("38001010008"));
+        QCOMPARE(read.patientName(), QStringLiteral("Mari Tamm"));
+        QCOMPARE(tagOf(plainPath, 0x0008, 0x0060, "CS"), QByteArray("CT"));
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", readFile(plainPath)), QByteArray("38001010008"));
+        QVERIFY(Dicom::copyWithPatientId(plainPath, media.filePath(QStringLiteral("copy")), "49403136526"));
+        QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, media.filePath(QStringLiteral("copy"))),
+                 QStringLiteral("49403136526"));
+
+        // A DICOMDIR nested so deep is refused as one that does not read.
+        QFile::remove(media.filePath(QStringLiteral("DICOMDIR")));
+        QVERIFY(DeepDicom::write(media.filePath(QStringLiteral("DICOMDIR")), deep));
+        QCOMPARE(Dicom::dicomDirFiles(media.path()), QStringList());
     }
 
     void participants_data()

@@ -7,6 +7,7 @@
 #include "client/src/xray/dicom3dsubmissiondialog.h"
 #include "devserver/imagebank.h"
 #include "tests/patients/patientsfixture.h"
+#include "tests/support/deepdicom.h"
 #include "tests/xray/dicomfixture.h"
 #include "client/src/xray/dicom3dsubmissiondialog_p.h"
 
@@ -272,6 +273,70 @@ private slots:
         QVERIFY(f.boxes(Notifier::Warning).last().endsWith(
             QStringLiteral("Lisatud failid on erinevast uuringust. Palun kontrolli, et valitud failid kuuluvad sama "
                            "ülesvõtte alla.")));
+    }
+
+    // A slice nested far deeper than any device writes, in the folder of a study: the window
+    // refuses the batch as it refuses a file it cannot read, and the well-formed slice beside
+    // it goes on alone. The bank refuses such a file too, were it sent.
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<int>("syntax");
+        QTest::addColumn<bool>("undefined");
+        QTest::newRow("explicit VR, undefined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << true;
+        QTest::newRow("explicit VR, defined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << false;
+        QTest::newRow("implicit VR, undefined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << true;
+        QTest::newRow("implicit VR, defined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << false;
+    }
+    void deepNestingIsRefused()
+    {
+        QFETCH(int, syntax);
+        QFETCH(bool, undefined);
+        UploadFixture f;
+        DeepDicom::Shape deep;
+        deep.syntax = DeepDicom::Syntax(syntax);
+        deep.undefinedLengths = undefined;
+        deep.pixelData = true;
+        // Another patient's code: the window would ask, and copy the file, were it read.
+        deep.patientId = "39001010004";
+        DeepDicom::Shape plain = deep;
+        plain.depth = 3;
+        plain.patientId = f.patient.patientCode();
+        const QString deepPath = f.dir.filePath(QStringLiteral("VOL_1/deep.dcm"));
+        const QString plainPath = f.dir.filePath(QStringLiteral("VOL_1/plain.dcm"));
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("VOL_1")));
+        QVERIFY(DeepDicom::write(deepPath, deep));
+        QVERIFY(DeepDicom::write(plainPath, plain));
+        Dicom3DSubmissionDialog window(f.patient, 0);
+        window.addFiles({plainPath, deepPath});
+        QVERIFY(window.files().isEmpty());
+        QCOMPARE(f.boxes(Notifier::Warning),
+                 QStringList{QStringLiteral("Fail '%1' ei sobi:\n- Faili ei saa lugeda").arg(deepPath)});
+        QVERIFY(f.questions.isEmpty());
+        window.addFiles({plainPath});
+        QCOMPARE(window.files(), QStringList{plainPath});
+        QCOMPARE(submit(window), 1);
+        QCOMPARE(f.upload().submitted, QStringList{QStringLiteral("plain.dcm")});
+
+        QObject context;
+        auto call = [&](const QString &task, const QVariantMap &parameters) {
+            Data::Request request(Data::Dicom3DSubmission, QString());
+            request.setParameter(QStringLiteral("task"), task);
+            for (auto it = parameters.begin(); it != parameters.end(); ++it)
+                request.setParameter(it.key(), it.value());
+            return f.link->socket->call(&context, request, 10000);
+        };
+        const QString id = call("createSession", {{"accPrefix", "PP10"}, {"patientId", 1u}}).parameter("sessionId").toString();
+        QVERIFY(!id.isEmpty());
+        deep.patientId = f.patient.patientCode();
+        for (const auto &file : {std::make_pair(QStringLiteral("deep.dcm"), DeepDicom::file(deep)),
+                                 std::make_pair(QStringLiteral("plain.dcm"), DeepDicom::file(plain))}) {
+            QVERIFY(file.second.size() < 1048576);
+            QCOMPARE(call("storeChunk", {{"sessionId", id}, {"fileName", file.first}, {"data", file.second}}).status(),
+                     int(Data::StatusSuccess));
+        }
+        const Data::Response refused = call("submitToPacs", {{"sessionId", id}, {"fileName", "deep.dcm"}});
+        QCOMPARE(refused.status(), int(Data::StatusFailed));
+        QCOMPARE(call("submitToPacs", {{"sessionId", id}, {"fileName", "plain.dcm"}}).status(), int(Data::StatusSuccess));
     }
 
     void formErrors()

@@ -1,5 +1,7 @@
 #include "client/src/dicom/dicomfile.h"
 
+#include "client/src/dicom/dicomnesting.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -43,9 +45,11 @@ bool hasMarker(const QByteArray &head)
     return head.size() >= 132 && head.mid(128, 4) == "DICM";
 }
 
+// dcmtk recurses once per level of nesting: a file nested deeper than the limit is refused as
+// one that does not read, before dcmtk sees it.
 std::unique_ptr<DcmFileFormat> load(const QString &path)
 {
-    if (!isDicomFile(path))
+    if (!isDicomFile(path) || !nestsWithinLimit(path))
         return nullptr;
     quietDcmtk();
     auto file = std::make_unique<DcmFileFormat>();
@@ -59,7 +63,7 @@ std::unique_ptr<DcmFileFormat> load(const QString &path)
 
 std::unique_ptr<DcmFileFormat> parse(const QByteArray &data)
 {
-    if (!hasMarker(data))
+    if (!hasMarker(data) || !nestsWithinLimit(data))
         return nullptr;
     quietDcmtk();
     auto file = std::make_unique<DcmFileFormat>();
@@ -340,7 +344,7 @@ QString dicomPatientName(const QString &path)
 
 bool writeCopy(const QString &source, const QString &target, const QList<Value> &values)
 {
-    if (!isDicomFile(source))
+    if (!isDicomFile(source) || !nestsWithinLimit(source))
         return false;
     quietDcmtk();
     DcmFileFormat file;

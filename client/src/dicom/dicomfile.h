@@ -3,7 +3,8 @@
 // The program's one DICOM reader (dcmtk's dcmdata): the Part 10 check, single elements of any
 // transfer syntax, the patient's name for display and the image files a DICOMDIR lists. Values
 // are read without loading pixel data. Text is decoded by the file's Specific Character Set
-// (Latin-1 when it names none).
+// (Latin-1 when it names none). A file nested deeper than `MaxNesting` (dicomnesting.h) reads as
+// one whose data do not parse, here and in the writer.
 
 #include <QByteArray>
 #include <QList>

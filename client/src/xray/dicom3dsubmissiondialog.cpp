@@ -3,6 +3,7 @@
 #include "client/src/xray/dicom3dsubmissiondialog_p.h"
 
 #include "client/src/dicom/dicomfile.h"
+#include "client/src/dicom/dicomnesting.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
@@ -222,7 +223,8 @@ void Dicom3DSubmissionDialog::onRemoveFileClicked()
 QStringList Dicom3DSubmissionDialog::validateFile(const QString &path, QString *seriesUid) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A file nested past the limit is one that does not read: no value of it is taken.
+    if (!file.open(QIODevice::ReadOnly) || !Dicom::nestsWithinLimit(path))
         return {tr("Faili ei saa lugeda")};
     QStringList errors;
     if (Dicom::valueText(Dicom::readDicomTag(0x0008, 0x0060, "CS", file)) != QLatin1String("CT"))
