@@ -177,6 +177,12 @@ private:
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 if (auto *box = qobject_cast<QMessageBox *>(modal))
                     m_asked << box->text();
+                // A window hidden while it still runs modally blocks every other one: shown
+                // and hidden again, its own loop ends.
+                if (!modal->isVisible()) {
+                    m_asked << QStringLiteral("%1 hidden, still modal").arg(bareClassName(modal));
+                    modal->show();
+                }
                 modal->hide();
             }
             return;
