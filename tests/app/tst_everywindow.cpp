@@ -467,6 +467,11 @@ QList<WindowCase> windowCases()
         {QStringLiteral("ReferralCreationDialog"), QStringLiteral("the patient's new national referral"),
          [] { return QList<Step>{call([] { Zuvelo::openReferralCreation(theMain(), theVisit().appPat()); })}; },
          QString(), QString(), QStringLiteral("Soovid sulgeda akna?")},
+        {QStringLiteral("EtervisResourceSettingsDialog"), QStringLiteral("the e-health list's resource settings button"),
+         [] {
+             return QList<Step>{mainAction(Action::Etervis), click(QStringLiteral("EtervisList"), QStringLiteral("btnResourceSettings"))};
+         },
+         QString(), QString()},
     };
 }
 
@@ -496,14 +501,13 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("EtervisResourceAddDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisResourceDoctorsDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisResourceEditDialog"), notWalkedYet("the e-health resource settings")},
-        {QStringLiteral("EtervisResourceSettingsDialog"), notWalkedYet("the e-health list's resource settings")},
-        {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings")},
+        {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
         {QStringLiteral("GiftCardDialog"), notWalkedYet("the cash desk's and a payment's gift card sale")},
         {QStringLiteral("HKProteesOrder"), notWalkedYet("the bill list's Fund order tree")},
         {QStringLiteral("Import20022Dialog"), notWalkedYet("the money files window's bank statement import, after a file is chosen")},
         {QStringLiteral("IpAccessDialog"), notWalkedYet("the firm settings' address rules page")},
         {QStringLiteral("MassMessagePreviewDialog"), notWalkedYet("the mass message's preview")},
-        {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's adding and editing")},
+        {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's new material button, not offered to this table's user")},
         {QStringLiteral("MaterialsBasketImportDialog"), notWalkedYet("the supplier order's basket import")},
         {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
         {QStringLiteral("PaymentDialog"), notWalkedYet("the pay window's payment of a bill")},
