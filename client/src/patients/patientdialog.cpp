@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QWindow>
 #include "client/src/kit/wiring.h"
 
@@ -567,10 +568,18 @@ void PatientDialog::setDocumentsPanel(const std::function<void(PatientDialog *ca
 void PatientDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // An opener with a visit has placed its panel already.
-    if (cardDocumentsPanel() && patient().id() != 0 && ui->documentsLayout->count() == 0)
-        cardDocumentsPanel()(this);
     fitToScreen();
+    // An opener with a visit has placed its panel already. The panel waits for its lists, and
+    // the user may close the card meanwhile: it is placed once the card runs, since a card closed
+    // in the middle of its showing leaves exec() waiting on a hidden window that blocks the rest.
+    if (cardDocumentsPanel() && patient().id() != 0 && ui->documentsLayout->count() == 0) {
+        QTimer::singleShot(0, this, [this, fill = cardDocumentsPanel()] {
+            if (!isVisible() || ui->documentsLayout->count() != 0)
+                return;
+            fill(this);
+            fitToScreen();
+        });
+    }
 }
 
 void PatientDialog::fitToScreen()

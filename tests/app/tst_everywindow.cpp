@@ -1,0 +1,779 @@
+// The whole program with the stand-in: every window a user opens, opened by the code that opens it
+// in the program (the session window's actions, the hooks the application installs, a button of
+// the window it opens from) and closed once by each of its ways: its cancel button, its closing
+// save or OK button, Esc, and its own close as the title bar asks it. After each the program still
+// runs. A window class of the program's sources that is neither here nor left out with its reason
+// fails the table's own test.
+
+#include "tests/app/apptesting.h"
+#include "tests/support/devserverthread.h"
+
+#include "client/src/app/mainwindow.h"
+#include "client/src/calendar/appointcontextmenu.h"
+#include "client/src/calendar/appointhooks.h"
+#include "client/src/calendar/calendar.h"
+#include "data/records/bill.h"
+#include "client/src/calendar/calendarschedules.h"
+#include "client/src/link/socket.h"
+#include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/patients/patientactions.h"
+#include "client/src/tooth/toothdialog.h"
+#include "data/records/workschedule.h"
+#include "devserver/codetables.h"
+#include "devserver/demodata.h"
+#include "devserver/install.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolBox>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+enum class Way { Cancel, Save, Escape, OwnClose };
+
+QString wayName(Way way)
+{
+    switch (way) {
+    case Way::Cancel: return QStringLiteral("cancel");
+    case Way::Save: return QStringLiteral("save");
+    case Way::Escape: return QStringLiteral("Esc");
+    case Way::OwnClose: return QStringLiteral("close");
+    }
+    return QString();
+}
+
+QString bareClassName(const QObject *object)
+{
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+// The shown window of a class, or the shown window that holds a widget of the class (a list the
+// program puts into a box of its own); the newest when there are several.
+QWidget *shownWindow(const QString &className)
+{
+    QWidget *found = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (bareClassName(window) == className) {
+            found = window;
+            continue;
+        }
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            if (child->isVisible() && child->window() == window && bareClassName(child) == className) {
+                found = window;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+QString plainText(QString text)
+{
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+// Brings forward the tab, tool box page or stack page that holds the widget, as a user clicks
+// the page's title before its button.
+void reveal(QWidget *widget)
+{
+    for (QWidget *child = widget; child && !child->isWindow(); child = child->parentWidget()) {
+        QWidget *parent = child->parentWidget();
+        if (auto *stack = qobject_cast<QStackedWidget *>(parent))
+            stack->setCurrentWidget(child);
+        for (QWidget *up = parent; up && !up->isWindow(); up = up->parentWidget()) {
+            if (auto *box = qobject_cast<QToolBox *>(up)) {
+                if (box->indexOf(child) >= 0)
+                    box->setCurrentWidget(child);
+            }
+        }
+    }
+}
+
+// A button of the window by its object name or its text, its page brought forward; `reject` and
+// `accept` name the role of a button box's button.
+QAbstractButton *buttonOf(QWidget *window, const QString &which)
+{
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->window() != window || button->isHidden())
+            continue;
+        if (button->objectName() == which || plainText(button->text()) == which || button->toolTip() == which) {
+            found = button;
+            break;
+        }
+    }
+    const bool reject = which == QLatin1String("reject");
+    if (!found && (reject || which == QLatin1String("accept"))) {
+        for (QDialogButtonBox *box : window->findChildren<QDialogButtonBox *>()) {
+            if (box->window() != window || !box->isVisibleTo(window))
+                continue;
+            for (QAbstractButton *button : box->buttons()) {
+                const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
+                if ((reject && role == QDialogButtonBox::RejectRole) || (!reject && role == QDialogButtonBox::AcceptRole))
+                    found = button;
+            }
+        }
+    }
+    if (found && !found->isVisible())
+        reveal(found);
+    return found && found->isVisible() && found->isEnabled() ? found : nullptr;
+}
+
+// A step of a way to a window: once `find` gives a shown widget, `act` runs on it, from an event of
+// its own, so that a window it runs modally does not stop the steps that follow.
+struct Step
+{
+    std::function<QWidget *()> find;
+    std::function<void(QWidget *)> act;
+};
+
+// Runs the steps in order as their widgets show, from the event loop of whichever window runs.
+// Past its deadline it stops and closes every modal window, so that the loops they run end and
+// the test can tell which step was never reached.
+class StepRunner : public QObject
+{
+public:
+    explicit StepRunner(QList<Step> steps, int deadlineMs) : m_steps(std::move(steps)), m_deadline(deadlineMs)
+    {
+        m_clock.start();
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, &StepRunner::tick);
+        m_timer.start();
+    }
+
+    // Every step taken and the windows they opened on the way closed again.
+    bool done() const { return m_next == m_steps.size() && m_acting == 0 && !QApplication::activeModalWidget(); }
+    bool gaveUp() const { return m_gaveUp; }
+    // What the message boxes closed past the deadline asked.
+    QStringList asked() const { return m_asked; }
+    int reached() const { return m_next; }
+
+private:
+    void tick()
+    {
+        if (m_clock.elapsed() > m_deadline) {
+            m_gaveUp = true;
+            // Hidden, not closed: a window that asks before it closes would ask again.
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal))
+                    m_asked << box->text();
+                // A window hidden while it still runs modally blocks every other one: shown
+                // and hidden again, its own loop ends.
+                if (!modal->isVisible()) {
+                    m_asked << QStringLiteral("%1 hidden, still modal").arg(bareClassName(modal));
+                    modal->show();
+                }
+                modal->hide();
+            }
+            return;
+        }
+        if (m_acting > 0)
+            return;
+        if (m_next >= m_steps.size()) {
+            // The windows the way went through run their own loops: each closes in turn, so
+            // that the loops end and the test goes on in its own.
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                modal->close();
+                if (modal->isVisible())
+                    modal->hide();
+            }
+            return;
+        }
+        // A user's click waits while the program waits for the server in the middle of an act
+        // (it reads no input then); only a loop the act started, a window's own, takes it.
+        if (!m_actLevels.isEmpty() && QThread::currentThread()->loopLevel() <= m_actLevels.last())
+            return;
+        QWidget *widget = m_steps.at(m_next).find();
+        if (!widget || !widget->isVisible())
+            return;
+        const std::function<void(QWidget *)> act = m_steps.at(m_next).act;
+        ++m_next;
+        ++m_acting;
+        QPointer<QWidget> target(widget);
+        // The act may run a window modally: it comes back only when that window closed.
+        QTimer::singleShot(0, this, [this, act, target] {
+            --m_acting;
+            if (!target)
+                return;
+            m_actLevels << QThread::currentThread()->loopLevel();
+            act(target);
+            m_actLevels.removeLast();
+        });
+    }
+
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    int m_deadline;
+    int m_next = 0;
+    int m_acting = 0;
+    // The event loop levels of the acts still running, the innermost last.
+    QList<int> m_actLevels;
+    bool m_gaveUp = false;
+    QStringList m_asked;
+};
+
+Step click(const QString &windowClass, const QString &button)
+{
+    return {[windowClass, button]() -> QWidget * {
+                QWidget *window = shownWindow(windowClass);
+                return window ? buttonOf(window, button) : nullptr;
+            },
+            [](QWidget *found) { QTest::mouseClick(found, Qt::LeftButton); }};
+}
+
+QPointer<MainWindow> &sessionWindow()
+{
+    static QPointer<MainWindow> main;
+    return main;
+}
+
+MainWindow *theMain()
+{
+    return sessionWindow().data();
+}
+
+// An opener of the program, called from the session window while no window is modal.
+Step call(const std::function<void()> &opener)
+{
+    return {[]() -> QWidget * { return QApplication::activeModalWidget() ? nullptr : theMain(); },
+            [opener](QWidget *) { opener(); }};
+}
+
+// A window of the table: its class, the steps that open it through the program, and the buttons
+// of its ways (empty: the window has no such way).
+struct WindowCase
+{
+    QString className;
+    QString openedBy;
+    std::function<QList<Step>()> open;
+    QString cancel;
+    QString save;
+    // The question the window asks before it closes, answered yes as a user who means it.
+    QString asks;
+};
+
+Data::Appoint &theVisit()
+{
+    static Data::Appoint visit;
+    return visit;
+}
+
+Step mainAction(MainWindow::Action action)
+{
+    return call([action] { theMain()->statusBarAction(theMain()->actionByCode(action)); });
+}
+
+// The treatment card of the visit, as the calendar opens it.
+Step treatmentCard()
+{
+    return call([] { theMain()->openTreatmentCard(theVisit()); });
+}
+
+// The chooser of the treatment card's "lisa ravidokument": the first template, OK.
+Step chooseFirstDocument()
+{
+    return {[]() -> QWidget * {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    auto *box = qobject_cast<QMessageBox *>(window);
+                    auto *table = box && box->isVisible() ? box->findChild<QAbstractItemView *>(QStringLiteral("documents")) : nullptr;
+                    if (table && table->model() && table->model()->rowCount() > 0)
+                        return box;
+                }
+                return nullptr;
+            },
+            [](QWidget *box) {
+                auto *table = box->findChild<QAbstractItemView *>(QStringLiteral("documents"));
+                table->selectionModel()->select(table->model()->index(0, 2),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                QTest::mouseClick(static_cast<QMessageBox *>(box)->button(QMessageBox::Ok), Qt::LeftButton);
+            }};
+}
+
+// A stored referral of the visit's patient opened from the treatment card, as its referral button
+// opens one: a referral to a specialist, whose studies the firm may bill at once.
+Step storedReferral()
+{
+    return {[] { return shownWindow(QStringLiteral("ToothDialog")); },
+            [](QWidget *card) {
+                Data::Directive directive;
+                directive.setType(1);
+                directive.setClientId(quint32(theVisit().patientId()));
+                ToothCardPlaces::installed().storedReferral(theVisit(), directive, card);
+            }};
+}
+
+Calendar *theCalendar()
+{
+    return theMain()->form()->calendar;
+}
+
+// A visit of the calendar that is only booked, which its menu may delete.
+Data::Appoint bookedVisit()
+{
+    for (const Data::Appoint &visit : theCalendar()->appointments()) {
+        const int status = visit.appStatusId();
+        if (visit.appId() != 0 && visit.patientId() != 0 && (status == 0 || status == 1 || status == 10))
+            return visit;
+    }
+    return Data::Appoint();
+}
+
+// An entry of the visit's menu in the calendar.
+Step visitMenu(AppointContextMenu::ActionId entry)
+{
+    return call([entry] {
+        AppointContextMenu menu(theVisit(), theCalendar());
+        menu.runAction(entry);
+    });
+}
+
+QList<WindowCase> windowCases()
+{
+    using Action = MainWindow::Action;
+    return {
+        {QStringLiteral("ToothDialog"), QStringLiteral("the calendar's treatment card"),
+         [] { return QList<Step>{treatmentCard()}; }, QString(), QString()},
+        {QStringLiteral("DocumentDialog"), QStringLiteral("the treatment card's \"lisa ravidokument\", its chooser's OK"),
+         [] { return QList<Step>{treatmentCard(), click(QStringLiteral("ToothDialog"), QStringLiteral("addTreatDoc")), chooseFirstDocument()}; },
+         QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("BillPayDialog"), QStringLiteral("the session window's bill payment of the visit"),
+         [] { return QList<Step>{call([] { theMain()->openBillPayment(theVisit()); })}; }, QString(), QString()},
+        {QStringLiteral("BillQuickDialog"), QStringLiteral("the stored referral's quick bill"),
+         [] {
+             return QList<Step>{treatmentCard(),
+                                storedReferral(),
+                                click(QStringLiteral("DirectiveDialog"), QStringLiteral("directiveQuickBill"))};
+         },
+         QString(), QString()},
+        {QStringLiteral("DirectiveDialog"), QStringLiteral("the treatment card's stored referral"),
+         [] {
+             return QList<Step>{treatmentCard(), storedReferral()};
+         },
+         QString(), QString()},
+        {QStringLiteral("PicturesSettings"), QStringLiteral("the treatment card's picture strip's settings button"),
+         [] { return QList<Step>{treatmentCard(), click(QStringLiteral("ToothDialog"), QStringLiteral("buttonSettings"))}; },
+         QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("TimeSlotNote"), QStringLiteral("the calendar's note opener"),
+         [] {
+             return QList<Step>{call([] {
+                 Data::WorkScheduleTimeSlotNote note;
+                 CalendarSchedules::installed().openNote(theMain(), note);
+             })};
+         },
+         QStringLiteral("cancelBtn"), QString()},
+        {QStringLiteral("SMSWidget"), QStringLiteral("the visit menu's message panel"),
+         [] {
+             return QList<Step>{call([] { AppointHooks::installed().messagePanel(theMain(), theVisit().appPat(), theVisit(), {}); })};
+         },
+         QString(), QString()},
+        {QStringLiteral("NotificationWidget"), QStringLiteral("the calendar's \"Saada arstile teade\""),
+         [] { return QList<Step>{call([] { AppointHooks::installed().notifyUser(theMain(), uint(theVisit().patientId()), 0); })}; },
+         QStringLiteral("close"), QString()},
+        {QStringLiteral("DigiluguWidget"), QStringLiteral("the visit menu's digital referrals"),
+         [] { return QList<Step>{call([] { AppointHooks::installed().healthRecords(theMain(), theVisit().appPat()); })}; },
+         QString(), QString()},
+        {QStringLiteral("PatientDialog"), QStringLiteral("the patient actions' card of a patient"),
+         [] { return QList<Step>{call([] { PatientActions::openPatient(theMain(), uint(theVisit().patientId())); })}; },
+         // The card opens to be read; its save button shows only once the user edits.
+         QStringLiteral("closeButton"), QString()},
+        {QStringLiteral("SystemInfoWidget"), QStringLiteral("\"Systeemiinfo\""),
+         [] { return QList<Step>{mainAction(Action::Systeminfo)}; }, QString(), QString()},
+        {QStringLiteral("UserSettingsDialog"), QStringLiteral("the own settings action"),
+         [] { return QList<Step>{mainAction(Action::UserSettings)}; }, QString(), QString()},
+        {QStringLiteral("ZuveloMaintainerDialog"), QStringLiteral("the maintainer action"),
+         [] { return QList<Step>{mainAction(Action::ZuveloMaintainer)}; }, QStringLiteral("Sulge"), QString()},
+        {QStringLiteral("ManagerDialog"), QStringLiteral("\"Juhataja\""),
+         [] { return QList<Step>{mainAction(Action::Manager)}; }, QString(), QString()},
+        {QStringLiteral("CommunicationWindow"), QStringLiteral("\"SMS/e-post\""),
+         [] { return QList<Step>{mainAction(Action::Communications)}; }, QString(), QString()},
+        {QStringLiteral("ImportExportWindow"), QStringLiteral("\"Import/Eksport\""),
+         [] { return QList<Step>{mainAction(Action::ImportExport)}; }, QString(), QString()},
+        {QStringLiteral("PrintSchedule"), QStringLiteral("\"Töögraafik\""),
+         [] { return QList<Step>{mainAction(Action::Schedule)}; }, QString(), QString()},
+        {QStringLiteral("MaterialsDialog"), QStringLiteral("\"Materjalid\""),
+         [] { return QList<Step>{mainAction(Action::Materials)}; }, QString(), QString()},
+        {QStringLiteral("LogDataList"), QStringLiteral("\"Logi\""),
+         [] { return QList<Step>{mainAction(Action::LogData)}; }, QString(), QString()},
+        {QStringLiteral("BillAdminDialog"), QStringLiteral("\"Arved\""),
+         [] { return QList<Step>{mainAction(Action::Bills)}; }, QString(), QString()},
+        {QStringLiteral("EtervisList"), QStringLiteral("\"E-tervis\""),
+         [] { return QList<Step>{mainAction(Action::Etervis)}; }, QString(), QString()},
+        {QStringLiteral("SettingsDialog"), QStringLiteral("the firm's settings action"),
+         [] { return QList<Step>{mainAction(Action::CompanySettings)}; }, QString(), QString()},
+        {QStringLiteral("SearchImplantDialog"), QStringLiteral("the implant search action"),
+         [] { return QList<Step>{mainAction(Action::SearchImp)}; }, QString(), QString()},
+        {QStringLiteral("ToothPrintDialog"), QStringLiteral("the treatment card's print button"),
+         [] { return QList<Step>{treatmentCard(), click(QStringLiteral("ToothDialog"), QStringLiteral("buttonPrintVisit"))}; },
+         QStringLiteral("reject"), QString()},
+        {QStringLiteral("SearchPatient"), QStringLiteral("the session window's quick bill"),
+         [] { return QList<Step>{mainAction(Action::BillQuick)}; }, QStringLiteral("reject"), QString()},
+        {QStringLiteral("BillDialog"), QStringLiteral("the calendar's bill editor of the visit"),
+         [] {
+             return QList<Step>{call([] {
+                 Data::Bill bill;
+                 bill.setType(Data::Bill::SalesBill);
+                 AppointHooks::installed().billEditor(theMain(), theVisit(), bill, true, Data::BillRowList());
+             })};
+         },
+         QString(), QString()},
+        {QStringLiteral("AppointDialog"), QStringLiteral("the visit menu's \"Visiit\""),
+         [] { return QList<Step>{visitMenu(AppointContextMenu::Visit)}; }, QStringLiteral("buttonCancel"), QString()},
+        {QStringLiteral("AppointDeleteDialog"), QStringLiteral("the visit menu's deletion of a booked visit"),
+         [] {
+             return QList<Step>{call([] {
+                 AppointContextMenu menu(bookedVisit(), theCalendar());
+                 menu.runAction(AppointContextMenu::Delete);
+             })};
+         }, QStringLiteral("reject"), QString()},
+        {QStringLiteral("RadiologyStudyDialog"), QStringLiteral("the visit menu's radiology order"),
+         [] { return QList<Step>{visitMenu(AppointContextMenu::Radiology)}; }, QString(), QString()},
+        {QStringLiteral("ManageReservWidget"), QStringLiteral("\"Reserveeringud\", its list in the session window's box"),
+         [] { return QList<Step>{mainAction(Action::ManageReserv)}; }, QStringLiteral("reject"), QString()},
+        {QStringLiteral("BroadcastMessageDialog"), QStringLiteral("the system information's broadcast button"),
+         [] { return QList<Step>{mainAction(Action::Systeminfo), click(QStringLiteral("SystemInfoWidget"), QStringLiteral("Broadcast a message"))}; },
+         QStringLiteral("reject"), QString()},
+        {QStringLiteral("OrganizationEConsultListDialog"), QStringLiteral("the e-consultations menu's list"),
+         [] { return QList<Step>{mainAction(Action::OrganizationEConsultList)}; }, QString(), QString()},
+        {QStringLiteral("OrganizationEConsultResourcesDialog"), QStringLiteral("the e-consultations menu's resources"),
+         [] { return QList<Step>{mainAction(Action::OrganizationEConsultResources)}; }, QString(), QString()},
+        {QStringLiteral("PatientReferralsDialog"), QStringLiteral("the treatment card's referrals of the patient"),
+         [] {
+             return QList<Step>{treatmentCard(),
+                                {[] { return shownWindow(QStringLiteral("ToothDialog")); },
+                                 [](QWidget *card) { ToothCardPlaces::installed().referrals(theVisit(), card); }}};
+         },
+         QString(), QString()},
+        {QStringLiteral("ReferralCreationDialog"), QStringLiteral("the patient's new national referral"),
+         [] { return QList<Step>{call([] { Zuvelo::openReferralCreation(theMain(), theVisit().appPat()); })}; },
+         QString(), QString(), QStringLiteral("Soovid sulgeda akna?")},
+        {QStringLiteral("EtervisResourceSettingsDialog"), QStringLiteral("the e-health list's resource settings button"),
+         [] {
+             return QList<Step>{mainAction(Action::Etervis), click(QStringLiteral("EtervisList"), QStringLiteral("btnResourceSettings"))};
+         },
+         QString(), QString()},
+    };
+}
+
+// Window classes of the program this table does not open, each with why.
+const QMap<QString, QString> &leftOut()
+{
+    // Opened only from inside another window, by a way this table does not walk yet.
+    const auto notWalkedYet = [](const char *from) { return QStringLiteral("not walked yet: opened from ") + QLatin1String(from); };
+    static const QMap<QString, QString> reasons{
+        {QStringLiteral("Dicom3DSubmissionDialog"), QStringLiteral("a 3D scanner's study found in the device's folder by the X-ray sources")},
+        {QStringLiteral("ErrorDialog"), QStringLiteral("shown only when a query to a national service fails")},
+        {QStringLiteral("FavoritePopup"), QStringLiteral("a field's popup of favourites: a click outside ends it, it has none of these ways")},
+        {QStringLiteral("MainWindow"), QStringLiteral("the session window itself: every row asks it is alive after")},
+        {QStringLiteral("PictureWindow"), QStringLiteral("the X-ray station's session window, made in place of the main window at login (its own test)")},
+        {QStringLiteral("TeamViewerDialog"), QStringLiteral("starts or fetches the remote support program outside the client (its own test runs it with its seams)")},
+        {QStringLiteral("TerminalDialog"), QStringLiteral("a card payment on the payment terminal, which needs the terminal or its stand-in (the payments' tests)")},
+        {QStringLiteral("XRayPoller"), QStringLiteral("a watcher of an X-ray device's folder; a window only for the device manager's view")},
+        {QStringLiteral("BillMailDialog"), notWalkedYet("the bill editor's e-mail button of a saved bill")},
+        {QStringLiteral("CitoBasketConfirmDialog"), notWalkedYet("the supplier order basket's sending")},
+        {QStringLiteral("CitoBasketMessagesDialog"), notWalkedYet("the supplier order's back orders")},
+        {QStringLiteral("ComboBoxDialog"), notWalkedYet("a choice asked inside the visit window and the e-health resource settings")},
+        {QStringLiteral("CompanyDialog"), notWalkedYet("the patient card's payer companies")},
+        {QStringLiteral("ContractsWidget"), notWalkedYet("the pay window's payment contract")},
+        {QStringLiteral("DateEditDialog"), notWalkedYet("a date asked inside the visit window")},
+        {QStringLiteral("DirectiveAnswerDialog"), notWalkedYet("a digital referral's answer button, shown once the firm's e-health OID is set")},
+        {QStringLiteral("EConsultAnswerCreationDialog"), notWalkedYet("answering a consultation of the organisation's e-consultation list")},
+        {QStringLiteral("EtervisResourceAddDialog"), notWalkedYet("the e-health resource settings")},
+        {QStringLiteral("EtervisResourceDoctorsDialog"), notWalkedYet("the e-health resource settings")},
+        {QStringLiteral("EtervisResourceEditDialog"), notWalkedYet("the e-health resource settings")},
+        {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
+        {QStringLiteral("GiftCardDialog"), notWalkedYet("the cash desk's and a payment's gift card sale")},
+        {QStringLiteral("HKProteesOrder"), notWalkedYet("the bill list's Fund order tree")},
+        {QStringLiteral("Import20022Dialog"), notWalkedYet("the money files window's bank statement import, after a file is chosen")},
+        {QStringLiteral("IpAccessDialog"), notWalkedYet("the firm settings' address rules page")},
+        {QStringLiteral("MassMessagePreviewDialog"), notWalkedYet("the mass message's preview")},
+        {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's new material button, not offered to this table's user")},
+        {QStringLiteral("MaterialsBasketImportDialog"), notWalkedYet("the supplier order's basket import")},
+        {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
+        {QStringLiteral("PaymentDialog"), notWalkedYet("the pay window's payment of a bill")},
+        {QStringLiteral("PicturesDialog"), notWalkedYet("a stored picture opened from the picture strip")},
+        {QStringLiteral("PicturesFileDialog"), notWalkedYet("the picture strip's upload, after files are chosen in the system's file chooser")},
+        {QStringLiteral("ProofDialog"), notWalkedYet("a stored attendance certificate of a visit on the treatment card")},
+        {QStringLiteral("RTAContract"), notWalkedYet("the bill list's Fund contract tree")},
+        {QStringLiteral("RTAOrder"), notWalkedYet("the bill list's Fund order tree")},
+        {QStringLiteral("RadiologyDeviceEditor"), notWalkedYet("the radiology devices of the firm settings")},
+        {QStringLiteral("RecipeDialog"), notWalkedYet("a prescription of the documents panel")},
+        {QStringLiteral("ReferralAnswersDialog"), notWalkedYet("a referral's answers in the patient's referrals")},
+        {QStringLiteral("ReserveSlots"), notWalkedYet("the reservations list's adding")},
+        {QStringLiteral("SMSViewDialog"), notWalkedYet("a message of the messages list")},
+        {QStringLiteral("ServicePicker"), notWalkedYet("the national referral's service choice")},
+        {QStringLiteral("SickLeaveDialog"), notWalkedYet("the documents panel's sick leave")},
+        {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
+        {QStringLiteral("TimeSlotSearchDialog"), notWalkedYet("the free time search of the slot panel and the reservations")},
+        {QStringLiteral("WorkProfile"), notWalkedYet("the work plan of the own settings and the manager's work schedule")},
+        {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
+    };
+    return reasons;
+}
+
+// The window classes of the program's sources: every class deriving from QDialog, PersistentDialog,
+// QMainWindow or QMessageBox, and every class that deletes itself on close or makes itself a
+// window of its own.
+QSet<QString> windowClassesOfTheSources()
+{
+    static const QRegularExpression derived(
+        QStringLiteral(R"(\bclass\s+(\w+)\s*(?:final\s*)?:[^{;]*?\bpublic\s+(?:\w+::)*(?:QDialog|PersistentDialog|QMainWindow|QMessageBox)\b)"));
+    static const QRegularExpression definition(QStringLiteral(R"(\n(\w+)::(?:\w+|~\w+)\s*\([^;{]*\)[^;{]*\{)"));
+    static const QRegularExpression onItself(
+        QStringLiteral(R"((?<![\w>.])(?:this->)?(?:setAttribute\(Qt::WA_DeleteOnClose(?:\s*,\s*true)?\)|setWindowFlags\(Qt::Window\b))"));
+    QSet<QString> classes;
+    QDirIterator files(QStringLiteral(ZUVELO_SOURCE_DIR "/client/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = derived.globalMatch(text); match.hasNext();)
+            classes.insert(match.next().captured(1));
+        for (auto match = onItself.globalMatch(text); match.hasNext();) {
+            const int at = match.next().capturedStart();
+            QString owner;
+            for (auto def = definition.globalMatch(text); def.hasNext();) {
+                const QRegularExpressionMatch found = def.next();
+                if (found.capturedStart() > at)
+                    break;
+                owner = found.captured(1);
+            }
+            if (!owner.isEmpty())
+                classes.insert(owner);
+        }
+    }
+    // A window its opener makes one: made with `new` and set to delete itself or to be a window.
+    static const QRegularExpression madeWindow(
+        QStringLiteral(R"(\b(\w+)\s*=\s*new\s+(?:\w+::)*(\w+)\b[^;]*;((?:[^}]|\}(?!\n\}))*?)\b\1->(?:setAttribute\(Qt::WA_DeleteOnClose|setWindowFlags\(Qt::Window\b))"));
+    static const QRegularExpression qtClass(QStringLiteral("^Q[A-Z]"));
+    QDirIterator openers(QStringLiteral(ZUVELO_SOURCE_DIR "/client/src"), {QStringLiteral("*.cpp")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (openers.hasNext()) {
+        QFile file(openers.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = madeWindow.globalMatch(text); match.hasNext();) {
+            const QString name = match.next().captured(2);
+            if (!qtClass.match(name).hasMatch())
+                classes.insert(name);
+        }
+    }
+    classes.remove(QStringLiteral("PersistentDialog"));
+    return classes;
+}
+
+class TestEveryWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void everyWindowClassIsInTheTableOrLeftOut();
+    void openedAndClosed_data();
+    void openedAndClosed();
+
+private:
+    void closeWhatIsLeft();
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<DevServerThread> m_server;
+    std::unique_ptr<AppRun> m_run;
+    QPointer<MainWindow> m_main;
+};
+
+} // namespace
+
+void TestEveryWindow::initTestCase()
+{
+    m_home = std::make_unique<TestHome>();
+    // The referral shows its quick bill where the firm bills its studies so.
+    addRunSetting(Data::Setting(Data::FirmLevel, "Directive/quickBill", true));
+    ApplicationSeams seams;
+    seams.beforeLinkStart = servedLinkStart(m_server, [](DevServerThread *server) {
+        bool installed = false;
+        server->run([&installed](DevServer &stand, Store &store) {
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            installed = installStandIn(stand, StandInOptions());
+        });
+        QVERIFY(installed);
+    });
+    m_run = std::make_unique<AppRun>(QStringList(), seams, false);
+    QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
+    m_main = (*m_run)->sessionWindow();
+    QVERIFY(m_main);
+    sessionWindow() = m_main;
+    theVisit() = demoVisitOf(m_server.get(), [](const Data::Patient &patient) { return !patient.patientCode().isEmpty(); });
+    QVERIFY(theVisit().id() != 0);
+    ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
+}
+
+void TestEveryWindow::cleanupTestCase()
+{
+    closeWhatIsLeft();
+    ToothDialog::setCloseQuestionRun(nullptr);
+    sessionWindow() = nullptr;
+    m_server.reset();
+    m_run.reset();
+    m_home.reset();
+}
+
+void TestEveryWindow::cleanup()
+{
+    closeWhatIsLeft();
+}
+
+// The windows a row opened on its way (the treatment card under its document) close before the next.
+void TestEveryWindow::closeWhatIsLeft()
+{
+    for (int round = 0; round < 20; ++round) {
+        QWidget *open = QApplication::activeModalWidget();
+        if (!open) {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window != m_main && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup)
+                    open = window;
+            }
+        }
+        if (!open)
+            return;
+        QPointer<QWidget> closing(open);
+        closing->close();
+        // A window that asks before it closes is put away without its question.
+        if (closing && closing->isVisible())
+            closing->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), 10000);
+    }
+}
+
+void TestEveryWindow::everyWindowClassIsInTheTableOrLeftOut()
+{
+    QSet<QString> covered;
+    for (const WindowCase &row : windowCases())
+        covered.insert(row.className);
+    const QSet<QString> found = windowClassesOfTheSources();
+    QStringList missing;
+    for (const QString &name : found) {
+        if (!covered.contains(name) && !leftOut().contains(name))
+            missing << name;
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("window classes neither in the table nor left out: ") + missing.join(QStringLiteral(", "))));
+    QStringList stale;
+    for (const QString &name : covered + QSet<QString>(leftOut().keyBegin(), leftOut().keyEnd())) {
+        if (!found.contains(name))
+            stale << name;
+    }
+    stale.sort();
+    QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("named but not a window class of the sources: ") + stale.join(QStringLiteral(", "))));
+}
+
+void TestEveryWindow::openedAndClosed_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("way");
+    const QList<WindowCase> cases = windowCases();
+    for (int i = 0; i < cases.size(); ++i) {
+        QList<Way> ways;
+        if (!cases.at(i).cancel.isEmpty())
+            ways << Way::Cancel;
+        if (!cases.at(i).save.isEmpty())
+            ways << Way::Save;
+        ways << Way::Escape << Way::OwnClose;
+        for (Way way : ways)
+            QTest::addRow("%s/%s", qPrintable(cases.at(i).className), qPrintable(wayName(way))) << i << int(way);
+    }
+}
+
+void TestEveryWindow::openedAndClosed()
+{
+    QFETCH(int, row);
+    QFETCH(int, way);
+    const WindowCase window = windowCases().at(row);
+    QPointer<QWidget> target;
+    bool reached = false;
+    bool escapeKeptIt = false;
+    QList<Step> steps = window.open();
+    steps << Step{[&window] { return shownWindow(window.className); },
+                  [&target, &reached, &escapeKeptIt, &window, way](QWidget *shown) {
+                      target = shown;
+                      reached = true;
+                      switch (Way(way)) {
+                      case Way::Cancel:
+                      case Way::Save: {
+                          QAbstractButton *button = buttonOf(shown, Way(way) == Way::Cancel ? window.cancel : window.save);
+                          QVERIFY2(button, "the way's button is not there");
+                          QTest::mouseClick(button, Qt::LeftButton);
+                          break;
+                      }
+                      case Way::Escape: {
+                          QWidget *focused = shown->focusWidget() ? shown->focusWidget() : shown;
+                          QTest::keyClick(focused, Qt::Key_Escape);
+                          // Esc closes a dialog; a window of another kind stays.
+                          escapeKeptIt = !qobject_cast<QDialog *>(shown) && shown->isVisible();
+                          break;
+                      }
+                      case Way::OwnClose: {
+                          // As the title bar asks: a close event to the native window.
+                          QCloseEvent event;
+                          QApplication::sendEvent(shown->windowHandle(), &event);
+                          break;
+                      }
+                      }
+                  }};
+    if (!window.asks.isEmpty()) {
+        steps << Step{[&window]() -> QWidget * {
+                          auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                          return box && box->text() == window.asks ? box : nullptr;
+                      },
+                      [](QWidget *box) {
+                          QAbstractButton *yes = static_cast<QMessageBox *>(box)->button(QMessageBox::Yes);
+                          QTest::mouseClick(yes ? yes : static_cast<QMessageBox *>(box)->defaultButton(), Qt::LeftButton);
+                      }};
+    }
+    // Seen while the windows it was opened from still run: the window is gone (or, Esc on a
+    // window that is no dialog, still there).
+    bool ended = false;
+    steps << Step{[&target, &escapeKeptIt]() -> QWidget * {
+                      return escapeKeptIt || !target || !target->isVisible() ? theMain() : nullptr;
+                  },
+                  [&ended, &target, &escapeKeptIt](QWidget *) { ended = !escapeKeptIt || (target && target->isVisible()); }};
+    StepRunner runner(steps, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(runner.done() || runner.gaveUp(), 60000);
+    QVERIFY2(reached, qPrintable(QStringLiteral("step %1 of %2 not reached").arg(runner.reached() + 1).arg(steps.size() - 1)));
+    QVERIFY2(!runner.gaveUp() && ended,
+             qPrintable(QStringLiteral("the way did not end; asked: ") + runner.asked().join(QStringLiteral(" | "))));
+    // The program runs on: its session window is there and answers, its link is up.
+    QVERIFY(m_main);
+    QVERIFY(m_main->isVisible());
+    bool answered = false;
+    QTimer::singleShot(0, m_main, [&answered] { answered = true; });
+    QTRY_VERIFY(answered);
+    QCOMPARE(Socket::instance()->linkState(), int(Socket::Connected));
+}
+
+QTEST_APPLESS_MAIN(TestEveryWindow)
+#include "tst_everywindow.moc"
