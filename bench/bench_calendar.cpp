@@ -298,7 +298,7 @@ int main(int argc, char **argv)
     report("full repaint", repaint.first, repaint.second, 1.5);
     report("scrolling a day row by row", scroll.first / qMax(1, scrollSteps), scroll.second / qMax(1, bareSteps), 1.5);
     report("day change, relay to painted", dayChange.first, dayChange.second, 1.5);
-    std::printf("%-40s %9.2f ms per step   bare QListView   %9.2f ms   ratio %.2f (goal <= 2; %d entries listed, %d and %d "
+    std::printf("%-40s %9.2f ms per step   bare QListView   %9.2f ms   ratio %.2f (goal <= 1.5; %d entries listed, %d and %d "
                 "paints)\n",
                 "waiting list, one announcement painted", pair.first, pair.second, pair.first / pair.second, waiting.rowCount(),
                 listPaints.paints, barePaints.paints);

@@ -124,7 +124,7 @@ int main(int argc, char **argv)
             page.repaint();
         });
     std::printf("clinics page reload of %d clinics with %d KB logos to shown: %.1f ms, bare insert loop and logo files "
-                "%.1f ms, ratio %.2f (goal <= 2)\n",
+                "%.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Clinics, int(logos.first().size() / 1024), reload.first, reload.second, reload.first / reload.second);
     return 0;
 }

@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     }
     const QPair<double, double> times = Bench::medianInTurns(7, work, baseline);
     std::printf("e-health state list of %d rows to the sized tab: %.1f ms; bare item model in a tree view: %.1f ms; "
-                "ratio %.2f (goal <= 2)\n",
+                "ratio %.2f (goal <= 1.5)\n",
                 Rows, times.first, times.second, times.first / times.second);
     return 0;
 }

@@ -96,9 +96,9 @@ int main(int argc, char **argv)
     const auto scrolled = Bench::medianInTurns(Rounds, [&] { scrollThrough(&view); }, [&] { scrollThrough(&bareView); });
 
     std::printf("message list of %d, model set until painted: %.1f ms, bare QSqlQueryModel in a QTableView %.1f ms, "
-                "ratio %.2f (goal <= 2)\n",
+                "ratio %.2f (goal <= 1.5)\n",
                 Messages, painted.first, painted.second, painted.first / painted.second);
-    std::printf("scrolling it page by page: %.1f ms, bare %.1f ms, ratio %.2f (goal <= 2)\n", scrolled.first, scrolled.second,
+    std::printf("scrolling it page by page: %.1f ms, bare %.1f ms, ratio %.2f (goal <= 1.5)\n", scrolled.first, scrolled.second,
                 scrolled.first / scrolled.second);
     return 0;
 }

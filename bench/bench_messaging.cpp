@@ -236,7 +236,7 @@ int main(int argc, char **argv)
                 "QTableView over a QSqlQueryModel %.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Records, listed.first, listed.second, listed.first / listed.second);
     std::printf("notices: %d threads pushed until the sorted panel is painted: %.1f ms, a plain sorted model in "
-                "a bare QTreeView %.1f ms, ratio %.2f (goal <= 2)\n",
+                "a bare QTreeView %.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Records, shown.first, shown.second, shown.first / shown.second);
     return 0;
 }
