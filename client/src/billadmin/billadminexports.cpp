@@ -102,13 +102,6 @@ EInvoice::Parties eInvoiceParties(const Data::Bill &bill, bool standardBooks)
 
 } // namespace
 
-QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByPatient,
-                                         const QString &defaultPaymentType, bool standardBooks)
-{
-    return EInvoice::invoiceElement(bill, paidByPatient, defaultPaymentType, standardBooks,
-                                    eInvoiceParties(bill, standardBooks));
-}
-
 void BillAdminDialog::on_exportMeritXML_clicked()
 {
     exportBillsXML(false);
@@ -175,12 +168,14 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
         if (bills.first().status().status() == Data::BillDeleted)
             continue;
         // What the standard would refuse is not cut to fit: the bill stays out, named, for the user to mend.
-        const QStringList problems = EInvoice::invoiceProblems(bills.first(), eInvoiceParties(bills.first(), standardBooks));
+        // The parties are looked up once a bill: the check and the invoice read the same ones.
+        const EInvoice::Parties parties = eInvoiceParties(bills.first(), standardBooks);
+        const QStringList problems = EInvoice::invoiceProblems(bills.first(), parties);
         if (!problems.isEmpty()) {
             refused += problems;
             continue;
         }
-        document += writeEInvoiceXml(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks);
+        document += EInvoice::invoiceElement(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks, parties);
         ++invoices;
         totalCents += EInvoice::totalCents(bills.first(), serviceDecimals());
     }

@@ -195,7 +195,8 @@ QString fineRate(const QString &setting, bool standardBooks)
     QString rate = setting;
     rate.replace(QLatin1Char(','), QLatin1Char('.'));
     rate.remove(QLatin1Char('%'));
-    rate.remove(QRegularExpression(QStringLiteral("\\s")));
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    rate.remove(space);
     return rate;
 }
 
@@ -223,23 +224,26 @@ QStringList invoiceProblems(const Data::Bill &bill, const Parties &parties)
     tooLong(number, 100, QStringLiteral("arve number"));
     tooLong(bill.parameter(QStringLiteral("bComm")).trimmed(), 100, QStringLiteral("kommentaar"));
     const QString reference = bill.parameter(QStringLiteral("ref"));
-    if (!reference.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9]{1,20}$")).match(reference).hasMatch())
+    // The patterns are compiled once: an export checks a month of bills.
+    static const QRegularExpression referencePattern(QStringLiteral("^[0-9]{1,20}$"));
+    static const QRegularExpression ratePattern(QStringLiteral("^-?([0-9]+(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$"));
+    static const QRegularExpression accountPattern(QStringLiteral("^[0-9A-Z]{0,35}$"));
+    static const QRegularExpression descriptionPattern(QStringLiteral("^[\\x{20}-\\x{FF}\\x{160}\\x{161}\\x{17D}\\x{17E}]{0,210}$"));
+    if (!reference.isEmpty() && !referencePattern.match(reference).hasMatch())
         problems << label + QStringLiteral("viitenumber \"%1\" ei ole kuni 20-kohaline number").arg(reference);
     if (!bill.billStarted().isValid())
         problems << label + QStringLiteral("arve kuupäev puudub");
     if (!parties.fineRate.isEmpty()
-        && !QRegularExpression(QStringLiteral("^-?([0-9]+(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$")).match(parties.fineRate).hasMatch())
+        && !ratePattern.match(parties.fineRate).hasMatch())
         problems << label + QStringLiteral("viivise määr \"%1\" ei ole kuni kahe komakohaga arv").arg(parties.fineRate);
     const QString account = Iban::electronic(parties.account);
-    if (!QRegularExpression(QStringLiteral("^[0-9A-Z]{0,35}$")).match(account).hasMatch())
+    if (!accountPattern.match(account).hasMatch())
         problems << label + QStringLiteral("kliiniku pangakonto \"%1\" ei sobi e-arvele (kuni 35 numbrit ja suurtähte)").arg(account);
     // Every invoice is written payable: without the clinic's account it could not be paid by bank.
     if (account.isEmpty())
         problems << label + QStringLiteral("kliiniku pangakonto puudub, arvet ei saa ülekandega tasuda");
     const QString description = QStringLiteral("Arve number ") + number;
-    if (!QRegularExpression(QStringLiteral("^[\\x{20}-\\x{FF}\\x{160}\\x{161}\\x{17D}\\x{17E}]{0,210}$"))
-             .match(xmlText(description))
-             .hasMatch())
+    if (!descriptionPattern.match(xmlText(description)).hasMatch())
         problems << label + QStringLiteral("makse selgitus \"%1\" ei sobi e-arvele").arg(description);
     if (bill.rows().isEmpty())
         problems << label + QStringLiteral("arvel ei ole ridu");
