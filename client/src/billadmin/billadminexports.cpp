@@ -5,6 +5,7 @@
 #include "client/src/billadmin/einvoice.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/companymodel.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/kit/loadingoverlay.h"
@@ -131,6 +132,8 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
     folder = withSeparator(folder);
 
     const QDateTime now = Socket::dateTime();
+    // Every bill of a month names the same few cities and clinics: each is read once for the run.
+    const LookupMemo keepLookups;
     QString document = EInvoice::documentStart(now);
     int invoices = 0;
     qint64 totalCents = 0;
@@ -175,7 +178,11 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
             refused += problems;
             continue;
         }
-        document += EInvoice::invoiceElement(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks, parties);
+        EInvoice::appendInvoice(&document, bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks, parties);
+        // A month's file is megabytes: its room is taken once, by the first invoice's size, not in
+        // steps that copy what was written.
+        if (invoices == 0)
+            document.reserve(int(document.size() * 1.1 * (listed.size() + 1)));
         ++invoices;
         totalCents += EInvoice::totalCents(bills.first(), serviceDecimals());
     }
