@@ -138,6 +138,8 @@ int main(int argc, char **argv)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(dir.filePath(QStringLiteral("cache.db")));
     db.open();
+    // The cache as the application opens it: its lists' temporary tables are kept in memory.
+    QSqlQuery(QStringLiteral("PRAGMA temp_store = MEMORY"));
     Model model;
     model.doctorListModel()->setUsers({user(2, "Mari", "Maasikas"), user(3, "Kati", "Karu"), user(4, "Jaan", "Tamm")});
     QSqlQuery query;
