@@ -41,8 +41,7 @@ QString NotificationModel::timeText(const QDateTime &time) const
     // "Now" is the server's.
     if (time > Socket::dateTime().addDays(-1))
         return time.toString(QStringLiteral("hh:mm"));
-    return time.toString(QStringLiteral("dd.MM.yyyy")) + (m_singleLine ? QStringLiteral(" ") : QStringLiteral("\n"))
-         + time.toString(QStringLiteral("hh:mm"));
+    return time.toString(m_singleLine ? QStringLiteral("dd.MM.yyyy hh:mm") : QStringLiteral("dd.MM.yyyy\nhh:mm"));
 }
 
 QVariant NotificationModel::data(const QModelIndex &index, int role) const
@@ -71,9 +70,16 @@ QVariant NotificationModel::data(const QModelIndex &index, int role) const
             return row->message;
         }
     case Qt::FontRole: {
-        QFont font = QApplication::font();
-        font.setWeight(row->unread ? 75 : 50);
-        return font;
+        const QFont application = QApplication::font();
+        if (!m_fontsMade || !(application == m_fontsOf)) {
+            m_fontsOf = application;
+            m_readFont = application;
+            m_readFont.setWeight(50);
+            m_unreadFont = application;
+            m_unreadFont.setWeight(75);
+            m_fontsMade = true;
+        }
+        return row->unread ? m_unreadFont : m_readFont;
     }
     case Qt::UserRole:
         return row->message;
