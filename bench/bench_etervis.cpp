@@ -1,5 +1,5 @@
 // The e-health documents list: an answer with a 10,000-row state list to the tab shown with its
-// columns sized to their contents, beside the same CSV split into a QStandardItemModel in a bare
+// columns sized to the rows in sight, beside the same CSV split into a QStandardItemModel in a bare
 // QTreeView with fixed column widths, both painted, timed in turns in the same run.
 
 #include "bench/benchtiming.h"
