@@ -210,7 +210,8 @@ QString billNumber(const Data::Bill &bill)
 
 QString isoDate(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // The fixed form, not a pattern read again for each of a month's dates.
+    return date.toString(Qt::ISODate);
 }
 
 // A quantity as the bill holds it, or a unit price as the row is reckoned with, up to the four
