@@ -38,8 +38,13 @@ QVariant NotificationModel::headerData(int section, Qt::Orientation orientation,
 
 QString NotificationModel::timeText(const QDateTime &time) const
 {
-    // "Now" is the server's.
-    if (time > Socket::dateTime().addDays(-1))
+    // "Now" is the server's, read again after a tenth of a second: a view measuring and painting a
+    // list asks for thousands of times at once, and the server's clock costs a local-time reckoning.
+    if (!m_dayAgoRead.isValid() || m_dayAgoRead.hasExpired(100)) {
+        m_dayAgo = Socket::dateTime().addDays(-1);
+        m_dayAgoRead.start();
+    }
+    if (time > m_dayAgo)
         return time.toString(QStringLiteral("hh:mm"));
     return time.toString(m_singleLine ? QStringLiteral("dd.MM.yyyy hh:mm") : QStringLiteral("dd.MM.yyyy\nhh:mm"));
 }

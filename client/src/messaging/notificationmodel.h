@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -68,4 +69,7 @@ private:
     mutable QFont m_readFont;
     mutable QFont m_unreadFont;
     mutable bool m_fontsMade = false;
+    // The server's time a day ago, as last read, and when it was read.
+    mutable QDateTime m_dayAgo;
+    mutable QElapsedTimer m_dayAgoRead;
 };
