@@ -1,5 +1,5 @@
-// A bill of 300 rows printed to PDF through the bill printout, beside the same texts laid out as
-// a QTextDocument table and printed to PDF, measured in the same run.
+// A bill of 300 rows printed to PDF through the bill printout, beside the same texts drawn with a
+// bare QPainter on a QPdfWriter, measured in the same run.
 
 #include "bench/benchtiming.h"
 #include "client/src/kit/modaldialogs.h"
@@ -9,10 +9,13 @@
 #include "data/records/billparts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPrinter>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
-#include <QTextDocument>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <cstdio>
 
@@ -51,27 +54,63 @@ Data::Bill bill()
     return result;
 }
 
-// The same texts as a plain document: the title, a table of the rows and the total.
-void asDocument(const QString &path, const Data::Bill &printed)
+// The same texts drawn plainly with a painter on a PDF writer, as a program without a printout
+// would draw a bill: the title, the table head, each row's code, description (wrapped when long),
+// price, amount and sum with a line under it, a new page when one is full, and the total.
+void bare(const QString &path, const Data::Bill &printed)
 {
-    QString html = QStringLiteral("<h3>TASULISE TEENUSE ARVE NR. A1001</h3><table width=\"100%\">"
-                                  "<tr><th>kood</th><th>kirjeldus</th><th>hind</th><th>kogus</th><th>summa</th></tr>");
-    for (const Data::BillRow &row : printed.rows())
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td align=right>%3</td><td align=right>%4</td>"
-                               "<td align=right>%5</td></tr>")
-                    .arg(QString::fromUtf8(row.serviceCode()), row.serviceDesc().toHtmlEscaped())
-                    .arg(row.price(), 0, 'f', 2)
-                    .arg(row.amount())
-                    .arg(row.price() * row.amount(), 0, 'f', 2);
-    html += QStringLiteral("</table><p>TASUDA JÄÄNUD: %1 EUR</p>").arg(printed.billSum(), 0, 'f', 2);
-    QTextDocument document;
-    document.setDefaultFont(QFont(QStringLiteral("Arial"), 8));
-    document.setHtml(html);
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    document.print(&printer);
+    QPdfWriter writer(path);
+    writer.setResolution(QPrinter(QPrinter::ScreenResolution).resolution());
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    const QFont font(QStringLiteral("Arial"), 8);
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(font, &writer);
+    const int width = writer.width();
+    const int bottom = writer.height() - 40;
+    const int descWidth = 370;
+    int y = 0;
+    painter.setFont(bold);
+    painter.drawText(0, y + metrics.ascent(), QStringLiteral("TASULISE TEENUSE ARVE NR. A1001"));
+    y += 2 * metrics.height();
+    const auto head = [&] {
+        painter.setFont(bold);
+        painter.drawText(0, y + metrics.ascent(), QStringLiteral("kood"));
+        painter.drawText(45, y + metrics.ascent(), QStringLiteral("kirjeldus"));
+        painter.drawText(475, y + metrics.ascent(), QStringLiteral("hind"));
+        painter.drawText(520, y + metrics.ascent(), QStringLiteral("kogus"));
+        painter.drawText(580, y + metrics.ascent(), QStringLiteral("summa"));
+        y += metrics.height();
+        painter.drawLine(0, y, width, y);
+        y += 3;
+        painter.setFont(font);
+    };
+    head();
+    for (const Data::BillRow &row : printed.rows()) {
+        const QRect desc = metrics.boundingRect(QRect(0, 0, descWidth, 10000), Qt::TextWordWrap, row.serviceDesc());
+        if (y + desc.height() > bottom) {
+            writer.newPage();
+            y = 0;
+            head();
+        }
+        painter.drawText(0, y + metrics.ascent(), QString::fromUtf8(row.serviceCode()));
+        painter.drawText(QRect(45, y, descWidth, desc.height()), Qt::TextWordWrap, row.serviceDesc());
+        painter.drawText(QRect(445, y, 60, metrics.height()), Qt::AlignRight, QString::number(row.price(), 'f', 2));
+        painter.drawText(QRect(525, y, 35, metrics.height()), Qt::AlignRight, QString::number(row.amount()));
+        painter.drawText(QRect(557, y, 70, metrics.height()), Qt::AlignRight,
+                         QString::number(row.price() * row.amount(), 'f', 2));
+        y += desc.height() + 1;
+        painter.drawLine(0, y, width, y);
+        y += 3;
+    }
+    if (y + 2 * metrics.height() > bottom) {
+        writer.newPage();
+        y = 0;
+    }
+    painter.setFont(bold);
+    painter.drawText(0, y + metrics.height() + metrics.ascent(),
+                     QStringLiteral("TASUDA JÄÄNUD: %1 EUR").arg(printed.billSum(), 0, 'f', 2));
 }
 
 } // namespace
@@ -95,9 +134,16 @@ int main(int argc, char *argv[])
     Print print;
     const QPair<double, double> times = Bench::medianInTurns(
         5, [&] { print.print(Print::BILL, QVariant::fromValue(printed), Print::PdfFile); },
-        [&] { asDocument(plain, printed); });
-    std::printf("bill of %d rows to PDF: %.1f ms; the same text as a QTextDocument to PDF: %.1f ms; ratio %.2f (goal <= 3)\n", Rows,
+        [&] { bare(plain, printed); });
+    std::printf("bill of %d rows to PDF: %.1f ms; the same texts with a bare QPainter on a QPdfWriter: %.1f ms; ratio %.2f "
+                "(goal <= 3)\n",
+                Rows,
                 times.first, times.second, times.first / times.second);
+    const auto pages = [](const QString &path) {
+        QFile pdf(path);
+        return pdf.open(QIODevice::ReadOnly) ? pdf.readAll().count("/Type /Page\n") : 0;
+    };
+    std::printf("PDF pages: %d (printout), %d (bare)\n", pages(file), pages(plain));
     ModalDialogs::install(ModalDialogs::Handlers());
     return 0;
 }

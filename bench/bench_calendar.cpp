@@ -2,8 +2,8 @@
 // a bare QTableView over a QStandardItemModel holding the same texts and spans, measured in the
 // same run: a full repaint, scrolling one day row by row, and a day change from the relay's list
 // to the grid painted; and the waiting list of 200 entries taking 50 single-visit announcements,
-// each repainted, beside a QListView over a QStringListModel of the same keys reset and sorted per
-// change. It also counts the patient look-ups the grid made (the visits come with
+// each repainted, beside a bare QTreeView (as the list's) over a QStringListModel of the same keys
+// with the changed row's text set in place; each step ends when its view has painted. It also counts the patient look-ups the grid made (the visits come with
 // their patients, so there must be none).
 
 #include "client/src/cache/model.h"
@@ -25,7 +25,6 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QListView>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTreeView>
@@ -262,8 +261,13 @@ int main(int argc, char **argv)
     QStringList keys;
     for (const Data::Appoint &entry : qAsConst(entries))
         keys << waiting.sortKey(entry);
-    QStringListModel bareKeys;
-    QListView bareList;
+    std::sort(keys.begin(), keys.end());
+    QStringListModel bareKeys(keys);
+    // The list's own kind of view, its rows of one height: a change repaints the changed row.
+    QTreeView bareList;
+    bareList.setUniformRowHeights(true);
+    bareList.setRootIsDecorated(false);
+    bareList.setHeaderHidden(true);
     bareList.setModel(&bareKeys);
     bareList.resize(305, 800);
     bareList.show();
@@ -272,6 +276,15 @@ int main(int argc, char **argv)
     PaintCounter barePaints;
     list.viewport()->installEventFilter(&listPaints);
     bareList.viewport()->installEventFilter(&barePaints);
+    // Each side's step ends when its own view has painted and what the change left for later
+    // passes of the loop is done: left pending, it would be timed in the other side's step.
+    const auto untilPainted = [](const PaintCounter &counter) {
+        const int before = counter.paints;
+        for (int pass = 0; pass < 1000 && counter.paints == before; ++pass)
+            QApplication::processEvents();
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+    };
     const auto pair = Bench::medianInTurns(
         announcements,
         [&] {
@@ -281,16 +294,14 @@ int main(int argc, char **argv)
             changed.setAppComment(QStringLiteral("Muudetud %1").arg(i++));
             AppointManager::instance()->receiveAppoint(changed);
             // What the view asked to repaint, painted.
-            QApplication::processEvents();
+            untilPainted(listPaints);
         },
         [&] {
+            // The plain form of one changed entry: its row's text set in place, that row repainted.
             static int i = 0;
-            keys[i % 15] += QLatin1Char('x');
-            ++i;
-            QStringList sorted = keys;
-            std::sort(sorted.begin(), sorted.end());
-            bareKeys.setStringList(sorted);
-            QApplication::processEvents();
+            const int row = i++ % 15;
+            bareKeys.setData(bareKeys.index(row), bareKeys.index(row).data().toString() + QLatin1Char('x'));
+            untilPainted(barePaints);
         });
 
     std::printf("calendar: %d doctors x %d days x %d visits, three tags each (%d on the shown day); %d rows scrolled per pass\n",
@@ -298,7 +309,7 @@ int main(int argc, char **argv)
     report("full repaint", repaint.first, repaint.second, 1.5);
     report("scrolling a day row by row", scroll.first / qMax(1, scrollSteps), scroll.second / qMax(1, bareSteps), 1.5);
     report("day change, relay to painted", dayChange.first, dayChange.second, 1.5);
-    std::printf("%-40s %9.2f ms per step   bare QListView   %9.2f ms   ratio %.2f (goal <= 2; %d entries listed, %d and %d "
+    std::printf("%-40s %9.2f ms per step   bare QTreeView   %9.2f ms   ratio %.2f (goal <= 1.5; %d entries listed, %d and %d "
                 "paints)\n",
                 "waiting list, one announcement painted", pair.first, pair.second, pair.first / pair.second, waiting.rowCount(),
                 listPaints.paints, barePaints.paints);

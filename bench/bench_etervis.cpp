@@ -1,5 +1,5 @@
 // The e-health documents list: an answer with a 10,000-row state list to the tab shown with its
-// columns sized to their contents, beside the same CSV split into a QStandardItemModel in a bare
+// columns sized to the rows in sight, beside the same CSV split into a QStandardItemModel in a bare
 // QTreeView with fixed column widths, both painted, timed in turns in the same run.
 
 #include "bench/benchtiming.h"
@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     }
     const QPair<double, double> times = Bench::medianInTurns(7, work, baseline);
     std::printf("e-health state list of %d rows to the sized tab: %.1f ms; bare item model in a tree view: %.1f ms; "
-                "ratio %.2f (goal <= 2)\n",
+                "ratio %.2f (goal <= 1.5)\n",
                 Rows, times.first, times.second, times.first / times.second);
     return 0;
 }

@@ -106,6 +106,6 @@ int main(int argc, char **argv)
     std::printf("rows %d (bare %d); first \"%s\" (bare \"%s\")\n", rows, baseRows, qPrintable(first), qPrintable(baseFirst));
     std::printf("%-64s %9.1f ms\n", "materials list of 5,000 x 20 visit types, sorted by a check column", times.first);
     std::printf("%-64s %9.1f ms\n", "bare QSqlQueryModel of the rows, fetched and sorted", times.second);
-    std::printf("ratio %.2f (goal <= 2)\n", times.first / times.second);
+    std::printf("ratio %.2f (goal <= 1.5)\n", times.first / times.second);
     return 0;
 }

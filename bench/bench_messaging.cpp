@@ -138,6 +138,8 @@ int main(int argc, char **argv)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(dir.filePath(QStringLiteral("cache.db")));
     db.open();
+    // The cache as the application opens it: its lists' temporary tables are kept in memory.
+    QSqlQuery(QStringLiteral("PRAGMA temp_store = MEMORY"));
     Model model;
     model.doctorListModel()->setUsers({user(2, "Mari", "Maasikas"), user(3, "Kati", "Karu"), user(4, "Jaan", "Tamm")});
     QSqlQuery query;
@@ -236,7 +238,7 @@ int main(int argc, char **argv)
                 "QTableView over a QSqlQueryModel %.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Records, listed.first, listed.second, listed.first / listed.second);
     std::printf("notices: %d threads pushed until the sorted panel is painted: %.1f ms, a plain sorted model in "
-                "a bare QTreeView %.1f ms, ratio %.2f (goal <= 2)\n",
+                "a bare QTreeView %.1f ms, ratio %.2f (goal <= 1.5)\n",
                 Records, shown.first, shown.second, shown.first / shown.second);
     return 0;
 }

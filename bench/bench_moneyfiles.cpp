@@ -1,9 +1,11 @@
 // The money files at a month's size, each beside a baseline of the same run:
 // - a 5,000-entry bank statement from file to lines stored by the server, beside a bare libxml2
 //   parse of the same bytes plus one raw push of the same 5,000 lines;
-// - 2,000 confirmed sales bills exported as one e-invoice file, beside the same 2,000 bill calls.
+// - 2,000 confirmed sales bills exported as one e-invoice file, beside the same 2,000 bill calls
+//   made at once and the same file checked and written.
 
 #include "client/src/billadmin/billadmindialog.h"
+#include "client/src/billadmin/einvoice.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
@@ -20,6 +22,9 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <libxml/parser.h>
@@ -131,6 +136,14 @@ int main(int argc, char **argv)
     // The e-invoice export.
     const int billCount = 2000;
     Data::BillList bills;
+    Data::Clinic paidTo;
+    paidTo.setId(2);
+    paidTo.setName(QStringLiteral("Kesklinna kliinik"));
+    paidTo.setRegNo("12345678");
+    Data::ClinicBankAccount account;
+    account.setName(QStringLiteral("Demo Pank"));
+    account.setAccount("EE982200221033554467");
+    paidTo.setAccounts({account});
     for (int i = 0; i < billCount; ++i) {
         Data::Bill bill;
         bill.setBillId(quint32(50000 + i));
@@ -142,6 +155,9 @@ int main(int argc, char **argv)
         bill.setBillPatientPaid(122);
         bill.setBillStarted(QDate(2024, 3, 1 + i % 28));
         bill.setBillClosed(QDate(2024, 3, 1 + i % 28));
+        // The clinic the bill is paid to, with the account an e-invoice needs: without it every
+        // bill is refused and the export writes nothing.
+        bill.setClinic(paidTo);
         Data::BillRowList rows;
         for (int r = 0; r < 2; ++r) {
             Data::BillRow row;
@@ -168,17 +184,50 @@ int main(int argc, char **argv)
     Data::Response listed(Data::BillListType, QVariant::fromValue(bills), QString());
     listed.setStatus(Data::StatusSuccess);
     window.setBillList(listed);
+    // The file the export writes, as the bare writes it: every bill asked for at once, as the
+    // export asks, the answers taken, the same bytes checked against the e-invoice schema (the one
+    // libxml2 validation the export makes too) and saved to a file of a fresh name.
+    window.exportBillsXML(false);
+    QByteArray document;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*_merit_*.xml")}, QDir::Files);
+    if (files.size() == 1) {
+        QFile written(QDir(folder).filePath(files.first()));
+        if (written.open(QIODevice::ReadOnly))
+            document = written.readAll();
+    }
+    if (document.isEmpty()) {
+        std::fprintf(stderr, "the export wrote no file\n");
+        return 1;
+    }
+    int bareRun = 0;
+    int bareBills = 0;
     const auto exported = Bench::medianInTurns(
-        3, [&] { window.exportBillsXML(false); },
+        5, [&] { window.exportBillsXML(false); },
         [&] {
+            QList<Future<Data::Response>> answers;
             for (const Data::Bill &bill : bills) {
                 Data::Request request(Data::BillListType, QString());
                 request.setParameter(QStringLiteral("billId"), bill.billId());
-                link.socket->call(&window, request, 3000);
+                answers << link.socket->send(request, 3000);
+            }
+            bareBills = 0;
+            for (const Future<Data::Response> &answer : qAsConst(answers))
+                bareBills += answer.waitForResult(3000, Data::Response()).data().value<Data::BillList>().size();
+            if (!EInvoice::schemaProblems(document).isEmpty())
+                std::fprintf(stderr, "the exported file does not match the schema\n");
+            QSaveFile file(QDir(folder).filePath(QStringLiteral("bare-%1.xml").arg(++bareRun)));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(document);
+                file.commit();
             }
         });
-    std::printf("%d bills exported as e-invoice: %.1f ms, the same bill calls %.1f ms, ratio %.2f (goal <= 1.3)\n", billCount,
-                exported.first, exported.second, exported.first / exported.second);
+    if (bareBills != billCount) {
+        std::fprintf(stderr, "the bare calls got %d bills of %d\n", bareBills, billCount);
+        return 1;
+    }
+    std::printf("%d bills exported as e-invoice: %.1f ms, the same bill calls at once, the file checked and written %.1f ms, "
+                "ratio %.2f (goal <= 1.3)\n",
+                billCount, exported.first, exported.second, exported.first / exported.second);
     ModalDialogs::install({});
     Notifier::setInstance(nullptr);
     return 0;

@@ -271,7 +271,7 @@ int main(int argc, char **argv)
         bareTotal += times.second;
     }
     line("typed key to the filtered popup, code completer over 10,000 rows", completerTotal,
-         "bare QSortFilterProxyModel into a popup view", bareTotal, 2);
+         "bare QSortFilterProxyModel into a popup view", bareTotal, 1.5);
 
     // The service search of the personal settings: a name typed key by key into the page's search,
     // beside a bare proxy over the same tree (keeping the groups of matches, as the page does) into
@@ -331,7 +331,7 @@ int main(int argc, char **argv)
         return 1;
     }
     line("keys of a service search over 5,000 services, personal settings", searchTimes.first,
-         "bare QSortFilterProxyModel over the same tree", searchTimes.second, 2);
+         "bare QSortFilterProxyModel over the same tree", searchTimes.second, 1.5);
     search->clear();
     for (int i = 0; i < 100; ++i)
         type(*search, QLatin1Char(i % 2 ? '1' : '2'));

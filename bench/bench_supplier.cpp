@@ -264,7 +264,7 @@ int main(int argc, char **argv)
         }
     }
     const double periodMs = Bench::median(local), proxyMs = Bench::median(proxied);
-    std::printf("period list of %d products filtered here (last search %d rows; proxy %d): %.1f ms vs QSortFilterProxyModel %.1f ms: ratio %.2f (goal <= 2)\n",
+    std::printf("period list of %d products filtered here (last search %d rows; proxy %d): %.1f ms vs QSortFilterProxyModel %.1f ms: ratio %.2f (goal <= 1.5)\n",
                 CatalogueSize / 10, localRows, proxyRows, periodMs, proxyMs, periodMs / proxyMs);
     return 0;
 }

@@ -524,6 +524,12 @@ private slots:
         QVERIFY(invoice.contains(QStringLiteral("<PayerName>Tamm &amp; Poeg</PayerName>")));
         QVERIFY(invoice.contains(QStringLiteral("<Name>Tamm &amp; Poeg</Name>")));
         QVERIFY(invoice.contains(QStringLiteral("R&lt;1&gt;")));
+        // In an attribute the quote and the blanks a reader would fold are written as references too.
+        EInvoice::Parties quoted = einvoiceParties();
+        quoted.buyerRegNo = QStringLiteral("1\"2&3\t4\n5");
+        const QString attributed = EInvoice::invoiceElement(bill, 0, QString(), false, quoted);
+        QVERIFY2(attributed.contains(QStringLiteral(" regNumber=\"1&quot;2&amp;3&#9;4&#10;5\">\n")), qPrintable(attributed.left(200)));
+        QVERIFY(attributed.contains(QStringLiteral("<RegNumber>1&quot;2&amp;3\t4\n5</RegNumber>")));
         // A control character from a record would make the file unreadable: it is left out.
         Data::Bill odd = einvoiceBill({einvoiceRow("C\x01" "D", 10, 1, QString())}, 10);
         const QString oddInvoice = EInvoice::invoiceElement(odd, 0, QString(), false, einvoiceParties(QStringLiteral("Tamm\x02")));

@@ -50,6 +50,10 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextBlockFormat>
+#include <QGraphicsTextItem>
+#include <QGraphicsScene>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -1674,6 +1678,62 @@ private slots:
             QVERIFY(joined.contains(QStringLiteral("aadress: Pikk 1")));
         if (guardian)
             QVERIFY(joined.contains(QStringLiteral("patsient: Mari Maasikas")));
+    }
+
+    // A block that fits on its line is drawn where the block's own document would draw it: the bill's
+    // columns of prices, amounts and sums stand as they did, however the line is placed.
+    void textBlockLinesLandWhereTheirDocumentLaysThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("a sum to the right") << "1234.56" << 70 << int(Qt::AlignRight);
+        QTest::newRow("an amount to the right") << "3" << 35 << int(Qt::AlignRight);
+        QTest::newRow("a name to the left, top") << "Plomm" << 170 << int(Qt::AlignLeft | Qt::AlignTop);
+        QTest::newRow("a note centred") << "Täname!" << 450 << int(Qt::AlignHCenter);
+        QTest::newRow("wider than its column") << "123456789.00" << 30 << int(Qt::AlignRight);
+        QTest::newRow("two lines") << "Esimene\nteine" << 170 << int(Qt::AlignLeft);
+    }
+    void textBlockLinesLandWhereTheirDocumentLaysThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, alignment);
+        PrintFixture f;
+        BILLPRINTOUT out;
+        auto printer = f.pdfPrinter(QStringLiteral("block"));
+        out.setupPage(printer.get(), "BILL");
+        out.initPage(printer.get());
+        out.addTextBlock(text, 100, -4, width, alignment);
+
+        QGraphicsScene document;
+        document.setSceneRect(out.m_scene.sceneRect());
+        auto *item = new QGraphicsTextItem;
+        item->setFont(out.m_font);
+        item->setPlainText(text);
+        item->setTextWidth(width);
+        QTextCursor cursor(item->document());
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setAlignment(Qt::Alignment(alignment));
+        cursor.setBlockFormat(format);
+        item->setPos(out.m_left + 100, out.m_y - 4);
+        document.addItem(item);
+
+        const auto ink = [](QGraphicsScene &scene) {
+            QImage image(scene.sceneRect().size().toSize() / 2, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            scene.render(&painter, QRectF(), QRectF(scene.sceneRect().topLeft(), image.size()));
+            return image;
+        };
+        const QImage placed = ink(out.m_scene);
+        const QImage laidOut = ink(document);
+        int dark = 0;
+        for (int y = 0; y < laidOut.height(); ++y)
+            for (int x = 0; x < laidOut.width(); ++x)
+                dark += laidOut.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+        QVERIFY(dark > 5);
+        QCOMPARE(placed, laidOut);
     }
 
     void smallBillTotals_data()

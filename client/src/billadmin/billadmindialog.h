@@ -226,12 +226,6 @@ public:
     void on_exportHansa_clicked();
     void on_exportOptions_clicked();
 
-public:
-    // The Invoice element of one sales bill: the buyer is the payor company of "comp" when the
-    // company list knows it, else the patient.
-    static QString writeEInvoiceXml(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
-                                    bool standardBooks);
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -5,6 +5,7 @@
 #include "client/src/billadmin/einvoice.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/companymodel.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/kit/loadingoverlay.h"
@@ -102,13 +103,6 @@ EInvoice::Parties eInvoiceParties(const Data::Bill &bill, bool standardBooks)
 
 } // namespace
 
-QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByPatient,
-                                         const QString &defaultPaymentType, bool standardBooks)
-{
-    return EInvoice::invoiceElement(bill, paidByPatient, defaultPaymentType, standardBooks,
-                                    eInvoiceParties(bill, standardBooks));
-}
-
 void BillAdminDialog::on_exportMeritXML_clicked()
 {
     exportBillsXML(false);
@@ -138,6 +132,8 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
     folder = withSeparator(folder);
 
     const QDateTime now = Socket::dateTime();
+    // Every bill of a month names the same few cities and clinics: each is read once for the run.
+    const LookupMemo keepLookups;
     QString document = EInvoice::documentStart(now);
     int invoices = 0;
     qint64 totalCents = 0;
@@ -175,12 +171,18 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
         if (bills.first().status().status() == Data::BillDeleted)
             continue;
         // What the standard would refuse is not cut to fit: the bill stays out, named, for the user to mend.
-        const QStringList problems = EInvoice::invoiceProblems(bills.first(), eInvoiceParties(bills.first(), standardBooks));
+        // The parties are looked up once a bill: the check and the invoice read the same ones.
+        const EInvoice::Parties parties = eInvoiceParties(bills.first(), standardBooks);
+        const QStringList problems = EInvoice::invoiceProblems(bills.first(), parties);
         if (!problems.isEmpty()) {
             refused += problems;
             continue;
         }
-        document += writeEInvoiceXml(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks);
+        EInvoice::appendInvoice(&document, bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks, parties);
+        // A month's file is megabytes: its room is taken once, by the first invoice's size, not in
+        // steps that copy what was written.
+        if (invoices == 0)
+            document.reserve(int(document.size() * 1.1 * (listed.size() + 1)));
         ++invoices;
         totalCents += EInvoice::totalCents(bills.first(), serviceDecimals());
     }

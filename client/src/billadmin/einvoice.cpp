@@ -8,8 +8,10 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QXmlStreamWriter>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <optional>
 
@@ -28,29 +30,39 @@ namespace {
 // code); they are left out rather than making the whole file one the accounting program refuses.
 QString xmlText(const QString &text)
 {
+    const auto carried = [](QChar c) {
+        const ushort u = c.unicode();
+        return u >= 0x20 ? (u != 0xFFFE && u != 0xFFFF) : (u == '\t' || u == '\n' || u == '\r');
+    };
+    // Nearly every text is clean: it is taken as it is, not copied.
+    if (std::all_of(text.cbegin(), text.cend(), carried))
+        return text;
     QString clean;
     clean.reserve(text.size());
     for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u >= 0x20 ? (u != 0xFFFE && u != 0xFFFF) : (u == '\t' || u == '\n' || u == '\r'))
+        if (carried(c))
             clean += c;
     }
     return clean;
 }
 
 // A writer that lays the elements out one a line, indented by tabs, as the accounting programs
-// expect; `inline` blocks stay on one line.
+// expect; `inline` blocks stay on one line. It writes what an XML stream writer would write (texts
+// escaped, attributes' blanks too, an element closed at once when nothing went into it) straight
+// onto the end of the file's text: a month's file is some hundred thousand elements.
 class InvoiceWriter
 {
 public:
-    explicit InvoiceWriter(QString *out, int depth = 0) : m_xml(out), m_depth(depth) {}
+    using Pairs = std::initializer_list<QPair<QString, QString>>;
 
-    void open(const QString &name, const QList<QPair<QString, QString>> &attributes = {})
+    explicit InvoiceWriter(QString *out, int depth = 0) : m_out(out), m_depth(depth) {}
+
+    void open(const QString &name, Pairs attributes = {})
     {
         indent();
-        m_xml.writeStartElement(name);
+        start(name);
         for (const auto &attribute : attributes)
-            m_xml.writeAttribute(attribute.first, xmlText(attribute.second));
+            this->attribute(attribute.first, xmlText(attribute.second));
         newLine();
         ++m_depth;
     }
@@ -58,13 +70,13 @@ public:
     {
         --m_depth;
         indent();
-        m_xml.writeEndElement();
+        end();
         newLine();
     }
     void leaf(const QString &name, const QString &text)
     {
         indent();
-        m_xml.writeTextElement(name, xmlText(text));
+        textElement(name, text);
         newLine();
     }
     // An element the standard lets out: an empty one it would refuse, or take for a value.
@@ -76,31 +88,114 @@ public:
     void empty(const QString &name, const QString &attribute, const QString &value)
     {
         indent();
-        m_xml.writeEmptyElement(name);
-        m_xml.writeAttribute(attribute, value);
+        start(name);
+        this->attribute(attribute, value);
+        m_out->append(QLatin1String("/>"));
+        m_tagOpen = false;
+        m_names.removeLast();
         newLine();
     }
     // Several elements on one line: each (name, text) a leaf, "<" opens and ">" closes a level.
-    void line(const QList<QPair<QString, QString>> &items)
+    void line(Pairs items)
     {
         indent();
         for (const auto &item : items) {
             if (item.first == QLatin1String("<"))
-                m_xml.writeStartElement(item.second);
+                start(item.second);
             else if (item.first == QLatin1String(">"))
-                m_xml.writeEndElement();
+                end();
             else
-                m_xml.writeTextElement(item.first, xmlText(item.second));
+                textElement(item.first, item.second);
         }
         newLine();
     }
-    QXmlStreamWriter &xml() { return m_xml; }
-    void indent() { m_xml.writeCharacters(QString(m_depth, QLatin1Char('\t'))); }
-    void newLine() { m_xml.writeCharacters(QStringLiteral("\n")); }
+    void start(const QString &name)
+    {
+        finishTag();
+        m_out->append(QLatin1Char('<'));
+        m_out->append(name);
+        m_names.append(name);
+        m_tagOpen = true;
+    }
+    void end()
+    {
+        if (m_tagOpen) {
+            m_out->append(QLatin1String("/>"));
+            m_tagOpen = false;
+        } else {
+            m_out->append(QLatin1String("</"));
+            m_out->append(m_names.last());
+            m_out->append(QLatin1Char('>'));
+        }
+        m_names.removeLast();
+    }
+    void indent()
+    {
+        finishTag();
+        for (int level = 0; level < m_depth; ++level)
+            m_out->append(QLatin1Char('\t'));
+    }
+    void newLine()
+    {
+        finishTag();
+        m_out->append(QLatin1Char('\n'));
+    }
+    void setDepth(int depth) { m_depth = depth; }
 
 private:
-    QXmlStreamWriter m_xml;
+    void textElement(const QString &name, const QString &text)
+    {
+        start(name);
+        finishTag();
+        escaped(xmlText(text), false);
+        end();
+    }
+    void attribute(const QString &name, const QString &value)
+    {
+        m_out->append(QLatin1Char(' '));
+        m_out->append(name);
+        m_out->append(QLatin1String("=\""));
+        escaped(value, true);
+        m_out->append(QLatin1Char('"'));
+    }
+    void finishTag()
+    {
+        if (m_tagOpen) {
+            m_out->append(QLatin1Char('>'));
+            m_tagOpen = false;
+        }
+    }
+    // The markup characters as entities; in an attribute the blanks that its reader would fold too.
+    void escaped(const QString &text, bool inAttribute)
+    {
+        const QChar *begin = text.constData();
+        const QChar *run = begin;
+        const QChar *const stop = begin + text.size();
+        for (const QChar *c = begin; c != stop; ++c) {
+            QLatin1String entity;
+            switch (c->unicode()) {
+            case '<': entity = QLatin1String("&lt;"); break;
+            case '>': entity = QLatin1String("&gt;"); break;
+            case '&': entity = QLatin1String("&amp;"); break;
+            case '"': entity = QLatin1String("&quot;"); break;
+            case '\t': entity = inAttribute ? QLatin1String("&#9;") : QLatin1String(); break;
+            case '\n': entity = inAttribute ? QLatin1String("&#10;") : QLatin1String(); break;
+            case '\r': entity = inAttribute ? QLatin1String("&#13;") : QLatin1String(); break;
+            default: break;
+            }
+            if (entity.isEmpty())
+                continue;
+            m_out->append(run, int(c - run));
+            m_out->append(entity);
+            run = c + 1;
+        }
+        m_out->append(run, int(stop - run));
+    }
+
+    QString *m_out;
     int m_depth;
+    QVarLengthArray<QString, 8> m_names;
+    bool m_tagOpen = false;
 };
 
 QString cents(qint64 value)
@@ -115,7 +210,8 @@ QString billNumber(const Data::Bill &bill)
 
 QString isoDate(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // The fixed form, not a pattern read again for each of a month's dates.
+    return date.toString(Qt::ISODate);
 }
 
 // A quantity as the bill holds it, or a unit price as the row is reckoned with, up to the four
@@ -195,7 +291,8 @@ QString fineRate(const QString &setting, bool standardBooks)
     QString rate = setting;
     rate.replace(QLatin1Char(','), QLatin1Char('.'));
     rate.remove(QLatin1Char('%'));
-    rate.remove(QRegularExpression(QStringLiteral("\\s")));
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    rate.remove(space);
     return rate;
 }
 
@@ -223,23 +320,26 @@ QStringList invoiceProblems(const Data::Bill &bill, const Parties &parties)
     tooLong(number, 100, QStringLiteral("arve number"));
     tooLong(bill.parameter(QStringLiteral("bComm")).trimmed(), 100, QStringLiteral("kommentaar"));
     const QString reference = bill.parameter(QStringLiteral("ref"));
-    if (!reference.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9]{1,20}$")).match(reference).hasMatch())
+    // The patterns are compiled once: an export checks a month of bills.
+    static const QRegularExpression referencePattern(QStringLiteral("^[0-9]{1,20}$"));
+    static const QRegularExpression ratePattern(QStringLiteral("^-?([0-9]+(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$"));
+    static const QRegularExpression accountPattern(QStringLiteral("^[0-9A-Z]{0,35}$"));
+    static const QRegularExpression descriptionPattern(QStringLiteral("^[\\x{20}-\\x{FF}\\x{160}\\x{161}\\x{17D}\\x{17E}]{0,210}$"));
+    if (!reference.isEmpty() && !referencePattern.match(reference).hasMatch())
         problems << label + QStringLiteral("viitenumber \"%1\" ei ole kuni 20-kohaline number").arg(reference);
     if (!bill.billStarted().isValid())
         problems << label + QStringLiteral("arve kuupäev puudub");
     if (!parties.fineRate.isEmpty()
-        && !QRegularExpression(QStringLiteral("^-?([0-9]+(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$")).match(parties.fineRate).hasMatch())
+        && !ratePattern.match(parties.fineRate).hasMatch())
         problems << label + QStringLiteral("viivise määr \"%1\" ei ole kuni kahe komakohaga arv").arg(parties.fineRate);
     const QString account = Iban::electronic(parties.account);
-    if (!QRegularExpression(QStringLiteral("^[0-9A-Z]{0,35}$")).match(account).hasMatch())
+    if (!accountPattern.match(account).hasMatch())
         problems << label + QStringLiteral("kliiniku pangakonto \"%1\" ei sobi e-arvele (kuni 35 numbrit ja suurtähte)").arg(account);
     // Every invoice is written payable: without the clinic's account it could not be paid by bank.
     if (account.isEmpty())
         problems << label + QStringLiteral("kliiniku pangakonto puudub, arvet ei saa ülekandega tasuda");
     const QString description = QStringLiteral("Arve number ") + number;
-    if (!QRegularExpression(QStringLiteral("^[\\x{20}-\\x{FF}\\x{160}\\x{161}\\x{17D}\\x{17E}]{0,210}$"))
-             .match(xmlText(description))
-             .hasMatch())
+    if (!descriptionPattern.match(xmlText(description)).hasMatch())
         problems << label + QStringLiteral("makse selgitus \"%1\" ei sobi e-arvele").arg(description);
     if (bill.rows().isEmpty())
         problems << label + QStringLiteral("arvel ei ole ridu");
@@ -254,8 +354,8 @@ QStringList invoiceProblems(const Data::Bill &bill, const Parties &parties)
     return problems;
 }
 
-QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
-                       bool standardBooks, const Parties &parties)
+void appendInvoice(QString *document, const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
+                   bool standardBooks, const Parties &parties)
 {
     const QString clinicName = bill.clinic().name();
     const QString clinicRegNo = QString::fromLatin1(bill.clinic().regNo());
@@ -266,66 +366,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     const Data::BillFigureRules rules = Data::billFigureRules(bill, parties.decimals);
     const Data::BillSums sums = Data::billSums(bill.rows(), bill.billDiscount(), rules);
 
-    // The rows go first into their own text: the sums come before them.
-    QString rowsText;
-    int rowNo = 0;
-    {
-        InvoiceWriter rows(&rowsText, 2);
-        for (const Data::BillRow &row : bill.rows()) {
-            // The unit as the row is reckoned with, so that it times the quantity is the row's sum.
-            const Data::BillRowFigures figures = Data::billRowFigures(row, rules);
-            const bool exempt = qFuzzyIsNull(figures.rate);
-            rows.open(QStringLiteral("ItemEntry"));
-            rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
-            rows.optional(QStringLiteral("SellerProductId"), QString::fromLatin1(row.serviceCode()));
-            rows.leaf(QStringLiteral("Description"), row.serviceDesc());
-            rows.optional(QStringLiteral("EAN"), QString::fromLatin1(row.serviceCode()));
-            rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
-                       {QStringLiteral("ItemAmount"), fourDecimals(row.amount())},
-                       {QStringLiteral("ItemPrice"), fourDecimals(figures.unit)},
-                       {QStringLiteral(">"), QString()}});
-            rows.leaf(QStringLiteral("ItemSum"), cents(figures.list));
-            if (!row.multiplier2().trimmed().isEmpty() || figures.discount() != 0) {
-                rows.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
-                rows.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
-                if (const std::optional<QString> rate = addRate(row))
-                    rows.leaf(QStringLiteral("AddRate"), *rate);
-                rows.leaf(QStringLiteral("AddSum"), cents(-figures.discount()));
-                rows.close();
-            }
-            writeVat(rows, exempt, figures.net, figures.rate, figures.vat);
-            rows.leaf(QStringLiteral("ItemTotal"), cents(figures.total()));
-            rows.close();
-        }
-        if (!bill.billDiscount().trimmed().isEmpty()) {
-            const QString fundShare = bill.parameter(QStringLiteral("HKd"));
-            const bool fund = bill.parameters().contains(QStringLiteral("HKd")) && !qFuzzyIsNull(fundShare.toDouble());
-            // The discount lowers the taxed sums too: an entry per VAT rate it comes off, with the
-            // VAT it takes off, so that the invoice's VAT and total are the bill's.
-            for (const Data::BillRateFigures &entry : sums.rates) {
-                if (entry.netOff == 0 && entry.vatOff == 0)
-                    continue;
-                const bool exempt = qFuzzyIsNull(entry.rate);
-                rows.open(QStringLiteral("ItemEntry"));
-                rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
-                rows.optional(QStringLiteral("SellerProductId"), fund ? QString() : QStringLiteral("PTDSC"));
-                rows.leaf(QStringLiteral("Description"),
-                          fund ? QStringLiteral("Tervisekassa hüvitis") : QStringLiteral("Soodustus"));
-                rows.optional(QStringLiteral("EAN"), fund ? QString() : QStringLiteral("PTDSC"));
-                rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
-                           {QStringLiteral("ItemAmount"), QStringLiteral("1")},
-                           {QStringLiteral("ItemPrice"), cents(-entry.netOff)},
-                           {QStringLiteral(">"), QString()}});
-                rows.leaf(QStringLiteral("ItemSum"), cents(-entry.netOff));
-                writeVat(rows, exempt, -entry.netOff, entry.rate, -entry.vatOff);
-                rows.leaf(QStringLiteral("ItemTotal"), cents(-entry.netOff - entry.vatOff));
-                rows.close();
-            }
-        }
-    }
-
-    QString out;
-    InvoiceWriter w(&out);
+    InvoiceWriter w(document);
     w.open(QStringLiteral("Invoice"), {{QStringLiteral("sellerRegnumber"), clinicRegNo},
                                        {QStringLiteral("invoiceId"), QString::number(bill.billId())},
                                        {QStringLiteral("regNumber"), parties.buyerRegNo}});
@@ -387,14 +428,66 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
 
     // Both start tags on one line, the rows below them, both end tags on one line.
     w.indent();
-    w.xml().writeStartElement(QStringLiteral("InvoiceItem"));
-    w.xml().writeStartElement(QStringLiteral("InvoiceItemGroup"));
+    w.start(QStringLiteral("InvoiceItem"));
+    w.start(QStringLiteral("InvoiceItemGroup"));
     w.newLine();
-    // The rows were written by a writer of their own, indented two levels: they go in as they are.
-    out += rowsText;
+    // The rows stand two levels in under the tags' line.
+    w.setDepth(2);
+    int rowNo = 0;
+    for (const Data::BillRow &row : bill.rows()) {
+        // The unit as the row is reckoned with, so that it times the quantity is the row's sum.
+        const Data::BillRowFigures figures = Data::billRowFigures(row, rules);
+        const bool exempt = qFuzzyIsNull(figures.rate);
+        w.open(QStringLiteral("ItemEntry"));
+        w.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
+        w.optional(QStringLiteral("SellerProductId"), QString::fromLatin1(row.serviceCode()));
+        w.leaf(QStringLiteral("Description"), row.serviceDesc());
+        w.optional(QStringLiteral("EAN"), QString::fromLatin1(row.serviceCode()));
+        w.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
+                {QStringLiteral("ItemAmount"), fourDecimals(row.amount())},
+                {QStringLiteral("ItemPrice"), fourDecimals(figures.unit)},
+                {QStringLiteral(">"), QString()}});
+        w.leaf(QStringLiteral("ItemSum"), cents(figures.list));
+        if (!row.multiplier2().trimmed().isEmpty() || figures.discount() != 0) {
+            w.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
+            w.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
+            if (const std::optional<QString> rate = addRate(row))
+                w.leaf(QStringLiteral("AddRate"), *rate);
+            w.leaf(QStringLiteral("AddSum"), cents(-figures.discount()));
+            w.close();
+        }
+        writeVat(w, exempt, figures.net, figures.rate, figures.vat);
+        w.leaf(QStringLiteral("ItemTotal"), cents(figures.total()));
+        w.close();
+    }
+    if (!bill.billDiscount().trimmed().isEmpty()) {
+        const QString fundShare = bill.parameter(QStringLiteral("HKd"));
+        const bool fund = bill.parameters().contains(QStringLiteral("HKd")) && !qFuzzyIsNull(fundShare.toDouble());
+        // The discount lowers the taxed sums too: an entry per VAT rate it comes off, with the
+        // VAT it takes off, so that the invoice's VAT and total are the bill's.
+        for (const Data::BillRateFigures &entry : sums.rates) {
+            if (entry.netOff == 0 && entry.vatOff == 0)
+                continue;
+            const bool exempt = qFuzzyIsNull(entry.rate);
+            w.open(QStringLiteral("ItemEntry"));
+            w.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
+            w.optional(QStringLiteral("SellerProductId"), fund ? QString() : QStringLiteral("PTDSC"));
+            w.leaf(QStringLiteral("Description"), fund ? QStringLiteral("Tervisekassa hüvitis") : QStringLiteral("Soodustus"));
+            w.optional(QStringLiteral("EAN"), fund ? QString() : QStringLiteral("PTDSC"));
+            w.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
+                    {QStringLiteral("ItemAmount"), QStringLiteral("1")},
+                    {QStringLiteral("ItemPrice"), cents(-entry.netOff)},
+                    {QStringLiteral(">"), QString()}});
+            w.leaf(QStringLiteral("ItemSum"), cents(-entry.netOff));
+            writeVat(w, exempt, -entry.netOff, entry.rate, -entry.vatOff);
+            w.leaf(QStringLiteral("ItemTotal"), cents(-entry.netOff - entry.vatOff));
+            w.close();
+        }
+    }
+    w.setDepth(1);
     w.indent();
-    w.xml().writeEndElement();
-    w.xml().writeEndElement();
+    w.end();
+    w.end();
     w.newLine();
 
     w.open(QStringLiteral("PaymentInfo"));
@@ -411,6 +504,13 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
     w.leaf(QStringLiteral("PayToName"), clinicName);
     w.close();
     w.close();
+}
+
+QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
+                       bool standardBooks, const Parties &parties)
+{
+    QString out;
+    appendInvoice(&out, bill, paidByPatient, defaultPaymentType, standardBooks, parties);
     return out;
 }
 

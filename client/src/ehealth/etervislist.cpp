@@ -231,6 +231,8 @@ EtervisList::EtervisList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
         views[tab]->setModel(m_models[tab]);
         // Every row is as high as the first: the views need not measure 10,000 of them.
         views[tab]->setUniformRowHeights(true);
+        // Columns are sized to the rows in sight, as the bill list's are, not to a thousand of a long list.
+        views[tab]->header()->setResizeContentsPrecision(0);
     }
     m_exchangeModel = new QStandardItemModel(0, 6, this);
     m_exchangeModel->setHorizontalHeaderLabels({tr("id"), tr("Kasutaja"), tr("Tüüp"), tr("Sisse/välja"), tr("Dokument"), tr("Kuupäev")});

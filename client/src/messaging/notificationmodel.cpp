@@ -38,11 +38,15 @@ QVariant NotificationModel::headerData(int section, Qt::Orientation orientation,
 
 QString NotificationModel::timeText(const QDateTime &time) const
 {
-    // "Now" is the server's.
-    if (time > Socket::dateTime().addDays(-1))
+    // "Now" is the server's, read again after a tenth of a second: a view measuring and painting a
+    // list asks for thousands of times at once, and the server's clock costs a local-time reckoning.
+    if (!m_dayAgoRead.isValid() || m_dayAgoRead.hasExpired(100)) {
+        m_dayAgo = Socket::dateTime().addDays(-1);
+        m_dayAgoRead.start();
+    }
+    if (time > m_dayAgo)
         return time.toString(QStringLiteral("hh:mm"));
-    return time.toString(QStringLiteral("dd.MM.yyyy")) + (m_singleLine ? QStringLiteral(" ") : QStringLiteral("\n"))
-         + time.toString(QStringLiteral("hh:mm"));
+    return time.toString(m_singleLine ? QStringLiteral("dd.MM.yyyy hh:mm") : QStringLiteral("dd.MM.yyyy\nhh:mm"));
 }
 
 QVariant NotificationModel::data(const QModelIndex &index, int role) const
@@ -71,9 +75,16 @@ QVariant NotificationModel::data(const QModelIndex &index, int role) const
             return row->message;
         }
     case Qt::FontRole: {
-        QFont font = QApplication::font();
-        font.setWeight(row->unread ? 75 : 50);
-        return font;
+        const QFont application = QApplication::font();
+        if (!m_fontsMade || !(application == m_fontsOf)) {
+            m_fontsOf = application;
+            m_readFont = application;
+            m_readFont.setWeight(50);
+            m_unreadFont = application;
+            m_unreadFont.setWeight(75);
+            m_fontsMade = true;
+        }
+        return row->unread ? m_unreadFont : m_readFont;
     }
     case Qt::UserRole:
         return row->message;

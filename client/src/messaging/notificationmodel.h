@@ -7,6 +7,8 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
 #include <QList>
 
@@ -61,4 +63,13 @@ private:
     // Names read once per model: a list of thousands of threads asks the cache once per user and topic.
     QHash<quint32, QString> m_senders;
     QHash<quint16, QString> m_topics;
+    // The rows' two fonts, made from the application's font when it is first asked or has changed:
+    // a view asks a row's font for every cell it measures and paints.
+    mutable QFont m_fontsOf;
+    mutable QFont m_readFont;
+    mutable QFont m_unreadFont;
+    mutable bool m_fontsMade = false;
+    // The server's time a day ago, as last read, and when it was read.
+    mutable QDateTime m_dayAgo;
+    mutable QElapsedTimer m_dayAgoRead;
 };

@@ -7,6 +7,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsTextItem>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -201,8 +202,27 @@ QGraphicsSimpleTextItem *PrintInterface::addText(const QString &text, int x, boo
     return addText(text, x, m_font, keepInside);
 }
 
-QGraphicsTextItem *PrintInterface::addTextBlock(const QString &text, int x, int dy, int width, int alignment)
+void PrintInterface::addTextBlock(const QString &text, int x, int dy, int width, int alignment)
 {
+    // A bill's every price, amount and sum is such a block; one that fits on its line is placed where the
+    // block's document would lay it out, without a document and text control of its own.
+    static const QRegularExpression breaks(QStringLiteral("[\\n\\t\\x{2028}\\x{2029}]"));
+    const int horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (!text.isEmpty() && !text.contains(breaks)
+        && (horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight || horizontal == Qt::AlignHCenter)) {
+        auto *line = new QGraphicsSimpleTextItem(text);
+        line->setFont(m_font);
+        static const qreal margin = QTextDocument().documentMargin();
+        const qreal room = width - 2 * margin;
+        const qreal used = line->boundingRect().width();
+        if (used <= room) {
+            const qreal left = horizontal == Qt::AlignRight ? room - used : horizontal == Qt::AlignHCenter ? (room - used) / 2 : 0;
+            line->setPos(m_left + x + margin + left, m_y + dy + margin);
+            m_scene.addItem(line);
+            return;
+        }
+        delete line;
+    }
     auto *item = new QGraphicsTextItem;
     item->setFont(m_font);
     item->setPlainText(text);
@@ -210,7 +230,6 @@ QGraphicsTextItem *PrintInterface::addTextBlock(const QString &text, int x, int 
     alignFirstParagraph(item, alignment);
     item->setPos(m_left + x, m_y + dy);
     m_scene.addItem(item);
-    return item;
 }
 
 QGraphicsTextItem *PrintInterface::addRightText(const QString &text, int x, const QFont &font, int dy)

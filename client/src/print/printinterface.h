@@ -62,7 +62,7 @@ public:
     // Scene helpers; positions are relative to m_left and m_y.
     QGraphicsSimpleTextItem *addText(const QString &text, int x, const QFont &font, bool keepInside = false);
     QGraphicsSimpleTextItem *addText(const QString &text, int x, bool keepInside = false);
-    QGraphicsTextItem *addTextBlock(const QString &text, int x, int dy, int width, int alignment = Qt::AlignLeft);
+    void addTextBlock(const QString &text, int x, int dy, int width, int alignment = Qt::AlignLeft);
     QGraphicsTextItem *addRightText(const QString &text, int x, const QFont &font, int dy = 0);
     QGraphicsLineItem *addLine(int dy = 0);
     // The clinic's logo within 160 x 120 (wide: 200 x 80) screen pixels at the top left; its
