@@ -1,5 +1,14 @@
 #include "tests/walk/walk.h"
 
+#include "data/core/password.h"
+#include "data/core/registry.h"
+#include "data/records/setting.h"
+#include "data/stream/frame.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "data/stream/serializer.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,6 +17,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
@@ -454,6 +466,48 @@ QJsonObject Walk::ask(const QJsonObject &question)
     if (!m_probe.canReadLine())
         return QJsonObject();
     return QJsonDocument::fromJson(m_probe.readLine()).object();
+}
+
+bool Walk::storeFirmSetting(const QString &manager, const QByteArray &key, const QVariant &value)
+{
+    // The answers carry the program's records: the walk reads them as the client does.
+    Data::registerTypes();
+    QSslSocket link;
+    QSslConfiguration configuration = link.sslConfiguration();
+    configuration.setCaCertificates(QSslCertificate::fromPath(m_folder.filePath(QStringLiteral("data/certs/ca.crt"))));
+    link.setSslConfiguration(configuration);
+    link.connectToHostEncrypted(QStringLiteral("localhost"), m_serverPort);
+    if (!link.waitForEncrypted(int(patience(30000))))
+        return fail(QStringLiteral("no link to the stand-in for the setting %1: %2").arg(QString::fromLatin1(key), link.errorString()));
+    Data::Stream::QtSerializer serializer;
+    Data::Stream::FrameDecoder decoder;
+    const auto answered = [&](const Data::Request &request) {
+        link.write(Data::Stream::encodeFrame(serializer.serialize(request.toVariant())));
+        QDeadlineTimer deadline(patience(30000));
+        while (!deadline.hasExpired() && link.state() == QAbstractSocket::ConnectedState) {
+            decoder.feed(link.readAll());
+            QByteArray payload;
+            while (decoder.next(payload)) {
+                const Data::Response answer(serializer.deserialize(payload));
+                if (answer.hash() == request.hash())
+                    return answer.status() == Data::StatusSuccess;
+            }
+            link.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        }
+        return false;
+    };
+    Data::Request login(Data::UserLoginType);
+    login.setParameter(QStringLiteral("user"), manager);
+    login.setParameter(QStringLiteral("pass"), QVariant(Data::passwordDigest(QStringLiteral("zuvelo"))));
+    login.setParameter(QStringLiteral("authType"), 1);
+    if (!answered(login))
+        return fail(QStringLiteral("the stand-in did not sign %1 in").arg(manager));
+    Data::Request store(Data::SettingType, QString());
+    store.setAction(Data::AddAction);
+    store.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::Setting(Data::FirmLevel, key, value)));
+    if (!answered(store))
+        return fail(QStringLiteral("the stand-in did not store the setting %1").arg(QString::fromLatin1(key)));
+    return true;
 }
 
 QJsonObject Walk::find(const QJsonObject &what)

@@ -134,6 +134,10 @@ public:
 
     // The stand-in practice server's and the terminal's ports, for a walk that reads back.
     quint16 serverPort() const { return m_serverPort; }
+    // A firm-wide setting the program has no window for, stored as `manager` (the demo's
+    // password) over a link of its own; false with error(). A client signed in later reads it at
+    // its login.
+    bool storeFirmSetting(const QString &manager, const QByteArray &key, const QVariant &value);
 
 private:
     QProcess *spawn(const QString &name, const QString &program, const QStringList &arguments,
