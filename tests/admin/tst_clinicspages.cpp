@@ -848,18 +848,23 @@ private slots:
         form->buttonClinicDoctorsRemove->click();
         QVERIFY(m_asked.last().endsWith(QStringLiteral("\nKasutaja eemaldamisel kustutatakse ka tema tööplaan selles kliinikus.")));
         QTRY_VERIFY(!m_model->doctorListModel()->user(quint16(mari.id())).clinics().contains(2));
-        QList<int> order;
-        const QList<QVariant> all = m_server->received().mid(received);
-        for (const QVariant &value : all) {
-            if (value.userType() == Data::ResponseMetaTypeId && value.value<Data::Response>().type() == Data::WorkScheduleListType)
-                order << Data::WorkScheduleListType;
-            if (value.userType() != Data::RequestMetaTypeId)
-                continue;
-            const int type = value.value<Data::Request>().type();
-            if (type == Data::UserType || type == Data::XteeType)
-                order << type;
-        }
-        QCOMPARE(order, (QList<int>{Data::WorkScheduleListType, Data::UserType, Data::XteeType}));
+        // The model changes on the user's answer; the X-tee message is sent after it and reaches
+        // the server later.
+        const auto order = [&] {
+            QList<int> types;
+            const QList<QVariant> all = m_server->received().mid(received);
+            for (const QVariant &value : all) {
+                if (value.userType() == Data::ResponseMetaTypeId && value.value<Data::Response>().type() == Data::WorkScheduleListType)
+                    types << Data::WorkScheduleListType;
+                if (value.userType() != Data::RequestMetaTypeId)
+                    continue;
+                const int type = value.value<Data::Request>().type();
+                if (type == Data::UserType || type == Data::XteeType)
+                    types << type;
+            }
+            return types;
+        };
+        QTRY_COMPARE(order(), (QList<int>{Data::WorkScheduleListType, Data::UserType, Data::XteeType}));
         const Data::Response schedule = m_server->pushedRecords(Data::WorkScheduleListType).last();
         const Data::WorkScheduleItemList items = schedule.data().value<Data::WorkScheduleItemList>();
         QCOMPARE(items.size(), 2);

@@ -599,6 +599,33 @@ private slots:
         QTRY_COMPARE(card->visitWidgets().size(), 9);
     }
 
+    // A page the user opens while the entries are on their way stays open when they come: the
+    // opening page is the card's choice only until the user has made one.
+    void aPageOpenedBeforeTheEntriesStaysOpen()
+    {
+        Linked f;
+        f.link.server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::ToothVisitType); });
+        std::unique_ptr<ToothDialog> card(new ToothDialog(appointOf(1, 777)));
+        card->resize(1200, 6000); // tall enough for every block of the demo history
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing() == QStringList{QStringLiteral("ravikanded")}, 10000);
+        QToolBox *pages = card->form()->toothToolBox;
+        QAbstractButton *documents = nullptr;
+        for (QAbstractButton *button : pages->findChildren<QAbstractButton *>())
+            if (button->text() == QLatin1String("Dokumendid"))
+                documents = button;
+        QVERIFY(documents);
+        QTest::mouseClick(documents, Qt::LeftButton);
+        QCOMPARE(pages->currentIndex(), 3);
+        f.link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QCOMPARE(pages->currentIndex(), 3);
+        // The entries are taken in all the same: the diary opened now holds them.
+        pages->setCurrentIndex(2);
+        QTRY_COMPARE(card->visitWidgets().size(), 9);
+    }
+
     void reusedPerPatient()
     {
         Linked f;

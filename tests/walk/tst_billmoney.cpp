@@ -2,7 +2,8 @@
 // visit, left unpaid, paid in two parts (cash, then the rest by card at the terminal), its paper
 // saved as a PDF and read back. Every figure is the same in the editor, the treatment card's bill
 // list, the pay window and on the paper; the calendar names the visit's status after each step;
-// the paper holds no whole card number (the stand-in terminal sends a whole one).
+// a gift card sold by card at the terminal prints its bill with the terminal's card line, and that
+// paper holds no whole card number (the stand-in terminal sends a whole one).
 
 #include "tests/support/machineservice.h"
 #include "tests/support/pdfreader.h"
@@ -10,6 +11,7 @@
 #include "tests/walk/walk.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -21,6 +23,9 @@ const QString MoneyEditor = QStringLiteral("billDialog");
 const QString MoneySum = QStringLiteral("70.00");
 const QString MoneyVat = QStringLiteral("6.30");
 const QString MoneyTotal = QStringLiteral("76.30");
+const QString GiftSale = QStringLiteral("Kinkekaart");
+// The gift-card sales' bill recipient (the demo's first patient): a sale then makes a bill.
+const int GiftBillRecipient = 1;
 
 // A popup menu's entry: a window of no title.
 QJsonObject moneyMenuEntry(const QString &text)
@@ -102,10 +107,32 @@ class BillMoneyWalk : public QObject
                && m_walk.click(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnSave")));
     }
 
+    // A bill printed to a PDF in the walk's folder: the print's file box, its name typed.
+    bool printTo(const QString &paper)
+    {
+        const QJsonObject fileName = Walk::in(QStringLiteral("Faili salvestamine"), "name", QStringLiteral("fileNameEdit"));
+        return m_walk.click(fileName) && m_walk.key(QStringLiteral("ctrl+a")) && m_walk.type(paper)
+               && m_walk.waitUntil([&] { return m_walk.value(fileName) == paper; }, 10000) && m_walk.key(QStringLiteral("Return"))
+               && m_walk.waitGone(fileName);
+    }
+
+    static QString textOf(const QString &paper)
+    {
+        const PdfReader pdf = PdfReader::fromFile(paper);
+        QString text;
+        for (int page = 0; page < pdf.pageCount(); ++page)
+            text += pdf.text(page) + QLatin1Char(' ');
+        return text;
+    }
+
 private slots:
     void initTestCase()
     {
-        WALK_START_AS(m_walk, "kati");
+        const QStringList missing = Walk::missingPrograms();
+        ZUVELO_REQUIRE_SERVICE(missing.isEmpty(), QStringLiteral("the walks need %1").arg(missing.join(QStringLiteral(", "))));
+        WALK_VERIFY2(m_walk.start(), m_walk.error());
+        WALK_VERIFY2(m_walk.storeFirmSetting(QStringLiteral("admin"), "Modules/giftCardBills", GiftBillRecipient), m_walk.error());
+        QVERIFY(m_walk.logIn(QStringLiteral("kati")));
         m_patients = patientsOfBookedVisitsOwingNothing(m_walk, 2);
         QCOMPARE(m_patients.size(), 2);
     }
@@ -198,13 +225,7 @@ private slots:
         QVERIFY(pay("methodCard", QStringLiteral("46.30")));
         QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QPushButton")}, {QStringLiteral("text"), QStringLiteral("Jah (1 koopia)")}}));
         const QString paper = m_walk.folder() + QStringLiteral("/paper.pdf");
-        const QJsonObject fileName = Walk::in(QStringLiteral("Faili salvestamine"), "name", QStringLiteral("fileNameEdit"));
-        QVERIFY(m_walk.click(fileName));
-        QVERIFY(m_walk.key(QStringLiteral("ctrl+a")));
-        QVERIFY(m_walk.type(paper));
-        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(fileName) == paper; }, 10000));
-        QVERIFY(m_walk.key(QStringLiteral("Return")));
-        QVERIFY(m_walk.waitGone(fileName));
+        QVERIFY(printTo(paper));
         WALK_VERIFY2(m_walk.waitUntil([&] { return payValue("amountToPay1") == QLatin1String("0.00"); }),
                      QStringLiteral("asks %1").arg(payValue("amountToPay1")));
         const QJsonObject payments = Walk::in(MoneyPayTitle, "name", QStringLiteral("viewPayments"));
@@ -219,26 +240,50 @@ private slots:
         QVERIFY(m_walk.waitUntil([&] { return QFile(paper).size() > 0; }));
     }
 
-    // The paper's figures are the editor's, and of the card only its last four digits show.
-    void thePaperAgreesAndMasksTheCard()
+    // The paper's figures are the editor's.
+    void thePaperAgrees()
     {
-        const PdfReader pdf = PdfReader::fromFile(m_walk.folder() + QStringLiteral("/paper.pdf"));
-        QVERIFY(pdf.isValid());
-        QString text;
-        for (int page = 0; page < pdf.pageCount(); ++page)
-            text += pdf.text(page) + QLatin1Char(' ');
+        QVERIFY(PdfReader::fromFile(m_walk.folder() + QStringLiteral("/paper.pdf")).isValid());
+        const QString text = textOf(m_walk.folder() + QStringLiteral("/paper.pdf"));
         for (const QString &figure : {QStringLiteral("KL"), QStringLiteral("Summa: 70.00 EUR"), QStringLiteral("KM 9%: 6.30 EUR"),
                                       QStringLiteral("KOKKU: 76.30 EUR"), QStringLiteral("Klient tasunud: 30.00 EUR"),
                                       QStringLiteral("46.30 EUR"), QStringLiteral("TASUDA JÄÄNUD: 0.00 EUR")})
             WALK_VERIFY2(text.contains(figure), QStringLiteral("the paper lacks \"%1\": %2").arg(figure, text));
         WALK_VERIFY2(text.contains(m_billNo), QStringLiteral("the paper names no bill %1").arg(m_billNo));
+    }
+
+    // A gift card sold at the pay window and paid by card at the terminal: its bill is printed
+    // with a copy of the terminal's receipt, where of the card only its last four digits show.
+    void aGiftCardPaidByCardPrintsTheCardMasked()
+    {
+        QVERIFY(m_walk.click(Walk::in(MoneyPayTitle, "text", QStringLiteral("Kinkekaardi müümine"))));
+        QVERIFY(shown(Walk::in(GiftSale, "name", QStringLiteral("goods_KK50"))));
+        QVERIFY(m_walk.click(Walk::in(GiftSale, "name", QStringLiteral("goods_KK50"))));
+        const QJsonObject amount = Walk::in(GiftSale, "name", QStringLiteral("patientAmount"));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(amount) == QLatin1String("50.00"); }, 10000));
+        // A radio button takes a click on its circle and its words, not on the rest of its row:
+        // she clicks the words.
+        const QJsonObject card = m_walk.waitForClickable(Walk::in(GiftSale, "name", QStringLiteral("methodCard")));
+        const QJsonArray words = card.value(QLatin1String("hint")).toArray();
+        QVERIFY(card.value(QLatin1String("found")).toBool() && words.size() == 2);
+        QVERIFY(m_walk.clickAt(QPoint(Walk::rect(card).x() + words.at(0).toInt() / 2, Walk::middle(card).y())));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(Walk::in(GiftSale, "name", QStringLiteral("methodCard"))).value(QLatin1String("value")).toBool(); }, 10000));
+        QVERIFY(m_walk.click(Walk::in(GiftSale, "name", QStringLiteral("btnSave"))));
+        QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QPushButton")}, {QStringLiteral("text"), QStringLiteral("Jah (1 koopia)")}}));
+        const QString paper = m_walk.folder() + QStringLiteral("/giftcard.pdf");
+        QVERIFY(printTo(paper));
+        // The cards are stored once the bill is paid, and told by their numbers.
+        QVERIFY(m_walk.click(Walk::in(QStringLiteral("Kinkekaardi salvestamine"), "text", QStringLiteral("OK"))));
+        QVERIFY(m_walk.waitGone(Walk::in(GiftSale, "name", QStringLiteral("btnSave"))));
+        QVERIFY(m_walk.waitUntil([&] { return QFile(paper).size() > 0; }));
+        const QString text = textOf(paper);
+        WALK_VERIFY2(text.contains(QLatin1String("KAARDIMAKSE")) && text.contains(QLatin1String("Maksekaart:")),
+                     QStringLiteral("the paper copies no card receipt: %1").arg(text));
         // A card number's run of digits, not a part of the clinic's account number.
         const QRegularExpression whole(QStringLiteral("(?<![A-Z\\d])\\d{12,19}(?!\\d)"));
         WALK_VERIFY2(!whole.match(text).hasMatch(), QStringLiteral("a whole card number on the paper: %1").arg(whole.match(text).captured()));
-        // Where the paper copies the terminal's receipt, the card shows as its last four digits.
-        if (text.contains(QLatin1String("Maksekaart:")))
-            WALK_VERIFY2(text.contains(QRegularExpression(QStringLiteral("Maksekaart: \\S+\\s+\\*{12}\\d{4}\\b"))),
-                         QStringLiteral("the card as its last four digits: %1").arg(text));
+        WALK_VERIFY2(text.contains(QRegularExpression(QStringLiteral("Maksekaart: \\S+\\s+\\*{12}\\d{4}\\b"))),
+                     QStringLiteral("the card as its last four digits: %1").arg(text));
     }
 
     // The window closed, the visit reads paid.

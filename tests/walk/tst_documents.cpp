@@ -7,7 +7,6 @@
 #include "data/core/registry.h"
 #include "data/records/image.h"
 #include "data/records/patient.h"
-#include "data/records/setting.h"
 #include "tests/support/machineservice.h"
 #include "tests/support/pdfreader.h"
 #include "tests/support/rawpeer.h"
@@ -177,10 +176,7 @@ private slots:
         m_office = std::make_unique<RawPeer>(m_walk.serverPort());
         QVERIFY(m_office->ready());
         QVERIFY(m_office->signIn(QStringLiteral("demo-jaan"), DocumentsPassword));
-        Data::Request quickBill(Data::SettingType, QString());
-        quickBill.setAction(Data::AddAction);
-        quickBill.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::Setting(Data::FirmLevel, "Directive/quickBill", true)));
-        QCOMPARE(officeAsks(quickBill).status(), Data::StatusSuccess);
+        WALK_VERIFY2(m_walk.storeFirmSetting(QStringLiteral("demo-jaan"), "Directive/quickBill", true), m_walk.error());
 
         QVERIFY(m_walk.logIn(QStringLiteral("mari")));
         m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1).value(0);

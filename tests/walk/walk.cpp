@@ -1,5 +1,16 @@
 #include "tests/walk/walk.h"
 
+#include "tests/support/rawpeer.h"
+
+#include "data/core/password.h"
+#include "data/core/registry.h"
+#include "data/records/setting.h"
+#include "data/stream/frame.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "data/stream/serializer.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,6 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
@@ -464,6 +478,24 @@ QJsonObject Walk::ask(const QJsonObject &question)
     if (!m_probe.canReadLine())
         return QJsonObject();
     return QJsonDocument::fromJson(m_probe.readLine()).object();
+}
+
+bool Walk::storeFirmSetting(const QString &manager, const QByteArray &key, const QVariant &value)
+{
+    // The answers carry the program's records: the walk reads them as the client does.
+    Data::registerTypes();
+    RawPeer office(m_serverPort);
+    if (!office.ready())
+        return fail(QStringLiteral("no link to the stand-in for the setting %1: %2").arg(QString::fromLatin1(key), office.socket.errorString()));
+    if (!office.signIn(manager, QStringLiteral("zuvelo")))
+        return fail(QStringLiteral("the stand-in did not sign %1 in").arg(manager));
+    Data::Request store(Data::SettingType, QString());
+    store.setAction(Data::AddAction);
+    store.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::Setting(Data::FirmLevel, key, value)));
+    office.send(store);
+    if (office.answerTo(store, int(patience(30000))).status() != Data::StatusSuccess)
+        return fail(QStringLiteral("the stand-in did not store the setting %1").arg(QString::fromLatin1(key)));
+    return true;
 }
 
 QJsonObject Walk::find(const QJsonObject &what)

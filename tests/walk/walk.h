@@ -138,6 +138,11 @@ public:
     // too, but only this tells an end from a client that is busy.
     bool clientRunning();
 
+    // A firm-wide setting the program has no window for, stored as `manager` (the demo's
+    // password) over a link of its own; false with error(). A client signed in later reads it at
+    // its login.
+    bool storeFirmSetting(const QString &manager, const QByteArray &key, const QVariant &value);
+
 private:
     QProcess *spawn(const QString &name, const QString &program, const QStringList &arguments,
                     const QProcessEnvironment &environment);

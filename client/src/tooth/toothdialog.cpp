@@ -203,6 +203,10 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     ui->billsView->setColumnCount(4);
     ui->billsView->setHorizontalHeaderLabels({tr("Arve"), tr("Kuupäev"), tr("Summa"), tr("Staatus")});
 
+    connect(ui->toothToolBox, &QToolBox::currentChanged, this, [this] {
+        if (!m_choosingOpeningPage)
+            m_pageChosen = true;
+    });
     connect(ui->toothToolBox, &QToolBox::currentChanged, this, &ToothDialog::activateView);
     connect(ui->tableExpandButton, &QToolButton::clicked, this, &ToothDialog::sceneExpand);
     connect(ui->reloadButton, &QPushButton::clicked, this, &ToothDialog::reload);
@@ -503,6 +507,15 @@ void ToothDialog::setToothList(Data::Response data)
 void ToothDialog::showOpeningPage()
 {
     m_openingPageDue = false;
+    const int current = ui->toothToolBox->currentIndex();
+    // Answers that come late do not take the user off a page opened meanwhile (a click on
+    // "Dokumendid" would be undone under the pointer); the chart or the diary there takes them in.
+    if (m_pageChosen) {
+        if (current == 0 || current == 2)
+            activateView(current);
+        return;
+    }
+    const QScopedValueRollback<bool> choosing(m_choosingOpeningPage, true);
     QSqlQuery count;
     count.prepare(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0"));
     count.addBindValue(m_appoint.patientId());

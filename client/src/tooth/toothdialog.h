@@ -324,6 +324,10 @@ private:
     quint64 m_visitListShown = 0;
     // The chart came before the entries: the page the card opens on waits for them.
     bool m_openingPageDue = false;
+    // A page the user opened while the answers were on their way: the card stays on it. The
+    // opening page's own change of page is not the user's.
+    bool m_pageChosen = false;
+    bool m_choosingOpeningPage = false;
     QSet<int> m_lockedViews;
     QSet<int> m_pending;
     // Diary blocks not made yet, newest first.
