@@ -74,6 +74,10 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), home.path());
         environment.remove(QStringLiteral("ZUVELO_WALK_KEEP"));
+        // Qt Test ends a signalled program by first attaching a debugger for its stack, which on
+        // a loaded machine takes longer than the end this test waits for; what is left running
+        // after the end is what it looks at.
+        environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
         // Long enough for the programs to start, well short of the walk's own patience.
         const qint64 limit = Walk::patience(20000);
         if (timeLimit)
