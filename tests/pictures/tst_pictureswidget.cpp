@@ -19,6 +19,7 @@
 #include "devserver/images.h"
 #include "tests/patients/patientsfixture.h"
 #include "tests/support/deepdicom.h"
+#include "tests/support/dicomdir.h"
 #include "tests/support/dicompadding.h"
 
 #include <QAbstractItemModelTester>
@@ -177,26 +178,6 @@ ReadBack readBack(const QByteArray &bytes, const QString &folder)
     back.modality = value(DCM_Modality);
     back.name = value(DCM_PatientName);
     return back;
-}
-
-// A DICOMDIR listing files below the folder, as dcmtk writes the records.
-bool writeDicomDir(const QString &folder, const QStringList &fileIds)
-{
-    DcmFileFormat file;
-    DcmDataset *data = file.getDataset();
-    data->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
-    auto *records = new DcmSequenceOfItems(DCM_DirectoryRecordSequence);
-    for (const QString &id : fileIds) {
-        auto *item = new DcmItem();
-        item->putAndInsertString(DCM_DirectoryRecordType, "IMAGE");
-        item->putAndInsertString(DCM_ReferencedFileID, id.toLatin1().constData());
-        records->insert(item);
-    }
-    data->insert(records);
-    file.getMetaInfo()->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
-    return file.saveFile(OFFilename(QFile::encodeName(folder + QStringLiteral("/DICOMDIR")).constData()),
-                         EXS_LittleEndianExplicit)
-        .good();
 }
 
 QString dump(const QByteArray &bytes, const QString &folder)
@@ -1017,12 +998,7 @@ private slots:
     // The bank refuses such a file too, were it sent.
     void deepNestingIsRefused_data()
     {
-        QTest::addColumn<int>("syntax");
-        QTest::addColumn<bool>("undefined");
-        QTest::newRow("explicit VR, undefined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << true;
-        QTest::newRow("explicit VR, defined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << false;
-        QTest::newRow("implicit VR, undefined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << true;
-        QTest::newRow("implicit VR, defined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << false;
+        DeepDicom::addNestRows();
     }
     void deepNestingIsRefused()
     {

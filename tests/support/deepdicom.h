@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <QtEndian>
+#include <QtTest>
 
 #include <zlib.h>
 
@@ -235,6 +236,18 @@ inline bool write(const QString &path, const Shape &shape)
     QFile out(path);
     const QByteArray bytes = file(shape);
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+// The data rows of a test over the nests a reader meets: "syntax" (a `Syntax`, as int) and
+// "undefined" (undefined lengths), in both VR kinds and both kinds of length.
+inline void addNestRows()
+{
+    QTest::addColumn<int>("syntax");
+    QTest::addColumn<bool>("undefined");
+    QTest::newRow("explicit VR, undefined lengths") << int(Syntax::ExplicitLittle) << true;
+    QTest::newRow("explicit VR, defined lengths") << int(Syntax::ExplicitLittle) << false;
+    QTest::newRow("implicit VR, undefined lengths") << int(Syntax::ImplicitLittle) << true;
+    QTest::newRow("implicit VR, defined lengths") << int(Syntax::ImplicitLittle) << false;
 }
 
 } // namespace DeepDicom

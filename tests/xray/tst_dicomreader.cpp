@@ -8,6 +8,7 @@
 #include "client/src/kit/emailaddress.h"
 #include "client/src/pictures/pildipankdocinput.h"
 #include "tests/support/deepdicom.h"
+#include "tests/support/dicomdir.h"
 #include "tests/support/dicompadding.h"
 #include "tests/xray/dicomfixture.h"
 
@@ -91,27 +92,6 @@ bool writeUnknownVr(const QString &path)
         return false;
     bytes.replace(at, explicitLe.size(), QByteArray("1.2.840.10008.1.2.5\0", 20));
     return written.seek(0) && written.write(bytes) == bytes.size();
-}
-
-// A DICOMDIR listing the files as image records, written by dcmtk's library (its tool dcmmkdir
-// reads each file it lists, and ends on a deep one as the program did).
-bool writeDicomDir(const QString &folder, const QStringList &fileIds)
-{
-    DcmFileFormat file;
-    DcmDataset *data = file.getDataset();
-    data->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
-    auto *records = new DcmSequenceOfItems(DCM_DirectoryRecordSequence);
-    for (const QString &id : fileIds) {
-        auto *item = new DcmItem();
-        item->putAndInsertString(DCM_DirectoryRecordType, "IMAGE");
-        item->putAndInsertString(DCM_ReferencedFileID, id.toLatin1().constData());
-        records->insert(item);
-    }
-    data->insert(records);
-    file.getMetaInfo()->putAndInsertString(DCM_MediaStorageSOPClassUID, UID_MediaStorageDirectoryStorage);
-    return file.saveFile(OFFilename(QFile::encodeName(QDir(folder).filePath(QStringLiteral("DICOMDIR"))).constData()),
-                         EXS_LittleEndianExplicit)
-        .good();
 }
 
 // A file as dcmtk writes it: `depth` Content Sequences one in the other, each item with a text,
@@ -576,12 +556,7 @@ private slots:
     // beside it, or listed after it, is read as ever.
     void deepNestingIsRefused_data()
     {
-        QTest::addColumn<int>("syntax");
-        QTest::addColumn<bool>("undefined");
-        QTest::newRow("explicit VR, undefined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << true;
-        QTest::newRow("explicit VR, defined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << false;
-        QTest::newRow("implicit VR, undefined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << true;
-        QTest::newRow("implicit VR, defined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << false;
+        DeepDicom::addNestRows();
     }
     void deepNestingIsRefused()
     {

@@ -280,12 +280,7 @@ private slots:
     // it goes on alone. The bank refuses such a file too, were it sent.
     void deepNestingIsRefused_data()
     {
-        QTest::addColumn<int>("syntax");
-        QTest::addColumn<bool>("undefined");
-        QTest::newRow("explicit VR, undefined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << true;
-        QTest::newRow("explicit VR, defined lengths") << int(DeepDicom::Syntax::ExplicitLittle) << false;
-        QTest::newRow("implicit VR, undefined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << true;
-        QTest::newRow("implicit VR, defined lengths") << int(DeepDicom::Syntax::ImplicitLittle) << false;
+        DeepDicom::addNestRows();
     }
     void deepNestingIsRefused()
     {
