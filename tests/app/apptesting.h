@@ -17,6 +17,7 @@
 #include "client/src/link/socket.h"
 #include "devserver/appointments.h"
 #include "devserver/demodata.h"
+#include "devserver/install.h"
 #include "devserver/patients.h"
 
 #include <QTemporaryDir>
@@ -160,6 +161,19 @@ inline std::function<void(Socket *)> demoPracticeStart(std::unique_ptr<DevServer
             if (more)
                 more(server, store);
         });
+    });
+}
+
+// The whole stand-in, as ./run starts it, over the demo practice (password "zuvelo").
+inline std::function<void(Socket *)> wholeStandInStart(std::unique_ptr<DevServerThread> &server)
+{
+    return servedLinkStart(server, [](DevServerThread *server) {
+        bool installed = false;
+        server->run([&installed](DevServer &stand, Store &store) {
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            installed = installStandIn(stand, StandInOptions());
+        });
+        QVERIFY(installed);
     });
 }
 

@@ -222,14 +222,7 @@ void TestLinkStateWindows::initTestCase()
     // The keep-alive tick reconnects; every second, so that a test waits for little.
     Settings().setValue(QStringLiteral("Server/timeout"), 1);
     ApplicationSeams seams;
-    seams.beforeLinkStart = servedLinkStart(m_server, [](DevServerThread *server) {
-        bool installed = false;
-        server->run([&installed](DevServer &stand, Store &store) {
-            seedDemoData(store, QStringLiteral("zuvelo"));
-            installed = installStandIn(stand, StandInOptions());
-        });
-        QVERIFY(installed);
-    });
+    seams.beforeLinkStart = wholeStandInStart(m_server);
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
     QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
     m_port = m_server->port();

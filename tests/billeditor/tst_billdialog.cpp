@@ -65,6 +65,11 @@
 
 namespace {
 
+// What the editor asks when a save's answer was lost.
+const QString LostAnswerQuestion = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                                  "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei "
+                                                  "salvesta ta seda teist korda.");
+
 const quint32 UserId = 7;
 const quint16 VisitDoctor = 12;
 
@@ -3059,9 +3064,7 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(QString, loss);
-        const QString question = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
-                                                "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei "
-                                                "salvesta ta seda teist korda.");
+        const QString question = LostAnswerQuestion;
         EditorSetup s(Data::User::ManagerLevel);
         const Data::Patient patient = patientAged(40);
         auto editor = openPageOfTen(s, page, patient);
@@ -3127,9 +3130,7 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(bool, received);
-        const QString question = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
-                                                "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei "
-                                                "salvesta ta seda teist korda.");
+        const QString question = LostAnswerQuestion;
         EditorSetup s(Data::User::ManagerLevel);
         const Data::Patient patient = patientAged(40);
         auto editor = openPageOfTen(s, page, patient);
