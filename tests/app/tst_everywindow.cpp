@@ -84,7 +84,9 @@ QWidget *shownWindow(const QString &className)
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
-        if (bareClassName(window) == className) {
+        // A window of a class made for one kind of the window (a new sheet, a stored one) counts
+        // as the class it derives from.
+        if (bareClassName(window) == className || window->inherits(qPrintable(className))) {
             found = window;
             continue;
         }
@@ -559,6 +561,21 @@ QList<WindowCase> windowCases()
          [] { return QList<Step>{treatmentCard(), addPictureFile(QStringLiteral("picture.png"))}; }, QString(), QString()},
         {QStringLiteral("PicturesFileDialog"), QStringLiteral("the treatment card's picture strip's adding of a file that is no picture"),
          [] { return QList<Step>{treatmentCard(), addPictureFile(QStringLiteral("letter.pdf"))}; }, QString(), QString()},
+        {QStringLiteral("SickLeaveDialog"), QStringLiteral("a new sick leave of the visit"),
+         [] {
+             return QList<Step>{call([] {
+                 Data::TVL sheet;
+                 sheet.setNew();
+                 SickLeaveDialog::open(theMain(), sheet, theVisit());
+             })};
+         },
+         QString(), QString()},
+        {QStringLiteral("ServicePicker"), QStringLiteral("the new national referral's service choice"),
+         [] {
+             return QList<Step>{call([] { Zuvelo::openReferralCreation(theMain(), theVisit().appPat()); }),
+                                click(QStringLiteral("ReferralCreationDialog"), QStringLiteral("btn_selectService"))};
+         },
+         QString(), QString()},
     };
 }
 
@@ -599,10 +616,8 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("SMSViewDialog"), notWalkedYet("a message of the messages list")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
-        {QStringLiteral("SickLeaveDialog"), notWalkedYet("the documents panel's sick leave")},
         {QStringLiteral("ProofDialog"), notWalkedYet("a stored attendance certificate of a visit on the treatment card")},
         {QStringLiteral("WorkProfile"), notWalkedYet("the work plan of the own settings and the manager's work schedule")},
-        {QStringLiteral("ServicePicker"), notWalkedYet("the national referral's service choice")},
         {QStringLiteral("TimeSlotSearchDialog"), notWalkedYet("the free time search of the slot panel and the reservations")},
     };
     return reasons;
@@ -750,7 +765,19 @@ void TestEveryWindow::closeWhatIsLeft()
         if (!open)
             return;
         QPointer<QWidget> closing(open);
+        // A question the window asks as it closes (the referral's "close the window?") is
+        // answered no, as it shows: the window is then put away below.
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&closing] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                if (box != closing)
+                    box->reject();
+            }
+        });
+        answer.start();
         closing->close();
+        answer.stop();
         // A window that asks before it closes is put away without its question.
         if (closing && closing->isVisible())
             closing->hide();
