@@ -879,7 +879,10 @@ void TestEveryWindow::openedAndClosed()
                   [&ended, &target, &escapeKeptIt](QWidget *) { ended = !escapeKeptIt || (target && target->isVisible()); }};
     StepRunner runner(steps, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(runner.done() || runner.gaveUp(), 60000);
-    QVERIFY2(reached, qPrintable(QStringLiteral("step %1 of %2 not reached").arg(runner.reached() + 1).arg(steps.size() - 1)));
+    QVERIFY2(reached, qPrintable(QStringLiteral("step %1 of %2 not reached; asked: %3")
+                                     .arg(runner.reached() + 1)
+                                     .arg(steps.size() - 1)
+                                     .arg(runner.asked().join(QStringLiteral(" | ")))));
     QVERIFY2(!runner.gaveUp() && ended,
              qPrintable(QStringLiteral("the way did not end; asked: ") + runner.asked().join(QStringLiteral(" | "))));
     // The program runs on: its session window is there and answers, its link is up.
