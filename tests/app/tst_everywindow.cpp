@@ -15,7 +15,16 @@
 #include "data/records/bill.h"
 #include "client/src/calendar/calendarschedules.h"
 #include "client/src/link/socket.h"
+#include "client/src/ehealth/prescriptions.h"
+#include "client/src/ehealth/sickleave.h"
 #include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/messaging/billmail.h"
+#include "client/src/kit/modaldialogs.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/payments/billpaydialog.h"
+#include "client/src/pictures/pictureswidget.h"
+#include "client/src/reports/reportview.h"
+#include "client/src/slotsearch/workscheduleslotsearch.h"
 #include "client/src/patients/patientactions.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/records/workschedule.h"
@@ -31,6 +40,8 @@
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -73,7 +84,9 @@ QWidget *shownWindow(const QString &className)
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
-        if (bareClassName(window) == className) {
+        // A window of a class made for one kind of the window (a new sheet, a stored one) counts
+        // as the class it derives from.
+        if (bareClassName(window) == className || window->inherits(qPrintable(className))) {
             found = window;
             continue;
         }
@@ -348,6 +361,39 @@ Step visitMenu(AppointContextMenu::ActionId entry)
     });
 }
 
+// The file the system's file chooser gives, a file of the test's folder.
+QString &chosenFile()
+{
+    static QString path;
+    return path;
+}
+
+// The picture strip of the treatment card adds a file, chosen in the file chooser.
+Step addPictureFile(const QString &name)
+{
+    return {[]() -> QWidget * {
+                QWidget *card = shownWindow(QStringLiteral("ToothDialog"));
+                auto *strip = card ? card->findChild<PicturesWidget *>() : nullptr;
+                return strip && strip->isVisible() ? strip : nullptr;
+            },
+            [name](QWidget *strip) {
+                chosenFile() = QDir(QDir::tempPath()).filePath(name);
+                static_cast<PicturesWidget *>(strip)->addImage(0);
+            }};
+}
+
+// The visit window of a time the visit keeps reserved (status 10), whose doctor and date the
+// window lets change.
+Step reservedVisitWindow()
+{
+    return call([] {
+        Data::Appoint reserved = theVisit();
+        reserved.setAppStatusId(10);
+        AppointContextMenu menu(reserved, theCalendar());
+        menu.runAction(AppointContextMenu::Visit);
+    });
+}
+
 QList<WindowCase> windowCases()
 {
     using Action = MainWindow::Action;
@@ -472,6 +518,64 @@ QList<WindowCase> windowCases()
              return QList<Step>{mainAction(Action::Etervis), click(QStringLiteral("EtervisList"), QStringLiteral("btnResourceSettings"))};
          },
          QString(), QString()},
+        {QStringLiteral("PaymentDialog"), QStringLiteral("the reports' payment of a bill"),
+         [] {
+             return QList<Step>{call([] {
+                 Data::BillPayment payment;
+                 payment.setPatientId(quint32(theVisit().patientId()));
+                 ReportHooks::installed().openPayment(theMain(), payment);
+             })};
+         },
+         QString(), QString()},
+        {QStringLiteral("GiftCardDialog"), QStringLiteral("the pay window's gift card sale"),
+         [] {
+             return QList<Step>{call([] { BillPayDialog::extensions().sellGiftCard(theMain(), Data::BillPayment(), [] {}); })};
+         },
+         QString(), QString()},
+        {QStringLiteral("ContractsWidget"), QStringLiteral("the pay window's payment contract"),
+         [] {
+             return QList<Step>{call([] { BillPayDialog::extensions().editContract(theMain(), theVisit().appPat(), Data::Contract()); })};
+         },
+         QString(), QString()},
+        {QStringLiteral("CompanyDialog"), QStringLiteral("the patient card's payer companies"),
+         [] { return QList<Step>{call([] { PatientCardHooks::installed().editCompanies(theMain()); })}; }, QString(), QString()},
+        {QStringLiteral("RecipeDialog"), QStringLiteral("a new prescription of the visit"),
+         [] { return QList<Step>{call([] { Prescriptions::writeNew(theMain(), theVisit(), QByteArray(), QString()); })}; },
+         QString(), QString()},
+        {QStringLiteral("BillMailDialog"), QStringLiteral("a bill's e-mail with its printed file"),
+         [] {
+             return QList<Step>{call([] {
+                 Data::Bill bill;
+                 bill.setType(Data::Bill::SalesBill);
+                 BillMailDialog::run(theMain(), bill, QByteArrayLiteral("%PDF-1.4\n%%EOF\n"));
+             })};
+         },
+         QString(), QString()},
+        {QStringLiteral("ComboBoxDialog"), QStringLiteral("the visit window's change of doctor of a reserved time"),
+         [] { return QList<Step>{reservedVisitWindow(), click(QStringLiteral("AppointDialog"), QStringLiteral("btnChangeAppDoc"))}; },
+         QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("DateEditDialog"), QStringLiteral("the visit window's change of date of a reserved time"),
+         [] { return QList<Step>{reservedVisitWindow(), click(QStringLiteral("AppointDialog"), QStringLiteral("btnChangeAppDate"))}; },
+         QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("PicturesDialog"), QStringLiteral("the treatment card's picture strip's adding of a picture file"),
+         [] { return QList<Step>{treatmentCard(), addPictureFile(QStringLiteral("picture.png"))}; }, QString(), QString()},
+        {QStringLiteral("PicturesFileDialog"), QStringLiteral("the treatment card's picture strip's adding of a file that is no picture"),
+         [] { return QList<Step>{treatmentCard(), addPictureFile(QStringLiteral("letter.pdf"))}; }, QString(), QString()},
+        {QStringLiteral("SickLeaveDialog"), QStringLiteral("a new sick leave of the visit"),
+         [] {
+             return QList<Step>{call([] {
+                 Data::TVL sheet;
+                 sheet.setNew();
+                 SickLeaveDialog::open(theMain(), sheet, theVisit());
+             })};
+         },
+         QString(), QString()},
+        {QStringLiteral("ServicePicker"), QStringLiteral("the new national referral's service choice"),
+         [] {
+             return QList<Step>{call([] { Zuvelo::openReferralCreation(theMain(), theVisit().appPat()); }),
+                                click(QStringLiteral("ReferralCreationDialog"), QStringLiteral("btn_selectService"))};
+         },
+         QString(), QString()},
     };
 }
 
@@ -489,20 +593,14 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("TeamViewerDialog"), QStringLiteral("starts or fetches the remote support program outside the client (its own test runs it with its seams)")},
         {QStringLiteral("TerminalDialog"), QStringLiteral("a card payment on the payment terminal, which needs the terminal or its stand-in (the payments' tests)")},
         {QStringLiteral("XRayPoller"), QStringLiteral("a watcher of an X-ray device's folder; a window only for the device manager's view")},
-        {QStringLiteral("BillMailDialog"), notWalkedYet("the bill editor's e-mail button of a saved bill")},
         {QStringLiteral("CitoBasketConfirmDialog"), notWalkedYet("the supplier order basket's sending")},
         {QStringLiteral("CitoBasketMessagesDialog"), notWalkedYet("the supplier order's back orders")},
-        {QStringLiteral("ComboBoxDialog"), notWalkedYet("a choice asked inside the visit window and the e-health resource settings")},
-        {QStringLiteral("CompanyDialog"), notWalkedYet("the patient card's payer companies")},
-        {QStringLiteral("ContractsWidget"), notWalkedYet("the pay window's payment contract")},
-        {QStringLiteral("DateEditDialog"), notWalkedYet("a date asked inside the visit window")},
         {QStringLiteral("DirectiveAnswerDialog"), notWalkedYet("a digital referral's answer button, shown once the firm's e-health OID is set")},
         {QStringLiteral("EConsultAnswerCreationDialog"), notWalkedYet("answering a consultation of the organisation's e-consultation list")},
         {QStringLiteral("EtervisResourceAddDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisResourceDoctorsDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisResourceEditDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
-        {QStringLiteral("GiftCardDialog"), notWalkedYet("the cash desk's and a payment's gift card sale")},
         {QStringLiteral("HKProteesOrder"), notWalkedYet("the bill list's Fund order tree")},
         {QStringLiteral("Import20022Dialog"), notWalkedYet("the money files window's bank statement import, after a file is chosen")},
         {QStringLiteral("IpAccessDialog"), notWalkedYet("the firm settings' address rules page")},
@@ -510,23 +608,17 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's new material button, not offered to this table's user")},
         {QStringLiteral("MaterialsBasketImportDialog"), notWalkedYet("the supplier order's basket import")},
         {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
-        {QStringLiteral("PaymentDialog"), notWalkedYet("the pay window's payment of a bill")},
-        {QStringLiteral("PicturesDialog"), notWalkedYet("a stored picture opened from the picture strip")},
-        {QStringLiteral("PicturesFileDialog"), notWalkedYet("the picture strip's upload, after files are chosen in the system's file chooser")},
-        {QStringLiteral("ProofDialog"), notWalkedYet("a stored attendance certificate of a visit on the treatment card")},
         {QStringLiteral("RTAContract"), notWalkedYet("the bill list's Fund contract tree")},
         {QStringLiteral("RTAOrder"), notWalkedYet("the bill list's Fund order tree")},
         {QStringLiteral("RadiologyDeviceEditor"), notWalkedYet("the radiology devices of the firm settings")},
-        {QStringLiteral("RecipeDialog"), notWalkedYet("a prescription of the documents panel")},
         {QStringLiteral("ReferralAnswersDialog"), notWalkedYet("a referral's answers in the patient's referrals")},
         {QStringLiteral("ReserveSlots"), notWalkedYet("the reservations list's adding")},
         {QStringLiteral("SMSViewDialog"), notWalkedYet("a message of the messages list")},
-        {QStringLiteral("ServicePicker"), notWalkedYet("the national referral's service choice")},
-        {QStringLiteral("SickLeaveDialog"), notWalkedYet("the documents panel's sick leave")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
-        {QStringLiteral("TimeSlotSearchDialog"), notWalkedYet("the free time search of the slot panel and the reservations")},
-        {QStringLiteral("WorkProfile"), notWalkedYet("the work plan of the own settings and the manager's work schedule")},
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
+        {QStringLiteral("ProofDialog"), notWalkedYet("a stored attendance certificate of a visit on the treatment card")},
+        {QStringLiteral("WorkProfile"), notWalkedYet("the work plan of the own settings and the manager's work schedule")},
+        {QStringLiteral("TimeSlotSearchDialog"), notWalkedYet("the free time search of the slot panel and the reservations")},
     };
     return reasons;
 }
@@ -630,12 +722,24 @@ void TestEveryWindow::initTestCase()
     theVisit() = demoVisitOf(m_server.get(), [](const Data::Patient &patient) { return !patient.patientCode().isEmpty(); });
     QVERIFY(theVisit().id() != 0);
     ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
+    // The files the picture strip adds: a small picture and a document.
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(QDir(QDir::tempPath()).filePath(QStringLiteral("picture.png"))));
+    QFile letter(QDir(QDir::tempPath()).filePath(QStringLiteral("letter.pdf")));
+    QVERIFY(letter.open(QIODevice::WriteOnly));
+    letter.write("%PDF-1.4\n%%EOF\n");
+    letter.close();
+    ModalDialogs::Handlers chooser;
+    chooser.openFileName = [](QWidget *, const QString &, const QString &, const QString &) { return chosenFile(); };
+    ModalDialogs::install(chooser);
 }
 
 void TestEveryWindow::cleanupTestCase()
 {
     closeWhatIsLeft();
     ToothDialog::setCloseQuestionRun(nullptr);
+    ModalDialogs::install({});
     sessionWindow() = nullptr;
     m_server.reset();
     m_run.reset();
@@ -661,7 +765,19 @@ void TestEveryWindow::closeWhatIsLeft()
         if (!open)
             return;
         QPointer<QWidget> closing(open);
+        // A question the window asks as it closes (the referral's "close the window?") is
+        // answered no, as it shows: the window is then put away below.
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&closing] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                if (box != closing)
+                    box->reject();
+            }
+        });
+        answer.start();
         closing->close();
+        answer.stop();
         // A window that asks before it closes is put away without its question.
         if (closing && closing->isVisible())
             closing->hide();
@@ -763,7 +879,10 @@ void TestEveryWindow::openedAndClosed()
                   [&ended, &target, &escapeKeptIt](QWidget *) { ended = !escapeKeptIt || (target && target->isVisible()); }};
     StepRunner runner(steps, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(runner.done() || runner.gaveUp(), 60000);
-    QVERIFY2(reached, qPrintable(QStringLiteral("step %1 of %2 not reached").arg(runner.reached() + 1).arg(steps.size() - 1)));
+    QVERIFY2(reached, qPrintable(QStringLiteral("step %1 of %2 not reached; asked: %3")
+                                     .arg(runner.reached() + 1)
+                                     .arg(steps.size() - 1)
+                                     .arg(runner.asked().join(QStringLiteral(" | ")))));
     QVERIFY2(!runner.gaveUp() && ended,
              qPrintable(QStringLiteral("the way did not end; asked: ") + runner.asked().join(QStringLiteral(" | "))));
     // The program runs on: its session window is there and answers, its link is up.

@@ -594,7 +594,8 @@ void PicturesDialog::setImage(const QString &filename)
         return;
     file.close();
     m_d->m_image = readPictureFile(filename);
-    showImage(true);
+    if (!showImage(true))
+        return;
     m_d->m_openedState = editState();
 }
 
@@ -722,15 +723,15 @@ void PicturesDialog::showImage()
     showImage(false);
 }
 
-void PicturesDialog::showImage(bool firstLoad)
+bool PicturesDialog::showImage(bool firstLoad)
 {
     PicturesDialogPrivate *d = m_d;
     if (d->m_image.isNull())
-        return;
+        return true;
     if (d->m_rendering) {
         d->m_renderAgain = true;
         d->m_renderAgainFirst = d->m_renderAgainFirst || firstLoad;
-        return;
+        return true;
     }
     QGraphicsView *view = d->ui.pictureView;
     QTransform transform = transformOf(d->m_record);
@@ -765,15 +766,14 @@ void PicturesDialog::showImage(bool firstLoad)
         effect.process();
     }
     if (!guard)
-        return;
+        return false;
     d->m_rendering = false;
     if (d->m_renderAgain) {
         // Newer settings came in while this one rendered: only the newest is shown.
         const bool again = d->m_renderAgainFirst;
         d->m_renderAgain = false;
         d->m_renderAgainFirst = false;
-        showImage(again);
-        return;
+        return showImage(again);
     }
     d->m_scene->setPictureTransform(QImage::trueMatrix(transform, d->m_image.width(), d->m_image.height()));
     d->m_scene->setImage(result);
@@ -788,6 +788,7 @@ void PicturesDialog::showImage(bool firstLoad)
     const double calibrate = d->m_record.param("calibrate").toDouble(&number);
     d->m_scene->setCalibration(number && calibrate > 0 ? calibrate : 0.025, false);
     emit imageShown();
+    return true;
 }
 
 void PicturesDialog::step(int delta)
@@ -963,7 +964,8 @@ void PicturesDialog::crop(int id)
             fit.scale(scale, scale);
         }
         d->m_record.setParam("transform", transformBytes(fit));
-        showImage(true);
+        if (!showImage(true))
+            return;
         ui.cropClear->setEnabled(true);
         ui.pictureView->setCursor(Qt::CrossCursor);
         return;
@@ -983,7 +985,8 @@ void PicturesDialog::crop(int id)
         const QRect cut = QRect(topLeft.toPoint(), bottomRight.toPoint()).intersected(d->m_image.rect());
         if (!cut.isEmpty()) {
             d->m_image = d->m_image.copy(cut);
-            showImage(true);
+            if (!showImage(true))
+                return;
             d->m_cropped = true;
         }
     }

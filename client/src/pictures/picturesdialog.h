@@ -135,7 +135,9 @@ public slots:
     void setMode(int mode);
     void setOrtoImage(const Data::Response &response);
     void showMenu();
-    void showImage(bool firstLoad);
+    // False when the window was closed and deleted while the picture rendered (the rendering runs
+    // the event loop): the caller then touches nothing of it.
+    bool showImage(bool firstLoad);
     void showImage();
     void crop(int id);
 
