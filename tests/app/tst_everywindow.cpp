@@ -706,14 +706,7 @@ void TestEveryWindow::initTestCase()
     // The referral shows its quick bill where the firm bills its studies so.
     addRunSetting(Data::Setting(Data::FirmLevel, "Directive/quickBill", true));
     ApplicationSeams seams;
-    seams.beforeLinkStart = servedLinkStart(m_server, [](DevServerThread *server) {
-        bool installed = false;
-        server->run([&installed](DevServer &stand, Store &store) {
-            seedDemoData(store, QStringLiteral("zuvelo"));
-            installed = installStandIn(stand, StandInOptions());
-        });
-        QVERIFY(installed);
-    });
+    seams.beforeLinkStart = wholeStandInStart(m_server);
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
     QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
     m_main = (*m_run)->sessionWindow();

@@ -51,6 +51,12 @@ bool documentsFound(const QJsonObject &answer)
 // The ways a window is closed.
 enum class Closing { Button, Escape, TitleBar };
 
+} // namespace
+
+Q_DECLARE_METATYPE(Closing)
+
+namespace {
+
 class DocumentsWalk : public QObject
 {
     Q_OBJECT
@@ -285,7 +291,6 @@ private slots:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Closing)
 
 QTEST_GUILESS_MAIN(DocumentsWalk)
 #include "tst_documents.moc"
