@@ -149,7 +149,9 @@ QAbstractButton *buttonOf(QWidget *window, const QString &which)
     }
     if (found && !found->isVisible())
         reveal(found);
-    return found && found->isVisible() && found->isEnabled() ? found : nullptr;
+    // A button still without its size (its panel sliding in) is not yet there for a click: the
+    // button takes a release outside its own rectangle for a click that slid off it.
+    return found && found->isVisible() && found->isEnabled() && !found->rect().isEmpty() ? found : nullptr;
 }
 
 // A step of a way to a window: once `find` gives a shown widget, `act` runs on it, from an event of
@@ -570,6 +572,12 @@ QList<WindowCase> windowCases()
              })};
          },
          QString(), QString()},
+        {QStringLiteral("TimeSlotSearchDialog"), QStringLiteral("the slot panel's search"),
+         [] {
+             return QList<Step>{mainAction(Action::WorkScheduleSlotSearch),
+                                click(QStringLiteral("WorkScheduleSlotSearch"), QStringLiteral("buttonSearch"))};
+         },
+         QStringLiteral("discardSearch"), QString()},
         {QStringLiteral("ServicePicker"), QStringLiteral("the new national referral's service choice"),
          [] {
              return QList<Step>{call([] { Zuvelo::openReferralCreation(theMain(), theVisit().appPat()); }),
@@ -618,7 +626,6 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
         {QStringLiteral("ProofDialog"), notWalkedYet("a stored attendance certificate of a visit on the treatment card")},
         {QStringLiteral("WorkProfile"), notWalkedYet("the work plan of the own settings and the manager's work schedule")},
-        {QStringLiteral("TimeSlotSearchDialog"), notWalkedYet("the free time search of the slot panel and the reservations")},
     };
     return reasons;
 }
@@ -870,12 +877,17 @@ void TestEveryWindow::openedAndClosed()
                       return escapeKeptIt || !target || !target->isVisible() ? theMain() : nullptr;
                   },
                   [&ended, &target, &escapeKeptIt](QWidget *) { ended = !escapeKeptIt || (target && target->isVisible()); }};
+    const int questionsBefore = (*m_run).questions.size();
     StepRunner runner(steps, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(runner.done() || runner.gaveUp(), 60000);
+    // A question the program asks through its question hook instead of a window of its own.
+    QStringList hooked;
+    for (int i = questionsBefore; i < (*m_run).questions.size(); ++i)
+        hooked << (*m_run).questions.at(i).second;
     QVERIFY2(reached, qPrintable(QStringLiteral("step %1 of %2 not reached; asked: %3")
                                      .arg(runner.reached() + 1)
                                      .arg(steps.size() - 1)
-                                     .arg(runner.asked().join(QStringLiteral(" | ")))));
+                                     .arg((runner.asked() + hooked).join(QStringLiteral(" | ")))));
     QVERIFY2(!runner.gaveUp() && ended,
              qPrintable(QStringLiteral("the way did not end; asked: ") + runner.asked().join(QStringLiteral(" | "))));
     // The program runs on: its session window is there and answers, its link is up.
