@@ -578,6 +578,13 @@ QList<WindowCase> windowCases()
                                 click(QStringLiteral("WorkScheduleSlotSearch"), QStringLiteral("buttonSearch"))};
          },
          QStringLiteral("discardSearch"), QString()},
+        {QStringLiteral("WorkProfile"), QStringLiteral("the own settings' work plan page's new plan"),
+         [] {
+             return QList<Step>{mainAction(Action::UserSettings),
+                                click(QStringLiteral("UserSettingsDialog"), QStringLiteral("buttonWorkPlan")),
+                                click(QStringLiteral("UserSettingsDialog"), QStringLiteral("addWorkProfile"))};
+         },
+         QStringLiteral("cancelProfile"), QStringLiteral("saveProfile")},
         {QStringLiteral("ServicePicker"), QStringLiteral("the new national referral's service choice"),
          [] {
              return QList<Step>{call([] { Zuvelo::openReferralCreation(theMain(), theVisit().appPat()); }),
@@ -625,7 +632,6 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
         {QStringLiteral("ProofDialog"), notWalkedYet("a stored attendance certificate of a visit on the treatment card")},
-        {QStringLiteral("WorkProfile"), notWalkedYet("the work plan of the own settings and the manager's work schedule")},
     };
     return reasons;
 }
@@ -712,6 +718,8 @@ void TestEveryWindow::initTestCase()
     m_home = std::make_unique<TestHome>();
     // The referral shows its quick bill where the firm bills its studies so.
     addRunSetting(Data::Setting(Data::FirmLevel, "Directive/quickBill", true));
+    // The own work plan takes new plans where the firm lets its users change theirs.
+    addRunSetting(Data::Setting(Data::FirmLevel, "WorkSchedule/v2allowUserChange", true));
     ApplicationSeams seams;
     seams.beforeLinkStart = wholeStandInStart(m_server);
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
