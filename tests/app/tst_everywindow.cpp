@@ -578,6 +578,10 @@ QList<WindowCase> windowCases()
                                 click(QStringLiteral("WorkScheduleSlotSearch"), QStringLiteral("buttonSearch"))};
          },
          QStringLiteral("discardSearch"), QString()},
+        // A new certificate's save only warns until its fields are typed: it has no closing save.
+        {QStringLiteral("ProofDialog"), QStringLiteral("the treatment card's documents panel's new certificate"),
+         [] { return QList<Step>{treatmentCard(), click(QStringLiteral("ToothDialog"), QStringLiteral("proofAddButton"))}; },
+         QStringLiteral("Katkesta"), QString()},
         {QStringLiteral("WorkProfile"), QStringLiteral("the own settings' work plan page's new plan"),
          [] {
              return QList<Step>{mainAction(Action::UserSettings),
@@ -631,7 +635,6 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("SMSViewDialog"), notWalkedYet("a message of the messages list")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
-        {QStringLiteral("ProofDialog"), notWalkedYet("a stored attendance certificate of a visit on the treatment card")},
     };
     return reasons;
 }
