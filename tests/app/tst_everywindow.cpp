@@ -19,6 +19,7 @@
 #include "client/src/ehealth/sickleave.h"
 #include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/messaging/billmail.h"
+#include "client/src/messaging/smswidget.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/payments/billpaydialog.h"
@@ -520,6 +521,23 @@ QList<WindowCase> windowCases()
              return QList<Step>{mainAction(Action::Etervis), click(QStringLiteral("EtervisList"), QStringLiteral("btnResourceSettings"))};
          },
          QString(), QString()},
+        {QStringLiteral("EtervisResourceAddDialog"), QStringLiteral("the e-health resource settings' adding of a resource"),
+         [] {
+             return QList<Step>{mainAction(Action::Etervis), click(QStringLiteral("EtervisList"), QStringLiteral("btnResourceSettings")),
+                                click(QStringLiteral("EtervisResourceSettingsDialog"), QStringLiteral("btnAddResource"))};
+         },
+         // Its save is the national service's answer, not a way of closing the window.
+         QStringLiteral("reject"), QString()},
+        {QStringLiteral("SMSViewDialog"), QStringLiteral("the message lists' viewer of one message"),
+         [] {
+             return QList<Step>{call([] {
+                 Data::SMS message;
+                 message.setType(0);
+                 message.setText(QStringLiteral("Tere"));
+                 SMSWidget::viewMessage(message);
+             })};
+         },
+         QString(), QString()},
         {QStringLiteral("PaymentDialog"), QStringLiteral("the reports' payment of a bill"),
          [] {
              return QList<Step>{call([] {
@@ -616,7 +634,6 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("CitoBasketMessagesDialog"), notWalkedYet("the supplier order's back orders")},
         {QStringLiteral("DirectiveAnswerDialog"), notWalkedYet("a digital referral's answer button, shown once the firm's e-health OID is set")},
         {QStringLiteral("EConsultAnswerCreationDialog"), notWalkedYet("answering a consultation of the organisation's e-consultation list")},
-        {QStringLiteral("EtervisResourceAddDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisResourceDoctorsDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisResourceEditDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
@@ -632,7 +649,6 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("RadiologyDeviceEditor"), notWalkedYet("the radiology devices of the firm settings")},
         {QStringLiteral("ReferralAnswersDialog"), notWalkedYet("a referral's answers in the patient's referrals")},
         {QStringLiteral("ReserveSlots"), notWalkedYet("the reservations list's adding")},
-        {QStringLiteral("SMSViewDialog"), notWalkedYet("a message of the messages list")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
     };
