@@ -48,6 +48,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QToolBox>
@@ -538,6 +539,30 @@ QList<WindowCase> windowCases()
              })};
          },
          QString(), QString()},
+        // Its save warns until the device's fields are typed: it has no closing save. The clinic's
+        // devices are offered while its data is being changed.
+        {QStringLiteral("RadiologyDeviceEditor"), QStringLiteral("the firm settings' clinic's radiology devices' adding"),
+         [] {
+             return QList<Step>{mainAction(Action::CompanySettings), click(QStringLiteral("SettingsDialog"), QStringLiteral("buttonClinics")),
+                                click(QStringLiteral("SettingsDialog"), QStringLiteral("buttonClinicDataChange")),
+                                {[]() -> QWidget * {
+                                     QWidget *settings = shownWindow(QStringLiteral("SettingsDialog"));
+                                     auto *tabs = settings ? settings->findChild<QTabWidget *>(QStringLiteral("tabClinicData")) : nullptr;
+                                     return tabs && tabs->isVisible() ? tabs : nullptr;
+                                 },
+                                 [](QWidget *tabs) {
+                                     auto *clinic = static_cast<QTabWidget *>(tabs);
+                                     clinic->setCurrentWidget(clinic->findChild<QWidget *>(QStringLiteral("tabRadiology")));
+                                 }},
+                                {[]() -> QWidget * {
+                                     QWidget *settings = shownWindow(QStringLiteral("SettingsDialog"));
+                                     QWidget *devices = settings ? settings->findChild<QWidget *>(QStringLiteral("radDevAdminView")) : nullptr;
+                                     auto *add = devices ? devices->findChild<QAbstractButton *>(QStringLiteral("btn_add")) : nullptr;
+                                     return add && add->isVisible() && add->isEnabled() ? add : nullptr;
+                                 },
+                                 [](QWidget *add) { QTest::mouseClick(static_cast<QAbstractButton *>(add), Qt::LeftButton); }}};
+         },
+         QStringLiteral("btn_cancel"), QString()},
         {QStringLiteral("PaymentDialog"), QStringLiteral("the reports' payment of a bill"),
          [] {
              return QList<Step>{call([] {
@@ -646,7 +671,6 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
         {QStringLiteral("RTAContract"), notWalkedYet("the bill list's Fund contract tree")},
         {QStringLiteral("RTAOrder"), notWalkedYet("the bill list's Fund order tree")},
-        {QStringLiteral("RadiologyDeviceEditor"), notWalkedYet("the radiology devices of the firm settings")},
         {QStringLiteral("ReferralAnswersDialog"), notWalkedYet("a referral's answers in the patient's referrals")},
         {QStringLiteral("ReserveSlots"), notWalkedYet("the reservations list's adding")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
