@@ -527,7 +527,8 @@ QList<WindowCase> windowCases()
              return QList<Step>{mainAction(Action::Etervis), click(QStringLiteral("EtervisList"), QStringLiteral("btnResourceSettings")),
                                 click(QStringLiteral("EtervisResourceSettingsDialog"), QStringLiteral("btnAddResource"))};
          },
-         // Its save is the national service's answer, not a way of closing the window.
+         // Its save warns until the resource's clinic, speciality and service are chosen: it
+         // has no closing save.
          QStringLiteral("reject"), QString()},
         {QStringLiteral("SMSViewDialog"), QStringLiteral("the message lists' viewer of one message"),
          [] {
@@ -664,14 +665,14 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
         {QStringLiteral("HKProteesOrder"), notWalkedYet("the bill list's Fund order tree")},
         {QStringLiteral("Import20022Dialog"), notWalkedYet("the money files window's bank statement import, after a file is chosen")},
-        {QStringLiteral("IpAccessDialog"), notWalkedYet("the firm settings' address rules page")},
-        {QStringLiteral("MassMessagePreviewDialog"), notWalkedYet("the mass message's preview")},
+        {QStringLiteral("IpAccessDialog"), QStringLiteral("the firm settings' address rules page, offered only to a manager where the firm has the address rules module; this table's session is a doctor's")},
+        {QStringLiteral("MassMessagePreviewDialog"), QStringLiteral("the mass message's preview, a page of the communication window offered only to reception and managers; this table's session is a doctor's")},
         {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's new material button, not offered to this table's user")},
         {QStringLiteral("MaterialsBasketImportDialog"), notWalkedYet("the supplier order's basket import")},
         {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
         {QStringLiteral("RTAContract"), notWalkedYet("the bill list's Fund contract tree")},
         {QStringLiteral("RTAOrder"), notWalkedYet("the bill list's Fund order tree")},
-        {QStringLiteral("ReferralAnswersDialog"), notWalkedYet("a referral's answers in the patient's referrals")},
+        {QStringLiteral("ReferralAnswersDialog"), QStringLiteral("a referral's answers in the patient's referrals, once the national register lists a referral of the patient; the stand-in's register holds none of the demo patients")},
         {QStringLiteral("ReserveSlots"), notWalkedYet("the reservations list's adding")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
