@@ -37,6 +37,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDirIterator>
@@ -398,6 +399,49 @@ Step reservedVisitWindow()
     });
 }
 
+// A combo box's first entry that names something, chosen as a user picks it.
+void chooseFirstNamed(QComboBox *box)
+{
+    for (int i = 0; box && i < box->count(); ++i) {
+        if (!box->itemData(i, Qt::UserRole).toString().isEmpty()) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+// The e-health resource settings with a resource stored through its adding window (its notice of
+// the stored resource goes to the program's notices), listed and chosen, as the resource's own
+// buttons need one.
+QList<Step> chosenEtervisResource()
+{
+    const QString settings = QStringLiteral("EtervisResourceSettingsDialog");
+    return {mainAction(MainWindow::Action::Etervis),
+            click(QStringLiteral("EtervisList"), QStringLiteral("btnResourceSettings")),
+            click(settings, QStringLiteral("btnAddResource")),
+            {[] { return shownWindow(QStringLiteral("EtervisResourceAddDialog")); },
+             [](QWidget *add) {
+                 // The first speciality the register offers a service of.
+                 auto *speciality = add->findChild<QComboBox *>(QStringLiteral("speciality"));
+                 auto *service = add->findChild<QComboBox *>(QStringLiteral("service"));
+                 for (int i = 0; i < speciality->count() && service->count() == 0; ++i)
+                     speciality->setCurrentIndex(i);
+                 chooseFirstNamed(service);
+             }},
+            click(QStringLiteral("EtervisResourceAddDialog"), QStringLiteral("accept")),
+            click(settings, QStringLiteral("btnQuery")),
+            {[settings]() -> QWidget * {
+                 QWidget *window = shownWindow(settings);
+                 auto *view = window ? window->findChild<QAbstractItemView *>(QStringLiteral("treeView")) : nullptr;
+                 return view && view->model() && view->model()->rowCount() > 0 ? view : nullptr;
+             },
+             [](QWidget *view) {
+                 auto *resources = static_cast<QAbstractItemView *>(view);
+                 resources->selectionModel()->select(resources->model()->index(0, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+             }}};
+}
+
 QList<WindowCase> windowCases()
 {
     using Action = MainWindow::Action;
@@ -530,6 +574,12 @@ QList<WindowCase> windowCases()
          // Its save warns until the resource's clinic, speciality and service are chosen: it
          // has no closing save.
          QStringLiteral("reject"), QString()},
+        {QStringLiteral("EtervisResourceEditDialog"), QStringLiteral("the e-health resource settings' change of a stored resource"),
+         [] { return chosenEtervisResource() << click(QStringLiteral("EtervisResourceSettingsDialog"), QStringLiteral("btnEditResource")); },
+         QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("EtervisResourceDoctorsDialog"), QStringLiteral("the e-health resource settings' doctors of a stored resource"),
+         [] { return chosenEtervisResource() << click(QStringLiteral("EtervisResourceSettingsDialog"), QStringLiteral("btnQueryDoctors")); },
+         QString(), QString()},
         {QStringLiteral("SMSViewDialog"), QStringLiteral("the message lists' viewer of one message"),
          [] {
              return QList<Step>{call([] {
@@ -660,8 +710,6 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("CitoBasketMessagesDialog"), notWalkedYet("the supplier order's back orders")},
         {QStringLiteral("DirectiveAnswerDialog"), notWalkedYet("a digital referral's answer button, shown once the firm's e-health OID is set")},
         {QStringLiteral("EConsultAnswerCreationDialog"), notWalkedYet("answering a consultation of the organisation's e-consultation list")},
-        {QStringLiteral("EtervisResourceDoctorsDialog"), notWalkedYet("the e-health resource settings")},
-        {QStringLiteral("EtervisResourceEditDialog"), notWalkedYet("the e-health resource settings")},
         {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
         {QStringLiteral("HKProteesOrder"), notWalkedYet("the bill list's Fund order tree")},
         {QStringLiteral("Import20022Dialog"), notWalkedYet("the money files window's bank statement import, after a file is chosen")},
