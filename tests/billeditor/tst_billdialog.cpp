@@ -3064,7 +3064,6 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(QString, loss);
-        const QString question = LostAnswerQuestion;
         EditorSetup s(Data::User::ManagerLevel);
         const Data::Patient patient = patientAged(40);
         auto editor = openPageOfTen(s, page, patient);
@@ -3085,7 +3084,7 @@ private slots:
         editor->on_billSave_clicked();
         // Nothing is read to find the page: only its request tells.
         QCOMPARE(s.link.server->requests(Data::BillListType).size(), readsBefore);
-        QCOMPARE(no ? no->asked : dropped->asked, QStringList{question});
+        QCOMPARE(no ? no->asked : dropped->asked, QStringList{LostAnswerQuestion});
         QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
         QVERIFY(editor->savingOverlay()->isHidden());
         // What the server holds: the page stored once.
@@ -3130,7 +3129,6 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(bool, received);
-        const QString question = LostAnswerQuestion;
         EditorSetup s(Data::User::ManagerLevel);
         const Data::Patient patient = patientAged(40);
         auto editor = openPageOfTen(s, page, patient);
@@ -3140,7 +3138,7 @@ private slots:
             DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillType, received);
             Answers no(QMessageBox::No);
             editor->on_billSave_clicked();
-            QCOMPARE(no.asked, QStringList{question});
+            QCOMPARE(no.asked, QStringList{LostAnswerQuestion});
             QVERIFY(!editor->isApproved());
             QCOMPARE(serverBills(s.link, patient.id()).size(), before + (received ? 1 : 0));
         }
