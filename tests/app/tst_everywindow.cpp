@@ -442,6 +442,21 @@ QList<Step> chosenEtervisResource()
              }}};
 }
 
+// The firm settings' clinic data open for change: "Muuda" clicked unless the window, kept from its
+// last opening, still holds the change begun then ("Salvesta").
+Step clinicDataEditable()
+{
+    return {[]() -> QWidget * {
+                QWidget *settings = shownWindow(QStringLiteral("SettingsDialog"));
+                return settings ? buttonOf(settings, QStringLiteral("buttonClinicDataChange")) : nullptr;
+            },
+            [](QWidget *found) {
+                auto *change = static_cast<QAbstractButton *>(found);
+                if (plainText(change->text()) == QLatin1String("Muuda"))
+                    QTest::mouseClick(change, Qt::LeftButton);
+            }};
+}
+
 QList<WindowCase> windowCases()
 {
     using Action = MainWindow::Action;
@@ -595,7 +610,7 @@ QList<WindowCase> windowCases()
         {QStringLiteral("RadiologyDeviceEditor"), QStringLiteral("the firm settings' clinic's radiology devices' adding"),
          [] {
              return QList<Step>{mainAction(Action::CompanySettings), click(QStringLiteral("SettingsDialog"), QStringLiteral("buttonClinics")),
-                                click(QStringLiteral("SettingsDialog"), QStringLiteral("buttonClinicDataChange")),
+                                clinicDataEditable(),
                                 {[]() -> QWidget * {
                                      QWidget *settings = shownWindow(QStringLiteral("SettingsDialog"));
                                      auto *tabs = settings ? settings->findChild<QTabWidget *>(QStringLiteral("tabClinicData")) : nullptr;
@@ -815,6 +830,15 @@ void TestEveryWindow::initTestCase()
     ApplicationSeams seams;
     seams.beforeLinkStart = wholeStandInStart(m_server);
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
+    // The doctor who owns a small clinic: she also manages it and books its visits, so the
+    // windows offered to a manager or reception open in her session as well.
+    bool owner = false;
+    m_server->run([&owner](DevServer &, Store &store) {
+        Data::User mari = store.user(2);
+        mari.setLevel(mari.level() | Data::User::ManagerLevel | Data::User::ReceptionLevel | Data::User::BillsLevel);
+        owner = store.saveUser(mari, QByteArray());
+    });
+    QVERIFY(owner);
     QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
     m_main = (*m_run)->sessionWindow();
     QVERIFY(m_main);
