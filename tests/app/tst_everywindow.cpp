@@ -15,16 +15,21 @@
 #include "data/records/bill.h"
 #include "client/src/calendar/calendarschedules.h"
 #include "client/src/link/socket.h"
+#include "client/src/admin/ipaccessdialog.h"
+#include "client/src/admin/settingsdialogipaccess.h"
 #include "client/src/ehealth/prescriptions.h"
 #include "client/src/ehealth/sickleave.h"
 #include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/messaging/billmail.h"
+#include "client/src/messaging/massmessagewidget.h"
 #include "client/src/messaging/smswidget.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/pictures/pictureswidget.h"
 #include "client/src/reports/reportview.h"
+#include "client/src/reservations/managereservwidget.h"
+#include "client/src/reservations/reservedlistmodel.h"
 #include "client/src/slotsearch/workscheduleslotsearch.h"
 #include "client/src/patients/patientactions.h"
 #include "client/src/tooth/toothdialog.h"
@@ -44,7 +49,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -457,6 +464,70 @@ Step clinicDataEditable()
             }};
 }
 
+// The firm settings' address rules page with the rules it loaded, its "Lisa uus rida" clicked;
+// the new rule made for all users, whose stored rule its save leaves as it was.
+QList<Step> newAddressRule()
+{
+    return {mainAction(MainWindow::Action::CompanySettings), click(QStringLiteral("SettingsDialog"), QStringLiteral("buttonIpAccess")),
+            {[]() -> QWidget * {
+                 QWidget *settings = shownWindow(QStringLiteral("SettingsDialog"));
+                 auto *page = settings ? settings->findChild<SettingsDialogIpAccess *>(QStringLiteral("ipAccess")) : nullptr;
+                 if (!page || !page->isVisible() || !page->treeWidget || page->treeWidget->topLevelItemCount() == 0)
+                     return nullptr;
+                 return page->buttonAdd->isEnabled() ? page->buttonAdd : nullptr;
+             },
+             [](QWidget *add) { QTest::mouseClick(static_cast<QAbstractButton *>(add), Qt::LeftButton); }},
+            {[]() -> QWidget * {
+                 auto *rule = qobject_cast<IpAccessDialog *>(shownWindow(QStringLiteral("IpAccessDialog")));
+                 return rule ? rule->checkBoxAllUsers : nullptr;
+             },
+             [](QWidget *all) { QTest::mouseClick(static_cast<QAbstractButton *>(all), Qt::LeftButton); }}};
+}
+
+// The communication window's mass message to the first clinic's patients, written in Estonian,
+// counted, then its preview asked for.
+QList<Step> massMessagePreview()
+{
+    const QString window = QStringLiteral("CommunicationWindow");
+    return {mainAction(MainWindow::Action::Communications), click(window, QStringLiteral("buttonPosting")),
+            {[window]() -> QWidget * {
+                 QWidget *shown = shownWindow(window);
+                 auto *page = shown ? shown->findChild<MassMessageWidget *>() : nullptr;
+                 auto *clinics = page ? page->findChild<QListView *>(QStringLiteral("clinicListView")) : nullptr;
+                 return clinics && clinics->isVisible() && clinics->model() && clinics->model()->rowCount() > 0 ? page : nullptr;
+             },
+             [](QWidget *page) {
+                 auto *composer = static_cast<MassMessageWidget *>(page);
+                 auto *clinics = composer->findChild<QListView *>(QStringLiteral("clinicListView"));
+                 QTest::mouseClick(clinics->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   clinics->visualRect(clinics->model()->index(0, clinics->modelColumn())).center());
+                 QTest::keyClicks(composer->languageTab(0)->findChild<QPlainTextEdit *>(QStringLiteral("text")), QStringLiteral("Tere"));
+             }},
+            click(window, QStringLiteral("patientCountButton")), click(window, QStringLiteral("previewButton"))};
+}
+
+// A held reservation of the reservations list, clicked in the list.
+Step heldReservation()
+{
+    return {[]() -> QWidget * {
+                QWidget *box = shownWindow(QStringLiteral("ManageReservWidget"));
+                auto *list = box ? box->findChild<ManageReservWidget *>() : nullptr;
+                return list && list->isVisible() && list->model()->rowCount() > 0 ? list : nullptr;
+            },
+            [](QWidget *found) {
+                auto *list = static_cast<ManageReservWidget *>(found);
+                const Data::ReservedList reservations = list->model()->list();
+                for (int row = 0; row < reservations.size(); ++row) {
+                    if (reservations.at(row).status() != Data::Reserved::Active)
+                        continue;
+                    auto *view = list->findChild<QAbstractItemView *>(QStringLiteral("reservedList"));
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      view->visualRect(list->model()->index(row, 1)).center());
+                    return;
+                }
+            }};
+}
+
 QList<WindowCase> windowCases()
 {
     using Action = MainWindow::Action;
@@ -704,6 +775,15 @@ QList<WindowCase> windowCases()
                                 click(QStringLiteral("ReferralCreationDialog"), QStringLiteral("btn_selectService"))};
          },
          QString(), QString()},
+        // The manager's and the reception's windows.
+        {QStringLiteral("IpAccessDialog"), QStringLiteral("the firm settings' address rules page's new rule"),
+         [] { return newAddressRule(); }, QStringLiteral("buttonCancel"), QStringLiteral("buttonSave")},
+        {QStringLiteral("MassMessagePreviewDialog"), QStringLiteral("the communication window's mass message preview"),
+         [] { return massMessagePreview(); }, QStringLiteral("cancelButton"), QStringLiteral("sendButton")},
+        // Its save warns until an offer e-mail template is chosen: it has no closing save.
+        {QStringLiteral("ReserveSlots"), QStringLiteral("a held reservation clicked in \"Reserveeringud\""),
+         [] { return QList<Step>{mainAction(MainWindow::Action::ManageReserv), heldReservation()}; },
+         QStringLiteral("cancelReserv"), QString()},
     };
 }
 
@@ -728,15 +808,12 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
         {QStringLiteral("HKProteesOrder"), notWalkedYet("the bill list's Fund order tree")},
         {QStringLiteral("Import20022Dialog"), notWalkedYet("the money files window's bank statement import, after a file is chosen")},
-        {QStringLiteral("IpAccessDialog"), QStringLiteral("the firm settings' address rules page, offered only to a manager where the firm has the address rules module; this table's session is a doctor's")},
-        {QStringLiteral("MassMessagePreviewDialog"), QStringLiteral("the mass message's preview, a page of the communication window offered only to reception and managers; this table's session is a doctor's")},
         {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's new material button, not offered to this table's user")},
         {QStringLiteral("MaterialsBasketImportDialog"), notWalkedYet("the supplier order's basket import")},
         {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
         {QStringLiteral("RTAContract"), notWalkedYet("the bill list's Fund contract tree")},
         {QStringLiteral("RTAOrder"), notWalkedYet("the bill list's Fund order tree")},
         {QStringLiteral("ReferralAnswersDialog"), QStringLiteral("a referral's answers in the patient's referrals, once the national register lists a referral of the patient; the stand-in's register holds none of the demo patients")},
-        {QStringLiteral("ReserveSlots"), notWalkedYet("the reservations list's adding")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
     };
@@ -827,6 +904,8 @@ void TestEveryWindow::initTestCase()
     addRunSetting(Data::Setting(Data::FirmLevel, "Directive/quickBill", true));
     // The own work plan takes new plans where the firm lets its users change theirs.
     addRunSetting(Data::Setting(Data::FirmLevel, "WorkSchedule/v2allowUserChange", true));
+    // The firm keeps address rules for its logins.
+    addRunSetting(Data::Setting(Data::FirmLevel, "Modules/ipAccess", true));
     ApplicationSeams seams;
     seams.beforeLinkStart = wholeStandInStart(m_server);
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
