@@ -528,6 +528,102 @@ Step heldReservation()
             }};
 }
 
+// The bill list's Fund packages page, one of its tabs chosen as a user clicks its title.
+QList<Step> fundPackagesTab(const QString &tab)
+{
+    return {mainAction(MainWindow::Action::Bills), click(QStringLiteral("BillAdminDialog"), QStringLiteral("buttonHKPacks")),
+            {[]() -> QWidget * {
+                 QWidget *bills = shownWindow(QStringLiteral("BillAdminDialog"));
+                 auto *tabs = bills ? bills->findChild<QTabWidget *>(QStringLiteral("hkPacketsTabWidget")) : nullptr;
+                 return tabs && tabs->isVisible() ? tabs : nullptr;
+             },
+             [tab](QWidget *tabs) {
+                 auto *packages = static_cast<QTabWidget *>(tabs);
+                 packages->setCurrentWidget(packages->findChild<QWidget *>(tab));
+             }}};
+}
+
+// A day's statement of the clinic's account as the bank gives it (camt.053.001.02), one patient's
+// payment received in it.
+QByteArray bankStatement()
+{
+    return QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        " <BkToCstmrStmt>\n"
+        "  <GrpHdr><MsgId>STMT-EE982200221033554467-20260302</MsgId><CreDtTm>2026-03-03T06:12:41</CreDtTm></GrpHdr>\n"
+        "  <Stmt>\n"
+        "   <Id>EE982200221033554467-2026-03-02</Id>\n"
+        "   <ElctrncSeqNb>61</ElctrncSeqNb>\n"
+        "   <CreDtTm>2026-03-03T06:12:41</CreDtTm>\n"
+        "   <FrToDt><FrDtTm>2026-03-02T00:00:00</FrDtTm><ToDtTm>2026-03-02T23:59:59</ToDtTm></FrToDt>\n"
+        "   <Acct>\n"
+        "    <Id><IBAN>EE982200221033554467</IBAN></Id><Ccy>EUR</Ccy>\n"
+        "    <Ownr><Nm>Demo Hambakliinik OU</Nm><Id><OrgId><Othr><Id>12345678</Id></Othr></OrgId></Id></Ownr>\n"
+        "    <Svcr><FinInstnId><BIC>HABAEE2X</BIC></FinInstnId></Svcr>\n"
+        "   </Acct>\n"
+        "   <Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">1200.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+        "<Dt><Dt>2026-03-02</Dt></Dt></Bal>\n"
+        "   <Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">1245.50</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+        "<Dt><Dt>2026-03-02</Dt></Dt></Bal>\n"
+        "   <Ntry>\n"
+        "    <NtryRef>2026030200451</NtryRef>\n"
+        "    <Amt Ccy=\"EUR\">45.50</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>\n"
+        "    <BookgDt><Dt>2026-03-02</Dt></BookgDt><ValDt><Dt>2026-03-02</Dt></ValDt>\n"
+        "    <AcctSvcrRef>2026030200451</AcctSvcrRef>\n"
+        "    <BkTxCd><Domn><Cd>PMNT</Cd><Fmly><Cd>RCDT</Cd><SubFmlyCd>BOOK</SubFmlyCd></Fmly></Domn></BkTxCd>\n"
+        "    <NtryDtls><TxDtls>\n"
+        "     <Refs><AcctSvcrRef>2026030200451</AcctSvcrRef></Refs>\n"
+        "     <AmtDtls><TxAmt><Amt Ccy=\"EUR\">45.50</Amt></TxAmt></AmtDtls>\n"
+        "     <RltdPties>\n"
+        "      <Dbtr><Nm>MARI TAMM</Nm><Id><PrvtId><Othr><Id>48001010005</Id><SchmeNm><Cd>NIDN</Cd></SchmeNm></Othr></PrvtId></Id></Dbtr>\n"
+        "      <DbtrAcct><Id><IBAN>EE471000001020145685</IBAN></Id></DbtrAcct>\n"
+        "     </RltdPties>\n"
+        "     <RmtInf><Ustrd>Arve KL1 tasumine</Ustrd></RmtInf>\n"
+        "    </TxDtls></NtryDtls>\n"
+        "   </Ntry>\n"
+        "  </Stmt>\n"
+        " </BkToCstmrStmt>\n"
+        "</Document>\n");
+}
+
+// The money files window's bank statement chosen in the file chooser: a statement file of the
+// test's folder.
+Step chooseBankStatement()
+{
+    return {[]() -> QWidget * {
+                QWidget *files = shownWindow(QStringLiteral("ImportExportWindow"));
+                return files ? buttonOf(files, QStringLiteral("import20022Button")) : nullptr;
+            },
+            [](QWidget *chooser) {
+                QFile statement(QDir(QDir::tempPath()).filePath(QStringLiteral("statement.xml")));
+                QVERIFY(statement.open(QIODevice::WriteOnly));
+                statement.write(bankStatement());
+                statement.close();
+                chosenFile() = statement.fileName();
+                QTest::mouseClick(static_cast<QAbstractButton *>(chooser), Qt::LeftButton);
+            }};
+}
+
+// The statement's lines listed in its window: the import went through to the server and back.
+Step statementLinesListed()
+{
+    return {[]() -> QWidget * {
+                QWidget *lines = shownWindow(QStringLiteral("Import20022Dialog"));
+                auto *table = lines ? lines->findChild<QAbstractItemView *>(QStringLiteral("tableView20022")) : nullptr;
+                const QAbstractItemModel *model = table ? table->model() : nullptr;
+                for (int row = 0; model && row < model->rowCount(); ++row) {
+                    for (int column = 0; column < model->columnCount(); ++column) {
+                        if (model->index(row, column).data().toString() == QLatin1String("MARI TAMM"))
+                            return table;
+                    }
+                }
+                return nullptr;
+            },
+            [](QWidget *) {}};
+}
+
 QList<WindowCase> windowCases()
 {
     using Action = MainWindow::Action;
@@ -784,6 +880,24 @@ QList<WindowCase> windowCases()
         {QStringLiteral("ReserveSlots"), QStringLiteral("a held reservation clicked in \"Reserveeringud\""),
          [] { return QList<Step>{mainAction(MainWindow::Action::ManageReserv), heldReservation()}; },
          QStringLiteral("cancelReserv"), QString()},
+        // The Fund's summary bills and contracts of the bill list, and the bank statement's lines.
+        {QStringLiteral("RTAOrder"), QStringLiteral("the bill list's Fund summary bills' query"),
+         [] { return fundPackagesTab(QStringLiteral("tab_2")) << click(QStringLiteral("BillAdminDialog"), QStringLiteral("btnHKOrderDefault")); },
+         QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("RTAContract"), QStringLiteral("the bill list's Fund contract query"),
+         [] { return fundPackagesTab(QStringLiteral("tab_2")) << click(QStringLiteral("BillAdminDialog"), QStringLiteral("btnHKOrderContract")); },
+         QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("HKProteesOrder"), QStringLiteral("the bill list's Fund benefit summary bills' query"),
+         [] { return fundPackagesTab(QStringLiteral("tab")) << click(QStringLiteral("BillAdminDialog"), QStringLiteral("btnHKOrderRavi")); },
+         QStringLiteral("btnCancel"), QStringLiteral("btnOrder")},
+        // Its buttons store the reviewed lines and keep it open: it has no cancel or closing save.
+        {QStringLiteral("Import20022Dialog"), QStringLiteral("the money files window's statement lines, after a bank statement is imported"),
+         [] {
+             return QList<Step>{mainAction(MainWindow::Action::ImportExport), chooseBankStatement(),
+                                click(QStringLiteral("ImportExportWindow"), QStringLiteral("uploadFiles")),
+                                click(QStringLiteral("ImportExportWindow"), QStringLiteral("pushButton20022")), statementLinesListed()};
+         },
+         QString(), QString()},
     };
 }
 
@@ -806,13 +920,9 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("DirectiveAnswerDialog"), notWalkedYet("a digital referral's answer button, shown once the firm's e-health OID is set")},
         {QStringLiteral("EConsultAnswerCreationDialog"), notWalkedYet("answering a consultation of the organisation's e-consultation list")},
         {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
-        {QStringLiteral("HKProteesOrder"), notWalkedYet("the bill list's Fund order tree")},
-        {QStringLiteral("Import20022Dialog"), notWalkedYet("the money files window's bank statement import, after a file is chosen")},
         {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's new material button, not offered to this table's user")},
         {QStringLiteral("MaterialsBasketImportDialog"), notWalkedYet("the supplier order's basket import")},
         {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
-        {QStringLiteral("RTAContract"), notWalkedYet("the bill list's Fund contract tree")},
-        {QStringLiteral("RTAOrder"), notWalkedYet("the bill list's Fund order tree")},
         {QStringLiteral("ReferralAnswersDialog"), QStringLiteral("a referral's answers in the patient's referrals, once the national register lists a referral of the patient; the stand-in's register holds none of the demo patients")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
         {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
