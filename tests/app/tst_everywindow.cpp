@@ -580,10 +580,16 @@ void showTabOf(QWidget *widget)
     }
 }
 
-// The first row of a window's list chosen, on its tab, once the list has one.
+// The first row of a window's list chosen, on its tab, once the list has one and no box of its
+// query is over the window: a list kept from its last opening holds its old rows while it asks
+// again, and the answer's rows replace them and the choice with them.
 Step firstRowChosen(const QString &windowClass, const QString &view)
 {
-    return {[windowClass, view]() -> QWidget * { return listingView(windowClass, view) ? shownWindow(windowClass) : nullptr; },
+    return {[windowClass, view]() -> QWidget * {
+                QWidget *window = listingView(windowClass, view) ? shownWindow(windowClass) : nullptr;
+                QWidget *modal = QApplication::activeModalWidget();
+                return window && (!modal || modal == window) ? window : nullptr;
+            },
             [windowClass, view](QWidget *) {
                 QAbstractItemView *list = listingView(windowClass, view);
                 if (!list)
