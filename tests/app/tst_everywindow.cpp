@@ -34,21 +34,32 @@
 #include "client/src/patients/patientactions.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/records/workschedule.h"
+#include "data/core/stringmap.h"
+#include "data/records/directiveanswer.h"
+#include "data/records/etervis.h"
+#include "data/stream/requesttype.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
+#include "devserver/directiveanswers.h"
 #include "devserver/install.h"
+#include "devserver/medicalrecords.h"
+#include "devserver/xtee.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -624,6 +635,186 @@ Step statementLinesListed()
             [](QWidget *) {}};
 }
 
+// The e-health windows.
+
+// The digital referral of the visit's patient the health record gave, as the stand-in keeps it.
+Data::Directive &loadedReferral()
+{
+    static Data::Directive referral;
+    return referral;
+}
+
+// What the national registers hold of the patient, as real ones would: a digital referral loaded
+// from the health record into the practice, with the answer its doctor began and saved, and an
+// e-consultation a family practice sent to an orthodontic centre, answered there. False when the
+// stand-in did not give one of them.
+bool storeNationalRecordsOf(DevServerThread *server, quint32 patientId, quint32 doctorId)
+{
+    bool stored = false;
+    server->run([&stored, patientId, doctorId](DevServer &stand, Store &store) {
+        const Data::Patient patient = storedPatient(store, patientId);
+        const QString code = QString::fromLatin1(patient.patientCode());
+        XteeRelay *relay = XteeRelay::of(stand);
+        Data::Request listing(Data::XteeType, QString());
+        listing.setParameter(QStringLiteral("action"), 19);
+        listing.setParameter(QStringLiteral("patientSsCode"), QVariant(patient.patientCode()));
+        listing.setParameter(QStringLiteral("documentType"), QStringLiteral("63"));
+        const Data::StringMapList referrals = relay->action(19)(nullptr, listing).data().value<Data::StringMapList>();
+        if (referrals.isEmpty())
+            return;
+        Data::Request loading(Data::XteeType, QString());
+        loading.setParameter(QStringLiteral("action"), 35);
+        loading.setParameter(QStringLiteral("documentId"),
+                             QVariant::fromValue(Data::OidId(referrals.first().value(QStringLiteral("documentOID")),
+                                                             referrals.first().value(QStringLiteral("documentNumber")))));
+        loading.setParameter(QStringLiteral("patientId"),
+                             QVariant::fromValue(Data::OidId(QStringLiteral("1.3.6.1.4.1.28284.6.2.2.1"), code)));
+        loading.setParameter(QStringLiteral("zuveloPatientId"), patientId);
+        loadedReferral() = relay->action(35)(nullptr, loading).data().value<Data::Directive>();
+        if (loadedReferral().directiveId() == 0)
+            return;
+        const QJsonObject loaded = loadedReferral().jsonParams();
+        Data::DirectiveAnswer begun;
+        begun.setDirectiveId(loadedReferral().directiveId());
+        begun.setUserId(doctorId);
+        begun.setPatientId(patientId);
+        begun.setParams({{QStringLiteral("directedBy"), loaded.value(QStringLiteral("directedBy"))},
+                         {QStringLiteral("directive"), QJsonObject{{QStringLiteral("id"), loaded.value(QStringLiteral("directiveId"))}}},
+                         {QStringLiteral("patient"), loaded.value(QStringLiteral("patient"))},
+                         {QStringLiteral("notes"), QStringLiteral("Vastuvõtt kokku lepitud")}});
+        if (addDirectiveAnswer(store, begun).id() == 0)
+            return;
+
+        MedicalRecords *records = MedicalRecords::of(stand);
+        if (records->resources().isEmpty())
+            return;
+        const QJsonObject person{
+            {QStringLiteral("idDocument"), QJsonObject{{QStringLiteral("country"), QStringLiteral("EST")}, {QStringLiteral("idCode"), code}}},
+            {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), patient.firstName()}, {QStringLiteral("family"), patient.lastName()}}}};
+        const QJsonObject centre{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
+                                 {QStringLiteral("name"), QStringLiteral("Ortodontia keskus")}};
+        const QJsonObject referral{
+            {QStringLiteral("patient"), person},
+            {QStringLiteral("authorOrganization"), QJsonObject{{QStringLiteral("registrationCode"), QStringLiteral("90000010")},
+                                                               {QStringLiteral("name"), QStringLiteral("Perearstikeskus Kesklinn")}}},
+            {QStringLiteral("performerOrganization"), centre},
+            {QStringLiteral("requestedService"), records->resources().first().service},
+            {QStringLiteral("priority"), QJsonObject{{QStringLiteral("urgent"), false}, {QStringLiteral("explanation"), QJsonValue()}}},
+            {QStringLiteral("purpose"), QStringLiteral("Hambumuse hindamine")},
+            {QStringLiteral("expiryDate"), stand.now().date().addMonths(6).toString(QStringLiteral("yyyy-MM-dd"))}};
+        const QJsonObject familyDoctor{{QStringLiteral("healthWorkerCode"), QStringLiteral("D10003")},
+                                       {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QStringLiteral("Mari")},
+                                                                            {QStringLiteral("family"), QStringLiteral("Mets")}}}};
+        const MedicalRecords::Answer sent = records->call(QStringLiteral("POST"), QStringLiteral("/v1/referral/submission/e-consultation"),
+                                                          QJsonDocument(referral).toJson(), familyDoctor);
+        if (sent.status != 201)
+            return;
+        const QJsonObject orthodontist{{QStringLiteral("healthWorkerCode"), QStringLiteral("D12345")},
+                                       {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QStringLiteral("Mari")},
+                                                                            {QStringLiteral("family"), QStringLiteral("Maasikas")}}}};
+        const QJsonObject answer{
+            {QStringLiteral("referralId"), QJsonDocument::fromJson(sent.body).object().value(QStringLiteral("referralId"))},
+            {QStringLiteral("patient"), person},
+            {QStringLiteral("authorOrganization"), centre},
+            {QStringLiteral("decision"), QJsonObject{{QStringLiteral("type"), QStringLiteral("eConsultation")},
+                                                     {QStringLiteral("explanation"), QStringLiteral("Ravi ei vaja")}}}};
+        stored = records->call(QStringLiteral("POST"), QStringLiteral("/v1/referral-answer/submission/e-consultation"),
+                               QJsonDocument(answer).toJson(), orthodontist)
+                     .status
+                 == 201;
+    });
+    return stored;
+}
+
+// The view of a shown window once it lists rows.
+QAbstractItemView *listingView(const QString &windowClass, const QString &view)
+{
+    QWidget *window = shownWindow(windowClass);
+    auto *found = window ? window->findChild<QAbstractItemView *>(view) : nullptr;
+    return found && found->model() && found->model()->rowCount() > 0 ? found : nullptr;
+}
+
+// Brings forward the tab that holds the widget, as a user clicks its title.
+void showTabOf(QWidget *widget)
+{
+    for (QWidget *page = widget; page && !page->isWindow(); page = page->parentWidget()) {
+        for (QWidget *up = page->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+            if (auto *tabs = qobject_cast<QTabWidget *>(up)) {
+                if (tabs->indexOf(page) >= 0)
+                    tabs->setCurrentWidget(page);
+            }
+        }
+    }
+}
+
+// The first row of a window's list chosen, on its tab, once the list has one and no box of its
+// query is over the window: a list kept from its last opening holds its old rows while it asks
+// again, and the answer's rows replace them and the choice with them.
+Step firstRowChosen(const QString &windowClass, const QString &view)
+{
+    return {[windowClass, view]() -> QWidget * {
+                QWidget *window = listingView(windowClass, view) ? shownWindow(windowClass) : nullptr;
+                QWidget *modal = QApplication::activeModalWidget();
+                return window && (!modal || modal == window) ? window : nullptr;
+            },
+            [windowClass, view](QWidget *) {
+                QAbstractItemView *list = listingView(windowClass, view);
+                if (!list)
+                    return;
+                showTabOf(list);
+                list->selectionModel()->select(list->model()->index(0, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }};
+}
+
+// The menu a list's first row gives to a right click, on the list's tab; the act runs the menu.
+Step firstRowMenu(const QString &windowClass, const QString &view)
+{
+    return {[windowClass, view]() -> QWidget * { return listingView(windowClass, view) ? shownWindow(windowClass) : nullptr; },
+            [windowClass, view](QWidget *) {
+                QAbstractItemView *list = listingView(windowClass, view);
+                if (!list)
+                    return;
+                showTabOf(list);
+                const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+                QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(list->viewport(), &click);
+            }};
+}
+
+// An entry of the menu shown, chosen as a user picks it.
+Step menuEntry(const QString &text)
+{
+    return {[text]() -> QWidget * {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    auto *menu = qobject_cast<QMenu *>(window);
+                    if (!menu || !menu->isVisible())
+                        continue;
+                    for (QAction *action : menu->actions()) {
+                        if (plainText(action->text()) == text)
+                            return menu;
+                    }
+                }
+                return nullptr;
+            },
+            [text](QWidget *found) {
+                auto *menu = static_cast<QMenu *>(found);
+                for (QAction *action : menu->actions()) {
+                    if (plainText(action->text()) == text)
+                        menu->setActiveAction(action);
+                }
+                QTest::keyClick(menu, Qt::Key_Return);
+            }};
+}
+
+// The patient's referrals in the national register, as the treatment card opens them.
+QList<Step> patientReferrals()
+{
+    return {treatmentCard(),
+            {[] { return shownWindow(QStringLiteral("ToothDialog")); },
+             [](QWidget *card) { ToothCardPlaces::installed().referrals(theVisit(), card); }}};
+}
+
 QList<WindowCase> windowCases()
 {
     using Action = MainWindow::Action;
@@ -898,6 +1089,42 @@ QList<WindowCase> windowCases()
                                 click(QStringLiteral("ImportExportWindow"), QStringLiteral("pushButton20022")), statementLinesListed()};
          },
          QString(), QString()},
+        // The e-health windows.
+        {QStringLiteral("EtervisSettings"), QStringLiteral("the e-health list's settings button"),
+         [] { return QList<Step>{mainAction(Action::Etervis), click(QStringLiteral("EtervisList"), QStringLiteral("btnSettings"))}; },
+         QStringLiteral("btnClose"), QStringLiteral("btnSave")},
+        {QStringLiteral("XteeResults"), QStringLiteral("the e-health list's record of a document being forwarded, from its row's menu"),
+         [] {
+             return QList<Step>{mainAction(Action::Etervis), click(QStringLiteral("EtervisList"), QStringLiteral("filterButton")),
+                                firstRowMenu(QStringLiteral("EtervisList"), QStringLiteral("viewEtervis1")),
+                                menuEntry(QStringLiteral("Vaata kande lisainfot"))};
+         },
+         // The record is only shown: the window has no buttons.
+         QString(), QString()},
+        {QStringLiteral("DirectiveAnswerDialog"), QStringLiteral("the answer button of a digital referral loaded from the health record"),
+         [] {
+             return QList<Step>{treatmentCard(),
+                                {[] { return shownWindow(QStringLiteral("ToothDialog")); },
+                                 [](QWidget *card) { ToothCardPlaces::installed().storedReferral(theVisit(), loadedReferral(), card); }},
+                                click(QStringLiteral("DirectiveDialog"), QStringLiteral("btnAnswer"))};
+         },
+         // It has no cancel button: only its save, Esc and the title bar close it.
+         QString(), QStringLiteral("btnSave")},
+        {QStringLiteral("EConsultAnswerCreationDialog"), QStringLiteral("the e-consultation list's answer to an open consultation"),
+         [] {
+             return QList<Step>{mainAction(Action::OrganizationEConsultList),
+                                firstRowChosen(QStringLiteral("OrganizationEConsultListDialog"), QStringLiteral("tableView_openReferrals")),
+                                click(QStringLiteral("OrganizationEConsultListDialog"), QStringLiteral("button_addAnswer"))};
+         },
+         // Its submission warns until the decision is explained, and a sent answer closes the
+         // consultation: it has no closing save to walk.
+         QStringLiteral("reject"), QString()},
+        {QStringLiteral("ReferralAnswersDialog"), QStringLiteral("the answers of a referral of the patient's referrals"),
+         [] {
+             return patientReferrals() << firstRowChosen(QStringLiteral("PatientReferralsDialog"), QStringLiteral("tableView_referrals"))
+                                       << click(QStringLiteral("PatientReferralsDialog"), QStringLiteral("button_showAnswers"));
+         },
+         QStringLiteral("reject"), QString()},
     };
 }
 
@@ -917,15 +1144,10 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("XRayPoller"), QStringLiteral("a watcher of an X-ray device's folder; a window only for the device manager's view")},
         {QStringLiteral("CitoBasketConfirmDialog"), notWalkedYet("the supplier order basket's sending")},
         {QStringLiteral("CitoBasketMessagesDialog"), notWalkedYet("the supplier order's back orders")},
-        {QStringLiteral("DirectiveAnswerDialog"), notWalkedYet("a digital referral's answer button, shown once the firm's e-health OID is set")},
-        {QStringLiteral("EConsultAnswerCreationDialog"), notWalkedYet("answering a consultation of the organisation's e-consultation list")},
-        {QStringLiteral("EtervisSettings"), notWalkedYet("the e-health list's settings button, not offered to this table's user")},
         {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's new material button, not offered to this table's user")},
         {QStringLiteral("MaterialsBasketImportDialog"), notWalkedYet("the supplier order's basket import")},
         {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
-        {QStringLiteral("ReferralAnswersDialog"), QStringLiteral("a referral's answers in the patient's referrals, once the national register lists a referral of the patient; the stand-in's register holds none of the demo patients")},
         {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
-        {QStringLiteral("XteeResults"), notWalkedYet("the e-health list's national query results")},
     };
     return reasons;
 }
@@ -1034,6 +1256,7 @@ void TestEveryWindow::initTestCase()
     sessionWindow() = m_main;
     theVisit() = demoVisitOf(m_server.get(), [](const Data::Patient &patient) { return !patient.patientCode().isEmpty(); });
     QVERIFY(theVisit().id() != 0);
+    QVERIFY(storeNationalRecordsOf(m_server.get(), quint32(theVisit().patientId()), quint32(Socket::user().id())));
     ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
     // The files the picture strip adds: a small picture and a document.
     QImage picture(16, 16, QImage::Format_RGB32);
