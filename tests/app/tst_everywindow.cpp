@@ -718,8 +718,19 @@ bool storeNationalRecordsOf(DevServerThread *server, quint32 patientId, quint32 
             {QStringLiteral("authorOrganization"), centre},
             {QStringLiteral("decision"), QJsonObject{{QStringLiteral("type"), QStringLiteral("eConsultation")},
                                                      {QStringLiteral("explanation"), QStringLiteral("Ravi ei vaja")}}}};
-        stored = records->call(QStringLiteral("POST"), QStringLiteral("/v1/referral-answer/submission/e-consultation"),
-                               QJsonDocument(answer).toJson(), orthodontist)
+        if (records->call(QStringLiteral("POST"), QStringLiteral("/v1/referral-answer/submission/e-consultation"),
+                          QJsonDocument(answer).toJson(), orthodontist)
+                .status
+            != 201)
+            return;
+        // One more consultation asked of the practice itself: the answer the table sends closes
+        // one, and the ways after it answer the next.
+        QJsonObject toPractice = referral;
+        toPractice.insert(QStringLiteral("performerOrganization"),
+                          QJsonObject{{QStringLiteral("registrationCode"), QStringLiteral("12345678")},
+                                      {QStringLiteral("name"), QStringLiteral("Demo Hambaravi OÜ")}});
+        stored = records->call(QStringLiteral("POST"), QStringLiteral("/v1/referral/submission/e-consultation"),
+                               QJsonDocument(toPractice).toJson(), familyDoctor)
                      .status
                  == 201;
     });
@@ -813,6 +824,17 @@ QList<Step> patientReferrals()
     return {treatmentCard(),
             {[] { return shownWindow(QStringLiteral("ToothDialog")); },
              [](QWidget *card) { ToothCardPlaces::installed().referrals(theVisit(), card); }}};
+}
+
+// The answer's decision explained, as its submission asks before it sends the answer.
+Step decisionExplained()
+{
+    return {[]() -> QWidget * {
+                QWidget *answer = shownWindow(QStringLiteral("EConsultAnswerCreationDialog"));
+                auto *text = answer ? answer->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_decisionExplanation")) : nullptr;
+                return text && text->isVisible() ? text : nullptr;
+            },
+            [](QWidget *text) { QTest::keyClicks(text, QStringLiteral("Ravi sobib meie kliinikus, kontroll kuue kuu jooksul.")); }};
 }
 
 QList<WindowCase> windowCases()
@@ -1114,11 +1136,10 @@ QList<WindowCase> windowCases()
          [] {
              return QList<Step>{mainAction(Action::OrganizationEConsultList),
                                 firstRowChosen(QStringLiteral("OrganizationEConsultListDialog"), QStringLiteral("tableView_openReferrals")),
-                                click(QStringLiteral("OrganizationEConsultListDialog"), QStringLiteral("button_addAnswer"))};
+                                click(QStringLiteral("OrganizationEConsultListDialog"), QStringLiteral("button_addAnswer")),
+                                decisionExplained()};
          },
-         // Its submission warns until the decision is explained, and a sent answer closes the
-         // consultation: it has no closing save to walk.
-         QStringLiteral("reject"), QString()},
+         QStringLiteral("reject"), QStringLiteral("button_submitAnswer")},
         {QStringLiteral("ReferralAnswersDialog"), QStringLiteral("the answers of a referral of the patient's referrals"),
          [] {
              return patientReferrals() << firstRowChosen(QStringLiteral("PatientReferralsDialog"), QStringLiteral("tableView_referrals"))
