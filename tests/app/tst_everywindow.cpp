@@ -32,6 +32,13 @@
 #include "client/src/reservations/reservedlistmodel.h"
 #include "client/src/slotsearch/workscheduleslotsearch.h"
 #include "client/src/patients/patientactions.h"
+#include "client/src/ordering/citopickordersmodel.h"
+#include "client/src/ordering/citoproductsmodel.h"
+#include "client/src/ordering/materialsdialog.h"
+#include "client/src/ordering/materialsorderwidget.h"
+#include "data/stream/requesttype.h"
+#include "data/supplier/citorecords.h"
+#include "tests/support/supplierthread.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/records/workschedule.h"
 #include "data/core/stringmap.h"
@@ -51,6 +58,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDirIterator>
@@ -59,20 +67,23 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMenu>
+#include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QToolBox>
-#include <QWindow>
 #include <QtTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -837,6 +848,226 @@ Step decisionExplained()
             [](QWidget *text) { QTest::keyClicks(text, QStringLiteral("Ravi sobib meie kliinikus, kontroll kuue kuu jooksul.")); }};
 }
 
+// The supplier ordering of the materials window, walked as its user walks it.
+
+// The session's program, whose question hook answers the windows' yes-or-no questions.
+AppRun *&theRun()
+{
+    static AppRun *run = nullptr;
+    return run;
+}
+
+MaterialsOrderWidget *orderPage()
+{
+    auto *window = qobject_cast<MaterialsDialog *>(shownWindow(QStringLiteral("MaterialsDialog")));
+    return window ? window->orderPage() : nullptr;
+}
+
+QTabWidget *orderTabs()
+{
+    MaterialsOrderWidget *page = orderPage();
+    auto *tabs = page && page->isVisible() ? page->findChild<QTabWidget *>(QStringLiteral("tabWidget")) : nullptr;
+    return tabs && tabs->isVisible() ? tabs : nullptr;
+}
+
+// A widget of the ordering page's tab in front, by its object name, once shown.
+template <class W>
+W *onOrderTab(const QString &name)
+{
+    QTabWidget *tabs = orderTabs();
+    QWidget *page = tabs ? tabs->currentWidget() : nullptr;
+    W *found = page ? page->findChild<W *>(name) : nullptr;
+    return found && found->isVisible() ? found : nullptr;
+}
+
+// The materials window's page of the tool bar's button ("Tellimine", "Materjalid").
+QList<Step> materialsPage(const QString &button)
+{
+    return {mainAction(MainWindow::Action::Materials), click(QStringLiteral("MaterialsDialog"), button)};
+}
+
+// A tab of the ordering page brought forward by a click on its title (which the basket's sum
+// or the count of back orders may follow), once it is enabled: the back orders' tab only once the
+// supplier's answer of the clinic's account allows them.
+int enabledTab(const QTabBar *tabs, const QString &title)
+{
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        if (tabs->tabText(i).startsWith(title) && tabs->isTabEnabled(i))
+            return i;
+    }
+    return -1;
+}
+
+Step orderTab(const QString &title)
+{
+    return {[title]() -> QWidget * {
+                QTabWidget *tabs = orderTabs();
+                return tabs && enabledTab(tabs->tabBar(), title) >= 0 ? tabs->tabBar() : nullptr;
+            },
+            [title](QWidget *bar) {
+                auto *tabs = static_cast<QTabBar *>(bar);
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(enabledTab(tabs, title)).center());
+            }};
+}
+
+// The ordering page's catalogue, its products of a group of the supplier chosen in the group tree.
+QList<Step> catalogueGroup(const QString &groupId)
+{
+    const auto groupIndex = [groupId](QAbstractItemModel *model) {
+        QList<QModelIndex> open{QModelIndex()};
+        while (!open.isEmpty()) {
+            const QModelIndex parent = open.takeFirst();
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (index.data(Qt::UserRole).value<Data::Cito::ProductGroup>().id() == groupId)
+                    return index;
+                open << index;
+            }
+        }
+        return QModelIndex();
+    };
+    QList<Step> steps = materialsPage(QStringLiteral("Tellimine"));
+    steps << orderTab(QStringLiteral("Tooted"))
+          << Step{[groupIndex]() -> QWidget * {
+                      auto *groups = onOrderTab<QTreeView>(QStringLiteral("groups"));
+                      return groups && groups->model() && groupIndex(groups->model()).isValid() ? groups : nullptr;
+                  },
+                  [groupIndex](QWidget *view) {
+                      auto *groups = static_cast<QTreeView *>(view);
+                      const QModelIndex group = groupIndex(groups->model());
+                      groups->scrollTo(group);
+                      QTest::mouseClick(groups->viewport(), Qt::LeftButton, Qt::NoModifier, groups->visualRect(group).center());
+                  }};
+    return steps;
+}
+
+// The catalogue's cell of a product, once listed.
+QModelIndex productCell(QAbstractItemView *products, const QString &name, int column)
+{
+    QAbstractItemModel *model = products ? products->model() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        if (model->index(row, CitoProductsModel::NameColumn).data().toString() == name)
+            return model->index(row, column);
+    }
+    return QModelIndex();
+}
+
+Step productShown(const QString &name, int column, const std::function<void(QAbstractItemView *, const QModelIndex &)> &act)
+{
+    return {[name, column]() -> QWidget * {
+                auto *products = onOrderTab<QAbstractItemView>(QStringLiteral("products"));
+                return productCell(products, name, column).isValid() ? products : nullptr;
+            },
+            [name, column, act](QWidget *view) {
+                auto *products = static_cast<QAbstractItemView *>(view);
+                const QModelIndex cell = productCell(products, name, column);
+                products->scrollTo(cell);
+                act(products, cell);
+            }};
+}
+
+// A quantity of a product of the catalogue typed into its cell: a double click opens the cell's
+// number editor, the number typed, Enter. The supplier takes it into the basket or refuses it.
+Step typedQuantity(const QString &name, int quantity)
+{
+    return productShown(name, CitoProductsModel::QuantityColumn, [quantity](QAbstractItemView *products, const QModelIndex &cell) {
+        // As the system tells a double click: a click, then the second press as the double click.
+        const QPoint at = products->visualRect(cell).center();
+        QTest::mouseClick(products->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(products->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QSpinBox *editor = nullptr;
+        for (QSpinBox *box : products->viewport()->findChildren<QSpinBox *>()) {
+            if (box->isVisible())
+                editor = box;
+        }
+        QVERIFY2(editor, "the quantity cell opened no editor");
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::number(quantity));
+        QTest::keyClick(editor, Qt::Key_Return);
+    });
+}
+
+// The catalogue's product chosen (its name clicked): its details come in the side bar.
+Step chosenProduct(const QString &name)
+{
+    return productShown(name, CitoProductsModel::NameColumn, [](QAbstractItemView *products, const QModelIndex &cell) {
+        QTest::mouseClick(products->viewport(), Qt::LeftButton, Qt::NoModifier, products->visualRect(cell).center());
+    });
+}
+
+// A link of a label in the window, once shown, followed as a click on it follows it.
+Step followedLink(const QString &windowClass, const QString &label)
+{
+    return {[windowClass, label]() -> QWidget * {
+                QWidget *window = shownWindow(windowClass);
+                // The one shown: each tab of the ordering page has a side bar of its own.
+                for (QLabel *found : window ? window->findChildren<QLabel *>(label) : QList<QLabel *>()) {
+                    if (found->isVisible())
+                        return found;
+                }
+                return nullptr;
+            },
+            [](QWidget *found) {
+                auto *link = static_cast<QLabel *>(found);
+                emit link->linkActivated(QStringLiteral("#"));
+            }};
+}
+
+// A click on a button whose question the user answers yes.
+void clickedAnsweringYes(QWidget *button)
+{
+    AppRun &run = *theRun();
+    const QMessageBox::StandardButton before = run.answer;
+    run.answer = QMessageBox::Yes;
+    QTest::mouseClick(button, Qt::LeftButton);
+    run.answer = before;
+}
+
+Step clickAnsweringYes(const QString &windowClass, const QString &button)
+{
+    Step step = click(windowClass, button);
+    step.act = clickedAnsweringYes;
+    return step;
+}
+
+// The supplier order's basket holding two of a composite (over the supplier's minimum order),
+// its sending asked.
+QList<Step> basketSending()
+{
+    QList<Step> steps = catalogueGroup(QStringLiteral("DE01"));
+    steps << typedQuantity(QStringLiteral("Komposiit A2 4 g"), 2) << orderTab(QStringLiteral("Ostukorv"))
+          << click(QStringLiteral("MaterialsDialog"), QStringLiteral("confirmButton"));
+    return steps;
+}
+
+// The order list of the last two months, its oldest order's details, and its products asked
+// into the basket again.
+QList<Step> orderIntoBasket()
+{
+    QList<Step> steps = materialsPage(QStringLiteral("Tellimine"));
+    steps << orderTab(QStringLiteral("Tellimused"))
+          << Step{[] { return onOrderTab<QDateEdit>(QStringLiteral("dateFrom")); },
+                  [](QWidget *from) {
+                      auto *dateFrom = static_cast<QDateEdit *>(from);
+                      dateFrom->setDate(onOrderTab<QDateEdit>(QStringLiteral("dateTo"))->date().addMonths(-2));
+                      QTest::mouseClick(onOrderTab<QAbstractButton>(QStringLiteral("filterButton")), Qt::LeftButton);
+                  }}
+          << Step{[]() -> QWidget * {
+                      auto *orders = onOrderTab<QAbstractItemView>(QStringLiteral("orders"));
+                      return orders && orders->model() && orders->model()->rowCount() > 0
+                              && !orders->model()->index(0, CitoPickOrdersModel::IdColumn).data().toString().isEmpty()
+                          ? orders
+                          : nullptr;
+                  },
+                  [](QWidget *view) {
+                      auto *orders = static_cast<QAbstractItemView *>(view);
+                      const QModelIndex oldest = orders->model()->index(0, CitoPickOrdersModel::NumberColumn);
+                      QTest::mouseClick(orders->viewport(), Qt::LeftButton, Qt::NoModifier, orders->visualRect(oldest).center());
+                  }}
+          << Step{[] { return onOrderTab<QAbstractButton>(QStringLiteral("basketButton")); }, clickedAnsweringYes};
+    return steps;
+}
+
 QList<WindowCase> windowCases()
 {
     using Action = MainWindow::Action;
@@ -1084,6 +1315,50 @@ QList<WindowCase> windowCases()
                                 click(QStringLiteral("ReferralCreationDialog"), QStringLiteral("btn_selectService"))};
          },
          QString(), QString()},
+        // The supplier ordering of the materials window.
+        {QStringLiteral("MaterialsOrderQuantityDialog"), QStringLiteral("the catalogue's quantity of a product out of stock"),
+         [] { return catalogueGroup(QStringLiteral("DE01")) << typedQuantity(QStringLiteral("Klaasionomeer 15 g"), 5); },
+         QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("CitoBasketMessagesDialog"), QStringLiteral("the back orders moved into the basket, one still out of stock"),
+         [] {
+             return materialsPage(QStringLiteral("Tellimine"))
+                 << orderTab(QStringLiteral("Järeltellimused")) << clickAnsweringYes(QStringLiteral("MaterialsDialog"), QStringLiteral("fillBasket"));
+         },
+         // Its one button is OK.
+         QString(), QStringLiteral("accept")},
+        // Its buttons are a yes and a no, as the program's language names them.
+        {QStringLiteral("CitoBasketConfirmDialog"), QStringLiteral("the basket's sending"), [] { return basketSending(); },
+         QStringLiteral("Ei"), QStringLiteral("Jah")},
+        {QStringLiteral("MaterialsBasketImportDialog"), QStringLiteral("an earlier order's products into the basket"),
+         [] { return orderIntoBasket(); }, QStringLiteral("reject"), QStringLiteral("accept")},
+        {QStringLiteral("TextDialog"), QStringLiteral("the whole text of a product's details"),
+         [] {
+             return catalogueGroup(QStringLiteral("DE01")) << chosenProduct(QStringLiteral("Komposiit A2 4 g"))
+                                                           << followedLink(QStringLiteral("MaterialsDialog"), QStringLiteral("infoTextMore"));
+         },
+         QStringLiteral("closeButton"), QString()},
+        // A new material's save warns until its name is typed: it has no closing save.
+        {QStringLiteral("MaterialFormDialog"), QStringLiteral("the materials list's \"Ei leidnud sobivat materjali?\""),
+         [] { return materialsPage(QStringLiteral("Materjalid")) << followedLink(QStringLiteral("MaterialsDialog"), QStringLiteral("customLabel")); },
+         QStringLiteral("reject"), QString()},
+        {QStringLiteral("MaterialFormDialog"), QStringLiteral("the materials list's change of a material"),
+         [] {
+             return materialsPage(QStringLiteral("Materjalid"))
+                 << Step{[]() -> QWidget * {
+                             QWidget *window = shownWindow(QStringLiteral("MaterialsDialog"));
+                             auto *materials = window ? window->findChild<QAbstractItemView *>(QStringLiteral("materials")) : nullptr;
+                             return materials && materials->isVisible() && materials->model() && materials->model()->rowCount() > 0
+                                 ? materials
+                                 : nullptr;
+                         },
+                         [](QWidget *view) {
+                             auto *materials = static_cast<QAbstractItemView *>(view);
+                             materials->selectionModel()->select(materials->model()->index(0, 2),
+                                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                         }}
+                 << click(QStringLiteral("MaterialsDialog"), QStringLiteral("buttonModify"));
+         },
+         QStringLiteral("reject"), QStringLiteral("accept")},
         // The manager's and the reception's windows.
         {QStringLiteral("IpAccessDialog"), QStringLiteral("the firm settings' address rules page's new rule"),
          [] { return newAddressRule(); }, QStringLiteral("buttonCancel"), QStringLiteral("buttonSave")},
@@ -1152,8 +1427,6 @@ QList<WindowCase> windowCases()
 // Window classes of the program this table does not open, each with why.
 const QMap<QString, QString> &leftOut()
 {
-    // Opened only from inside another window, by a way this table does not walk yet.
-    const auto notWalkedYet = [](const char *from) { return QStringLiteral("not walked yet: opened from ") + QLatin1String(from); };
     static const QMap<QString, QString> reasons{
         {QStringLiteral("Dicom3DSubmissionDialog"), QStringLiteral("a 3D scanner's study found in the device's folder by the X-ray sources")},
         {QStringLiteral("ErrorDialog"), QStringLiteral("shown only when a query to a national service fails")},
@@ -1163,12 +1436,6 @@ const QMap<QString, QString> &leftOut()
         {QStringLiteral("TeamViewerDialog"), QStringLiteral("starts or fetches the remote support program outside the client (its own test runs it with its seams)")},
         {QStringLiteral("TerminalDialog"), QStringLiteral("a card payment on the payment terminal, which needs the terminal or its stand-in (the payments' tests)")},
         {QStringLiteral("XRayPoller"), QStringLiteral("a watcher of an X-ray device's folder; a window only for the device manager's view")},
-        {QStringLiteral("CitoBasketConfirmDialog"), notWalkedYet("the supplier order basket's sending")},
-        {QStringLiteral("CitoBasketMessagesDialog"), notWalkedYet("the supplier order's back orders")},
-        {QStringLiteral("MaterialFormDialog"), notWalkedYet("the materials list's new material button, not offered to this table's user")},
-        {QStringLiteral("MaterialsBasketImportDialog"), notWalkedYet("the supplier order's basket import")},
-        {QStringLiteral("MaterialsOrderQuantityDialog"), notWalkedYet("the supplier product's quantity")},
-        {QStringLiteral("TextDialog"), notWalkedYet("the supplier product's details")},
     };
     return reasons;
 }
@@ -1244,6 +1511,7 @@ private:
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<DevServerThread> m_server;
+    std::unique_ptr<SupplierThread> m_supplier;
     std::unique_ptr<AppRun> m_run;
     QPointer<MainWindow> m_main;
 };
@@ -1271,6 +1539,21 @@ void TestEveryWindow::initTestCase()
         owner = store.saveUser(mari, QByteArray());
     });
     QVERIFY(owner);
+    theRun() = m_run.get();
+    // The supplier's ordering service beside the server, as the program's run starts it, and a
+    // back order of a product the supplier has none of, which stays one however often the back
+    // orders go into the basket.
+    m_supplier = std::make_unique<SupplierThread>();
+    m_server->run([this](DevServer &server, Store &) { m_supplier->serve(server); });
+    bool backOrdered = false;
+    m_supplier->run([this, &backOrdered] {
+        const QJsonObject order{{QStringLiteral("type"), int(Data::CitoBackOrderType)},
+                                {QStringLiteral("action"), int(Data::AddAction)},
+                                {QStringLiteral("clientId"), 1001},
+                                {QStringLiteral("parameters"), QJsonObject{{QStringLiteral("productId"), 1003}, {QStringLiteral("quantity"), 5}}}};
+        backOrdered = m_supplier->service()->handle(QStringLiteral("kesklinn"), order).value(QStringLiteral("status")).toInt() == 4;
+    });
+    QVERIFY(backOrdered);
     QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
     m_main = (*m_run)->sessionWindow();
     QVERIFY(m_main);
@@ -1298,7 +1581,9 @@ void TestEveryWindow::cleanupTestCase()
     ToothDialog::setCloseQuestionRun(nullptr);
     ModalDialogs::install({});
     sessionWindow() = nullptr;
+    theRun() = nullptr;
     m_server.reset();
+    m_supplier.reset();
     m_run.reset();
     m_home.reset();
 }
@@ -1369,7 +1654,12 @@ void TestEveryWindow::openedAndClosed_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("way");
     const QList<WindowCase> cases = windowCases();
+    QHash<QString, int> seen;
     for (int i = 0; i < cases.size(); ++i) {
+        // A class opened by two ways (a new material, a stored one) names its later rows by count,
+        // so that each row can be run alone.
+        const int count = ++seen[cases.at(i).className];
+        const QString name = count == 1 ? cases.at(i).className : QStringLiteral("%1#%2").arg(cases.at(i).className).arg(count);
         QList<Way> ways;
         if (!cases.at(i).cancel.isEmpty())
             ways << Way::Cancel;
@@ -1377,7 +1667,7 @@ void TestEveryWindow::openedAndClosed_data()
             ways << Way::Save;
         ways << Way::Escape << Way::OwnClose;
         for (Way way : ways)
-            QTest::addRow("%s/%s", qPrintable(cases.at(i).className), qPrintable(wayName(way))) << i << int(way);
+            QTest::addRow("%s/%s", qPrintable(name), qPrintable(wayName(way))) << i << int(way);
     }
 }
 

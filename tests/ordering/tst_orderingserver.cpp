@@ -32,6 +32,7 @@
 #include "devserver/xtee.h"
 #include "supplier/supplierservice.h"
 #include "tests/ordering/orderingfixture.h"
+#include "tests/support/supplierthread.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -67,56 +68,6 @@ namespace {
 // A basket's lines: product and quantity.
 using FooterLines = QList<QPair<int, int>>;
 
-// The supplier's service on a thread of its own.
-class SupplierThread
-{
-public:
-    SupplierThread()
-    {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        run([this] {
-            const QDir certs(DevServerThread::certificateFolder());
-            m_service = new SupplierService(QStringLiteral(":memory:"));
-            m_service->loadCertificate(certs.filePath(QStringLiteral("server.crt")), certs.filePath(QStringLiteral("server.key")));
-            m_service->seedDemo();
-            m_service->setPassword(QStringLiteral("kesklinn"), QStringLiteral("kesklinna parool"));
-            m_service->setPassword(QStringLiteral("tartu"), QStringLiteral("tartu parool"));
-            m_service->listen(QHostAddress::LocalHost, 0);
-            m_port = m_service->serverPort();
-        });
-    }
-    ~SupplierThread()
-    {
-        run([this] { delete m_service; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection); }
-    void stop() { run([this] { m_service->stop(); }); }
-    void setFailing(bool failing) { run([this, failing] { m_service->setFailing(failing); }); }
-    bool restart()
-    {
-        bool listening = false;
-        run([this, &listening] { listening = m_service->listen(QHostAddress::LocalHost, m_port); });
-        return listening;
-    }
-    int served()
-    {
-        int count = 0;
-        run([this, &count] { count = m_service->served(); });
-        return count;
-    }
-    quint16 port() const { return m_port; }
-    SupplierService *service() const { return m_service; }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    SupplierService *m_service = nullptr;
-    quint16 m_port = 0;
-};
-
 struct Ordering
 {
     SupplierThread supplier;
@@ -124,15 +75,11 @@ struct Ordering
 
     explicit Ordering(qint32 level = Data::User::DoctorLevel) : f(level)
     {
-        const quint16 port = supplier.port();
-        f.link.server->run([port](DevServer &server, Store &) {
+        f.link.server->run([this](DevServer &server, Store &) {
             installXtee(server);
             installSigning(server);
             installSupplier(server);
-            SupplierRelay *relay = SupplierRelay::of(server);
-            relay->setService(QUrl(QStringLiteral("https://localhost:%1").arg(port)), DevServerThread::caFile());
-            relay->setCredential(QStringLiteral("kesklinn"), QStringLiteral("kesklinna parool"));
-            relay->setCredential(QStringLiteral("tartu"), QStringLiteral("tartu parool"));
+            supplier.serve(server);
         });
         QVariantMap centre{{QStringLiteral("Cito/clientId"), 1001}, {QStringLiteral("Cito/username"), QStringLiteral("kesklinn")}};
         OrderingFixture::setClinics({OrderingFixture::clinic(1, {}, "firma@demo.example"), OrderingFixture::clinic(2, centre),
