@@ -40,6 +40,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -1090,6 +1091,39 @@ private slots:
         window.importFiles();
         QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("See fail on juba imporditud!"));
         QVERIFY(!window.lastRunSucceeded());
+    }
+
+    // While the import waits for the server, the window offers no statement lines: read then, the
+    // list would go out before the lines being imported and show the lines without them.
+    void theLinesWaitForTheImport()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        const QString demo = QFINDTESTDATA("../../devserver/demo/statement-camt053.xml");
+        QVERIFY(!demo.isEmpty());
+        ImportExportWindow window;
+        window.findChild<QLineEdit *>(QStringLiteral("import20022"))->setText(demo);
+        auto *lines = window.findChild<QPushButton *>(QStringLiteral("pushButton20022"));
+        QVERIFY(lines && lines->isEnabled());
+        // The server's answer whether the file is imported already is kept until the window
+        // has been seen waiting for it.
+        setup.link.server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::BillPayment20022ListType); });
+        int seenWaiting = 0;
+        bool offeredMeanwhile = false;
+        QTimer looking;
+        looking.setInterval(10);
+        QObject::connect(&looking, &QTimer::timeout, [&] {
+            offeredMeanwhile = offeredMeanwhile || lines->isEnabled();
+            if (++seenWaiting == 3)
+                setup.link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        });
+        looking.start();
+        window.importFiles();
+        looking.stop();
+        QVERIFY2(seenWaiting >= 3, "the import did not wait for the server");
+        QVERIFY(!offeredMeanwhile);
+        QVERIFY(lines->isEnabled());
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Andmete importimine lõpetatud!"));
     }
 
     // A day's statement with the bank's fee, a cash deposit and a receipt that names no bill: the

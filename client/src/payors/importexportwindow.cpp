@@ -144,7 +144,10 @@ void ImportExportWindow::buttonClicked(int id)
 
 void ImportExportWindow::importFiles()
 {
+    // The import waits for the server on the way: the statement's lines read meanwhile would be
+    // asked for before the lines being imported reach it.
     ui->uploadFiles->setEnabled(false);
+    ui->pushButton20022->setEnabled(false);
     if (!m_waitLabel) {
         m_waitLabel = new QLabel(QStringLiteral("Toimub andmete import.\nPalun oodake..."), this);
         m_waitLabel->setStyleSheet(
@@ -176,6 +179,7 @@ void ImportExportWindow::importFiles()
         Notifier::information(this, QStringLiteral("Andmete import"), QStringLiteral("Andmete importimine lõpetatud!"));
     m_waitLabel->hide();
     ui->uploadFiles->setEnabled(true);
+    ui->pushButton20022->setEnabled(true);
 }
 
 void ImportExportWindow::parseProducts()
