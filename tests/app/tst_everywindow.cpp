@@ -1725,18 +1725,22 @@ void TestEveryWindow::openedAndClosed()
                   },
                   [&ended, &target, &escapeKeptIt](QWidget *) { ended = !escapeKeptIt || (target && target->isVisible()); }};
     const int questionsBefore = (*m_run).questions.size();
+    const int noticesBefore = (*m_run).notifier.boxes.size();
     StepRunner runner(steps, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(runner.done() || runner.gaveUp(), 60000);
     // A question the program asks through its question hook instead of a window of its own.
     QStringList hooked;
     for (int i = questionsBefore; i < (*m_run).questions.size(); ++i)
         hooked << (*m_run).questions.at(i).second;
+    // And what it told the user on the way.
+    for (int i = noticesBefore; i < (*m_run).notifier.boxes.size(); ++i)
+        hooked << QStringLiteral("(notice) ") + (*m_run).notifier.boxes.at(i).text;
     QVERIFY2(reached, qPrintable(QStringLiteral("step %1 of %2 not reached; asked: %3")
                                      .arg(runner.reached() + 1)
                                      .arg(steps.size() - 1)
                                      .arg((runner.asked() + hooked).join(QStringLiteral(" | ")))));
     QVERIFY2(!runner.gaveUp() && ended,
-             qPrintable(QStringLiteral("the way did not end; asked: ") + runner.asked().join(QStringLiteral(" | "))));
+             qPrintable(QStringLiteral("the way did not end; asked: ") + (runner.asked() + hooked).join(QStringLiteral(" | "))));
     // The program runs on: its session window is there and answers, its link is up.
     QVERIFY(m_main);
     QVERIFY(m_main->isVisible());
