@@ -1683,6 +1683,10 @@ void TestEveryWindow::openedAndClosed()
     steps << Step{[&window] { return shownWindow(window.className); },
                   [&target, &reached, &escapeKeptIt, &window, way](QWidget *shown) {
                       target = shown;
+                      // A picture of each window as it opened, to be looked at (ZUVELO_SHOTS names a folder).
+                      if (qEnvironmentVariableIsSet("ZUVELO_SHOTS") && Way(way) == Way::Escape)
+                          shown->grab().save(QDir(QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS")))
+                                                 .filePath(QString(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".png")));
                       reached = true;
                       switch (Way(way)) {
                       case Way::Cancel:
