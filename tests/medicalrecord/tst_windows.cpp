@@ -343,6 +343,58 @@ private slots:
         QCOMPARE(w.bodies(QStringLiteral("POST"), QStringLiteral("/v1/record/query")).size(), 0);
     }
 
+    // A referral chosen while its list is asked again (the window kept from its last opening asks
+    // as it shows) stays chosen once the answer's rows replace the old ones: the user's next click,
+    // open or answer, is meant for it.
+    void aChoiceOutlivesTheListAskedAgain_data()
+    {
+        QTest::addColumn<bool>("organisation");
+        QTest::newRow("the organisation's e-consultations") << true;
+        QTest::newRow("the patient's referrals") << false;
+    }
+
+    void aChoiceOutlivesTheListAskedAgain()
+    {
+        QFETCH(bool, organisation);
+        Windows w;
+        const QString performer = QStringLiteral("90000002");
+        w.addReferral(WindowsKati, 1, QStringLiteral("open"), performer, 20);
+        w.addReferral(WindowsKati, 1, QStringLiteral("open"), performer, 30);
+        std::unique_ptr<QDialog> dialog;
+        if (organisation) {
+            auto *list = new OrganizationEConsultListDialog(&w.referralQueries, &w.recordQueries);
+            list->setOrganizationCode(performer);
+            list->setUser(doctor());
+            dialog.reset(list);
+        } else {
+            auto *list = new PatientReferralsDialog(&w.referralQueries, &w.referralStates, &w.recordQueries);
+            list->setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+            list->setUser(doctor());
+            list->setOrganizationCode(QStringLiteral("10000001"));
+            dialog.reset(list);
+        }
+        auto *table = windowChild<QTableView>(dialog.get(), organisation ? "tableView_openReferrals" : "tableView_referrals");
+        dialog->resize(1200, 600);
+        dialog->show();
+        QVERIFY(LinkFixture::waitFor([&] { return table->model()->rowCount() >= 2; }));
+        const int before = table->model()->rowCount();
+        const auto rowTexts = [table](int row) {
+            QStringList texts;
+            for (int column = 0; column < table->model()->columnCount(); ++column)
+                texts << table->model()->index(row, column).data().toString();
+            return texts;
+        };
+        table->selectRow(1);
+        const QStringList chosen = rowTexts(1);
+        // Meanwhile the register holds one more.
+        w.addReferral(WindowsKati, 1, QStringLiteral("open"), performer, 40);
+        QTest::mouseClick(windowChild<QPushButton>(dialog.get(), "button_inquireReferrals"), Qt::LeftButton);
+        QVERIFY(LinkFixture::waitFor([&] { return table->model()->rowCount() == before + 1; }));
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(rowTexts(selected.first().row()), chosen);
+    }
+
     void theBillsPickerGivesTheChosenNumber()
     {
         Windows w;

@@ -207,8 +207,22 @@ void OrganizationEConsultListDialog::distribute(const QList<ReferralListItem> &r
     QList<ReferralListItem> lists[3];
     for (const ReferralListItem &referral : referrals)
         lists[tabOf(referral.status)].append(referral);
+    QTableView *const tables[] = {ui->tableView_openReferrals, ui->tableView_completedReferrals,
+                                  ui->tableView_miscReferrals};
     for (int i = 0; i < 3; ++i) {
+        // A referral chosen while the list was asked again stays chosen where it is still listed:
+        // the user's next click (open, answer) is meant for it.
+        const std::optional<int> chosenRow = selectedSourceRow(tables[i]);
+        std::optional<ReferralListItem> chosen;
+        if (chosenRow && *chosenRow >= 0 && *chosenRow < m_models[i]->rowCount())
+            chosen = m_models[i]->referralAt(*chosenRow);
         m_models[i]->setReferrals(lists[i]);
+        for (int row = 0; chosen && row < lists[i].size(); ++row) {
+            if (lists[i].at(row).referralId == chosen->referralId) {
+                selectSourceRow(tables[i], row);
+                break;
+            }
+        }
         ui->tabWidget->setTabText(i, QStringLiteral("%1 (%2)").arg(tr(TabCaptions[i])).arg(m_models[i]->rowCount()));
     }
 }

@@ -141,7 +141,16 @@ void PatientReferralsDialog::inquireReferrals()
             showErrorDialog(tr("Saatekirjade nimekirja pärimine ebaõnnestus"), response.errorMessage, this);
             return;
         }
+        // A referral chosen while the list was asked again stays chosen where it is still listed.
+        const std::optional<int> chosenRow = selectedSourceRow(ui->tableView_referrals);
+        const std::optional<ReferralListItem> chosen = chosenRow ? m_model->referralAt(*chosenRow) : std::nullopt;
         m_model->setReferrals(response.referrals);
+        for (int row = 0; chosen && row < response.referrals.size(); ++row) {
+            if (response.referrals.at(row).referralId == chosen->referralId) {
+                selectSourceRow(ui->tableView_referrals, row);
+                break;
+            }
+        }
         ui->tableView_referrals->resizeColumnsToContents();
         setLastQueryTime();
     });

@@ -118,4 +118,14 @@ std::optional<int> selectedSourceRow(QTableView *view)
     return proxy ? proxy->mapToSource(rows.first()).row() : rows.first().row();
 }
 
+void selectSourceRow(QTableView *view, int row)
+{
+    if (!view->selectionModel() || !view->model())
+        return;
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
+    const QModelIndex at = proxy ? proxy->mapFromSource(proxy->sourceModel()->index(row, 0)) : view->model()->index(row, 0);
+    if (at.isValid())
+        view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 } // namespace Zuvelo

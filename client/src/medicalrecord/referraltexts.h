@@ -41,5 +41,7 @@ void resolveResidentDoctor(Data::User &user);
 void attachSortProxy(QTableView *view, QAbstractItemModel *model);
 // The source model's row of the first selected row; none when nothing is selected.
 std::optional<int> selectedSourceRow(QTableView *view);
+// Chooses the source model's row in the view (through its sort proxy), as a click on it would.
+void selectSourceRow(QTableView *view, int row);
 
 } // namespace Zuvelo
