@@ -597,6 +597,15 @@ private slots:
                                     << QStringList{QStringLiteral("!InvoiceContentText")};
         QTest::newRow("buyer name of 110") << "buyerName" << QString(110, QLatin1Char('n')) << false
                                            << QStringLiteral("Arve A1001: ostja nimi on pikem kui 100 märki") << QStringList();
+        // The schema counts characters, not halves of them: a sign beyond the basic plane is one.
+        QString teeth;
+        for (int i = 0; i < 100; ++i)
+            teeth += QString::fromUcs4(U"\U0001F9B7", 1);
+        QTest::newRow("buyer name of 100 signs in pairs") << "buyerName" << teeth << false << QString()
+                                                          << QStringList{QStringLiteral("PayerName=") + teeth};
+        QTest::newRow("buyer name of 101 signs in pairs")
+            << "buyerName" << teeth + QString::fromUcs4(U"\U0001F9B7", 1) << false
+            << QStringLiteral("Arve A1001: ostja nimi on pikem kui 100 märki") << QStringList();
         QTest::newRow("service code of 25") << "serviceCode" << QString(25, QLatin1Char('7')) << false
                                             << QStringLiteral("Arve A1001: rea 1 teenuse kood on pikem kui 20 märki")
                                             << QStringList();
