@@ -550,7 +550,9 @@ private slots:
         QCOMPARE(EInvoice::schemaProblems(one), QStringList());
         // A broken document is caught: the check can fail.
         QVERIFY(!EInvoice::schemaProblems(QByteArray(one).replace("<Version>1.2</Version>", "")).isEmpty());
-        QVERIFY(!EInvoice::schemaProblems(one.left(one.size() - 3)).isEmpty());
+        // A file cut short is no XML at all; a fault in the file's last element is met too.
+        QCOMPARE(EInvoice::schemaProblems(one.left(one.size() - 3)), QStringList{QStringLiteral("the file is not well-formed XML")});
+        QVERIFY(!EInvoice::schemaProblems(QByteArray(one).replace("<TotalAmount>", "<TotalAmount>x")).isEmpty());
     }
 
     // Every bill the export may meet: either its file passes the standard's limits, or the

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
 
 // The schema travels in the library's resources, which a static library registers only when asked.
@@ -677,18 +678,28 @@ QStringList schemaProblems(const QByteArray &document)
     if (!schema)
         return problems.isEmpty() ? QStringList{QStringLiteral("the e-invoice schema does not parse")} : problems;
     // The file is our own, but it is read as any outside XML: no network, no entities, no DTD.
-    xmlDocPtr doc = xmlReadMemory(document.constData(), document.size(), "e-invoice.xml", "UTF-8",
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc) {
-        problems << QStringLiteral("the file is not well-formed XML");
-    } else {
-        xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
+    // It is checked as it is read, not built into a tree first: a month's file is some hundred
+    // thousand elements, each a node to make and to free again.
+    xmlTextReaderPtr reader = xmlReaderForMemory(document.constData(), document.size(), "e-invoice.xml", "UTF-8",
+                                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
+    int result = -1;
+    if (reader && validator) {
         xmlSchemaSetValidStructuredErrors(validator, collectSchemaProblem, &problems);
-        if (xmlSchemaValidateDoc(validator, doc) != 0 && problems.isEmpty())
-            problems << QStringLiteral("the file does not match the e-invoice schema");
-        xmlSchemaFreeValidCtxt(validator);
-        xmlFreeDoc(doc);
+        if (xmlTextReaderSchemaValidateCtxt(reader, validator, 0) == 0) {
+            while ((result = xmlTextReaderRead(reader)) == 1) {
+            }
+        }
     }
+    // The reader stops at the first fault of the XML itself, which the schema has no word for.
+    if (result != 0 && problems.isEmpty())
+        problems << QStringLiteral("the file is not well-formed XML");
+    else if (result == 0 && xmlTextReaderIsValid(reader) != 1 && problems.isEmpty())
+        problems << QStringLiteral("the file does not match the e-invoice schema");
+    if (reader)
+        xmlFreeTextReader(reader);
+    if (validator)
+        xmlSchemaFreeValidCtxt(validator);
     xmlSchemaFree(schema);
     return problems;
 }
