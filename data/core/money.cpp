@@ -19,18 +19,24 @@ qint64 toCents(double amount)
 
 QString text(qint64 cents)
 {
-    // Built by hand: lists show thousands of sums, and each arg() pass scans and copies the text.
-    const qint64 whole = cents < 0 ? -cents : cents;
-    const int rest = int(whole % 100);
-    QString result;
-    result.reserve(24);
+    // Built by hand, from the last digit, into one text: lists and files show thousands of sums,
+    // and each arg() pass or appended number would scan and copy the text again.
+    char digits[24];
+    char *const end = digits + sizeof digits;
+    char *first = end;
+    quint64 whole = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    *--first = char('0' + whole % 10);
+    whole /= 10;
+    *--first = char('0' + whole % 10);
+    whole /= 10;
+    *--first = '.';
+    do {
+        *--first = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
     if (cents < 0)
-        result += QLatin1Char('-');
-    result += QString::number(whole / 100);
-    result += QLatin1Char('.');
-    result += QLatin1Char(char('0' + rest / 10));
-    result += QLatin1Char(char('0' + rest % 10));
-    return result;
+        *--first = '-';
+    return QString::fromLatin1(first, int(end - first));
 }
 
 QString shortText(qint64 cents)
@@ -55,10 +61,10 @@ qint64 fromKroons(double amount)
 
 double round(double amount, int decimals)
 {
+    // The powers of ten from a table: every figure of every bill row is rounded so.
+    static const double powers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
     decimals = qBound(0, decimals, 6);
-    const double step = std::pow(10.0, 6 - decimals);
-    const double scale = std::pow(10.0, decimals);
-    return std::round(millionths(amount) / step) / scale;
+    return std::round(millionths(amount) / powers[6 - decimals]) / powers[decimals];
 }
 
 qint64 roundToFiveCents(qint64 cents)

@@ -550,7 +550,9 @@ private slots:
         QCOMPARE(EInvoice::schemaProblems(one), QStringList());
         // A broken document is caught: the check can fail.
         QVERIFY(!EInvoice::schemaProblems(QByteArray(one).replace("<Version>1.2</Version>", "")).isEmpty());
-        QVERIFY(!EInvoice::schemaProblems(one.left(one.size() - 3)).isEmpty());
+        // A file cut short is no XML at all; a fault in the file's last element is met too.
+        QCOMPARE(EInvoice::schemaProblems(one.left(one.size() - 3)), QStringList{QStringLiteral("the file is not well-formed XML")});
+        QVERIFY(!EInvoice::schemaProblems(QByteArray(one).replace("<TotalAmount>", "<TotalAmount>x")).isEmpty());
     }
 
     // Every bill the export may meet: either its file passes the standard's limits, or the
@@ -597,6 +599,15 @@ private slots:
                                     << QStringList{QStringLiteral("!InvoiceContentText")};
         QTest::newRow("buyer name of 110") << "buyerName" << QString(110, QLatin1Char('n')) << false
                                            << QStringLiteral("Arve A1001: ostja nimi on pikem kui 100 märki") << QStringList();
+        // The schema counts characters, not halves of them: a sign beyond the basic plane is one.
+        QString teeth;
+        for (int i = 0; i < 100; ++i)
+            teeth += QString::fromUcs4(U"\U0001F9B7", 1);
+        QTest::newRow("buyer name of 100 signs in pairs") << "buyerName" << teeth << false << QString()
+                                                          << QStringList{QStringLiteral("PayerName=") + teeth};
+        QTest::newRow("buyer name of 101 signs in pairs")
+            << "buyerName" << teeth + QString::fromUcs4(U"\U0001F9B7", 1) << false
+            << QStringLiteral("Arve A1001: ostja nimi on pikem kui 100 märki") << QStringList();
         QTest::newRow("service code of 25") << "serviceCode" << QString(25, QLatin1Char('7')) << false
                                             << QStringLiteral("Arve A1001: rea 1 teenuse kood on pikem kui 20 märki")
                                             << QStringList();

@@ -68,6 +68,8 @@ private slots:
         QCOMPARE(Money::text(-2000), QStringLiteral("-20.00"));
         QCOMPARE(Money::text(5), QStringLiteral("0.05"));
         QCOMPARE(Money::text(-5), QStringLiteral("-0.05"));
+        QCOMPARE(Money::text(0), QStringLiteral("0.00"));
+        QCOMPARE(Money::text(123456789012), QStringLiteral("1234567890.12"));
         // A stored amount is rounded as money, not as the binary double it is held in.
         QCOMPARE(Money::amountText(1.005), QStringLiteral("1.01"));
         QCOMPARE(Money::amountText(-12.345), QStringLiteral("-12.35"));

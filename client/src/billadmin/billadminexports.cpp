@@ -25,6 +25,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -70,8 +71,17 @@ void BillAdminDialog::setUpExports()
 
 namespace {
 
+// What every invoice of a run shares: the firm's fine rate and decimals, read once, and the
+// cities of the clinics, named once each.
+struct RunParties
+{
+    QString fineRate;
+    int decimals = 2;
+    QHash<quint16, QString> cities;
+};
+
 // The buyer, the seller's city, the firm's fine rate and the clinic's account of a bill's invoice.
-EInvoice::Parties eInvoiceParties(const Data::Bill &bill, bool standardBooks)
+EInvoice::Parties eInvoiceParties(const Data::Bill &bill, RunParties *run)
 {
     EInvoice::Parties parties;
     const Data::Patient patient = bill.patient();
@@ -92,12 +102,17 @@ EInvoice::Parties eInvoiceParties(const Data::Bill &bill, bool standardBooks)
             break;
         }
     }
-    parties.sellerCity = RegionModel::name(bill.clinic().city());
-    parties.fineRate = EInvoice::fineRate(Socket::value("Bills/interest", Data::FirmLevel).toString(), standardBooks);
-    const Data::ClinicBankAccountList accounts = bill.clinic().accounts();
+    const Data::Clinic clinic = bill.clinic();
+    const quint16 city = clinic.city();
+    auto named = run->cities.constFind(city);
+    if (named == run->cities.constEnd())
+        named = run->cities.insert(city, RegionModel::name(city));
+    parties.sellerCity = *named;
+    parties.fineRate = run->fineRate;
+    const Data::ClinicBankAccountList accounts = clinic.accounts();
     if (!accounts.isEmpty())
         parties.account = QString::fromLatin1(accounts.first().account());
-    parties.decimals = serviceDecimals();
+    parties.decimals = run->decimals;
     return parties;
 }
 
@@ -134,6 +149,9 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
     const QDateTime now = Socket::dateTime();
     // Every bill of a month names the same few cities and clinics: each is read once for the run.
     const LookupMemo keepLookups;
+    RunParties run;
+    run.fineRate = EInvoice::fineRate(Socket::value("Bills/interest", Data::FirmLevel).toString(), standardBooks);
+    run.decimals = serviceDecimals();
     QString document = EInvoice::documentStart(now);
     int invoices = 0;
     qint64 totalCents = 0;
@@ -172,19 +190,20 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
             continue;
         // What the standard would refuse is not cut to fit: the bill stays out, named, for the user to mend.
         // The parties are looked up once a bill: the check and the invoice read the same ones.
-        const EInvoice::Parties parties = eInvoiceParties(bills.first(), standardBooks);
+        const EInvoice::Parties parties = eInvoiceParties(bills.first(), &run);
         const QStringList problems = EInvoice::invoiceProblems(bills.first(), parties);
         if (!problems.isEmpty()) {
             refused += problems;
             continue;
         }
-        EInvoice::appendInvoice(&document, bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks, parties);
+        const qint64 invoiceTotal =
+            EInvoice::appendInvoice(&document, bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks, parties);
         // A month's file is megabytes: its room is taken once, by the first invoice's size, not in
         // steps that copy what was written.
         if (invoices == 0)
             document.reserve(int(document.size() * 1.1 * (listed.size() + 1)));
         ++invoices;
-        totalCents += EInvoice::totalCents(bills.first(), serviceDecimals());
+        totalCents += invoiceTotal;
     }
     document += EInvoice::documentEnd(invoices, totalCents);
     // A file of no invoice is one the standard refuses: nothing is written then.

@@ -40,9 +40,10 @@ qint64 totalCents(const Data::Bill &bill, int decimals = 2);
 // can be written. Nothing is cut to fit: such a bill is left out of the file, for the user to mend.
 QStringList invoiceProblems(const Data::Bill &bill, const Parties &parties);
 
-// The Invoice element of one bill, ending with a line end, added to the end of a file's text.
-void appendInvoice(QString *document, const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
-                   bool standardBooks, const Parties &parties);
+// The Invoice element of one bill, ending with a line end, added to the end of a file's text;
+// what it asks in all (its `TotalSum`, as totalCents() at the parties' decimals).
+qint64 appendInvoice(QString *document, const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
+                     bool standardBooks, const Parties &parties);
 // The same element as a text of its own.
 QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
                        bool standardBooks, const Parties &parties);
