@@ -11,11 +11,10 @@
 #include "client/src/ordering/materialsorderproductstabwidget.h"
 #include "data/stream/requesttype.h"
 #include "devserver/supplier.h"
-#include "supplier/supplierservice.h"
 #include "tests/ordering/orderingfixture.h"
+#include "tests/support/supplierthread.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -31,41 +30,6 @@
 namespace {
 
 constexpr int CatalogueSize = 50000;
-
-// The supplier's service on a thread of its own, with the big catalogue.
-class Supplier
-{
-public:
-    Supplier()
-    {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        run([this] {
-            const QDir certs(DevServerThread::certificateFolder());
-            m_service = new SupplierService(QStringLiteral(":memory:"));
-            m_service->loadCertificate(certs.filePath(QStringLiteral("server.crt")), certs.filePath(QStringLiteral("server.key")));
-            m_service->seedDemo();
-            m_service->fillCatalogue(CatalogueSize);
-            m_service->setPassword(QStringLiteral("kesklinn"), QStringLiteral("kesklinna parool"));
-            m_service->listen(QHostAddress::LocalHost, 0);
-            m_port = m_service->serverPort();
-        });
-    }
-    ~Supplier()
-    {
-        run([this] { delete m_service; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection); }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    SupplierService *m_service = nullptr;
-    quint16 m_port = 0;
-};
 
 // Polls as Future::waitForResult does, so that both sides wait for their answers alike.
 bool waitFor(const std::function<bool()> &condition)
@@ -119,7 +83,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
-    Supplier supplier;
+    SupplierThread supplier(CatalogueSize);
     OrderingFixture f;
     if (!f.signedIn()) {
         std::fprintf(stderr, "no connection to the stand-in server\n");

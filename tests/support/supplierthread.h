@@ -18,15 +18,18 @@
 class SupplierThread
 {
 public:
-    SupplierThread()
+    // `catalogueSize` products beyond the demo's, for a catalogue of a big supplier's size.
+    explicit SupplierThread(int catalogueSize = 0)
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
-        run([this] {
+        run([this, catalogueSize] {
             const QDir certs(DevServerThread::certificateFolder());
             m_service = new SupplierService(QStringLiteral(":memory:"));
             m_service->loadCertificate(certs.filePath(QStringLiteral("server.crt")), certs.filePath(QStringLiteral("server.key")));
             m_service->seedDemo();
+            if (catalogueSize > 0)
+                m_service->fillCatalogue(catalogueSize);
             m_service->setPassword(QStringLiteral("kesklinn"), QStringLiteral("kesklinna parool"));
             m_service->setPassword(QStringLiteral("tartu"), QStringLiteral("tartu parool"));
             m_service->listen(QHostAddress::LocalHost, 0);
