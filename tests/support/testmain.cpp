@@ -47,9 +47,10 @@ ZuveloTestMain::Main findMain(const char *name)
     return nullptr;
 }
 
-// Settings and data folders of this run alone: what one run saves (a window's place, a setting, the
-// cache's database) must not be what the next run, or a test running beside it, starts from. A test
-// that makes a home of its own points these elsewhere again.
+// Settings, data and cache folders of this run alone: what one run saves (a window's place, a setting,
+// the cache's database, a fetched attachment) must not be what the next run, or the same test of
+// another checkout running beside it, starts from. A test that makes a home of its own points these
+// elsewhere again.
 class OwnFolders
 {
 public:
@@ -64,6 +65,7 @@ public:
         m_path = pattern;
         setenv("XDG_CONFIG_HOME", (m_path + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (m_path + "/data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_path + "/cache").c_str(), 1);
     }
     ~OwnFolders()
     {
