@@ -146,6 +146,14 @@ ImageBank::ImageBank(DevServer &server)
     }
 }
 
+ImageBank::~ImageBank()
+{
+    // A server that stops before its note's turn has come still keeps that the demo pictures were
+    // shown: a client opens them after the restart without listing them again.
+    m_noteTimer.stop();
+    noteShown();
+}
+
 void ImageBank::keep(const Entry &entry)
 {
     m_keptImages.insert(quint32(entry.image.id()), entry.image);

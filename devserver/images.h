@@ -31,6 +31,7 @@ class ImageBank : public QObject
 
 public:
     static ImageBank *of(DevServer &server);
+    ~ImageBank() override;
 
     // Adds a picture of a patient (its id must be new), as the demo ones, for this run only: the
     // pictures of tests and benchmarks. An empty thumbnail is scaled on demand.

@@ -244,6 +244,29 @@ private slots:
         QTest::newRow("change") << QStringLiteral("change");
     }
 
+    // A list answered just before the stand-in stops: that the demo pictures were shown is written
+    // after the answer, and a stop before that write's turn must not lose it.
+    void aListAnsweredJustBeforeAStopIsKept()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        Store store(folder.filePath(QStringLiteral("devserver.sqlite")));
+        quint32 shown = 0;
+        {
+            DevServer server(&store);
+            installPatients(server);
+            seedDemoPatients(store);
+            installImages(server);
+            const Data::ImageList listed = ImageBank::of(server)->imagesOf(2);
+            QVERIFY(!listed.isEmpty());
+            shown = quint32(listed.first().id());
+            // Stopped here, before its thread's loop has run again.
+        }
+        DevServer restarted(&store);
+        installImages(restarted);
+        QVERIFY(ImageBank::of(restarted)->find(shown, QByteArray()));
+    }
+
     void listedPicturesAnswerAfterARestart()
     {
         QFETCH(QString, ask);
