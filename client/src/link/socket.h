@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -228,7 +229,8 @@ private:
     QByteArray m_signature;
     QByteArray m_ssid;
     int m_authType = 0;
-    int m_state = Disconnected;
+    // Windows read it on the application's thread while the link's own thread changes it.
+    std::atomic<int> m_state{Disconnected};
     int m_retries = 0;
     int m_keepAliveTimerId = 0;
     int m_livenessTimerId = 0;
