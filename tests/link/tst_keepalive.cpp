@@ -119,23 +119,36 @@ private slots:
         socket.setConnectTimeout(200);
         SignalLog states(&socket, &Socket::customState);
         socket.start();
-        // Attempt, expiry; tick: attempt, expiry; tick: a rest without an attempt (2, 2).
-        QVERIFY(LinkFixture::waitFor(
-            [&] {
-                for (int i = 1; i < states.count(); ++i) {
-                    if (states.at(i - 1).at(0).toInt() == Socket::Disconnected
-                        && states.at(i).at(0).toInt() == Socket::Disconnected)
-                        return true;
-                }
-                return false;
-            },
-            6000));
-        int attempts = 0;
+        // Attempt, expiry; tick: attempt, expiry; tick: a rest without an attempt; tick: the next
+        // attempt. The log is read once that third attempt is in: the states come from the link's
+        // thread, and a busy machine may hand a tick's "disconnected" over before that tick's
+        // attempt, so a log read earlier can look like a rest that is none.
+        const auto attemptsSoFar = [&] {
+            int attempts = 0;
+            for (const QVariantList &arguments : states)
+                attempts += arguments.at(0).toInt() == Socket::Connecting;
+            return attempts;
+        };
+        QVERIFY(LinkFixture::waitFor([&] { return attemptsSoFar() >= 3; }, 15000));
+        // After each attempt, the "disconnected" states up to the next one: the expiry's (where
+        // the connection was taken) and each tick's, the rest's own among them.
+        QList<int> disconnectedAfter;
         for (const QVariantList &arguments : states) {
-            attempts += arguments.at(0).toInt() == Socket::Connecting;
-            QVERIFY(arguments.at(0).toInt() != Socket::Connected);
+            const int state = arguments.at(0).toInt();
+            QVERIFY(state != Socket::Connected);
+            if (state == Socket::Connecting) {
+                if (disconnectedAfter.size() == 3)
+                    break;
+                disconnectedAfter << 0;
+            } else if (state == Socket::Disconnected && !disconnectedAfter.isEmpty()) {
+                ++disconnectedAfter.last();
+            }
         }
-        QCOMPARE(attempts, 2);
+        QCOMPARE(disconnectedAfter.size(), 3);
+        // The first expiry is followed by the second attempt at the next tick; after the second
+        // comes a tick of rest (its tick and the rest say so both) before the third.
+        QVERIFY2(disconnectedAfter.at(0) <= 2, qPrintable(QString::number(disconnectedAfter.at(0))));
+        QVERIFY2(disconnectedAfter.at(1) >= 3, qPrintable(QString::number(disconnectedAfter.at(1))));
     }
 
     void noReconnectAfterMaintenance()
