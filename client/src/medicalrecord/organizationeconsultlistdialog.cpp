@@ -210,19 +210,12 @@ void OrganizationEConsultListDialog::distribute(const QList<ReferralListItem> &r
     QTableView *const tables[] = {ui->tableView_openReferrals, ui->tableView_completedReferrals,
                                   ui->tableView_miscReferrals};
     for (int i = 0; i < 3; ++i) {
-        // A referral chosen while the list was asked again stays chosen where it is still listed:
-        // the user's next click (open, answer) is meant for it.
         const std::optional<int> chosenRow = selectedSourceRow(tables[i]);
         std::optional<ReferralListItem> chosen;
         if (chosenRow && *chosenRow >= 0 && *chosenRow < m_models[i]->rowCount())
             chosen = m_models[i]->referralAt(*chosenRow);
         m_models[i]->setReferrals(lists[i]);
-        for (int row = 0; chosen && row < lists[i].size(); ++row) {
-            if (lists[i].at(row).referralId == chosen->referralId) {
-                selectSourceRow(tables[i], row);
-                break;
-            }
-        }
+        chooseAgain(tables[i], chosen, lists[i]);
         ui->tabWidget->setTabText(i, QStringLiteral("%1 (%2)").arg(tr(TabCaptions[i])).arg(m_models[i]->rowCount()));
     }
 }

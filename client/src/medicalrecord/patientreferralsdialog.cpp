@@ -141,16 +141,10 @@ void PatientReferralsDialog::inquireReferrals()
             showErrorDialog(tr("Saatekirjade nimekirja pärimine ebaõnnestus"), response.errorMessage, this);
             return;
         }
-        // A referral chosen while the list was asked again stays chosen where it is still listed.
         const std::optional<int> chosenRow = selectedSourceRow(ui->tableView_referrals);
         const std::optional<ReferralListItem> chosen = chosenRow ? m_model->referralAt(*chosenRow) : std::nullopt;
         m_model->setReferrals(response.referrals);
-        for (int row = 0; chosen && row < response.referrals.size(); ++row) {
-            if (response.referrals.at(row).referralId == chosen->referralId) {
-                selectSourceRow(ui->tableView_referrals, row);
-                break;
-            }
-        }
+        chooseAgain(ui->tableView_referrals, chosen, response.referrals);
         ui->tableView_referrals->resizeColumnsToContents();
         setLastQueryTime();
     });

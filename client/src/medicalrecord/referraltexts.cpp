@@ -118,14 +118,19 @@ std::optional<int> selectedSourceRow(QTableView *view)
     return proxy ? proxy->mapToSource(rows.first()).row() : rows.first().row();
 }
 
-void selectSourceRow(QTableView *view, int row)
+void chooseAgain(QTableView *view, const std::optional<ReferralListItem> &chosen, const QList<ReferralListItem> &listed)
 {
-    if (!view->selectionModel() || !view->model())
+    if (!chosen || !view->selectionModel() || !view->model())
         return;
-    auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
-    const QModelIndex at = proxy ? proxy->mapFromSource(proxy->sourceModel()->index(row, 0)) : view->model()->index(row, 0);
-    if (at.isValid())
-        view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    for (int row = 0; row < listed.size(); ++row) {
+        if (!(listed.at(row).referralId == chosen->referralId))
+            continue;
+        auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
+        const QModelIndex at = proxy ? proxy->mapFromSource(proxy->sourceModel()->index(row, 0)) : view->model()->index(row, 0);
+        if (at.isValid())
+            view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
 }
 
 } // namespace Zuvelo

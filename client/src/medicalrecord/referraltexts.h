@@ -5,6 +5,7 @@
 // in whose name a resident works, and the sortable referral tables.
 
 #include "client/src/medicalrecord/jsoncodes.h"
+#include "client/src/medicalrecord/referralrecords.h"
 #include "data/records/user.h"
 
 #include <QString>
@@ -41,7 +42,9 @@ void resolveResidentDoctor(Data::User &user);
 void attachSortProxy(QTableView *view, QAbstractItemModel *model);
 // The source model's row of the first selected row; none when nothing is selected.
 std::optional<int> selectedSourceRow(QTableView *view);
-// Chooses the source model's row in the view (through its sort proxy), as a click on it would.
-void selectSourceRow(QTableView *view, int row);
+// After a list was asked again and `listed` became the view's source rows: chooses again, as a
+// click would, the referral that was chosen before, where the new list still holds it. The user's
+// next click (open, answer) is meant for it.
+void chooseAgain(QTableView *view, const std::optional<ReferralListItem> &chosen, const QList<ReferralListItem> &listed);
 
 } // namespace Zuvelo
