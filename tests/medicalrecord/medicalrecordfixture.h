@@ -13,17 +13,18 @@ struct MedicalRecordFixture
 {
     std::unique_ptr<LinkFixture> link;
 
-    // signIn false: connected, not signed in.
-    explicit MedicalRecordFixture(bool signIn = true) : link(std::make_unique<LinkFixture>())
+    // signIn false: connected, not signed in. Signed in as a user of the given level.
+    explicit MedicalRecordFixture(bool signIn = true, qint32 level = Data::User::DoctorLevel)
+        : link(std::make_unique<LinkFixture>())
     {
-        link->server->run([](DevServer &server, Store &store) {
+        link->server->run([level](DevServer &server, Store &store) {
             Data::User user;
             user.setId(2);
             user.setUserName(QStringLiteral("mari"));
             user.setFirstName(QStringLiteral("Mari"));
             user.setLastName(QStringLiteral("Maasikas"));
             user.setLicense("D12345");
-            user.setLevel(Data::User::DoctorLevel);
+            user.setLevel(level);
             store.addUser(user, QStringLiteral("zuvelo"));
             installMedicalRecords(server);
         });

@@ -131,16 +131,12 @@ private slots:
     }
     void deepNestingIsNoPicture()
     {
-        QFETCH(int, syntax);
-        QFETCH(bool, undefined);
         requireTools();
-        DeepDicom::Shape deep;
-        deep.syntax = DeepDicom::Syntax(syntax);
-        deep.undefinedLengths = undefined;
-        deep.pixelData = true;
+        DeepDicom::Shape deep = DeepDicom::rowShape();
         const QByteArray file = DeepDicom::file(deep);
         QVERIFY(isDicomFile(file));
-        MedicalRecordFixture fixture;
+        // Any signed-in user may ask for a preview.
+        MedicalRecordFixture fixture(true, Data::User::ReceptionLevel);
         QVERIFY(resultOf(extractDicomImage(file)).isNull());
         QCOMPARE(resultOf(extractDicomImage(makeDicom(bands()))).size(), QSize(60, 20));
     }

@@ -1002,18 +1002,13 @@ private slots:
     }
     void deepNestingIsRefused()
     {
-        QFETCH(int, syntax);
-        QFETCH(bool, undefined);
         StripFixture f;
         f.withAccount();
         QVERIFY(LinkFixture::waitFor([&] { return f.patients()->patient(1, 2).id() == 1; }));
         const QByteArray code = f.patients()->patient(1, 2).patientCode();
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("IMG")));
-        DeepDicom::Shape deep;
-        deep.syntax = DeepDicom::Syntax(syntax);
-        deep.undefinedLengths = undefined;
-        deep.pixelData = true;
+        DeepDicom::Shape deep = DeepDicom::rowShape();
         deep.patientId = code;
         QVERIFY(DeepDicom::write(folder.filePath(QStringLiteral("IMG/DEEP")), deep));
         QCOMPARE(writeDeviceFile(folder.filePath(QStringLiteral("IMG/GOOD")), QStringLiteral("explicit"),

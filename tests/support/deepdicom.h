@@ -16,6 +16,11 @@ namespace DeepDicom {
 
 enum class Syntax { ExplicitLittle, ImplicitLittle, ExplicitBig, Deflated };
 
+// Where the nest lies: in the data set, or in the file meta group as one more element of group
+// 0002 (a sequence of defined length whose one item holds the nest), inside the group length or
+// after the end it gives.
+enum class Place { DataSet, MetaGroup, MetaAfterGroupLength };
+
 struct Shape
 {
     Syntax syntax = Syntax::ExplicitLittle;
@@ -26,6 +31,7 @@ struct Shape
     // little endian whatever the file's syntax.
     bool unknownVr = false;
     int depth = 20000;
+    Place place = Place::DataSet;
     QByteArray patientId = "49403136526";
     QByteArray series = "1.2.826.0.1.3680043.10.99.500";
     // Native pixel data at the end, and a sequence after it; the nest itself after it.
@@ -186,7 +192,8 @@ inline QByteArray file(const Shape &shape)
             set.nest(shape.depth, shape.undefinedLengths);
         }
     };
-    if (!shape.nestAfterPixels)
+    const bool inDataSet = shape.place == Place::DataSet;
+    if (!shape.nestAfterPixels && inDataSet)
         nest();
     if (shape.pixelData || shape.encapsulated) {
         if (shape.encapsulated) {
@@ -212,10 +219,21 @@ inline QByteArray file(const Shape &shape)
             set.item(0xE0DD, 0);
         }
     }
-    if (shape.nestAfterPixels)
+    if (shape.nestAfterPixels && inDataSet)
         nest();
     if (shape.bare)
         return set.bytes;
+
+    // The meta group's sequence, always explicit VR little endian: itself the first level.
+    QByteArray metaSequence;
+    if (!inDataSet && shape.depth > 0) {
+        Writer inside(true, false);
+        inside.nest(shape.depth - 1, shape.undefinedLengths);
+        Writer sequence(true, false);
+        sequence.header(0x0002, 0x0999, "SQ", quint32(inside.bytes.size() + 8));
+        sequence.item(0xE000, quint32(inside.bytes.size()));
+        metaSequence = sequence.bytes + inside.bytes;
+    }
 
     Writer meta(true, false);
     Writer group(true, false);
@@ -225,8 +243,12 @@ inline QByteArray file(const Shape &shape)
     group.text(0x0002, 0x0003, "UI", shape.series + ".1");
     group.text(0x0002, 0x0010, "UI", transferSyntaxOf(shape.syntax, shape.encapsulated));
     group.text(0x0002, 0x0012, "UI", "1.2.826.0.1.3680043.10.99");
+    if (shape.place == Place::MetaGroup)
+        group.bytes.append(metaSequence);
     meta.text(0x0002, 0x0000, "UL", QByteArray(4, '\0'));
     qToLittleEndian(quint32(group.bytes.size()), meta.bytes.data() + 8);
+    if (shape.place == Place::MetaAfterGroupLength)
+        group.bytes.append(metaSequence);
     const QByteArray data = shape.syntax == Syntax::Deflated ? rawDeflate(set.bytes) : set.bytes;
     return QByteArray(128, '\0') + "DICM" + meta.bytes + group.bytes + data;
 }
@@ -238,16 +260,45 @@ inline bool write(const QString &path, const Shape &shape)
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
-// The data rows of a test over the nests a reader meets: "syntax" (a `Syntax`, as int) and
-// "undefined" (undefined lengths), in both VR kinds and both kinds of length.
+// The data rows of a test over the nests a reader meets: "syntax" (a `Syntax`, as int),
+// "undefined" (undefined lengths), "place" (a `Place`, as int) and "depth": in the data set in
+// both VR kinds and both kinds of length, and in the meta group in each of its three forms.
 inline void addNestRows()
 {
     QTest::addColumn<int>("syntax");
     QTest::addColumn<bool>("undefined");
-    QTest::newRow("explicit VR, undefined lengths") << int(Syntax::ExplicitLittle) << true;
-    QTest::newRow("explicit VR, defined lengths") << int(Syntax::ExplicitLittle) << false;
-    QTest::newRow("implicit VR, undefined lengths") << int(Syntax::ImplicitLittle) << true;
-    QTest::newRow("implicit VR, defined lengths") << int(Syntax::ImplicitLittle) << false;
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("depth");
+    const int inSet = int(Place::DataSet);
+    QTest::newRow("explicit VR, undefined lengths") << int(Syntax::ExplicitLittle) << true << inSet << 20000;
+    QTest::newRow("explicit VR, defined lengths") << int(Syntax::ExplicitLittle) << false << inSet << 20000;
+    QTest::newRow("implicit VR, undefined lengths") << int(Syntax::ImplicitLittle) << true << inSet << 20000;
+    QTest::newRow("implicit VR, defined lengths") << int(Syntax::ImplicitLittle) << false << inSet << 20000;
+    for (int depth : {10000, 200000}) {
+        const QByteArray deep = QByteArray::number(depth) + " deep";
+        QTest::newRow(("meta group, defined lengths, " + deep).constData())
+            << int(Syntax::ExplicitLittle) << false << int(Place::MetaGroup) << depth;
+        QTest::newRow(("meta group past its group length, " + deep).constData())
+            << int(Syntax::ImplicitLittle) << false << int(Place::MetaAfterGroupLength) << depth;
+        QTest::newRow(("meta group, undefined lengths within its item, " + deep).constData())
+            << int(Syntax::ExplicitLittle) << true << int(Place::MetaGroup) << depth;
+    }
+}
+
+// The nest of the current row of `addNestRows`, in a CT slice with pixel data.
+inline Shape rowShape()
+{
+    QFETCH(int, syntax);
+    QFETCH(bool, undefined);
+    QFETCH(int, place);
+    QFETCH(int, depth);
+    Shape shape;
+    shape.syntax = Syntax(syntax);
+    shape.undefinedLengths = undefined;
+    shape.place = Place(place);
+    shape.depth = depth;
+    shape.pixelData = true;
+    return shape;
 }
 
 } // namespace DeepDicom

@@ -463,6 +463,21 @@ private slots:
             unknown.unknownVr = true;
             QTest::newRow((QByteArray("UN of undefined length in ") + syntax.first).constData()) << DeepDicom::file(unknown) << past;
         }
+        // The meta group's own sequence counts as the data set's do, inside the group length
+        // or after it, under either syntax of the data set.
+        const QList<QPair<const char *, DeepDicom::Place>> places = {
+            {"meta group", DeepDicom::Place::MetaGroup}, {"meta group past its length", DeepDicom::Place::MetaAfterGroupLength}};
+        for (const auto &place : places) {
+            for (bool undefined : {true, false}) {
+                for (int depth : {3, Dicom::MaxNesting, past}) {
+                    DeepDicom::Shape meta = shaped(undefined ? Syntax::ImplicitLittle : Syntax::Deflated, undefined, depth);
+                    meta.place = place.second;
+                    QTest::newRow(QByteArray(place.first).append(undefined ? ", undefined" : ", defined")
+                                      .append(" lengths, ").append(QByteArray::number(depth)).append(" deep").constData())
+                        << DeepDicom::file(meta) << depth;
+                }
+            }
+        }
         DeepDicom::Shape bare = shaped(Syntax::ImplicitLittle, true);
         bare.bare = true;
         QTest::newRow("bare data set, no preamble") << DeepDicom::file(bare) << past;
@@ -560,15 +575,11 @@ private slots:
     }
     void deepNestingIsRefused()
     {
-        QFETCH(int, syntax);
-        QFETCH(bool, undefined);
         QTemporaryDir media;
         QVERIFY(QDir(media.path()).mkpath(QStringLiteral("DICOM")));
-        DeepDicom::Shape deep;
-        deep.syntax = DeepDicom::Syntax(syntax);
-        deep.undefinedLengths = undefined;
-        deep.pixelData = true;
+        DeepDicom::Shape deep = DeepDicom::rowShape();
         DeepDicom::Shape plain = deep;
+        plain.place = DeepDicom::Place::DataSet;
         plain.depth = 3;
         plain.patientId = "38001010008";
         const QString deepPath = media.filePath(QStringLiteral("DICOM/DEEP"));

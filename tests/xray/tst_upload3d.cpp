@@ -284,16 +284,12 @@ private slots:
     }
     void deepNestingIsRefused()
     {
-        QFETCH(int, syntax);
-        QFETCH(bool, undefined);
         UploadFixture f;
-        DeepDicom::Shape deep;
-        deep.syntax = DeepDicom::Syntax(syntax);
-        deep.undefinedLengths = undefined;
-        deep.pixelData = true;
+        DeepDicom::Shape deep = DeepDicom::rowShape();
         // Another patient's code: the window would ask, and copy the file, were it read.
         deep.patientId = "39001010004";
         DeepDicom::Shape plain = deep;
+        plain.place = DeepDicom::Place::DataSet;
         plain.depth = 3;
         plain.patientId = f.patient.patientCode();
         const QString deepPath = f.dir.filePath(QStringLiteral("VOL_1/deep.dcm"));
@@ -325,9 +321,11 @@ private slots:
         deep.patientId = f.patient.patientCode();
         for (const auto &file : {std::make_pair(QStringLiteral("deep.dcm"), DeepDicom::file(deep)),
                                  std::make_pair(QStringLiteral("plain.dcm"), DeepDicom::file(plain))}) {
-            QVERIFY(file.second.size() < 1048576);
-            QCOMPARE(call("storeChunk", {{"sessionId", id}, {"fileName", file.first}, {"data", file.second}}).status(),
-                     int(Data::StatusSuccess));
+            // In chunks of the bank's size, as the window sends a file.
+            for (int at = 0; at < file.second.size(); at += 1048576)
+                QCOMPARE(call("storeChunk", {{"sessionId", id}, {"fileName", file.first}, {"data", file.second.mid(at, 1048576)}})
+                             .status(),
+                         int(Data::StatusSuccess));
         }
         const Data::Response refused = call("submitToPacs", {{"sessionId", id}, {"fileName", "deep.dcm"}});
         QCOMPARE(refused.status(), int(Data::StatusFailed));

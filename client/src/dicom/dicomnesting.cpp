@@ -64,6 +64,8 @@ public:
     // Exactly `count` bytes; false when the data end first.
     virtual bool read(char *to, qint64 count) = 0;
     virtual bool skip(qint64 count) = 0;
+    // The data would inflate past what any real file holds: nothing of it may be trusted.
+    virtual bool flooded() const { return false; }
 };
 
 class DeviceSource final : public Source
@@ -91,8 +93,17 @@ private:
     char m_scrap[4096];
 };
 
+// Deflate reaches about 1,000 to 1 on a run of one byte, so a file of 1 MB can stand for a data
+// set of 1 GB, and 4 MB for an element of the greatest length a file can state; dcmtk inflates
+// a deflated data set whole into memory. Images deflate a few times over (noise, anatomy, the
+// dark around it), a structured report some tens of times: past InflationFloor, a data set that
+// inflates to more than MaxInflationRatio times the compressed bytes read so far is refused.
+// Below the floor any ratio passes, so that a small file of blank frames still reads.
+constexpr quint64 InflationFloor = 64u * 1024 * 1024;
+constexpr quint64 MaxInflationRatio = 200;
+
 // A deflated data set (raw deflate after the meta group), inflated as it is walked: only a
-// window of it is ever in memory.
+// window of it is ever in memory, and what it inflates to is counted against the bound above.
 class InflatingSource final : public Source
 {
 public:
@@ -110,6 +121,8 @@ public:
     InflatingSource &operator=(const InflatingSource &) = delete;
 
     bool read(char *to, qint64 count) override { return inflateInto(to, count); }
+
+    bool flooded() const override { return m_flooded; }
 
     bool skip(qint64 count) override
     {
@@ -142,6 +155,12 @@ private:
             const int status = inflate(&m_stream, Z_NO_FLUSH);
             if (status != Z_OK)
                 m_ended = true;
+            const quint64 inflated = m_stream.total_out;
+            if (inflated > InflationFloor && inflated / MaxInflationRatio > quint64(m_stream.total_in)) {
+                m_flooded = true;
+                m_ended = true;
+                return false;
+            }
         }
         return true;
     }
@@ -151,6 +170,7 @@ private:
     z_stream m_stream{};
     bool m_initialised = false;
     bool m_ended = false;
+    bool m_flooded = false;
 };
 
 // Walks the data set's elements, sequences and items with a list of the levels open, in place
@@ -160,11 +180,22 @@ class Scan
 public:
     Scan(Source &source, Encoding encoding) : m_source(source), m_encoding(encoding) {}
 
+    // The scan walks the file meta group only: it ends before the first element of another
+    // group at its top level (read from `device`, which the source reads directly), and keeps
+    // the transfer syntax's value.
+    void readMetaGroup(QIODevice &device, QByteArray &syntax)
+    {
+        m_metaDevice = &device;
+        m_syntax = &syntax;
+    }
+
     int run()
     {
         for (;;) {
             while (!m_open.isEmpty() && m_open.last().end >= 0 && m_position == m_open.last().end)
                 close();
+            if (m_metaDevice && m_open.isEmpty() && !metaElementFollows())
+                return m_deepest;
             Step step = Step::Ok;
             // A level of undefined length still open where the one holding it ends.
             if (!m_open.isEmpty() && m_position == m_open.last().limit)
@@ -184,6 +215,13 @@ public:
 
 private:
     enum class Step { Ok, End, Broken };
+
+    bool metaElementFollows() const
+    {
+        // Between two elements of the top level no byte is held back: the device is where the scan is.
+        const QByteArray head = m_metaDevice->peek(2);
+        return m_held == 0 && head.size() == 2 && u16(head.constData(), false) == 0x0002;
+    }
     enum class Kind : quint8 { Sequence, Item, Fragments };
 
     struct Level
@@ -317,6 +355,16 @@ private:
             return step;
         }
 
+        if (m_syntax && m_open.isEmpty() && group == 0x0002 && element == 0x0010 && kind != VrKind::Sequence
+            && length <= 64) {
+            char value[64];
+            if ((step = take(value, length)) != Step::Ok)
+                return step;
+            *m_syntax = QByteArray(value, int(length));
+            while (m_syntax->endsWith('\0') || m_syntax->endsWith(' '))
+                m_syntax->chop(1);
+            return Step::Ok;
+        }
         const bool unknown = encoding.explicitVr && kind == VrKind::Unknown;
         const bool pixels = group == 0x7FE0;
         // UN holds its sequence in implicit VR little endian whatever the file's syntax.
@@ -372,6 +420,8 @@ private:
     int m_deepest = 0;
     char m_heldBytes[4] = {};
     int m_held = 0;
+    QIODevice *m_metaDevice = nullptr;
+    QByteArray *m_syntax = nullptr;
 };
 
 // The transfer syntax's data set encoding; deflated as well for the deflated syntaxes. False
@@ -411,44 +461,35 @@ int nestingDepth(QIODevice &device)
     if (device.peek(132).mid(128, 4) == "DICM" && device.skip(132) != 132)
         return 0;
     // The meta group, explicit VR little endian as the standard has it (some writers put it in
-    // implicit VR, which dcmtk reads too): only the transfer syntax counts.
+    // implicit VR, which dcmtk reads too, telling it by the first element). dcmtk builds each of
+    // its elements by its VR, reads a sequence there as deep as it goes, and reads on past the
+    // group length while the elements are of group 0002: the group is measured the same way.
     QByteArray syntax;
-    for (;;) {
-        const QByteArray head = device.peek(8);
-        if (head.size() < 8 || u16(head.constData(), false) != 0x0002)
-            break;
-        const quint16 element = u16(head.constData() + 2, false);
-        const char vr[2] = {head.at(4), head.at(5)};
-        const VrKind kind = vrKind(vr);
-        const bool explicitVr = kind != VrKind::Unknown || (vr[0] == 'U' && vr[1] == 'N');
-        quint32 length = explicitVr ? u16(head.constData() + 6, false) : u32(head.constData() + 4, false);
-        device.skip(8);
-        if (explicitVr && kind != VrKind::Short) {
-            char bytes[4];
-            if (device.read(bytes, 4) != 4)
-                return 0;
-            length = u32(bytes, false);
-        }
-        if (length == UndefinedLength)
-            return -1;
-        if (element == 0x0010 && length <= 64) {
-            syntax = device.read(length);
-            while (syntax.endsWith('\0') || syntax.endsWith(' '))
-                syntax.chop(1);
-        } else if (!DeviceSource(device).skip(length)) {
-            return 0;
-        }
+    int metaDepth = 0;
+    {
+        const Encoding metaEncoding{guessedEncoding(device).explicitVr, false};
+        DeviceSource source(device);
+        Scan meta(source, metaEncoding);
+        meta.readMetaGroup(device, syntax);
+        metaDepth = meta.run();
+        if (metaDepth < 0 || metaDepth > MaxNesting)
+            return metaDepth;
     }
     Encoding encoding = ExplicitLittle;
     bool deflated = false;
     if (!encodingOf(syntax, encoding, deflated))
         encoding = guessedEncoding(device);
+    int depth = 0;
     if (deflated) {
         InflatingSource source(device);
-        return Scan(source, encoding).run();
+        depth = Scan(source, encoding).run();
+        if (source.flooded())
+            return -1;
+    } else {
+        DeviceSource source(device);
+        depth = Scan(source, encoding).run();
     }
-    DeviceSource source(device);
-    return Scan(source, encoding).run();
+    return depth < 0 ? depth : qMax(depth, metaDepth);
 }
 
 int nestingDepth(const QByteArray &data)

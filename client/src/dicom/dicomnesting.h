@@ -20,7 +20,9 @@ constexpr int MaxNesting = 64;
 // are never read as data). A Part 10 file (preamble, "DICM", the meta group in explicit VR little
 // endian) is read in the transfer syntax its meta group names (implicit or explicit VR, little or
 // big endian, deflated); a bare data set, or one whose syntax the meta group does not name, in
-// the syntax its first element shows. An element of VR UN and undefined length holds a sequence
+// the syntax its first element shows. The meta group's own elements are measured as well, each
+// of group 0002 at its start, past its group length too, as dcmtk reads them all. A deflated data
+// set that inflates far past what its compressed bytes hold in any real file is -1. An element of VR UN and undefined length holds a sequence
 // in implicit VR little endian; so may a value of defined length in implicit VR (or of VR UN)
 // whose bytes start with an item. The count stops at MaxNesting + 1. -1 when the structure breaks
 // (an element that overruns what holds it, a delimiter out of place): no reader should trust it.
