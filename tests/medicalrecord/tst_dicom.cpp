@@ -141,6 +141,22 @@ private slots:
         QCOMPARE(resultOf(extractDicomImage(makeDicom(bands()))).size(), QSize(60, 20));
     }
 
+    // A deflated file of a gigabyte inflated is no picture to the stand-in, asked by any user:
+    // refused without inflating it into memory, and the next file is rendered; the same file with
+    // a small element in place of the flood renders as its 4 x 4 picture.
+    void floodedDeflateIsNoPicture()
+    {
+        requireTools();
+        const QByteArray flood = DeepDicom::floodedDeflated("49403136526");
+        MedicalRecordFixture fixture(true, Data::User::ReceptionLevel);
+        QImage preview;
+        const qint64 grown = DeepDicom::peakGrowthMiB([&] { preview = resultOf(extractDicomImage(flood)); });
+        QVERIFY(preview.isNull());
+        QVERIFY2(grown >= 0 && grown < 64, qPrintable(QStringLiteral("%1 MiB").arg(grown)));
+        QCOMPARE(resultOf(extractDicomImage(DeepDicom::floodedDeflated("49403136526", 1u << 20))).size(), QSize(4, 4));
+        QCOMPARE(resultOf(extractDicomImage(makeDicom(bands()))).size(), QSize(60, 20));
+    }
+
     void answersWithoutAnImage_data()
     {
         QTest::addColumn<QVariant>("img");

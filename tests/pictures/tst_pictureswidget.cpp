@@ -1073,6 +1073,72 @@ private slots:
         QCOMPARE(refused.parameter(QStringLiteral("exception")).toString(), QStringLiteral("InvalidSsidException"));
     }
 
+    // A DICOMDIR that lists no file the program reads falls back to the medium's folders; when
+    // they hold none either, or the folder has no DICOMDIR, the user is told which file or folder.
+    void dicomDirWithoutFiles_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<bool>("imageBeside");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("meta-nested DICOMDIR, nothing beside") << "nested" << false << "Failist %1 ega selle kaustast ei leitud ühtegi DICOM faili.";
+        QTest::newRow("meta-nested DICOMDIR, an image beside") << "nested" << true << "";
+        QTest::newRow("DICOMDIR cut short, nothing beside") << "cut" << false << "Failist %1 ega selle kaustast ei leitud ühtegi DICOM faili.";
+        QTest::newRow("DICOMDIR of no image, nothing beside") << "empty" << false << "Failist %1 ega selle kaustast ei leitud ühtegi DICOM faili.";
+        QTest::newRow("no DICOMDIR") << "none" << false << "Kaustas %1 ei ole DICOMDIR faili.";
+    }
+    void dicomDirWithoutFiles()
+    {
+        QFETCH(QString, listing);
+        QFETCH(bool, imageBeside);
+        QFETCH(QString, told);
+        StripFixture f;
+        f.withAccount();
+        QVERIFY(LinkFixture::waitFor([&] { return f.patients()->patient(1, 2).id() == 1; }));
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("IMG")));
+        const QString dicomDir = folder.filePath(QStringLiteral("DICOMDIR"));
+        DeepDicom::Shape nested;
+        nested.place = DeepDicom::Place::MetaGroup;
+        nested.depth = 10000;
+        if (listing == QLatin1String("nested")) {
+            QVERIFY(DeepDicom::write(dicomDir, nested));
+        } else if (listing == QLatin1String("cut")) {
+            QVERIFY(writeDicomDir(folder.path(), {QStringLiteral("IMG\\GOOD")}));
+            QFile file(dicomDir);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(file.size() - 40));
+        } else if (listing == QLatin1String("empty")) {
+            QVERIFY(writeDicomDir(folder.path(), {}));
+        }
+        if (imageBeside)
+            QCOMPARE(writeDeviceFile(folder.filePath(QStringLiteral("IMG/GOOD")), QStringLiteral("explicit"),
+                                     QByteArray("ISO_IR 100"), "Tamm^Mari", f.patients()->patient(1, 2).patientCode(),
+                                     "20200102"),
+                     QString());
+        QStringList opened;
+        f.modal = [&](QDialog *dialog) {
+            opened << QFileInfo(qobject_cast<PicturesFileDialog *>(dialog)->filePath()).fileName();
+            dialog->reject();
+            return int(QDialog::Rejected);
+        };
+        ModalDialogs::Handlers handlers;
+        handlers.existingDirectory = [&](QWidget *, const QString &, const QString &) { return folder.path(); };
+        ModalDialogs::install(handlers);
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 1u);
+        strip.findChild<QToolButton *>(QStringLiteral("openDicomdir"))->click();
+        if (told.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList{QStringLiteral("GOOD")}, 20000);
+            QVERIFY(f.notifier.boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Lisa DICOMDIR"));
+        const QString named = listing == QLatin1String("none") ? folder.path() : dicomDir;
+        QCOMPARE(f.notifier.boxes.first().text, told.arg(QDir::toNativeSeparators(named)));
+        QVERIFY(opened.isEmpty());
+    }
+
     void mismatchNoGoesOn()
     {
         StripFixture f;

@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
+
 #include <zlib.h>
 
 namespace DeepDicom {
@@ -251,6 +253,107 @@ inline QByteArray file(const Shape &shape)
         group.bytes.append(metaSequence);
     const QByteArray data = shape.syntax == Syntax::Deflated ? rawDeflate(set.bytes) : set.bytes;
     return QByteArray(128, '\0') + "DICM" + meta.bytes + group.bytes + data;
+}
+
+// A deflated file of a well-formed 4 x 4 picture whose data set holds, before it, one private OB
+// element of `zeros` zero bytes (a whole number of MiB): about a megabyte for a gigabyte, as a
+// hostile writer makes it. Made as a stream: the deflate of one MiB of zeros after a window of
+// zeros is the same bytes each time, so it is deflated twice and then repeated.
+inline QByteArray floodedDeflated(const QByteArray &patientId, quint32 zeros = 1u << 30)
+{
+    Writer head(true, false);
+    head.text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7");
+    head.text(0x0008, 0x0018, "UI", "1.2.826.0.1.3680043.10.99.600.1");
+    head.text(0x0008, 0x0060, "CS", "OT");
+    head.text(0x0009, 0x0010, "LO", "ZUVELO TEST");
+    head.header(0x0009, 0x1010, "OB", zeros);
+    Writer tail(true, false);
+    tail.text(0x0010, 0x0010, "PN", "Tamm^Mari");
+    tail.text(0x0010, 0x0020, "LO", patientId);
+    tail.text(0x0020, 0x000E, "UI", "1.2.826.0.1.3680043.10.99.600");
+    auto us = [&tail](quint16 element, quint16 value) {
+        tail.header(0x0028, element, "US", 2);
+        tail.u16(value);
+    };
+    us(0x0002, 1);
+    tail.text(0x0028, 0x0004, "CS", "MONOCHROME2");
+    us(0x0010, 4);
+    us(0x0011, 4);
+    us(0x0100, 8);
+    us(0x0101, 8);
+    us(0x0102, 7);
+    us(0x0103, 0);
+    tail.header(0x7FE0, 0x0010, "OB", 16);
+    for (int i = 0; i < 16; ++i)
+        tail.bytes.append(char(i * 16));
+
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray deflated;
+    auto feed = [&](const QByteArray &in, int flush) {
+        QByteArray out;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        stream.avail_in = uInt(in.size());
+        char buffer[65536];
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, int(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0 || stream.avail_in > 0);
+        return out;
+    };
+    deflated += feed(head.bytes, Z_NO_FLUSH);
+    const QByteArray block(1 << 20, '\0');
+    QByteArray previous;
+    for (quint32 left = zeros >> 20; left > 0; --left) {
+        const QByteArray segment = feed(block, Z_SYNC_FLUSH);
+        if (segment == previous) {
+            deflated += segment.repeated(int(left));
+            break;
+        }
+        deflated += segment;
+        previous = segment;
+    }
+    deflated += feed(tail.bytes, Z_FINISH);
+    deflateEnd(&stream);
+
+    Writer group(true, false);
+    group.header(0x0002, 0x0001, "OB", 2);
+    group.bytes.append("\x00\x01", 2);
+    group.text(0x0002, 0x0002, "UI", "1.2.840.10008.5.1.4.1.1.7");
+    group.text(0x0002, 0x0003, "UI", "1.2.826.0.1.3680043.10.99.600.1");
+    group.text(0x0002, 0x0010, "UI", transferSyntaxOf(Syntax::Deflated, false));
+    group.text(0x0002, 0x0012, "UI", "1.2.826.0.1.3680043.10.99");
+    Writer meta(true, false);
+    meta.header(0x0002, 0x0000, "UL", 4);
+    meta.u32(quint32(group.bytes.size()));
+    return QByteArray(128, '\0') + "DICM" + meta.bytes + group.bytes + deflated;
+}
+
+// How far the process's peak resident memory rose while `work` ran, in MiB (the peak is set back
+// to the present first).
+inline qint64 peakGrowthMiB(const std::function<void()> &work)
+{
+    auto peakKb = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return qint64(-1);
+    };
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    reset.close();
+    const qint64 before = peakKb();
+    work();
+    const qint64 after = peakKb();
+    return before < 0 || after < 0 ? -1 : (after - before) / 1024;
 }
 
 inline bool write(const QString &path, const Shape &shape)

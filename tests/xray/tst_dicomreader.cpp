@@ -616,10 +616,61 @@ private slots:
         QCOMPARE(Dicom::readDicomElement(0x0010, 0x0020, media.filePath(QStringLiteral("copy"))),
                  QStringLiteral("49403136526"));
 
-        // A DICOMDIR nested so deep is refused as one that does not read.
+        // A DICOMDIR nested so deep is refused as one that does not read: the medium's folders
+        // are walked instead.
         QFile::remove(media.filePath(QStringLiteral("DICOMDIR")));
         QVERIFY(DeepDicom::write(media.filePath(QStringLiteral("DICOMDIR")), deep));
-        QCOMPARE(Dicom::dicomDirFiles(media.path()), QStringList());
+        QStringList walked = Dicom::dicomDirFiles(media.path());
+        walked.sort();
+        QCOMPARE(walked, QStringList({deepPath, plainPath}));
+    }
+
+    // A deflated file that inflates to a gigabyte from a megabyte: every reader refuses it as a
+    // file that does not read, without inflating it into memory, and the file beside it reads.
+    void floodedDeflateIsRefused()
+    {
+        QTemporaryDir media;
+        QVERIFY(QDir(media.path()).mkpath(QStringLiteral("DICOM")));
+        const QByteArray flood = DeepDicom::floodedDeflated("49403136526");
+        QVERIFY2(flood.size() < 2 * 1024 * 1024, QByteArray::number(flood.size()).constData());
+        const QString floodPath = media.filePath(QStringLiteral("DICOM/FLOOD"));
+        QFile out(floodPath);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(flood) == flood.size());
+        out.close();
+        // The same file with a small private element reads whole: the bound is on the inflation.
+        const QByteArray small = DeepDicom::floodedDeflated("38001010008", 1u << 20);
+        QCOMPARE(Dicom::readDicomTag(0x0010, 0x0020, "LO", small), QByteArray("38001010008"));
+        QCOMPARE(Dicom::nestingDepth(small), 0);
+        DeepDicom::Shape plain;
+        plain.syntax = DeepDicom::Syntax::Deflated;
+        plain.depth = 3;
+        plain.pixelData = true;
+        plain.patientId = "38001010008";
+        const QString plainPath = media.filePath(QStringLiteral("DICOM/PLAIN"));
+        QVERIFY(DeepDicom::write(plainPath, plain));
+        QVERIFY(writeDicomDir(media.path(), {"DICOM\\FLOOD", "DICOM\\PLAIN"}));
+
+        const QList<QPair<const char *, std::function<bool()>>> readers = {
+            {"scan", [&] { return Dicom::nestingDepth(flood) == -1 && !Dicom::nestsWithinLimit(floodPath); }},
+            {"File", [&] { return !Dicom::File(floodPath).isOpen(); }},
+            {"readDicomElement", [&] { return Dicom::readDicomElement(0x0010, 0x0020, floodPath).isEmpty(); }},
+            {"readDicomTag on a file", [&] { return tagOf(floodPath, 0x0010, 0x0020, "LO").isEmpty(); }},
+            {"readDicomTag on bytes", [&] { return Dicom::readDicomTag(0x0010, 0x0020, "LO", flood).isEmpty(); }},
+            {"dicomPatientName", [&] { return Dicom::dicomPatientName(floodPath).isEmpty(); }},
+            {"copyWithPatientId",
+             [&] { return !Dicom::copyWithPatientId(floodPath, media.filePath(QStringLiteral("copy")), "49403136526"); }},
+            {"copyBytes", [&] { return Dicom::copyBytes(floodPath, {{0x0010, 0x0020, "49403136526"}}).isNull(); }},
+        };
+        for (const auto &reader : readers) {
+            bool refused = false;
+            const qint64 grown = DeepDicom::peakGrowthMiB([&] { refused = reader.second(); });
+            QVERIFY2(refused, reader.first);
+            QVERIFY2(grown >= 0 && grown < 64, qPrintable(QStringLiteral("%1: %2 MiB").arg(reader.first).arg(grown)));
+        }
+        QCOMPARE(Dicom::dicomDirFiles(media.path()), QStringList({floodPath, plainPath}));
+        const Dicom::File read(plainPath);
+        QVERIFY(read.isOpen());
+        QCOMPARE(read.element(0x0010, 0x0020), QStringLiteral("38001010008"));
     }
 
     void participants_data()

@@ -409,9 +409,14 @@ QStringList dicomDirFiles(const QString &folder)
 {
     QStringList files;
     const QDir root(folder);
-    const std::unique_ptr<DcmFileFormat> dir = load(root.filePath(QStringLiteral("DICOMDIR")));
-    if (!dir)
+    const QString listing = root.filePath(QStringLiteral("DICOMDIR"));
+    if (!isDicomFile(listing))
         return files;
+    // A DICOMDIR that does not read whole (damaged, nested past the limit, flooding) lists
+    // nothing: the medium's folders still hold its files.
+    const std::unique_ptr<DcmFileFormat> dir = load(listing);
+    if (!dir)
+        return collectDicomFiles(folder);
     DcmSequenceOfItems *records = nullptr;
     if (dir->getDataset()->findAndGetSequence(DCM_DirectoryRecordSequence, records).bad() || !records)
         return collectDicomFiles(folder);

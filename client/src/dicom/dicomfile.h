@@ -83,7 +83,8 @@ QByteArray copyBytes(const QString &source, const QList<Value> &values);
 bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code);
 // The DICOM files of a removable-media folder: empty unless the folder's "DICOMDIR" is a DICOM
 // file. The image records of the DICOMDIR name the files, in its order (a listed path that would
-// leave the folder is skipped); a DICOMDIR without image records falls back to the walk.
+// leave the folder is skipped); a DICOMDIR without image records, or one that does not read,
+// falls back to the walk.
 QStringList dicomDirFiles(const QString &folder);
 // The DICOM files in the subfolders of a folder, depth first in listing order; files lying
 // directly in the folder (the DICOMDIR among them) are not taken.

@@ -1010,8 +1010,15 @@ void PicturesWidget::addImage(int action)
         if (folder.isEmpty())
             return;
         const QStringList files = Dicom::dicomDirFiles(folder);
-        if (!files.isEmpty())
-            addNextImageFromFile(new QStringList(files));
+        if (files.isEmpty()) {
+            const QString listing = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("DICOMDIR")));
+            Notifier::warning(this, tr("Lisa DICOMDIR"),
+                              Dicom::isDicomFile(QDir(folder).filePath(QStringLiteral("DICOMDIR")))
+                                  ? tr("Failist %1 ega selle kaustast ei leitud ühtegi DICOM faili.").arg(listing)
+                                  : tr("Kaustas %1 ei ole DICOMDIR faili.").arg(QDir::toNativeSeparators(folder)));
+            return;
+        }
+        addNextImageFromFile(new QStringList(files));
         break;
     }
     case 2:
