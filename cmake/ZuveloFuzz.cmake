@@ -1,4 +1,5 @@
-# The fuzz target of the frame decoder and the typed-JSON reader needs clang's libFuzzer: it is a
+# The fuzz targets (the frame decoder and the typed-JSON reader, the request fingerprint, the DICOM
+# depth scan) need clang's libFuzzer: they are a
 # project of its own (tests/fuzz), built here as an external project. A short run is a test;
 # scripts/fuzz runs it long. Defined before every other target: Ninja starts the ready steps in the order
 # they are written, and this one, the longest single step of a rebuild after a change to the data library,
@@ -15,9 +16,11 @@ if(ZUVELO_CLANGXX)
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -- -j2
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
-  add_test(NAME fuzz_frames COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/run-fuzz ${CMAKE_BINARY_DIR}/fuzz/fuzz_frames
-                                    ${CMAKE_BINARY_DIR}/fuzz-run -max_total_time=5)
-  set_tests_properties(fuzz_frames PROPERTIES TIMEOUT 120)
+  foreach(target fuzz_frames fuzz_fingerprint fuzz_dicomscan)
+    add_test(NAME ${target} COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/run-fuzz ${CMAKE_BINARY_DIR}/fuzz/${target}
+                                    ${CMAKE_BINARY_DIR}/${target}-run -max_total_time=5)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 120)
+  endforeach()
 elseif(DEFINED ENV{CI})
   message(FATAL_ERROR "clang++ (scripts/install-deps) is needed for the fuzz target")
 else()

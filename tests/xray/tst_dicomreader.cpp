@@ -478,6 +478,13 @@ private slots:
                 }
             }
         }
+        // A meta element longer than the file ends the scan there: the bytes after its head are
+        // its value, never elements of the data set.
+        DeepDicom::Writer longMeta(true, false);
+        longMeta.text(0x0002, 0x0000, "UL", QByteArray("\x20\x00\x00\x00", 4));
+        longMeta.header(0x0002, 0x0001, "OB", 0x7FFFFFF0);
+        longMeta.nest(Dicom::MaxNesting + 5, true);
+        QTest::newRow("meta element longer than the file") << (QByteArray(128, '\0') + "DICM" + longMeta.bytes) << 0;
         DeepDicom::Shape bare = shaped(Syntax::ImplicitLittle, true);
         bare.bare = true;
         QTest::newRow("bare data set, no preamble") << DeepDicom::file(bare) << past;

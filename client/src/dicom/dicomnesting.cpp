@@ -189,6 +189,9 @@ public:
         m_syntax = &syntax;
     }
 
+    // The data ended before the scan did (always so for a whole data set).
+    bool cutShort() const { return m_cutShort; }
+
     int run()
     {
         for (;;) {
@@ -204,8 +207,10 @@ public:
                 step = next();
             if (step == Step::Broken)
                 step = abandonGuess();
-            if (step == Step::End)
+            if (step == Step::End) {
+                m_cutShort = true;
                 return m_deepest;
+            }
             if (step == Step::Broken)
                 return -1;
             if (m_deepest > MaxNesting)
@@ -422,6 +427,7 @@ private:
     int m_held = 0;
     QIODevice *m_metaDevice = nullptr;
     QByteArray *m_syntax = nullptr;
+    bool m_cutShort = false;
 };
 
 // The transfer syntax's data set encoding; deflated as well for the deflated syntaxes. False
@@ -472,7 +478,8 @@ int nestingDepth(QIODevice &device)
         Scan meta(source, metaEncoding);
         meta.readMetaGroup(device, syntax);
         metaDepth = meta.run();
-        if (metaDepth < 0 || metaDepth > MaxNesting)
+        // Cut short within the group, the device is anywhere in its last element: no data set follows.
+        if (metaDepth < 0 || metaDepth > MaxNesting || meta.cutShort())
             return metaDepth;
     }
     Encoding encoding = ExplicitLittle;
