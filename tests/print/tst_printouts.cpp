@@ -2894,7 +2894,9 @@ private slots:
         QTest::newRow("1234.56") << 1234.56 << true << " üks tuhat kakssada kolmkümmend neli eurot ja 56 senti";
         QTest::newRow("100") << 100.0 << true << " ükssada eurot ja 00 senti";
         QTest::newRow("111") << 111.0 << true << " ükssada üksteist eurot ja 00 senti";
-        QTest::newRow("11000.05") << 11000.05 << true << " üksteist tuhat eurot ja 05 senti";
+        QTest::newRow("11000.05") << 11000.05 << true << " üksteist tuhat eurot ja 5 senti";
+        QTest::newRow("200 kroons") << 200.0 << false << " kakssada krooni ja 00 senti";
+        QTest::newRow("0.09") << 0.09 << true << " eurot ja 9 senti";
         QTest::newRow("2015117") << 2015117.0 << true
                                  << " kaks miljonit viisteist tuhat ükssada seitseteist eurot ja 00 senti";
         QTest::newRow("1000000") << 1000000.0 << true << " üks miljon eurot ja 00 senti";

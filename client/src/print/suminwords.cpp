@@ -62,8 +62,10 @@ QString sumInWords(double amount, bool euro)
     const int last = int(whole % 1000);
     QString text = groupInWords(millions, QStringLiteral("miljon"), digits) +
                    groupInWords(thousands, QStringLiteral("tuhat"), digits) + groupInWords(last, QString(), digits);
+    // Cents as a number ("ja 5 senti"); none at all as "00".
+    const int rest = int(cents % 100);
     text += QStringLiteral(" %1 ja %2 senti")
                 .arg(euro ? QStringLiteral("eurot") : QStringLiteral("krooni"))
-                .arg(int(cents % 100), 2, 10, QLatin1Char('0'));
+                .arg(rest > 0 ? QString::number(rest) : QStringLiteral("00"));
     return text;
 }
