@@ -256,6 +256,11 @@ private slots:
         certificateChild<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("  IMP-1001 "));
         dialog.fetchData();
         auto *table = certificateChild<QTableWidget>(&dialog, "impList");
+        QStringList headers;
+        for (int column = 0; column < table->columnCount(); ++column)
+            headers << table->horizontalHeaderItem(column)->text();
+        QCOMPARE(headers, (QStringList{"Visiidi kuupäev", "Raviarst", "Patsiendi nimi", "Patsiendi isikukood",
+                                       "Implantaadi number", "Hamba number"}));
         QTRY_COMPARE(table->rowCount(), 1);
         QCOMPARE(f.link->server->requests(Data::ToothType).last().parameter(QStringLiteral("impNumber")).toString(),
                  QStringLiteral("IMP-1001"));
