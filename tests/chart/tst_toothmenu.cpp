@@ -12,6 +12,7 @@
 #include "client/src/chart/toothprintdialog.h"
 #include "client/src/link/socket.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/recordingnotifier.h"
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "client/src/diagnoses/rhkmodel.h"
@@ -632,6 +633,7 @@ private slots:
     void endoWidgetSavesSceneThenTable();
     void endoButtonsShowLargeIcons();
     void endoWidgetCancelAsksOnlyWhenModified();
+    void endoWidgetWarnsThroughTheNotifier();
     void printDialog();
     void visitPageOverStoredVisits();
     void severityFieldsForSpecialists();
@@ -1023,6 +1025,21 @@ void TestToothMenu::endoWidgetCancelAsksOnlyWhenModified()
     QCOMPARE(leave.count(), 2);
     QCOMPARE(int(map[5]->sideAction(68, 0)), 0); // nothing written
     Questions::setAsk(Questions::Ask());
+}
+
+// A sixth comment on a tooth's picture is refused in the program's one message box.
+void TestToothMenu::endoWidgetWarnsThroughTheNotifier()
+{
+    ToothMap map;
+    EndoWidget widget;
+    RecordingNotifier notifier;
+    widget.showWidget(map[5]);
+    widget.scene()->setAction(2);
+    for (int note = 0; note < 6; ++note)
+        click(widget.scene(), QPointF(40 + 20 * note, 100));
+    QCOMPARE(notifier.boxes.size(), 1);
+    QCOMPARE(notifier.boxes.first().kind, Notifier::Warning);
+    QCOMPARE(notifier.boxes.first().text, QStringLiteral("Märkida saab maksimaalselt 5 kommentaari."));
 }
 
 void TestToothMenu::visitPageOverStoredVisits()

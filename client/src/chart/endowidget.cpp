@@ -4,6 +4,7 @@
 
 #include "client/src/chart/endomodel.h"
 #include "client/src/chart/endoscene.h"
+#include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 
 #include "ui_endowidget.h"
@@ -104,5 +105,5 @@ void EndoWidget::leave()
 
 void EndoWidget::showWarning(const QString &msg)
 {
-    QMessageBox::warning(this, QStringLiteral("Zuvelo"), msg, QMessageBox::Ok);
+    Notifier::warning(this, QStringLiteral("Zuvelo"), msg);
 }
