@@ -4,6 +4,7 @@
 // patient's guardians and contracts, and the editor's small rules.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billpagesave.h"
 #include "client/src/billeditor/billtabs.h"
 #include "client/src/billeditor/billgroupbox.h"
 #include "client/src/bills/accessrights.h"
@@ -3153,6 +3154,66 @@ private slots:
         QCOMPARE(editor->storedBills().size(), 1);
         QCOMPARE(editor->storedBills().first().billId(), held.last().billId());
         QCOMPARE(Money::toCents(editor->storedBills().first().billSum()), 1500);
+    }
+
+    // A page whose answer was lost, not sent again at once ("Ei"), then changed (a row of 5.00
+    // added) and saved: the earlier save is learned stored, and the change of that bill is refused
+    // once (a period closed meanwhile). The learned bill is the page's bill from then on: saved
+    // again, the page changes it, and the server holds one bill of the page's 15.00.
+    void learnedBillOutlivesARefusedChange_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("received");
+        QTest::addRow("Fund, answer lost") << int(Data::Bill::FundBill) << true;
+        QTest::addRow("sales, answer lost") << int(Data::Bill::SalesBill) << true;
+        QTest::addRow("sales, never received") << int(Data::Bill::SalesBill) << false;
+        QTest::addRow("goods, answer lost") << int(Data::Bill::GoodsBill) << true;
+    }
+
+    void learnedBillOutlivesARefusedChange()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, received);
+        EditorSetup s(Data::User::ManagerLevel);
+        const Data::Patient patient = patientAged(40);
+        auto editor = openPageOfTen(s, page, patient);
+        QVERIFY(openingAnswered(*editor, page));
+        const int before = serverBills(s.link, patient.id()).size();
+        {
+            DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillType, received);
+            Answers no(QMessageBox::No);
+            editor->on_billSave_clicked();
+            QCOMPARE(no.asked, QStringList{LostAnswerQuestion});
+        }
+        // The next change of a bill is refused once, as a period closed meanwhile refuses it.
+        auto refusals = std::make_shared<QAtomicInt>(1);
+        s.link.server->run([refusals](DevServer &server, Store &) {
+            DevServer *self = &server;
+            const DevServer::Handler earlier = server.takeOver(Data::BillType);
+            server.setHandler(Data::BillType, [self, earlier, refusals](ServerSession *session, const Data::Request &request) {
+                if (request.action() == Data::ChangeAction && refusals->testAndSetOrdered(1, 0)) {
+                    self->answer(session, refusal(request, QStringLiteral("Arveldusperiood on suletud")));
+                    return;
+                }
+                earlier(session, request);
+            }, server.accessOf(Data::BillType));
+        });
+        addRows(pageRows(*editor, page), {pageRow(*editor, page, 5)});
+        editor->on_billSave_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{BillPageSave::title(page) + QStringLiteral("|Arve salvestamine ebaõnnestus!\n"
+                                                                                       "Arveldusperiood on suletud")});
+        QVERIFY(!editor->isApproved());
+        QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
+        s.notifier.boxes.clear();
+        editor->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QVERIFY(editor->isApproved());
+        const Data::BillList held = serverBills(s.link, patient.id());
+        QCOMPARE(held.size(), before + 1);
+        QCOMPARE(held.last().rows().size(), 2);
+        QCOMPARE(Money::toCents(held.last().billSum()), 1500);
+        QCOMPARE(editor->storedBills().size(), 1);
+        QCOMPARE(editor->storedBills().first().billId(), held.last().billId());
     }
 
     // A new page whose answer is lost, beside a bill alike stored earlier the same day (the same
