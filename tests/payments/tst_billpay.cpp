@@ -80,7 +80,8 @@ struct PaySetup
     QMessageBox::StandardButton answer = QMessageBox::No;
     quint32 lastBill = 900;
 
-    explicit PaySetup(qint32 level = Data::User::ManagerLevel)
+    // `keepAliveSeconds` is also how soon a link that fell tries the server again.
+    explicit PaySetup(qint32 level = Data::User::ManagerLevel, int keepAliveSeconds = 30)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         // The patient who pays and the staff a cash order names are the practice's.
@@ -95,7 +96,7 @@ struct PaySetup
             installPayments(server);
         });
         link.host.serverTime = serverNow;
-        QVERIFY(link.connect());
+        QVERIFY(link.connect(keepAliveSeconds));
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
         QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; }));
         Data::Clinic clinic;
@@ -126,7 +127,7 @@ struct PaySetup
         link.host.serverValues.insert(key, value);
     }
 
-    quint32 addBill(double sum, const QString &currency = QStringLiteral("EUR"))
+    quint32 addBill(double sum, const QString &currency = QStringLiteral("EUR"), const Data::Patient &patient = payer())
     {
         const quint32 id = ++lastBill;
         Data::Bill bill;
@@ -134,7 +135,7 @@ struct PaySetup
         bill.setPayor(Data::Bill::PatientPayor);
         bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(id, 2));
-        bill.setPatient(payer());
+        bill.setPatient(patient);
         bill.setBillNo(QByteArray::number(id));
         bill.setBillSum(sum);
         bill.setBillPatientPaid(sum);
@@ -1628,6 +1629,84 @@ private slots:
         QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankiban")),
                  QStringLiteral("EE471000001020145685"));
         QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankname")), QStringLiteral("SEB"));
+    }
+
+    // The stand-in stops after a patient paid part of a bill; the pay window then opened for
+    // another patient shows none of the first one's bills or payments (the windows' shared tables
+    // still hold them) and tells that the bills could not be read. Once the stand-in is back, its
+    // lists are the second patient's own; a read that fails after keeps those rows.
+    void anotherPatientsRowsAreNeverShown()
+    {
+        PaySetup s(Data::User::ManagerLevel, 1);
+        Data::Patient second;
+        second.setCommonId(PatientId + 1);
+        second.setFirstName(QStringLiteral("Peeter"));
+        second.setLastName(QStringLiteral("Paju"));
+        s.link.server->run([second](DevServer &, Store &store) { storePatient(store, second); });
+        const quint32 firstBill = s.addBill(10.00);
+        const quint32 secondBill = s.addBill(7.00, QStringLiteral("EUR"), second);
+        {
+            std::unique_ptr<BillPayDialog> first(s.open(1));
+            PaySetup::type(first.get(), "patientAmount", QStringLiteral("4.00"));
+            PaySetup::save(first.get());
+            QTRY_COMPARE(s.stored(firstBill).payments().size(), 1);
+            QTRY_COMPARE(first->findChild<QTreeView *>(QStringLiteral("viewPayments"))->model()->rowCount(), 1);
+        }
+        const auto stopStandIn = [&s](bool stopped) {
+            s.link.server->run([stopped](DevServer &server, Store &) {
+                ServerLimits limits = server.limits();
+                limits.anonymousPerAddress = stopped ? 0 : ServerLimits().anonymousPerAddress;
+                limits.connectionsPerAddress = stopped ? 0 : ServerLimits().connectionsPerAddress;
+                server.setLimits(limits);
+                if (stopped)
+                    server.cutConnections();
+            });
+        };
+        stopStandIn(true);
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+        s.notifier.boxes.clear();
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(0, second)));
+        auto *bills = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        auto *payments = dialog->findChild<QTreeView *>(QStringLiteral("viewPayments"));
+        QTRY_COMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.notifier.boxes.first().title + QLatin1Char('|') + s.notifier.boxes.first().text,
+                 QStringLiteral("Arve tasumine|Tekkis viga arvete laadimisel serverist!\nPalun proovige uuesti."));
+        QCOMPARE(bills->model()->rowCount(), 0);
+        QCOMPARE(payments->model()->rowCount(), 0);
+        QCOMPARE(PaySetup::label(dialog.get(), "unpaidCount"), QStringLiteral("0"));
+
+        stopStandIn(false);
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() == Socket::Connected && s.link.socket->isAuthorized(); }, 60000));
+        // Meanwhile the second patient paid 2.00 of his bill elsewhere.
+        s.link.server->run([secondBill, second](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            Data::Bill bill = book->bill(secondBill);
+            Data::BillPayment payment;
+            payment.setPaymentId(book->takePaymentId());
+            payment.setBillId(secondBill);
+            payment.setPatientId(quint32(second.id()));
+            payment.setAmount(2.00);
+            payment.setDate(serverNow.date());
+            bill.setPayments({payment});
+            book->put(bill);
+        });
+        dialog->getBillList(true);
+        dialog->getPaymentList(true);
+        QTRY_COMPARE(bills->model()->rowCount(), 1);
+        QCOMPARE(bills->model()->index(0, 0).data().toUInt(), secondBill);
+        QTRY_COMPARE(payments->model()->rowCount(), 1);
+        QCOMPARE(payments->model()->index(0, 0).data().toUInt(), s.stored(secondBill).payments().first().paymentId());
+
+        s.notifier.boxes.clear();
+        stopStandIn(true);
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+        dialog->getBillList(true);
+        QCOMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.notifier.boxes.first().text,
+                 QStringLiteral("Arvete laadimine serverist ebaõnnestus. Näidatud on viimati laaditud arved."));
+        QCOMPARE(bills->model()->rowCount(), 1);
+        QCOMPARE(bills->model()->index(0, 0).data().toUInt(), secondBill);
+        stopStandIn(false);
     }
 
     // The card was refunded at the terminal but the deletion could not go out: the user is told
