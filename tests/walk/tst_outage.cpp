@@ -18,11 +18,6 @@ const QString OutageEditor = QStringLiteral("billDialog");
 const QString OutageTotal = QStringLiteral("76.30");
 const QString OutageFailure = QStringLiteral("Tekkis viga arvete laadimisel serverist!\nPalun proovige uuesti.");
 
-QJsonObject outageMenuEntry(const QString &text)
-{
-    return {{QStringLiteral("window"), QString()}, {QStringLiteral("text"), text}};
-}
-
 class OutageWalk : public QObject
 {
     Q_OBJECT
@@ -33,7 +28,6 @@ class OutageWalk : public QObject
     QString m_secondBill;
 
     bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
-    QJsonObject visitOf(const QString &patient) { return {{QStringLiteral("tip"), QStringLiteral("Klient: ") + patient}}; }
     QString payValue(const char *name) { return m_walk.value(Walk::in(OutagePayTitle, "name", QString::fromLatin1(name))); }
     int items(const char *view) { return m_walk.find(Walk::in(OutagePayTitle, "name", QString::fromLatin1(view))).value(QLatin1String("items")).toInt(); }
     QString cell(const char *view, int row, int column)
@@ -45,10 +39,7 @@ class OutageWalk : public QObject
             .toString();
     }
 
-    bool openFromVisitMenu(const QString &patient, const QString &entry)
-    {
-        return m_walk.click(visitOf(patient), 3) && m_walk.click(outageMenuEntry(entry));
-    }
+    bool openFromVisitMenu(const QString &patient, const QString &entry) { return ::openFromVisitMenu(m_walk, patient, entry); }
 
     // "Müügiarve" of the visit's menu with a row of code 5102, then "Salvesta ja maksa": the pay
     // window over the new bill, its number.
