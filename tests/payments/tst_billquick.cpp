@@ -1133,6 +1133,38 @@ private slots:
             QVERIFY2(box.text != QuickLinkDown, qPrintable(box.text));
     }
 
+    // Closed while the link is down, the window cannot learn the outcome: it says so, and what to
+    // look at before the sale is made again.
+    void lostBillAnswerClosedWithTheLinkDown()
+    {
+        QuickSetup s;
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        fillQuickSale(dialog);
+        {
+            DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillType, true);
+            QuickQuestions no(QMessageBox::No);
+            QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+            QCOMPARE(no.asked, QStringList{QuickLostAnswer});
+        }
+        s.link.server->run([](DevServer &server, Store &) {
+            ServerLimits limits = server.limits();
+            limits.anonymousPerAddress = limits.connectionsPerAddress = 0;
+            server.setLimits(limits);
+            server.cutConnections();
+        });
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.notifier.boxes.first().title, QStringLiteral("Arve salvestamine"));
+        QCOMPARE(s.lastBox(), QStringLiteral("Server ei vastanud: pole teada, kas arve salvestati.\n"
+                                             "Palun vaadake kliendi arved üle, enne kui koostate arve uuesti."));
+        QCOMPARE(s.link.server->requests(Data::BillType).size(), 1);
+        QCOMPARE(s.storedBills().size(), 1);
+    }
+
     // The insured-status line: the pension fields only for a valid insurance; the names filled
     // in only when one of them is empty.
     void insuredLine()
