@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 
-
 namespace BillChanges {
 
 namespace {
