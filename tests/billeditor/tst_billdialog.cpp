@@ -4,6 +4,7 @@
 // patient's guardians and contracts, and the editor's small rules.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billpagesave.h"
 #include "client/src/billeditor/billtabs.h"
 #include "client/src/billeditor/billgroupbox.h"
 #include "client/src/bills/accessrights.h"
@@ -494,6 +495,16 @@ struct EditorSetup
 
 // A new editor of one page of that kind with a row of 10.00: a Fund page of dental care, or a
 // sales or goods page.
+// "Salvesta" of the editor whose answer is lost (the server stored the page, or never received
+// it), and the save not sent again ("Ei"): the questions the user was asked.
+QStringList savedWithItsAnswerLost(EditorSetup &s, BillDialog &editor, bool received)
+{
+    DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillType, received);
+    Answers no(QMessageBox::No);
+    editor.on_billSave_clicked();
+    return no.asked;
+}
+
 std::unique_ptr<BillDialog> openPageOfTen(EditorSetup &s, int page, const Data::Patient &patient)
 {
     ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
@@ -3109,41 +3120,63 @@ private slots:
     // added) and saved: the earlier save's outcome is learned first under its first request id,
     // and the changed page changes the bill that save stored. Stored with its answer lost, or
     // never received, alike: the server holds one bill, of 15.00, and it is the one the editor
-    // tells of.
+    // tells of. The bill learned is the page's bill at once: when the change of it is refused
+    // once (a period closed meanwhile), "Salvesta" again changes that bill, and there is still
+    // one.
     void changedPageAfterALostAnswer_data()
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<bool>("received");
+        QTest::addColumn<bool>("refused");
         const struct
         {
             const char *name;
             int page;
         } pages[] = {{"Fund", Data::Bill::FundBill}, {"sales", Data::Bill::SalesBill}, {"goods", Data::Bill::GoodsBill}};
         for (const auto &page : pages) {
-            QTest::addRow("%s, answer lost", page.name) << page.page << true;
-            QTest::addRow("%s, never received", page.name) << page.page << false;
+            QTest::addRow("%s, answer lost", page.name) << page.page << true << false;
+            QTest::addRow("%s, never received", page.name) << page.page << false << false;
+            QTest::addRow("%s, answer lost, the change refused once", page.name) << page.page << true << true;
         }
+        QTest::addRow("sales, never received, the change refused once") << int(Data::Bill::SalesBill) << false << true;
     }
 
     void changedPageAfterALostAnswer()
     {
         QFETCH(int, page);
         QFETCH(bool, received);
+        QFETCH(bool, refused);
         EditorSetup s(Data::User::ManagerLevel);
         const Data::Patient patient = patientAged(40);
         auto editor = openPageOfTen(s, page, patient);
         QVERIFY(openingAnswered(*editor, page));
         const int before = serverBills(s.link, patient.id()).size();
-        {
-            DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillType, received);
-            Answers no(QMessageBox::No);
-            editor->on_billSave_clicked();
-            QCOMPARE(no.asked, QStringList{LostAnswerQuestion});
-            QVERIFY(!editor->isApproved());
-            QCOMPARE(serverBills(s.link, patient.id()).size(), before + (received ? 1 : 0));
-        }
+        QCOMPARE(savedWithItsAnswerLost(s, *editor, received), QStringList{LostAnswerQuestion});
+        QVERIFY(!editor->isApproved());
+        QCOMPARE(serverBills(s.link, patient.id()).size(), before + (received ? 1 : 0));
+        // The next change of a bill is refused once, as a period closed meanwhile refuses it.
+        auto refusals = std::make_shared<QAtomicInt>(refused ? 1 : 0);
+        s.link.server->run([refusals](DevServer &server, Store &) {
+            DevServer *self = &server;
+            const DevServer::Handler earlier = server.takeOver(Data::BillType);
+            server.setHandler(Data::BillType, [self, earlier, refusals](ServerSession *session, const Data::Request &request) {
+                if (request.action() == Data::ChangeAction && refusals->testAndSetOrdered(1, 0)) {
+                    self->answer(session, refusal(request, QStringLiteral("Arveldusperiood on suletud")));
+                    return;
+                }
+                earlier(session, request);
+            }, server.accessOf(Data::BillType));
+        });
         addRows(pageRows(*editor, page), {pageRow(*editor, page, 5)});
         editor->on_billSave_clicked();
+        if (refused) {
+            QCOMPARE(s.boxTexts(), QStringList{BillPageSave::title(page) + QStringLiteral("|Arve salvestamine ebaõnnestus!\n"
+                                                                                           "Arveldusperiood on suletud")});
+            QVERIFY(!editor->isApproved());
+            QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
+            s.notifier.boxes.clear();
+            editor->on_billSave_clicked();
+        }
         QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
         QVERIFY(editor->isApproved());
         const Data::BillList held = serverBills(s.link, patient.id());

@@ -65,6 +65,11 @@ Data::Patient payer()
     return patient;
 }
 
+// What a store of payments whose answer is lost asks: only its request tells its outcome.
+const QString payLostAnswer = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                             "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei "
+                                             "salvesta ta seda teist korda.");
+
 struct PaySetup
 {
     CacheDatabase cache;
@@ -75,7 +80,8 @@ struct PaySetup
     QMessageBox::StandardButton answer = QMessageBox::No;
     quint32 lastBill = 900;
 
-    explicit PaySetup(qint32 level = Data::User::ManagerLevel)
+    // `keepAliveSeconds` is also how soon a link that fell tries the server again.
+    explicit PaySetup(qint32 level = Data::User::ManagerLevel, int keepAliveSeconds = 30)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         // The patient who pays and the staff a cash order names are the practice's.
@@ -90,7 +96,7 @@ struct PaySetup
             installPayments(server);
         });
         link.host.serverTime = serverNow;
-        QVERIFY(link.connect());
+        QVERIFY(link.connect(keepAliveSeconds));
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
         QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; }));
         Data::Clinic clinic;
@@ -121,7 +127,7 @@ struct PaySetup
         link.host.serverValues.insert(key, value);
     }
 
-    quint32 addBill(double sum, const QString &currency = QStringLiteral("EUR"))
+    quint32 addBill(double sum, const QString &currency = QStringLiteral("EUR"), const Data::Patient &patient = payer())
     {
         const quint32 id = ++lastBill;
         Data::Bill bill;
@@ -129,7 +135,7 @@ struct PaySetup
         bill.setPayor(Data::Bill::PatientPayor);
         bill.setType(Data::Bill::SalesBill);
         bill.setStatus(Data::BillStatus(id, 2));
-        bill.setPatient(payer());
+        bill.setPatient(patient);
         bill.setBillNo(QByteArray::number(id));
         bill.setBillSum(sum);
         bill.setBillPatientPaid(sum);
@@ -1205,9 +1211,9 @@ private slots:
         QTRY_COMPARE(s.transactions().size(), 1);
     }
 
-    // The store's answer is lost after the server stored, and its re-read gets none either: the
-    // retry is the same save under the first request id and is not stored twice; an amount
-    // corrected after the approval is refused, since the terminal charged the first one.
+    // The store's answer is lost after the server stored, and the user does not send it again at
+    // once ("Ei"): the retry is the same save under the first request id and is not stored twice;
+    // an amount corrected after the approval is refused, since the terminal charged the first one.
     void lateStoreNotStoredTwice()
     {
         PaySetup s;
@@ -1217,9 +1223,7 @@ private slots:
         LostAnswerAndReread lost(*s.link.server, *s.link.socket, Data::BillPaymentListType, Data::BillPaymentListType);
         PaySetup::save(dialog.get());
         QCOMPARE(terminal->charged().size(), 1);
-        QVERIFY(std::any_of(s.notifier.boxes.cbegin(), s.notifier.boxes.cend(), [](const RecordingNotifier::Box &box) {
-            return box.text.contains(QStringLiteral("Makseid ei õnnestunud uuesti lugeda"));
-        }));
+        QCOMPARE(s.questions.filter(QStringLiteral("Server ei vastanud")), QStringList{payLostAnswer});
         QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("kviitungi number jääb aknasse")));
         QCOMPARE(s.stored(bill).payments().size(), 1);
         lost.release();
@@ -1250,33 +1254,58 @@ private slots:
         QCOMPARE(stores().last().hash(), stores().first().hash());
     }
 
-    // A cash save whose answer never came is not told as failed: the bills' payments read again
-    // decide. Kept, its answer lost: the bill is paid and nothing is sent again. Never received:
-    // the user is asked, and the store sent again is kept once; a payment alike made before is
-    // not taken for it. Not read again either: the user is told to look, nothing is marked, and
-    // the next press is the same save, stored once.
+    // A card payment whose answer is lost while another workstation stores a payment alike on the
+    // same bill: sent again under its first id, the store is answered with its own record, and
+    // the card transaction names that one, never the other workstation's.
+    void lostPaymentIsNotTakenForOneAlike()
+    {
+        PaySetup s;
+        TerminalThread terminal;
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(20.00, bill));
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("10.00"));
+        auto other = std::make_shared<quint32>(0);
+        LostAnswerBesideAlike lost(*s.link.server, *s.link.socket, Data::BillPaymentListType, [bill, other](DevServer &server) {
+            BillBook *book = BillBook::of(server);
+            Data::Bill held = book->bill(bill);
+            Data::BillPaymentList paid = held.payments();
+            Data::BillPayment alike = paid.last();
+            alike.setPaymentId(book->takePaymentId());
+            paid << alike;
+            held.setPayments(paid);
+            book->put(held);
+            *other = alike.paymentId();
+        });
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(s.transactions().size(), 1);
+        const Data::BillPaymentList paid = s.stored(bill).payments();
+        QCOMPARE(paid.size(), 2);
+        QVERIFY(*other != 0);
+        QVERIFY(paid.first().paymentId() != *other);
+        QCOMPARE(s.transactions().first().paymentId(), paid.first().paymentId());
+        QCOMPARE(terminal->received().count(QStringLiteral("TransactionRequest")), 1);
+        QCOMPARE(lost.asked, QStringList{payLostAnswer});
+    }
+
+    // A cash save whose answer never came is not told as failed: only its request tells its
+    // outcome, never the bills' payments alike. Kept, its answer lost, or never received: the user
+    // is asked, the store sent again under its first id is kept once, and the bill is paid; a
+    // payment alike made before is not taken for it. Not sent again ("Ei"): nothing is marked,
+    // and the next press is the same save, stored once.
     void paymentsWithoutAnAnswer_data()
     {
-        QTest::addColumn<QString>("loss");   // "kept", "dropped", "unread"
+        QTest::addColumn<QString>("loss");   // "kept", "dropped", "declined"
         QTest::addColumn<bool>("before");    // 10.00 paid alike by an earlier save
-        QTest::addColumn<QString>("told");   // a box, or a question (dropped)
-        QTest::addColumn<int>("sent");       // stores the server got from the first press
-        const QString unknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
-        const QString missing = unknown + "Maksed loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?";
-        QTest::newRow("answer lost") << "kept" << false << unknown + "Maksed loeti uuesti: muudatus on serveris." << 1;
-        QTest::newRow("never received") << "dropped" << false << missing << 2;
-        QTest::newRow("a payment alike before, never received") << "dropped" << true << missing << 2;
-        QTest::newRow("re-read unanswered")
-            << "unread" << false
-            << unknown + "Makseid ei õnnestunud uuesti lugeda. Palun vaadake maksed üle, kui ühendus taastub." << 1;
+        QTest::newRow("answer lost") << "kept" << false;
+        QTest::newRow("never received") << "dropped" << false;
+        QTest::newRow("a payment alike before, never received") << "dropped" << true;
+        QTest::newRow("not sent again") << "declined" << false;
     }
 
     void paymentsWithoutAnAnswer()
     {
         QFETCH(QString, loss);
         QFETCH(bool, before);
-        QFETCH(QString, told);
-        QFETCH(int, sent);
         PaySetup s;
         const quint32 bill = s.addBill(before ? 20.00 : 10.00);
         std::unique_ptr<BillPayDialog> dialog(s.open(1));
@@ -1299,39 +1328,35 @@ private slots:
         };
         const int earlier = stores();
         std::unique_ptr<DroppedAnswer> dropped;
-        std::unique_ptr<LostAnswerAndReread> unread;
-        if (loss == QLatin1String("unread"))
-            unread = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillPaymentListType,
-                                                           Data::BillPaymentListType);
+        std::unique_ptr<LostAnswerAndReread> declined;
+        if (loss == QLatin1String("declined"))
+            declined = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillPaymentListType,
+                                                             Data::BillPaymentListType);
         else
             dropped = std::make_unique<DroppedAnswer>(*s.link.server, *s.link.socket, Data::BillPaymentListType,
                                                       loss == QLatin1String("kept"));
         s.notifier.boxes.clear();
+        s.questions.clear();
         PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("10.00"));
         QSignalSpy billPaid(dialog.get(), &BillPayDialog::billPaid);
         PaySetup::save(dialog.get());
-        QCOMPARE(stores() - earlier, sent);
+        QCOMPARE(stores() - earlier, declined ? 1 : 2);
         QStringList boxes;
         for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
             boxes << box.title + QLatin1Char('|') + box.text;
-        if (loss == QLatin1String("dropped")) {
-            QCOMPARE(boxes, QStringList());
-            QCOMPARE(dropped->asked, QStringList{told});
-        } else {
-            QCOMPARE(boxes, QStringList{QStringLiteral("Arve tasumine|") + told});
-        }
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(dropped ? dropped->asked : s.questions, QStringList{payLostAnswer});
         // What the server holds: the payment once.
         QCOMPARE(PaySetup::kinds(s.stored(bill).payments()), paid);
-        if (unread) {
+        if (declined) {
             // Not known to be stored: nothing is marked, and the window keeps the save.
             QCOMPARE(billPaid.size(), 0);
             QCOMPARE(s.stored(bill).status().status(), 2);
             QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("10.00"));
-            unread->release();
-            s.notifier.boxes.clear();
+            declined->release();
             PaySetup::save(dialog.get());
             QCOMPARE(stores() - earlier, 2);
-            QCOMPARE(unread->applied(), 1);
+            QCOMPARE(declined->applied(), 1);
             QCOMPARE(PaySetup::kinds(s.stored(bill).payments()), paid);
             QVERIFY(s.notifier.boxes.isEmpty());
         }
@@ -1604,6 +1629,84 @@ private slots:
         QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankiban")),
                  QStringLiteral("EE471000001020145685"));
         QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankname")), QStringLiteral("SEB"));
+    }
+
+    // The stand-in stops after a patient paid part of a bill; the pay window then opened for
+    // another patient shows none of the first one's bills or payments (the windows' shared tables
+    // still hold them) and tells that the bills could not be read. Once the stand-in is back, its
+    // lists are the second patient's own; a read that fails after keeps those rows.
+    void anotherPatientsRowsAreNeverShown()
+    {
+        PaySetup s(Data::User::ManagerLevel, 1);
+        Data::Patient second;
+        second.setCommonId(PatientId + 1);
+        second.setFirstName(QStringLiteral("Peeter"));
+        second.setLastName(QStringLiteral("Paju"));
+        s.link.server->run([second](DevServer &, Store &store) { storePatient(store, second); });
+        const quint32 firstBill = s.addBill(10.00);
+        const quint32 secondBill = s.addBill(7.00, QStringLiteral("EUR"), second);
+        {
+            std::unique_ptr<BillPayDialog> first(s.open(1));
+            PaySetup::type(first.get(), "patientAmount", QStringLiteral("4.00"));
+            PaySetup::save(first.get());
+            QTRY_COMPARE(s.stored(firstBill).payments().size(), 1);
+            QTRY_COMPARE(first->findChild<QTreeView *>(QStringLiteral("viewPayments"))->model()->rowCount(), 1);
+        }
+        const auto stopStandIn = [&s](bool stopped) {
+            s.link.server->run([stopped](DevServer &server, Store &) {
+                ServerLimits limits = server.limits();
+                limits.anonymousPerAddress = stopped ? 0 : ServerLimits().anonymousPerAddress;
+                limits.connectionsPerAddress = stopped ? 0 : ServerLimits().connectionsPerAddress;
+                server.setLimits(limits);
+                if (stopped)
+                    server.cutConnections();
+            });
+        };
+        stopStandIn(true);
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+        s.notifier.boxes.clear();
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(0, second)));
+        auto *bills = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        auto *payments = dialog->findChild<QTreeView *>(QStringLiteral("viewPayments"));
+        QTRY_COMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.notifier.boxes.first().title + QLatin1Char('|') + s.notifier.boxes.first().text,
+                 QStringLiteral("Arve tasumine|Tekkis viga arvete laadimisel serverist!\nPalun proovige uuesti."));
+        QCOMPARE(bills->model()->rowCount(), 0);
+        QCOMPARE(payments->model()->rowCount(), 0);
+        QCOMPARE(PaySetup::label(dialog.get(), "unpaidCount"), QStringLiteral("0"));
+
+        stopStandIn(false);
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() == Socket::Connected && s.link.socket->isAuthorized(); }, 60000));
+        // Meanwhile the second patient paid 2.00 of his bill elsewhere.
+        s.link.server->run([secondBill, second](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            Data::Bill bill = book->bill(secondBill);
+            Data::BillPayment payment;
+            payment.setPaymentId(book->takePaymentId());
+            payment.setBillId(secondBill);
+            payment.setPatientId(quint32(second.id()));
+            payment.setAmount(2.00);
+            payment.setDate(serverNow.date());
+            bill.setPayments({payment});
+            book->put(bill);
+        });
+        dialog->getBillList(true);
+        dialog->getPaymentList(true);
+        QTRY_COMPARE(bills->model()->rowCount(), 1);
+        QCOMPARE(bills->model()->index(0, 0).data().toUInt(), secondBill);
+        QTRY_COMPARE(payments->model()->rowCount(), 1);
+        QCOMPARE(payments->model()->index(0, 0).data().toUInt(), s.stored(secondBill).payments().first().paymentId());
+
+        s.notifier.boxes.clear();
+        stopStandIn(true);
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+        dialog->getBillList(true);
+        QCOMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.notifier.boxes.first().text,
+                 QStringLiteral("Arvete laadimine serverist ebaõnnestus. Näidatud on viimati laaditud arved."));
+        QCOMPARE(bills->model()->rowCount(), 1);
+        QCOMPARE(bills->model()->index(0, 0).data().toUInt(), secondBill);
+        stopStandIn(false);
     }
 
     // The card was refunded at the terminal but the deletion could not go out: the user is told

@@ -3,6 +3,7 @@
 
 #include "client/src/bills/billpricing.h"
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/kit/questions.h"
 #include "client/src/cache/model.h"
 #include "client/src/diagnoses/rhkmodel.h"
 #include "client/src/patients/patientinsurance.h"
@@ -17,6 +18,7 @@
 #include "data/records/toothvisit.h"
 #include "data/stream/requesttype.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -270,6 +272,40 @@ Data::Patient quickPatient(int age, bool company = false)
         patient.setBirthDate(bornAged(age));
     patient.setIsComp(company);
     return patient;
+}
+
+// Answers the yes/no questions with one button and keeps their titles and texts.
+struct QuickQuestions
+{
+    QStringList titles;
+    QStringList asked;
+    QMessageBox::StandardButton reply;
+
+    explicit QuickQuestions(QMessageBox::StandardButton answer) : reply(answer)
+    {
+        Questions::setAsk([this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            titles << title;
+            asked << text;
+            return reply;
+        });
+    }
+    ~QuickQuestions() { Questions::setAsk(Questions::Ask()); }
+};
+
+const QString QuickLostAnswer = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n"
+                                               "Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei "
+                                               "salvesta ta seda teist korda.");
+const QString QuickLinkDown = QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
+
+// A sales bill of one row for a new client at 15:00, as the user fills it in.
+void fillQuickSale(BillQuickDialog &dialog)
+{
+    QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+    QuickSetup::typeClient(&dialog, QStringLiteral("39001010000"));
+    QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
+    QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(QTime(15, 0));
+    dialog.addServices({QStringLiteral("S1")});
 }
 
 class TestBillQuick : public QObject
@@ -978,8 +1014,12 @@ private slots:
         QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
         QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(QTime(15, 0));
         dialog.addServices({QStringLiteral("S1")});
-        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
-        QCOMPARE(s.lastBox(), QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        {
+            QuickQuestions no(QMessageBox::No);
+            QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+            QCOMPARE(no.asked, QStringList{QuickLostAnswer});
+        }
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
         QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "patientSS")->text(), QStringLiteral("39001010000"));
         QCOMPARE(QuickSetup::child<QTimeEdit>(&dialog, "startTime")->time(), QTime(15, 0));
         QVERIFY(dialog.bill().rows().isEmpty());
@@ -1011,8 +1051,12 @@ private slots:
         QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
         QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(QTime(15, 0));
         dialog.addServices({QStringLiteral("S1")});
-        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
-        QCOMPARE(s.lastBox(), QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        {
+            QuickQuestions no(QMessageBox::No);
+            QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+            QCOMPARE(no.asked, QStringList{QuickLostAnswer});
+        }
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
         QTRY_COMPARE(s.storedBills().size(), 1);
 
         s.link.server->run([](DevServer &server, Store &) { server.delay(Data::BillType, 0); });
@@ -1025,6 +1069,100 @@ private slots:
         const QList<Data::Request> stores = s.link.server->requests(Data::BillType);
         QCOMPARE(stores.size(), 2);
         QCOMPARE(stores.at(1).hash(), stores.at(0).hash());
+    }
+
+    // A sale whose bill's answer was lost (stored by the server, or never received), not sent
+    // again at once ("Ei"): what the user is told is that the outcome is not known, never that the
+    // link is down. A changed comment and "Salvesta" learn the first save's outcome under its
+    // request id first, and the sale is one bill, with the new comment; closing the window instead
+    // learns it before the window goes, and tells it.
+    void lostBillAnswerIsLearned_data()
+    {
+        QTest::addColumn<bool>("received");
+        QTest::addColumn<bool>("close");
+        QTest::newRow("stored, comment changed") << true << false;
+        QTest::newRow("never received, comment changed") << false << false;
+        QTest::newRow("stored, window closed") << true << true;
+        QTest::newRow("never received, window closed") << false << true;
+    }
+
+    void lostBillAnswerIsLearned()
+    {
+        QFETCH(bool, received);
+        QFETCH(bool, close);
+        QuickSetup s;
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        fillQuickSale(dialog);
+        QuickSetup::child<QLineEdit>(&dialog, "editBillComment")->setText(QStringLiteral("esimene"));
+        {
+            DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillType, received);
+            QuickQuestions no(QMessageBox::No);
+            QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+            QCOMPARE(no.asked, QStringList{QuickLostAnswer});
+            QCOMPARE(no.titles, QStringList{QStringLiteral("Arve salvestamine")});
+            QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+            QCOMPARE(s.storedBills().size(), received ? 1 : 0);
+            QVERIFY(QuickSetup::child<QLabel>(&dialog, "labelInjured")->text() != QStringLiteral("Salvestamine õnnestus"));
+        }
+        const QByteArray firstId = s.link.server->requests(Data::BillType).first().hash();
+        if (close) {
+            dialog.close();
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(s.notifier.boxes.size(), 1);
+            QCOMPARE(s.notifier.boxes.first().title, QStringLiteral("Arve salvestamine"));
+            QCOMPARE(s.lastBox(), QStringLiteral("Arve on serveris salvestatud."));
+            const QList<Data::Request> stores = s.link.server->requests(Data::BillType);
+            QCOMPARE(stores.size(), 2);
+            QCOMPARE(stores.last().hash(), firstId);
+        } else {
+            QuickSetup::child<QLineEdit>(&dialog, "editBillComment")->setText(QStringLiteral("teine"));
+            QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+            QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+            QCOMPARE(QuickSetup::child<QLabel>(&dialog, "labelInjured")->text(), QStringLiteral("Salvestamine õnnestus"));
+            const QList<Data::Request> stores = s.link.server->requests(Data::BillType);
+            QCOMPARE(stores.size(), 3);
+            QCOMPARE(stores.at(1).hash(), firstId);
+        }
+        const QList<Data::Bill> bills = s.storedBills();
+        QCOMPARE(bills.size(), 1);
+        QCOMPARE(bills.first().parameter(QStringLiteral("bComm")), close ? QStringLiteral("esimene") : QStringLiteral("teine"));
+        QCOMPARE(bills.first().rows().size(), 1);
+        for (const RecordingNotifier::Box &box : s.notifier.boxes)
+            QVERIFY2(box.text != QuickLinkDown, qPrintable(box.text));
+    }
+
+    // Closed while the link is down, the window cannot learn the outcome: it says so, and what to
+    // look at before the sale is made again.
+    void lostBillAnswerClosedWithTheLinkDown()
+    {
+        QuickSetup s;
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        fillQuickSale(dialog);
+        {
+            DroppedAnswer dropped(*s.link.server, *s.link.socket, Data::BillType, true);
+            QuickQuestions no(QMessageBox::No);
+            QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+            QCOMPARE(no.asked, QStringList{QuickLostAnswer});
+        }
+        s.link.server->run([](DevServer &server, Store &) {
+            ServerLimits limits = server.limits();
+            limits.anonymousPerAddress = limits.connectionsPerAddress = 0;
+            server.setLimits(limits);
+            server.cutConnections();
+        });
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.notifier.boxes.first().title, QStringLiteral("Arve salvestamine"));
+        QCOMPARE(s.lastBox(), QStringLiteral("Server ei vastanud: pole teada, kas arve salvestati.\n"
+                                             "Palun vaadake kliendi arved üle, enne kui koostate arve uuesti."));
+        QCOMPARE(s.link.server->requests(Data::BillType).size(), 1);
+        QCOMPARE(s.storedBills().size(), 1);
     }
 
     // The insured-status line: the pension fields only for a valid insurance; the names filled

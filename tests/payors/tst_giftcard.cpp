@@ -80,6 +80,8 @@ struct GiftSetup
     // The print or e-mail question's answer: a button index, -1 "Katkesta".
     int choice = 2;
     QStringList choices;
+    // The yes/no questions asked, each answered "Ei".
+    QStringList questions;
     QSet<quint32> demoOrders;
 
     explicit GiftSetup(qint32 level = Data::User::ManagerLevel)
@@ -141,8 +143,11 @@ struct GiftSetup
             choices << text;
             return choice;
         });
-        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
-                             QMessageBox::StandardButton) { return QMessageBox::No; });
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            questions << text;
+            return QMessageBox::No;
+        });
         TerminalDialog::setTimings(20, 1500, 2000);
     }
 
@@ -244,6 +249,9 @@ QStringList kindsOf(const Data::BillPaymentList &payments)
 }
 
 const QString giftUnknown = QStringLiteral("Server ei vastanud: pole teada, kas muudatus jõudis serverisse.\n");
+// What a store of new records whose answer is lost asks: only its request tells its outcome.
+const QString giftSendAgain = giftUnknown
+    + QStringLiteral("Kas saadan muudatuse uuesti? Kui server selle juba salvestas, ei salvesta ta seda teist korda.");
 
 // The cash orders (or the bills) a sale prints, each as a PDF file of its own: the numbers they
 // show, and what each page says.
@@ -1030,40 +1038,33 @@ private slots:
     }
 
     // A store of the sale whose answer never came is not told as lost: the outcome is not known,
-    // and what the server holds, read again, decides. Kept, its answer lost: nothing is sent
-    // again and the sale goes on to its end. Never received: the user is asked, and the store
-    // sent again is kept once; a payment alike stored before is not taken for it. A bills-mode
-    // sale's payments (and the prepayment of what was given beyond the bill), a plain sale's
-    // cards.
+    // and only the store's request tells it, never the records alike the server holds. The user
+    // is asked, and the store sent again under its first id is kept once: answered from the
+    // server's first answer when it was kept, stored now when it was never received; a payment
+    // alike stored before is not taken for it. A bills-mode sale's payments (and the prepayment
+    // of what was given beyond the bill), a plain sale's cards.
     void saleWithoutAnAnswer_data()
     {
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("before"); // paid by a press before, stored with its answer
         QTest::addColumn<QString>("given");
         QTest::addColumn<bool>("received");
-        QTest::addColumn<QString>("told");
         QTest::addColumn<int>("sent");       // stores the server got from the press
         QTest::addColumn<QStringList>("paid");
         QTest::addColumn<QStringList>("prepaid");
-        const QString shown = QStringLiteral("Maksed loeti uuesti: muudatus on serveris.");
-        const QString missing = QStringLiteral("Maksed loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?");
         QTest::newRow("payments, answer lost")
-            << false << QString() << "50" << true << shown << 2 << QStringList{"0:50.00"} << QStringList{};
+            << false << QString() << "50" << true << 3 << QStringList{"0:50.00"} << QStringList{};
         QTest::newRow("payments, never received")
-            << false << QString() << "50" << false << missing << 3 << QStringList{"0:50.00"} << QStringList{};
+            << false << QString() << "50" << false << 3 << QStringList{"0:50.00"} << QStringList{};
         QTest::newRow("with a prepayment, answer lost")
-            << false << QString() << "70" << true << shown << 2 << QStringList{"0:50.00"} << QStringList{"0:20.00"};
+            << false << QString() << "70" << true << 3 << QStringList{"0:50.00"} << QStringList{"0:20.00"};
         QTest::newRow("with a prepayment, never received")
-            << false << QString() << "70" << false << missing << 3 << QStringList{"0:50.00"} << QStringList{"0:20.00"};
+            << false << QString() << "70" << false << 3 << QStringList{"0:50.00"} << QStringList{"0:20.00"};
         QTest::newRow("a payment alike before, never received")
-            << false << "25" << "25" << false << missing << 3 << QStringList{"0:25.00", "0:25.00"} << QStringList{};
-        QTest::newRow("cards, answer lost") << true << QString() << QString() << true
-                                            << "Kinkekaardid loeti uuesti: muudatus on serveris." << 1 << QStringList{}
-                                            << QStringList{};
+            << false << "25" << "25" << false << 3 << QStringList{"0:25.00", "0:25.00"} << QStringList{};
+        QTest::newRow("cards, answer lost") << true << QString() << QString() << true << 2 << QStringList{} << QStringList{};
         QTest::newRow("cards, never received")
-            << true << QString() << QString() << false
-            << "Kinkekaardid loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?" << 2 << QStringList{}
-            << QStringList{};
+            << true << QString() << QString() << false << 2 << QStringList{} << QStringList{};
     }
 
     void saleWithoutAnAnswer()
@@ -1072,7 +1073,6 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, given);
         QFETCH(bool, received);
-        QFETCH(QString, told);
         QFETCH(int, sent);
         QFETCH(QStringList, paid);
         QFETCH(QStringList, prepaid);
@@ -1114,15 +1114,9 @@ private slots:
             if (question.startsWith(giftUnknown))
                 unknownAsked << question;
         }
-        const QString title = plain ? QStringLiteral("Kinkekaardi salvestamine|") : QStringLiteral("Arve tasumine|");
         QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(QStringLiteral("Muudatus ei jõudnud serverisse.")), qPrintable(boxes.join('\n')));
-        if (received) {
-            QCOMPARE(boxes.first(), title + giftUnknown + told);
-            QCOMPARE(unknownAsked, QStringList());
-        } else {
-            QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(giftUnknown), qPrintable(boxes.join('\n')));
-            QCOMPARE(unknownAsked, QStringList{giftUnknown + told});
-        }
+        QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(giftUnknown), qPrintable(boxes.join('\n')));
+        QCOMPARE(unknownAsked, QStringList{giftSendAgain});
         // What the server holds: each record once, the cards numbered once.
         QCOMPARE(dropped.sent(), sent);
         QStringList numbers;
@@ -1147,31 +1141,24 @@ private slots:
         }
     }
 
-    // Neither the store's answer nor its re-read came: the user is told to look once the link is
-    // back, and the sale stays. Saved again, the same store goes out under its first id, which the
-    // server answers from its first answer: the payments are booked once, the cards keep their
-    // numbers and are stored once.
+    // The store's answer did not come and the user does not send it again ("Ei"): the sale stays,
+    // nothing is told as stored. Saved again, the same store goes out under its first id, which
+    // the server answers from its first answer: the payments are booked once, the cards keep
+    // their numbers and are stored once.
     void secondSaveAfterNoAnswer_data()
     {
         QTest::addColumn<bool>("plain");
         QTest::addColumn<int>("store");   // the sale's store whose answer is lost, from 0
-        QTest::addColumn<QString>("told");
         QTest::addColumn<int>("applied"); // the stores the server ran in all
-        const QString cards = "Kinkekaardi salvestamine|" + giftUnknown
-            + "Kinkekaarte ei õnnestunud uuesti lugeda. Palun vaadake kinkekaardid üle, kui ühendus taastub.";
-        QTest::newRow("payments") << false << 0
-                                  << "Arve tasumine|" + giftUnknown
-                                         + "Makseid ei õnnestunud uuesti lugeda. Palun vaadake maksed üle, kui ühendus taastub."
-                                  << 2;
-        QTest::newRow("cards of a paid bill") << false << 1 << cards << 2;
-        QTest::newRow("plain cards") << true << 0 << cards << 1;
+        QTest::newRow("payments") << false << 0 << 2;
+        QTest::newRow("cards of a paid bill") << false << 1 << 2;
+        QTest::newRow("plain cards") << true << 0 << 1;
     }
 
     void secondSaveAfterNoAnswer()
     {
         QFETCH(bool, plain);
         QFETCH(int, store);
-        QFETCH(QString, told);
         QFETCH(int, applied);
         GiftSetup s;
         s.link.server->run([](DevServer &server, Store &) { installGiftCards(server); });
@@ -1196,8 +1183,9 @@ private slots:
             GiftSetup::typeAmount(dialog.form()->patientAmount, QStringLiteral("50"));
         }
         save();
-        QTRY_VERIFY(!s.notifier.boxes.isEmpty() && s.notifier.boxes.last().text.contains(giftUnknown));
-        QCOMPARE(s.notifier.boxes.last().title + QLatin1Char('|') + s.notifier.boxes.last().text, told);
+        QCOMPARE(s.questions.filter(giftUnknown), QStringList{giftSendAgain});
+        for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
+            QVERIFY2(!box.text.contains(giftUnknown), qPrintable(box.text));
         QCOMPARE(refreshed.size(), 0);
         QCOMPARE(lost.applied(), store + 1);
 
@@ -1222,32 +1210,27 @@ private slots:
         }
     }
 
-    // The sale's bill whose answer never came: the recipient's bills read again decide. Kept, its
-    // answer lost: the sale goes on with the bill the server made. Never received: the user is
-    // asked and the bill sent again is made once; a bill alike of an earlier sale is not taken
-    // for it. Not read again either: the user is told to look and the sale stays; the next press
+    // The sale's bill whose answer never came: only its request tells, never the recipient's
+    // bills alike. Kept, its answer lost, or never received: the user is asked, the bill sent
+    // again under its first id is made once, and the sale goes on with it; a bill alike of an
+    // earlier sale, or one that another workstation stored for the same recipient while the
+    // answer was lost, is not taken for it. Not sent again ("Ei"): the sale stays; the next press
     // is the same bill under its first id, made once, and the sale goes on with it.
     void saleBillWithoutAnAnswer_data()
     {
-        QTest::addColumn<QString>("loss"); // "kept", "dropped", "unread"
+        QTest::addColumn<QString>("loss"); // "kept", "dropped", "declined", "alike"
         QTest::addColumn<bool>("before");  // an earlier sale alike, paid by transfer
-        QTest::addColumn<QString>("told"); // a box, or a question (dropped)
-        QTest::addColumn<int>("sent");     // bills the server got from the first press
-        const QString missing = giftUnknown + "Arve loeti uuesti: muudatust serveris ei ole. Kas saadan muudatuse uuesti?";
-        QTest::newRow("answer lost") << "kept" << false << giftUnknown + "Arve loeti uuesti: muudatus on serveris." << 1;
-        QTest::newRow("never received") << "dropped" << false << missing << 2;
-        QTest::newRow("a bill alike before, never received") << "dropped" << true << missing << 2;
-        QTest::newRow("re-read unanswered")
-            << "unread" << false
-            << giftUnknown + "Arvet ei õnnestunud uuesti lugeda. Palun vaadake arve üle, kui ühendus taastub." << 1;
+        QTest::newRow("answer lost") << "kept" << false;
+        QTest::newRow("never received") << "dropped" << false;
+        QTest::newRow("a bill alike before, never received") << "dropped" << true;
+        QTest::newRow("a bill alike stored meanwhile, answer lost") << "alike" << false;
+        QTest::newRow("not sent again") << "declined" << false;
     }
 
     void saleBillWithoutAnAnswer()
     {
         QFETCH(QString, loss);
         QFETCH(bool, before);
-        QFETCH(QString, told);
-        QFETCH(int, sent);
         GiftSetup s;
         s.setFirm("Modules/giftCardBills", 2);
         const auto sell = [&s](GiftCardDialog &dialog, const char *method) {
@@ -1256,7 +1239,7 @@ private slots:
             dialog.findChild<QRadioButton *>(QLatin1String(method))->setChecked(true);
             GiftSetup::typeAmount(dialog.form()->patientAmount, QStringLiteral("50"));
         };
-        quint32 earlier = 0;
+        auto alikeId = std::make_shared<quint32>(0);
         if (before) {
             GiftCardDialog first(s.newSale());
             QSignalSpy done(&first, &GiftCardDialog::refreshView);
@@ -1264,7 +1247,7 @@ private slots:
             first.on_btnSave_clicked();
             QTRY_COMPARE(done.size(), 1);
             QCOMPARE(s.bills().size(), 1);
-            earlier = s.bills().first().billId();
+            *alikeId = s.bills().first().billId();
             s.notifier.boxes.clear();
         }
         const auto bills = [&s] {
@@ -1278,46 +1261,62 @@ private slots:
         QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
         sell(dialog, "methodCash");
         std::unique_ptr<DroppedAnswer> dropped;
-        std::unique_ptr<LostAnswerAndReread> unread;
-        if (loss == QLatin1String("unread"))
-            unread = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillType, Data::BillListType);
-        else
+        std::unique_ptr<LostAnswerAndReread> declined;
+        std::unique_ptr<LostAnswerBesideAlike> alike;
+        if (loss == QLatin1String("declined")) {
+            declined = std::make_unique<LostAnswerAndReread>(*s.link.server, *s.link.socket, Data::BillType, Data::BillListType);
+        } else if (loss == QLatin1String("alike")) {
+            // Another workstation sells the recipient a card alike: a bill of the same content.
+            alike = std::make_unique<LostAnswerBesideAlike>(*s.link.server, *s.link.socket, Data::BillType, [alikeId](DevServer &server) {
+                BillBook *book = BillBook::of(server);
+                Data::Bill newest;
+                for (const Data::Bill &bill : book->bills())
+                    newest = bill.billId() > newest.billId() ? bill : newest;
+                Data::Bill other = newest;
+                other.setBillId(newest.billId() + 1);
+                other.setStatus(Data::BillStatus(other.billId(), newest.status().status()));
+                book->put(other);
+                *alikeId = other.billId();
+            });
+        } else {
             dropped = std::make_unique<DroppedAnswer>(*s.link.server, *s.link.socket, Data::BillType, loss == QLatin1String("kept"));
+        }
         dialog.on_btnSave_clicked();
-        QCOMPARE(bills() - sentBefore, sent);
+        // What the user was told: only that the outcome is not known, asked to send it again.
         QStringList boxes;
         for (const RecordingNotifier::Box &box : qAsConst(s.notifier.boxes))
             boxes << box.title + QLatin1Char('|') + box.text;
-        if (loss == QLatin1String("dropped")) {
-            QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(giftUnknown), qPrintable(boxes.join('\n')));
-            QCOMPARE(dropped->asked, QStringList{told});
-        } else {
-            QCOMPARE(boxes.value(0), QStringLiteral("Kinkekaardi müümine|") + told);
-        }
-        if (unread) {
+        const QStringList asked = dropped ? dropped->asked : alike ? alike->asked : s.questions;
+        if (declined) {
             // Not known to be made: nothing is paid, and the sale stays for the next press.
-            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(bills() - sentBefore, 1);
+            QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
             QCOMPARE(refreshed.size(), 0);
             QVERIFY(s.cards().isEmpty());
-            unread->release();
+            declined->release();
             dialog.on_btnSave_clicked();
-            QCOMPARE(bills() - sentBefore, 2);
-            QCOMPARE(unread->applied(), 1);
+            QCOMPARE(declined->applied(), 1);
         }
         QTRY_COMPARE(refreshed.size(), 1);
-        // What the server holds: the sale's bill once, paid, its card stored.
-        Data::BillList made, alike;
+        // What the server holds: the sale's bill once, paid, its card stored; the bill alike as
+        // it was.
+        Data::BillList made, others;
         for (const Data::Bill &bill : s.bills())
-            (bill.billId() == earlier ? alike : made) << bill;
+            (bill.billId() == *alikeId ? others : made) << bill;
         QCOMPARE(made.size(), 1);
         QCOMPARE(kindsOf(made.first().payments()), QStringList{"0:50.00"});
         QCOMPARE(made.first().status().status(), 5);
         if (before)
-            QCOMPARE(kindsOf(alike.value(0).payments()), QStringList{"1:0.00"});
+            QCOMPARE(kindsOf(others.value(0).payments()), QStringList{"1:0.00"});
+        if (alike)
+            QCOMPARE(kindsOf(others.value(0).payments()), QStringList{});
         int cards = 0;
         for (const Data::BillPayment &card : s.cards())
             cards += card.parameter(QStringLiteral("billId")) == QString::number(made.first().billId()) ? 1 : 0;
         QCOMPARE(cards, 1);
+        QCOMPARE(bills() - sentBefore, 2);
+        QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(giftUnknown), qPrintable(boxes.join('\n')));
+        QCOMPARE(asked, QStringList{giftSendAgain});
     }
 
     // A refused store is told with the server's reason; nothing of it is kept.

@@ -17,6 +17,8 @@
 #include <QAtomicInt>
 #include <QTimer>
 
+#include <functional>
+
 #include <memory>
 
 class DroppedAnswer
@@ -153,5 +155,56 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
     QList<int> m_types;
     int m_expired = 0;
+    QTimer m_expire;
+};
+
+// The first save of a type from now is stored by the server and its answer lost; just after it,
+// another workstation stores a record alike (`alike`, run on the server's thread once the save is
+// in: the same content for the same patient or bill). The client's wait for the save ends as the
+// link's own time-out would end it. The yes/no questions asked meanwhile are answered Yes and
+// their texts kept.
+class LostAnswerBesideAlike
+{
+public:
+    QStringList asked;
+
+    LostAnswerBesideAlike(DevServerThread &server, Socket &socket, int type, std::function<void(DevServer &)> alike)
+        : m_type(type)
+    {
+        auto state = m_state;
+        server.run([type, alike, state](DevServer &stand, Store &) {
+            DevServer *self = &stand;
+            const DevServer::Handler earlier = stand.takeOver(type);
+            stand.setHandler(type, [self, earlier, type, alike, state](ServerSession *session, const Data::Request &request) {
+                const bool save = request.action() == Data::ChangeAction || request.action() == Data::AddAction;
+                const bool first = save && state->testAndSetOrdered(0, 1);
+                if (first)
+                    self->keepNextAnswer(type);
+                if (earlier)
+                    earlier(session, request);
+                if (first) {
+                    alike(*self);
+                    state->storeRelease(2);
+                }
+            }, stand.accessOf(type));
+        });
+        m_expire.setInterval(5);
+        QObject::connect(&m_expire, &QTimer::timeout, [this, &socket] {
+            if (m_state->loadAcquire() == 2 && !socket.expireWaiting(m_type).isEmpty())
+                m_expire.stop();
+        });
+        m_expire.start();
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            asked << text;
+            return QMessageBox::Yes;
+        });
+    }
+    ~LostAnswerBesideAlike() { Questions::setAsk({}); }
+
+private:
+    int m_type;
+    // 0: waiting for the save, 1: the save in, 2: the record alike stored too.
+    std::shared_ptr<QAtomicInt> m_state = std::make_shared<QAtomicInt>(0);
     QTimer m_expire;
 };

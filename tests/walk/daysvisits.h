@@ -31,3 +31,15 @@ inline QStringList patientsOfBookedVisitsOwingNothing(Walk &walk, int wanted)
     }
     return patients;
 }
+
+// A visit of the calendar by its patient, as its tool tip names him.
+inline QJsonObject visitOf(const QString &patient)
+{
+    return {{QStringLiteral("tip"), QStringLiteral("Klient: ") + patient}};
+}
+
+// An entry of the patient's visit's menu (a popup: a window of no title), chosen.
+inline bool openFromVisitMenu(Walk &walk, const QString &patient, const QString &entry)
+{
+    return walk.click(visitOf(patient), 3) && walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), entry}});
+}

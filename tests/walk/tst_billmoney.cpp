@@ -27,11 +27,6 @@ const QString GiftSale = QStringLiteral("Kinkekaart");
 // The gift-card sales' bill recipient (the demo's first patient): a sale then makes a bill.
 const int GiftBillRecipient = 1;
 
-// A popup menu's entry: a window of no title.
-QJsonObject moneyMenuEntry(const QString &text)
-{
-    return {{QStringLiteral("window"), QString()}, {QStringLiteral("text"), text}};
-}
 
 class BillMoneyWalk : public QObject
 {
@@ -44,7 +39,6 @@ class BillMoneyWalk : public QObject
     QString m_billNo;
 
     bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
-    QJsonObject visitOf(const QString &patient) { return {{QStringLiteral("tip"), QStringLiteral("Klient: ") + patient}}; }
     QString statusOf(const QString &patient)
     {
         for (const QString &line : m_walk.find(visitOf(patient)).value(QLatin1String("text")).toString().split(QLatin1Char('\n')))
@@ -67,10 +61,7 @@ class BillMoneyWalk : public QObject
             .toString();
     }
 
-    bool openFromVisitMenu(const QString &patient, const QString &entry)
-    {
-        return m_walk.click(visitOf(patient), 3) && m_walk.click(moneyMenuEntry(entry));
-    }
+    bool openFromVisitMenu(const QString &patient, const QString &entry) { return ::openFromVisitMenu(m_walk, patient, entry); }
 
     // "Müügiarve" of the visit's menu, a row of code 5102 picked from the code list the cell
     // offers as its code is typed (the cell types the code's start "5" itself).

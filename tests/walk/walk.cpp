@@ -386,17 +386,10 @@ bool Walk::startStandIns()
     const QDir certificates(QStringLiteral(ZUVELO_TEST_CERTS_DIR));
     for (const char *file : {"server.crt", "server.key", "ca.crt"})
         QFile::copy(certificates.filePath(QLatin1String(file)), m_folder.filePath(QStringLiteral("data/certs/") + QLatin1String(file)));
+    if (!startServer(0))
+        return false;
     QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
     plain.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
-    QProcess *server = spawn(QStringLiteral("devserver"), QStringLiteral(ZUVELO_DEVSERVER_PROGRAM),
-                             {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                              m_folder.filePath(QStringLiteral("data")), QStringLiteral("--card-terminal")},
-                             plain);
-    if (!server)
-        return false;
-    m_serverPort = quint16(readyLine(server, QStringLiteral("listening on port (\\d+)"), 90000).toUInt());
-    if (!m_serverPort)
-        return fail(QStringLiteral("the stand-in server did not start (devserver.log)"));
     QProcess *terminal = spawn(QStringLiteral("terminal"), QStringLiteral(ZUVELO_TERMINAL_PROGRAM),
                                {QStringLiteral("--port"), QStringLiteral("0")}, plain);
     if (!terminal)
@@ -405,6 +398,40 @@ bool Walk::startStandIns()
     if (!m_terminalPort)
         return fail(QStringLiteral("the stand-in terminal did not start (terminal.log)"));
     return true;
+}
+
+bool Walk::startServer(quint16 port)
+{
+    QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
+    plain.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
+    const QString name = m_serverStarts++ == 0 ? QStringLiteral("devserver") : QStringLiteral("devserver-%1").arg(m_serverStarts);
+    m_server = spawn(name, QStringLiteral(ZUVELO_DEVSERVER_PROGRAM),
+                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
+                      m_folder.filePath(QStringLiteral("data")), QStringLiteral("--card-terminal")},
+                     plain);
+    if (!m_server)
+        return false;
+    m_serverPort = quint16(readyLine(m_server, QStringLiteral("listening on port (\\d+)"), 90000).toUInt());
+    if (!m_serverPort)
+        return fail(QStringLiteral("the stand-in server did not start (%1.log)").arg(name));
+    return true;
+}
+
+bool Walk::stopServer()
+{
+    if (!m_server || m_server->state() != QProcess::Running)
+        return fail(QStringLiteral("no stand-in server runs"));
+    m_server->kill();
+    if (!m_server->waitForFinished(Patience))
+        return fail(QStringLiteral("the stand-in server did not end"));
+    return true;
+}
+
+bool Walk::restartServer()
+{
+    if (m_server && m_server->state() != QProcess::NotRunning)
+        return fail(QStringLiteral("the stand-in server still runs"));
+    return startServer(m_serverPort);
 }
 
 bool Walk::startClient()

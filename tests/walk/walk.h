@@ -134,6 +134,10 @@ public:
 
     // The stand-in practice server's and the terminal's ports, for a walk that reads back.
     quint16 serverPort() const { return m_serverPort; }
+    // The stand-in practice server killed, as a clinic's server stops; started again on its
+    // port and data folder (each start's log is a file of its own).
+    bool stopServer();
+    bool restartServer();
     // Whether the client's process still runs: a program that ended stops answering the probe
     // too, but only this tells an end from a client that is busy.
     bool clientRunning();
@@ -152,6 +156,7 @@ private:
     QJsonObject waitSettled(const QJsonObject &what, int ms, bool enabled);
     bool startWindowManager();
     bool startStandIns();
+    bool startServer(quint16 port);
     bool startClient();
     bool connectProbe();
     QString readyLine(QProcess *process, const QString &pattern, int ms);
@@ -163,6 +168,8 @@ private:
     QString m_display;
     quint16 m_serverPort = 0;
     quint16 m_terminalPort = 0;
+    QProcess *m_server = nullptr;
+    int m_serverStarts = 0;
     std::vector<std::unique_ptr<QProcess>> m_processes; // stopped last started first
     QProcess *m_client = nullptr;
     // The process group of the walk's programs (led by the first one started), 0 before it.

@@ -67,27 +67,54 @@ Data::Bill storedBill(const Data::Bill &sent, const Data::Response &answer)
     return stored.billId() == 0 ? sent : stored;
 }
 
-BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, SaveAttempts &attempts,
-                           Data::Bill &stored, const Data::Response *first)
+namespace {
+BillChanges::Change pageChange(int type, int timeoutMs, const QString &boxTitle)
 {
-    const int type = sent.type();
     BillChanges::Change change;
-    change.title = title(type);
+    change.title = boxTitle.isEmpty() ? title(type) : boxTitle;
     change.reads = BillChanges::ReadAgain::Bill;
     change.timeoutMs = timeoutMs;
     // No re-read: only the request sent again tells whether the server holds the page.
     change.refusal = [type](const Data::Response &refusal) { return refusalText(type, refusal); };
+    return change;
+}
+} // namespace
+
+BillChanges::Outcome learn(QWidget *parent, SaveAttempts &attempts, int timeoutMs, Data::Bill &stored,
+                           const QString &boxTitle)
+{
+    const Data::Request earlier = attempts.first();
+    const Data::Bill sent = earlier.parameter(QStringLiteral("data")).value<Data::Bill>();
+    Data::Response learned;
+    const BillChanges::Outcome outcome =
+        BillChanges::store(parent, earlier, attempts, pageChange(sent.type(), timeoutMs, boxTitle), &learned);
+    // Kept at once: whatever becomes of the page's next change, the server holds this bill of
+    // it, and the page is that bill from now on.
+    if (outcome == BillChanges::Outcome::Stored)
+        stored = storedBill(sent, learned);
+    // Not sent again (the link down): the outcome is as unknown as before.
+    if (outcome == BillChanges::Outcome::NotStored && attempts.unknown())
+        return BillChanges::Outcome::Unknown;
+    return outcome;
+}
+
+BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, SaveAttempts &attempts,
+                           Data::Bill &stored, const Data::Response *first, const QString &boxTitle)
+{
+    const BillChanges::Change change = pageChange(sent.type(), timeoutMs, boxTitle);
     Data::Bill page = sent;
+    // A new page of which the server holds a bill already (learned while a change after it was
+    // refused) changes that bill; sent as new, it would be a second bill beside it.
+    if (page.billId() == 0 && stored.billId() != 0)
+        page = asChangeOf(sent, stored);
     // The page changed since a save of it went out whose outcome is unknown: that save is sent
     // again as it went, under its first id, and stored once or answered from the server's memory
     // of it. Sent as a new bill instead, the page would be a second bill beside the first.
-    if (!first && attempts.unknown() && !attempts.isSame(request(sent))) {
-        const Data::Request earlier = attempts.first();
-        Data::Response learned;
-        const BillChanges::Outcome outcome = BillChanges::store(parent, earlier, attempts, change, &learned);
+    if (!first && attempts.unknown() && !attempts.isSame(request(page))) {
+        const BillChanges::Outcome outcome = learn(parent, attempts, timeoutMs, stored, boxTitle);
         if (outcome != BillChanges::Outcome::Stored)
             return outcome;
-        page = asChangeOf(sent, storedBill(earlier.parameter(QStringLiteral("data")).value<Data::Bill>(), learned));
+        page = asChangeOf(sent, stored);
     }
     Data::Response answer;
     const BillChanges::Outcome outcome = BillChanges::store(parent, request(page), attempts, change, &answer, first);

@@ -45,11 +45,21 @@ Data::Bill asChangeOf(const Data::Bill &page, const Data::Bill &stored);
 
 // Stores the page, waiting `timeoutMs` for each attempt's answer. When `first` is given, the
 // page's first attempt went out already through `attempts` and `first` is its answer (the link's
-// own when none came). `stored` is the bill as the server holds it once stored. A page changed
-// while an earlier save of it has no known outcome first learns that outcome by the earlier
-// save's own request; stored, the page is stored as a change of that bill.
+// own when none came). `stored` is the bill as the server holds it once stored; given with an
+// id, it is the bill the server holds of the page already, and a new page is stored as a change
+// of it. A page changed while an earlier save of it has no known outcome first learns that
+// outcome by the earlier save's own request (`learn`); stored, the page is stored as a change of
+// that bill. The boxes are titled `boxTitle`, or by the page's kind when it is empty.
 BillChanges::Outcome store(QWidget *parent, const Data::Bill &sent, int timeoutMs, SaveAttempts &attempts,
-                           Data::Bill &stored, const Data::Response *first = nullptr);
+                           Data::Bill &stored, const Data::Response *first = nullptr,
+                           const QString &boxTitle = QString());
+
+// Learns the outcome of the save in `attempts` whose outcome is unknown, by sending it again as
+// it went, under its first request id: stored once by a server that never got it, answered from
+// the first answer by one that did. Stored, `stored` is the bill the server holds. Unknown when
+// `attempts` is still unknown after (no answer again, or the link down).
+BillChanges::Outcome learn(QWidget *parent, SaveAttempts &attempts, int timeoutMs, Data::Bill &stored,
+                           const QString &boxTitle = QString());
 
 // A page whose first attempt went out without its answer awaited: a run of bills sends one bill
 // while it composes the next, and takes the answers up after.

@@ -5,7 +5,6 @@
 #include "client/src/link/linktexts.h"
 #include "client/src/link/saveattempts.h"
 #include "client/src/link/socket.h"
-#include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/stream/request.h"
@@ -13,8 +12,6 @@
 #include "data/stream/response.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
 
 namespace BillChanges {
 
@@ -244,110 +241,18 @@ Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attem
     }
 }
 
-Data::BillPaymentList shownPayments(const Data::BillPaymentList &sent, const Data::BillPaymentList &now, const QSet<quint32> &known)
-{
-    // Newest first: of two records alike, the one a store made last is the one it made now.
-    QList<Data::BillPayment> candidates;
-    for (const Data::BillPayment &payment : now) {
-        if (!known.contains(payment.paymentId()))
-            candidates << payment;
-    }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Data::BillPayment &a, const Data::BillPayment &b) { return a.paymentId() > b.paymentId(); });
-    const auto holds = [](const Data::BillPayment &kept, const Data::BillPayment &record) {
-        if ((record.paymentId() != 0 && kept.paymentId() != record.paymentId()) || kept.paymentType() != record.paymentType()
-            || kept.billId() != record.billId() || kept.billType() != record.billType()
-            || kept.patientId() != record.patientId() || kept.clinicId() != record.clinicId() || kept.date() != record.date()
-            || Money::toCents(kept.amount()) != Money::toCents(record.amount()))
-            return false;
-        const Data::StringMap parameters = record.parameters();
-        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
-            if (kept.parameter(it.key()) != it.value())
-                return false;
-        }
-        return true;
-    };
-    Data::BillPaymentList shown;
-    for (const Data::BillPayment &record : sent) {
-        const auto found = std::find_if(candidates.begin(), candidates.end(),
-                                        [&](const Data::BillPayment &kept) { return holds(kept, record); });
-        if (found == candidates.end())
-            return Data::BillPaymentList();
-        shown << *found;
-        candidates.erase(found);
-    }
-    return shown;
-}
-
-bool readPayments(const Data::BillPaymentList &sent, Data::BillPaymentList &now)
-{
-    now.clear();
-    Socket *socket = Socket::instance();
-    if (!socket)
-        return false;
-    QList<quint32> bills, patients;
-    int orders = 0;
-    for (const Data::BillPayment &record : sent) {
-        if (record.billId() != 0) {
-            if (!bills.contains(record.billId()))
-                bills << record.billId();
-        } else {
-            ++orders;
-            if (!patients.contains(quint32(record.patientId())))
-                patients << quint32(record.patientId());
-        }
-    }
-    QSet<quint32> seen;
-    const auto read = [&](const char *key, quint32 id, int limit) {
-        Data::Request request(Data::BillPaymentListType, QString());
-        request.setParameter(QLatin1String(key), id);
-        if (limit > 0)
-            request.setParameter(QStringLiteral("limit"), limit);
-        const Data::Response answer = socket->wait(request, ConfirmTimeoutMs);
-        if (answer.status() != Data::StatusSuccess)
-            return false;
-        // A patient's records hold the payments of his bills too: each record counts once.
-        for (const Data::BillPayment &payment : answer.data().value<Data::BillPaymentList>()) {
-            if (payment.paymentId() == 0 || !seen.contains(payment.paymentId())) {
-                seen.insert(payment.paymentId());
-                now << payment;
-            }
-        }
-        return true;
-    };
-    for (quint32 bill : qAsConst(bills)) {
-        if (!read("billId", bill, 0))
-            return false;
-    }
-    // Made just now, the records without a bill are among their patient's newest.
-    for (quint32 patient : qAsConst(patients)) {
-        if (!read("id", patient, orders + 50))
-            return false;
-    }
-    return true;
-}
-
-Found findPayments(const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &shown)
-{
-    Data::BillPaymentList now;
-    if (!readPayments(sent, now))
-        return Found::NoAnswer;
-    shown = shownPayments(sent, now, known);
-    return shown.isEmpty() && !sent.isEmpty() ? Found::Missing : Found::Shown;
-}
-
 bool storePayments(QWidget *parent, const QString &title, const Data::Request &request, SaveAttempts &attempts,
-                   const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &stored)
+                   Data::BillPaymentList &stored)
 {
-    Data::BillPaymentList shown;
+    // No re-read: records alike of another workstation's store would be taken for these. Sent
+    // again under the first id, the store is kept once and its answer names the records.
     Change change;
     change.title = title;
     change.reads = ReadAgain::Payments;
-    change.reread = [&shown, sent, known] { return findPayments(sent, known, shown); };
     Data::Response answer;
     if (store(parent, request, attempts, change, &answer) != Outcome::Stored)
         return false;
-    stored = answer.status() == Data::StatusSuccess ? answer.data().value<Data::BillPaymentList>() : shown;
+    stored = answer.data().value<Data::BillPaymentList>();
     return true;
 }
 

@@ -9,10 +9,11 @@
 // not: the user is told that the outcome is not known and the bill is read again. Only a re-read
 // that does not show the change offers to send it once more, under the first attempt's request id,
 // which the server answers from its first answer when it did store it: nothing is changed twice.
-// The same steps serve the stores whose outcome another re-read tells (a gift-card sale's
-// payments and cards, a redemption): the caller says what is read again and how.
+// The same steps serve the stores whose outcome another re-read tells (a redemption of cards by
+// their ids): the caller says what is read again and how. A store of new records is never
+// resolved by a re-read: records alike that another workstation stored would be taken for its
+// own; only its request, sent again under the first id, tells.
 
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -87,27 +88,11 @@ enum class Outcome { Stored, NotStored, Unknown };
 Outcome store(QWidget *parent, const Data::Request &request, SaveAttempts &attempts, const Change &change,
               Data::Response *answer = nullptr, const Data::Response *first = nullptr);
 
-// The records of `now` that are the `sent` payments, in the order sent; empty when one of them
-// is not there. Each is the newest record of `now` not taken yet nor named in `known` that holds
-// what was sent: its kind, bill, patient, clinic, date, amount and every parameter sent, and
-// its own id when it was sent with one.
-Data::BillPaymentList shownPayments(const Data::BillPaymentList &sent, const Data::BillPaymentList &now,
-                                    const QSet<quint32> &known = {});
-
-// The records where a store of payments lands, as the server holds them now: each named bill's
-// payments, and for the records without a bill their patient's newest records. False when a
-// read got no answer.
-bool readPayments(const Data::BillPaymentList &sent, Data::BillPaymentList &now);
-
-// A store of payments whose answer did not come, read again: shown when each record sent is
-// there (`shownPayments`, none of `known`), with the stored records in the order sent.
-Found findPayments(const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &shown);
-
-// A store of the `sent` payments through `store`, read again by `findPayments` when its answer
-// is lost. True when stored; `stored` then holds the server's records: its answer, or what the
-// re-read found.
+// A store of new payments through `store`, resolved by its request alone when its answer is lost
+// (sent again under its first id, as the user agrees). True when stored; `stored` then holds
+// the server's records, from its answer.
 bool storePayments(QWidget *parent, const QString &title, const Data::Request &request, SaveAttempts &attempts,
-                   const Data::BillPaymentList &sent, const QSet<quint32> &known, Data::BillPaymentList &stored);
+                   Data::BillPaymentList &stored);
 
 // Pushes the record as a response of the type (no answer is awaited). False, with the user told
 // that the link is down (or `failure`, when given), when it could not be sent.

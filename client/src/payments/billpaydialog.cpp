@@ -102,6 +102,15 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         log.setParameter(QStringLiteral("function"), QString());
         socket->write(log.toVariant());
     }
+    {
+        // The working tables hold what the last window to read them read, maybe another
+        // patient's: this window shows none of it, only what its own reads bring.
+        Data::StringMap counters;
+        WorkingTables::createBillsList(Data::Response(Data::BillListType, QVariant::fromValue(Data::BillList())), counters,
+                                       true);
+        WorkingTables::createBillsPaymentList(
+            Data::Response(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList())), counters);
+    }
     m_bills = new BillsAdminModel(Data::Bill::PatientPayor, Data::BillApproved, this);
     ui->unpaidView->setModel(m_bills);
     for (int column = 0; column < m_bills->columnCount(); ++column) {
@@ -513,10 +522,14 @@ void BillPayDialog::setBillList(const Data::Response &response)
     if (response.type() != Data::BillListType)
         return;
     // A list that did not come keeps the rows shown: an empty list would say there is no debt.
+    // Before this window's first list there are none to keep.
     if (response.status() != Data::StatusSuccess) {
-        Notifier::warning(this, BillPay::title(), tr("Arvete laadimine serverist ebaõnnestus. Näidatud on viimati laaditud arved."));
+        Notifier::warning(this, BillPay::title(),
+                          m_billsRead ? tr("Arvete laadimine serverist ebaõnnestus. Näidatud on viimati laaditud arved.")
+                                      : tr("Tekkis viga arvete laadimisel serverist!\nPalun proovige uuesti."));
         return;
     }
+    m_billsRead = true;
     const QList<quint32> chosenBefore = chosenIds();
     Data::StringMap counters;
     WorkingTables::createBillsList(response, counters, true);

@@ -248,6 +248,8 @@ private:
     qint64 m_prepayment = 0;
     // The first list of the patient's bills was given its preselection; later lists keep the choice.
     bool m_preselected = false;
+    // A list of the patient's bills came: a later read that fails keeps its rows.
+    bool m_billsRead = false;
     bool m_payBack = false;
     bool m_sendByEmail = false;
     bool m_saving = false;

@@ -221,24 +221,15 @@ int BillPayDialog::cardPayType(int code, const Data::Transaction &transaction)
     return int(BillPay::firm("Modules/elloreKKISType", QStringLiteral("0")).toUInt());
 }
 
-// A store whose answer did not come is read again where its records land: the chosen bills'
-// payments and the patient's newest records. What was there before the store is not this save's:
-// a payment alike made earlier that day is not taken for it.
+// A store whose answer did not come is resolved by its request: sent again under its first id,
+// it is kept once and answered with this save's own records, never with a payment alike that
+// another workstation stored for the same bill meanwhile.
 bool BillPayDialog::storePayments(const Data::Request &store, const Data::BillPaymentList &records, Data::BillPaymentList &stored)
 {
-    Data::BillPaymentList before;
-    if (!BillChanges::readPayments(records, before)) {
-        Notifier::warning(this, BillPay::title(), BillChanges::notSentText());
-        return false;
-    }
-    QSet<quint32> known;
-    for (const Data::BillPayment &payment : qAsConst(before))
-        known.insert(payment.paymentId());
-    if (!BillChanges::storePayments(this, BillPay::title(), store, m_paymentStore, records, known, stored))
+    if (!BillChanges::storePayments(this, BillPay::title(), store, m_paymentStore, stored))
         return false;
     // The marks and card transactions name the stored records one by one.
-    if (stored.size() == records.size()
-        || BillChanges::findPayments(records, known, stored) == BillChanges::Found::Shown)
+    if (stored.size() == records.size())
         return true;
     Notifier::warning(this, BillPay::title(), BillChanges::unknownNotReadText(BillChanges::ReadAgain::Payments));
     return false;

@@ -1,6 +1,7 @@
 #include "client/src/payments/billquickdialog.h"
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billpagesave.h"
 #include "client/src/bills/billpricing.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/billsrowview.h"
@@ -97,7 +98,8 @@ void BillQuickDialog::setWaitTimeouts(int callMs, int calendarMs)
 }
 
 BillQuickDialog::BillQuickDialog(QWidget *parent)
-    : PersistentDialog(parent), ui(new Ui::BillQuickDialog), m_bill(std::make_unique<Data::Bill>())
+    : PersistentDialog(parent), ui(new Ui::BillQuickDialog), m_bill(std::make_unique<Data::Bill>()),
+      m_storedBill(std::make_unique<Data::Bill>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -599,10 +601,49 @@ QStringList BillQuickDialog::checkHKBill() const
 
 // ---- saving ----
 
+QString BillQuickDialog::saveTitle()
+{
+    return tr("Arve salvestamine");
+}
+
 void BillQuickDialog::showSaveError(const QString &text)
 {
     m_busy->hide();
-    Notifier::warning(this, tr("Arve salvestamine"), text);
+    Notifier::warning(this, saveTitle(), text);
+}
+
+void BillQuickDialog::done(int result)
+{
+    if (m_learning)
+        return;
+    if (m_billStore.unknown()) {
+        m_learning = true;
+        m_busy->show();
+        Socket *link = Socket::instance();
+        const bool connected = link && link->linkState() == Socket::Connected;
+        const BillChanges::Outcome outcome =
+            connected ? BillPageSave::learn(this, m_billStore, g_quickCallMs, *m_storedBill, saveTitle())
+                      : BillChanges::Outcome::Unknown;
+        m_busy->hide();
+        m_learning = false;
+        if (outcome == BillChanges::Outcome::Stored)
+            Notifier::information(this, saveTitle(), storedAtCloseText());
+        else if (outcome == BillChanges::Outcome::Unknown)
+            Notifier::warning(this, saveTitle(), unknownAtCloseText());
+        // Refused: the steps told the server's reason.
+    }
+    PersistentDialog::done(result);
+}
+
+QString BillQuickDialog::storedAtCloseText()
+{
+    return tr("Arve on serveris salvestatud.");
+}
+
+QString BillQuickDialog::unknownAtCloseText()
+{
+    return tr("Server ei vastanud: pole teada, kas arve salvestati.\n"
+              "Palun vaadake kliendi arved üle, enne kui koostate arve uuesti.");
 }
 
 void BillQuickDialog::on_btnApprove_clicked()
@@ -855,14 +896,15 @@ bool BillQuickDialog::save()
         send = true;
     }
     if (send) {
-        Data::Request request(Data::BillType, Data::AddAction, QVariant::fromValue(bill), QString());
-        request.setParameter(QStringLiteral("data"), QVariant::fromValue(bill));
-        const Data::Response answer = link ? link->call(this, m_billStore.next(request), g_quickCallMs) : Data::Response();
-        if (answer.status() != Data::StatusSuccess) {
-            const QString reason = answer.parameter(QStringLiteral("error")).toString();
-            return stopSave(reason.isEmpty() ? LinkTexts::linkDown() : tr("Arvet ei salvestatud: %1").arg(reason));
+        // The road of every bill: an answer lost is learned under the first request id, never
+        // told as a link that is down, and a sale sent again is one bill on the server.
+        const BillChanges::Outcome outcome =
+            BillPageSave::store(this, bill, g_quickCallMs, m_billStore, *m_storedBill, nullptr, saveTitle());
+        if (outcome != BillChanges::Outcome::Stored) {
+            // The steps told the user what is known.
+            m_busy->hide();
+            return false;
         }
-        m_billStore.settle();
     }
     m_appoint = appoint;
     *m_bill = bill;
@@ -872,6 +914,7 @@ bool BillQuickDialog::save()
 void BillQuickDialog::finishSave()
 {
     m_visitSent = false;
+    *m_storedBill = Data::Bill();
     ui->labelInjured->setText(tr("Salvestamine õnnestus"));
     if (Socket *link = Socket::instance())
         link->setValue("billQuick/addAppoint", Data::UserLevel, ui->boxTreatment->isChecked());

@@ -64,6 +64,9 @@ public:
     static void setWaitTimeouts(int callMs, int calendarMs);
 
 public slots:
+    // Closing with the bill's outcome unknown learns it first, under the save's first request id,
+    // and tells it: the window is the only one that knows the sale was sent.
+    void done(int result) override;
     void handleSearch();
     void on_btnApprove_clicked();
     void on_btnPay_clicked();
@@ -87,6 +90,10 @@ private:
     bool save();
     bool stopSave(const QString &text);
     void finishSave();
+    // The title of the save's boxes, and what closing tells of a bill whose answer was lost.
+    static QString saveTitle();
+    static QString storedAtCloseText();
+    static QString unknownAtCloseText();
     static void setBillParameter(Data::Bill &bill, const QString &key, const QString &value);
 
     QScopedPointer<Ui::BillQuickDialog> ui;
@@ -101,6 +108,10 @@ private:
     bool m_visitSent = false;
     // The bill's store: sent again after no answer, it is the same request to the server.
     SaveAttempts m_billStore;
+    // The bill the server holds of this sale once it is known to hold one (its id 0 before): a
+    // later save of the sale changes it.
+    std::unique_ptr<Data::Bill> m_storedBill;
+    bool m_learning = false;
     PatientListView *m_search = nullptr;
     QSqlQueryModel *m_profiles = nullptr;
     QSqlQueryModel *m_types = nullptr;

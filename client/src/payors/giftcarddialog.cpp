@@ -3,6 +3,7 @@
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billpricing.h"
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billpagesave.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
@@ -103,23 +104,6 @@ QString cardNumber(quint32 counter, bool withYear, int year, bool billsMode)
     if (billsMode)
         number += QStringLiteral(" kinkekaardi ettemaks");
     return number;
-}
-
-bool holdsSale(const Data::Bill &kept, const Data::Bill &sent)
-{
-    if (kept.type() != sent.type() || kept.patientId() != sent.patientId() || kept.clinic().id() != sent.clinic().id()
-        || kept.doctor().id() != sent.doctor().id() || kept.billStarted() != sent.billStarted()
-        || kept.payDate() != sent.payDate() || Money::toCents(kept.billSum()) != Money::toCents(sent.billSum())
-        || kept.parameter(QStringLiteral("name")) != sent.parameter(QStringLiteral("name"))
-        || kept.rows().size() != sent.rows().size())
-        return false;
-    for (int i = 0; i < sent.rows().size(); ++i) {
-        const Data::BillRow &a = kept.rows().at(i);
-        const Data::BillRow &b = sent.rows().at(i);
-        if (a.serviceCode() != b.serviceCode() || a.amount() != b.amount() || Money::toCents(a.price()) != Money::toCents(b.price()))
-            return false;
-    }
-    return true;
 }
 
 } // namespace GiftCards
@@ -489,58 +473,24 @@ Data::Bill GiftCardDialog::saleBill(const Data::Clinic &clinic) const
     return bill;
 }
 
-// The sale's bill is a new bill: without an answer, the recipient's bills read again tell
-// whether the server made it. The bills read before the store are none of this sale's, so a
-// bill alike of an earlier sale is not taken for it.
+// The sale's bill goes the road of every bill: without an answer it is learned under its first
+// request id, never taken from the recipient's bills alike (another workstation's sale to the
+// same recipient is not this one's).
 bool GiftCardDialog::storeSaleBill(const Data::Clinic &clinic)
 {
     const Data::Bill bill = saleBill(clinic);
     const QString title = tr("Kinkekaardi müümine");
-    const uint recipient = uint(bill.patientId());
-    const auto readBills = [recipient](bool &answered) {
-        Data::Request read(Data::BillListType, QString());
-        read.setParameter(QStringLiteral("id"), recipient);
-        Socket *link = Socket::instance();
-        const Data::Response answer = link ? link->wait(read, BillChanges::ConfirmTimeoutMs) : Data::Response();
-        answered = answer.status() == Data::StatusSuccess;
-        return answer.data().value<Data::BillList>();
-    };
-    bool answered = false;
-    QSet<quint32> known;
-    for (const Data::Bill &before : readBills(answered))
-        known.insert(before.billId());
-    if (!answered) {
-        Notifier::warning(this, title, BillChanges::notSentText());
+    Data::Bill made = *m_bill;
+    const BillChanges::Outcome outcome = BillPageSave::store(this, bill, BillChanges::ConfirmTimeoutMs, m_billStore, made,
+                                                             nullptr, title);
+    // A bill learned stays the sale's, also when the change after it was refused.
+    *m_bill = made;
+    if (outcome != BillChanges::Outcome::Stored)
         return false;
-    }
-    Data::Bill shown;
-    BillChanges::Change change;
-    change.title = title;
-    change.reread = [&shown, &readBills, known, bill] {
-        bool reread = false;
-        Data::BillList now = readBills(reread);
-        if (!reread)
-            return BillChanges::Found::NoAnswer;
-        // Newest first: of two bills alike, the one made last is this store's.
-        std::sort(now.begin(), now.end(), [](const Data::Bill &a, const Data::Bill &b) { return a.billId() > b.billId(); });
-        for (const Data::Bill &kept : qAsConst(now)) {
-            if (!known.contains(kept.billId()) && GiftCards::holdsSale(kept, bill)) {
-                shown = kept;
-                return BillChanges::Found::Shown;
-            }
-        }
-        return BillChanges::Found::Missing;
-    };
-    Data::Response answer;
-    const Data::Request store(Data::BillType, Data::AddAction, QVariant::fromValue(bill), QString());
-    if (BillChanges::store(this, store, m_billStore, change, &answer) != BillChanges::Outcome::Stored)
-        return false;
-    const Data::Bill made = answer.status() == Data::StatusSuccess ? answer.data().value<Data::Bill>() : shown;
     if (made.billId() == 0) {
         Notifier::warning(this, title, tr("Kinkekaardi müümisel tekkis tõrge."));
         return false;
     }
-    *m_bill = made;
     return true;
 }
 

@@ -49,10 +49,6 @@ Split split(qint64 total, qint64 one, qint64 two);
 // alone; bills mode marks it as a prepayment.
 QString cardNumber(quint32 counter, bool withYear, int year, bool billsMode);
 
-// Whether a bill the server holds is the sale's bill as it was sent: a goods bill of the same
-// recipient, clinic, doctor, days, sum, name and rows (code, quantity and price each).
-bool holdsSale(const Data::Bill &kept, const Data::Bill &sent);
-
 } // namespace GiftCards
 
 class GiftCardDialog : public QDialog
@@ -105,7 +101,7 @@ private:
     bool pay();
     // Stores the sale's payments and prepayments as one answered request; the stored records in
     // the order sent.
-    bool storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records, Data::BillPaymentList &stored);
+    bool storeSalePayments(const Data::Request &store, Data::BillPaymentList &stored);
     bool runTerminal(bool needOne, bool needTwo, bool &usedOne, bool &usedTwo, bool &secondFailed);
     bool receiptNumbersOk();
     // Stores the chosen cards (numbered by the counter in quantity mode); false when none was.
@@ -130,9 +126,8 @@ private:
     bool m_sendEmail = false;
     bool m_quantityMode = false;
     quint32 m_billsPatient = 0;
-    // What the recorded payments of this sale's bill have paid so far, in cents, and their ids.
+    // What the recorded payments of this sale's bill have paid so far, in cents.
     qint64 m_billPaid = 0;
-    QSet<quint32> m_billPayments;
     // The bill is paid as far as this sale pays it: what is left to store is the cards.
     bool m_cardsDue = false;
     // The stores of the sale's bill, of the payments and of the cards across their tries: a

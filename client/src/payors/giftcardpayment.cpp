@@ -152,13 +152,12 @@ bool GiftCardDialog::receiptNumbersOk()
     return true;
 }
 
-// A store of the sale's payments whose answer did not come is read again: the bill's payments
-// besides those this sale stored before tell whether the server holds it (it keeps the store
-// whole or not at all); the recipient's newest records give the prepayments it made.
-bool GiftCardDialog::storeSalePayments(const Data::Request &store, const Data::BillPaymentList &records,
-                                       Data::BillPaymentList &stored)
+// A store of the sale's payments whose answer did not come is resolved by its request: sent
+// again under its first id, it is kept once (whole or not at all) and answered with its own
+// records.
+bool GiftCardDialog::storeSalePayments(const Data::Request &store, Data::BillPaymentList &stored)
 {
-    return BillChanges::storePayments(this, tr("Arve tasumine"), store, m_paymentStore, records, m_billPayments, stored);
+    return BillChanges::storePayments(this, tr("Arve tasumine"), store, m_paymentStore, stored);
 }
 
 bool GiftCardDialog::pay()
@@ -281,11 +280,9 @@ bool GiftCardDialog::pay()
     if (!records.isEmpty()) {
         Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
         store.setParameter(QStringLiteral("data"), QVariant::fromValue(records));
-        if (!storeSalePayments(store, records, stored))
+        if (!storeSalePayments(store, stored))
             return false;
         for (const Data::BillPayment &payment : qAsConst(stored)) {
-            if (payment.billId() == m_bill->billId() && payment.billId() != 0)
-                m_billPayments.insert(payment.paymentId());
             const QString check = payment.parameter(QStringLiteral("checkNumber"));
             if (check.isEmpty())
                 continue;
@@ -440,30 +437,12 @@ bool GiftCardDialog::saveGiftCards(bool print)
         return false;
     // A changed card keeps its own id (and names itself in "parentId"): the server changes that
     // card instead of storing a second one. It answers with what it stored; without an answer,
-    // the holder's cards read again tell.
+    // the store sent again under its first id does: the holder's cards alike are none of its.
     Data::Request store(Data::BillPaymentListType, Data::AddAction, QVariant(), QString());
     store.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
-    const quint32 holder = quint32(list.first().patientId());
     Data::BillPaymentList stored;
-    BillChanges::Change change;
-    change.title = tr("Kinkekaardi salvestamine");
-    change.reads = BillChanges::ReadAgain::GiftCards;
-    change.reread = [&stored, list, holder] {
-        Socket *link = Socket::instance();
-        Data::Request read(Data::BillPaymentListType, QString());
-        read.setParameter(QStringLiteral("id"), holder);
-        read.setParameter(QStringLiteral("KK"), 1);
-        const Data::Response answer = link ? link->wait(read, BillChanges::ConfirmTimeoutMs) : Data::Response();
-        if (answer.status() != Data::StatusSuccess)
-            return BillChanges::Found::NoAnswer;
-        stored = BillChanges::shownPayments(list, answer.data().value<Data::BillPaymentList>());
-        return stored.isEmpty() ? BillChanges::Found::Missing : BillChanges::Found::Shown;
-    };
-    Data::Response answer;
-    if (BillChanges::store(this, store, m_cardStore, change, &answer) != BillChanges::Outcome::Stored)
+    if (!BillChanges::storePayments(this, tr("Kinkekaardi salvestamine"), store, m_cardStore, stored))
         return false;
-    if (answer.status() == Data::StatusSuccess)
-        stored = answer.data().value<Data::BillPaymentList>();
     m_drawnNumbers.clear();
     m_savedCards = cards;
     if (print) {
