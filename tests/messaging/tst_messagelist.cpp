@@ -852,6 +852,17 @@ private slots:
         editor.form()->encrypt->setChecked(false);
         editor.prepareMessages();
         QCOMPARE(editor.preparedMessage(1).second.attachments().size(), 1);
+
+        // Expiry is judged by the server's clock, not the workstation's: past the certificates'
+        // window every one of them is left out.
+        station.host.serverTime = QDateTime(QDate(2045, 6, 1), QTime(10, 0));
+        SMSFormWidget later;
+        later.setMessageKind(1, false, true);
+        const int notesBefore = m_boxes->boxes.size();
+        later.searchRecipients(QStringLiteral("39002020001"));
+        QVERIFY(LinkFixture::waitFor([&] { return m_boxes->boxes.size() == notesBefore + 1; }));
+        QCOMPARE(later.form()->encryptView->count(), 0);
+        QVERIFY(m_boxes->boxes.last().text.contains(QLatin1String("aegunud sertifikaate: 2")));
     }
 
 private:
