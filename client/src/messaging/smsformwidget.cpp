@@ -312,6 +312,9 @@ void SMSFormWidget::clearForm()
 {
     ui->msgSubject->clear();
     ui->msgTextEdit->clear();
+    // The next text is the user's own until a template says otherwise: an HTML template chosen
+    // before must not make a typed letter an HTML e-mail.
+    ui->msgTextEdit->setProperty(HtmlTemplateProperty, false);
     ui->msgCharCount->clear();
     ui->smsCount->clear();
     ui->msgTemplatesListView->clearSelection();
