@@ -10,6 +10,7 @@
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "data/core/password.h"
 #include "data/stream/requesttype.h"
 #include "devserver/appointments.h"
@@ -315,6 +316,17 @@ private slots:
         QVERIFY(open(QStringLiteral("uno")));
         QVERIFY(!m_users->authFailFrame->isHidden());
         QCOMPARE(m_users->authFailLabel->text(), QStringLiteral("Vigaste sisenemiskatsete arv 3, ligipääs keelatud!"));
+        // With the link down the reset never leaves: said so, the counter stays in view.
+        {
+            FakeHost offlineHost;
+            Socket offline(&offlineHost);
+            Socket::makeInstance(&offline);
+            m_question.clear();
+            m_users->authFailReset->click();
+            Socket::makeInstance(m_socket.get());
+            QCOMPARE(m_question, LinkTexts::linkDown());
+            QVERIFY(!m_users->authFailFrame->isHidden());
+        }
         m_users->authFailReset->click();
         QVERIFY(m_users->authFailFrame->isHidden());
         QVERIFY(LinkFixture::waitFor([&] { return stored(id).param(QStringLiteral("authFailCount")).toInt() == 0; }));
