@@ -623,6 +623,23 @@ private slots:
         const Data::Request asked = m_server->requests(Data::ClientAppointListType).last();
         QCOMPARE(asked.parameter(QStringLiteral("doctorId")).toUInt(), 7u);
 
+        // "Coming" is by the server's clock: four days ahead of this workstation's, the visits of
+        // the third day are past.
+        {
+            QMutexLocker lock(&m_host.mutex);
+            m_host.serverTime = QDateTime(today.addDays(4), QTime(12, 0));
+        }
+        m_users->deleteUser();
+        {
+            QMutexLocker lock(&m_host.mutex);
+            m_host.serverTime = QDateTime();
+        }
+        QCOMPARE(m_server->requests(Data::ClientAppointListType).last().parameter(QStringLiteral("fromDate")).toDate(),
+                 today.addDays(4));
+        QVERIFY2(m_question.contains(QStringLiteral("Kuupäevadel:\n \t%1\n\n").arg(today.addDays(5).toString(QStringLiteral("dd.MM.yyyy")))),
+                 qPrintable(m_question));
+        QCOMPARE(m_server->requests(Data::UserType).size(), saves);
+
         // A check that fails is said to have failed.
         DevServer::Handler saved;
         m_server->run([&](DevServer &server, Store &) {

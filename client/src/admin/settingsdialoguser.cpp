@@ -1063,7 +1063,8 @@ void SettingsDialogUser::deleteUser()
     if (user.id() == 0)
         return;
     Data::Request visitsAsked(Data::ClientAppointListType);
-    visitsAsked.setParameter(QStringLiteral("fromDate"), QDate::currentDate());
+    // Coming by the server's clock, as the calendar counts them.
+    visitsAsked.setParameter(QStringLiteral("fromDate"), Socket::dateTime().date());
     visitsAsked.setParameter(QStringLiteral("doctorId"), uint(user.id()));
     visitsAsked.setParameter(QStringLiteral("limit"), 10);
     visitsAsked.setParameter(QStringLiteral("statusNotIn"), QVariant::fromValue(QList<quint8>{6, 7, 9}));
