@@ -136,6 +136,49 @@ private:
         return LinkFixture::waitFor([&] { return page->form()->clinicMessage->text() == text; });
     }
 
+    // A receptionist's session (kati): the server refuses its changes of the doctors' clinics, so
+    // the page's wait for them is shortened (init() restores it).
+    std::unique_ptr<Socket> receptionSession(FakeHost &host)
+    {
+        SettingsDialogClinics::setRemovalConfirmMs(300);
+        host.settings = m_host.settings;
+        auto reception = std::make_unique<Socket>(&host);
+        if (!login(*reception, QStringLiteral("kati")))
+            return nullptr;
+        return reception;
+    }
+
+    // The users as the server has them, with mari (a doctor) in clinic 2 only.
+    Data::User mariInClinic2()
+    {
+        m_model->doctorListModel()->setUsers({});
+        const Data::Response users = m_socket->call(this, Data::Request(Data::UserListType, QString()), 5000);
+        m_model->doctorListModel()->setUsers(users.data().value<Data::UserList>());
+        Data::User mari = Model::userByName(QStringLiteral("mari"));
+        mari.setClinics({2});
+        m_model->doctorListModel()->update(mari);
+        return mari;
+    }
+
+    // Chooses a doctor in the open selection of users to add and adds the choice to the clinic.
+    static void addFromSelection(SettingsDialogClinics *page, quint32 userId)
+    {
+        Ui::SettingsDialogClinics *form = page->form();
+        QTreeView *view = form->selectDoctorsView;
+        QAbstractItemModel *offered = view->model();
+        int row = -1;
+        for (int r = 0; r < offered->rowCount(); ++r) {
+            if (offered->index(r, 0).data().toUInt() == userId)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        QVERIFY(!view->isRowHidden(row, QModelIndex()));
+        view->selectionModel()->select(offered->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        page->on_selectDoctorsView_clicked(offered->index(row, 0));
+        QVERIFY(form->buttonDoctorDataSave->isEnabled());
+        form->buttonDoctorDataSave->click();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -175,6 +218,7 @@ private slots:
 
     void init()
     {
+        SettingsDialogClinics::setRemovalConfirmMs(10000);
         m_asked.clear();
         m_answer = QMessageBox::Yes;
         reloadCache();
@@ -881,10 +925,8 @@ private slots:
         linked.setClinics({2, 3});
         m_model->doctorListModel()->update(linked);
         FakeHost receptionHost;
-        receptionHost.settings = m_host.settings;
-        auto reception = std::make_unique<Socket>(&receptionHost);
-        QVERIFY(login(*reception, QStringLiteral("kati")));
-        SettingsDialogClinics::setRemovalConfirmMs(300);
+        const std::unique_ptr<Socket> reception = receptionSession(receptionHost);
+        QVERIFY(reception);
         SettingsDialog dialog;
         SettingsDialogClinics *page = openClinics(dialog, 3);
         Ui::SettingsDialogClinics *form = page->form();
@@ -903,7 +945,44 @@ private slots:
         QTRY_VERIFY(m_asked.contains(QStringLiteral("Kasutaja eemaldamine kliinikust|Muudatus ei jõudnud serverisse.")));
         QVERIFY(m_model->doctorListModel()->user(quint16(mari.id())).clinics().contains(3));
         SettingsDialogClinics::setRemovalConfirmMs(10000);
-        reception.reset();
+        Socket::makeInstance(m_socket.get());
+    }
+
+    void addingADoctorToAClinic()
+    {
+        const Data::User mari = mariInClinic2();
+        QVERIFY(mari.id() != 0);
+        SettingsDialog dialog;
+        SettingsDialogClinics *page = openClinics(dialog, 3);
+        page->form()->buttonClinicDoctorsAdd->click();
+        QCOMPARE(page->form()->stackClinicDoctor->currentIndex(), 1);
+        addFromSelection(page, mari.id());
+        QTRY_VERIFY(m_model->doctorListModel()->user(quint16(mari.id())).clinics().contains(3));
+        const Data::Request sent = m_server->requests(Data::UserType).last();
+        QCOMPARE(sent.action(), int(Data::ChangeAction));
+        QVERIFY(sent.parameter(QStringLiteral("data")).value<Data::User>().clinics().contains(3));
+        // The server's push has confirmed it: nothing is said, the selection stays open.
+        QCOMPARE(m_asked, QStringList());
+        QCOMPARE(page->form()->stackClinicDoctor->currentIndex(), 1);
+    }
+
+    // An addition the server does not carry out (a receptionist has no right to it) says so, and
+    // the selection stays open with the doctor still offered.
+    void unconfirmedAdditionIsReported()
+    {
+        const Data::User mari = mariInClinic2();
+        QVERIFY(mari.id() != 0);
+        FakeHost receptionHost;
+        const std::unique_ptr<Socket> reception = receptionSession(receptionHost);
+        QVERIFY(reception);
+        SettingsDialog dialog;
+        SettingsDialogClinics *page = openClinics(dialog, 3);
+        page->form()->buttonClinicDoctorsAdd->click();
+        m_asked.clear();
+        addFromSelection(page, mari.id());
+        QTRY_VERIFY(m_asked.contains(QStringLiteral("Kasutaja lisamine kliinikusse|Muudatus ei jõudnud serverisse.")));
+        QVERIFY(!m_model->doctorListModel()->user(quint16(mari.id())).clinics().contains(3));
+        QCOMPARE(page->form()->stackClinicDoctor->currentIndex(), 1);
         Socket::makeInstance(m_socket.get());
     }
 

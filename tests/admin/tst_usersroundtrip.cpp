@@ -10,6 +10,7 @@
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "data/core/password.h"
 #include "data/stream/requesttype.h"
 #include "devserver/appointments.h"
@@ -315,6 +316,17 @@ private slots:
         QVERIFY(open(QStringLiteral("uno")));
         QVERIFY(!m_users->authFailFrame->isHidden());
         QCOMPARE(m_users->authFailLabel->text(), QStringLiteral("Vigaste sisenemiskatsete arv 3, ligipääs keelatud!"));
+        // With the link down the reset never leaves: said so, the counter stays in view.
+        {
+            FakeHost offlineHost;
+            Socket offline(&offlineHost);
+            Socket::makeInstance(&offline);
+            m_question.clear();
+            m_users->authFailReset->click();
+            Socket::makeInstance(m_socket.get());
+            QCOMPARE(m_question, LinkTexts::linkDown());
+            QVERIFY(!m_users->authFailFrame->isHidden());
+        }
         m_users->authFailReset->click();
         QVERIFY(m_users->authFailFrame->isHidden());
         QVERIFY(LinkFixture::waitFor([&] { return stored(id).param(QStringLiteral("authFailCount")).toInt() == 0; }));
@@ -610,6 +622,23 @@ private slots:
         QCOMPARE(m_server->requests(Data::UserType).size(), saves);
         const Data::Request asked = m_server->requests(Data::ClientAppointListType).last();
         QCOMPARE(asked.parameter(QStringLiteral("doctorId")).toUInt(), 7u);
+
+        // "Coming" is by the server's clock: four days ahead of this workstation's, the visits of
+        // the third day are past.
+        {
+            QMutexLocker lock(&m_host.mutex);
+            m_host.serverTime = QDateTime(today.addDays(4), QTime(12, 0));
+        }
+        m_users->deleteUser();
+        {
+            QMutexLocker lock(&m_host.mutex);
+            m_host.serverTime = QDateTime();
+        }
+        QCOMPARE(m_server->requests(Data::ClientAppointListType).last().parameter(QStringLiteral("fromDate")).toDate(),
+                 today.addDays(4));
+        QVERIFY2(m_question.contains(QStringLiteral("Kuupäevadel:\n \t%1\n\n").arg(today.addDays(5).toString(QStringLiteral("dd.MM.yyyy")))),
+                 qPrintable(m_question));
+        QCOMPARE(m_server->requests(Data::UserType).size(), saves);
 
         // A check that fails is said to have failed.
         DevServer::Handler saved;

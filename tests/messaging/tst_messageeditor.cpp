@@ -491,6 +491,16 @@ private slots:
         QCOMPARE(mail.parameters().value(QStringLiteral("html")).toBool(), true);
         QVERIFY(mail.text().endsWith(QStringLiteral("</a>\n\nDemo &lt;OÜ&gt;<br>Tel")));
 
+        // Cleared (as after a send), a letter typed by hand is plain text again.
+        form.on_cancelButton_clicked();
+        form.form()->msgTextEdit->setPlainText(QStringLiteral("Tere!\nTeie visiit on homme."));
+        form.form()->msgSubject->setText(QStringLiteral("Meeldetuletus"));
+        form.prepareMessages();
+        const Data::SMS typed = form.preparedMessage(1).second;
+        QVERIFY(form.preparedMessage(1).first);
+        QVERIFY(!typed.parameters().contains(QStringLiteral("html")));
+        QCOMPARE(typed.text(), QStringLiteral("Tere!\nTeie visiit on homme.\n\nDemo <OÜ>\nTel"));
+
         // A plain template is not HTML.
         chooseTemplate(form, QStringLiteral("Võlateade"));
         QCOMPARE(form.form()->msgTextEdit->property("isHtmlTempl").toBool(), false);

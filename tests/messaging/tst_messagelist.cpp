@@ -7,6 +7,7 @@
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/messaging/billmail.h"
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smshandler.h"
@@ -259,6 +260,15 @@ private slots:
         QCOMPARE(sent.id(), 2);
         QCOMPARE(sent.result(), 111);
         QCOMPARE(m_link->server->requests(Data::SMSSendType).size(), 1);
+        QVERIFY(m_boxes->boxes.isEmpty());
+
+        // With the link down the call-back never leaves: the user is told, the list is read again.
+        m_link->server.reset();
+        QVERIFY(LinkFixture::waitFor([&] { return station.socket->linkState() != Socket::Connected; }));
+        view.deleteSMS();
+        QCOMPARE(refreshed.count(), 2);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.first().text, LinkTexts::linkDown());
     }
 
     void recipient_data()
@@ -842,6 +852,17 @@ private slots:
         editor.form()->encrypt->setChecked(false);
         editor.prepareMessages();
         QCOMPARE(editor.preparedMessage(1).second.attachments().size(), 1);
+
+        // Expiry is judged by the server's clock, not the workstation's: past the certificates'
+        // window every one of them is left out.
+        station.host.serverTime = QDateTime(QDate(2045, 6, 1), QTime(10, 0));
+        SMSFormWidget later;
+        later.setMessageKind(1, false, true);
+        const int notesBefore = m_boxes->boxes.size();
+        later.searchRecipients(QStringLiteral("39002020001"));
+        QVERIFY(LinkFixture::waitFor([&] { return m_boxes->boxes.size() == notesBefore + 1; }));
+        QCOMPARE(later.form()->encryptView->count(), 0);
+        QVERIFY(m_boxes->boxes.last().text.contains(QLatin1String("aegunud sertifikaate: 2")));
     }
 
 private:

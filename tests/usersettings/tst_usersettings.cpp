@@ -13,6 +13,7 @@
 #include "data/stream/requesttype.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/favoritemodel.h"
+#include "client/src/bills/pricelistmodel.h"
 #include "data/records/favorites.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
@@ -336,6 +337,29 @@ private slots:
         m_host.stored.remove({0, QByteArrayLiteral("Specialtys/enabled")});
         delete dialog;
         QCOMPARE(labels, (QStringList{QStringLiteral("TK üldine"), QStringLiteral("Firma koodid"), QStringLiteral("Kaubad")}));
+    }
+
+    // The services offered are those of the price list in force on the server's date, whatever this
+    // workstation's clock says: the demo lists start on 1 January 2025 and 1 January 2026.
+    void favouriteServicesOfTheServersPriceList()
+    {
+        const bool workstationIn2026 = QDate::currentDate() >= QDate(2026, 1, 1);
+        const QDate serverDay = workstationIn2026 ? QDate(2025, 6, 1) : QDate(2026, 6, 1);
+        {
+            QMutexLocker lock(&m_host.mutex);
+            m_host.serverTime = QDateTime(serverDay, QTime(12, 0));
+        }
+        QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
+        dialog->currentChanged(UserSettingsDialog::Services);
+        auto *categories = dialog->findChild<QComboBox *>(QStringLiteral("serviceCategories"));
+        auto *dentistry = qobject_cast<PriceListModel *>(categories->itemData(0).value<QObject *>());
+        const int master = dentistry ? int(dentistry->masterId()) : -1;
+        {
+            QMutexLocker lock(&m_host.mutex);
+            m_host.serverTime = QDateTime();
+        }
+        delete dialog;
+        QCOMPARE(master, workstationIn2026 ? 1 : 2);
     }
 
     // As designed (1200 x 800) the window is larger than a 1366 x 768 screen: shown, it lies

@@ -880,6 +880,7 @@ void SettingsDialogClinics::on_buttonDoctorDataSave_clicked()
     if (m_clinicId == 0 || !m_selectModel || ui->selectDoctorsView->model() != m_selectModel || !model)
         return;
     Socket *socket = Socket::instance();
+    QList<quint16> added;
     for (const QModelIndex &index : ui->selectDoctorsView->selectionModel()->selectedRows(0)) {
         Data::User user = model->doctorListModel()->userAt(m_selectModel->mapToSource(index).row());
         QList<quint16> clinics = user.clinics();
@@ -892,9 +893,12 @@ void SettingsDialogClinics::on_buttonDoctorDataSave_clicked()
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(user));
         if (socket)
             socket->write(request.toVariant());
+        added << quint16(user.id());
     }
     selectClinic(m_clinicId);
     showSelection();
+    if (!added.isEmpty())
+        confirmLinks(added, m_clinicId, true, tr("Kasutaja lisamine kliinikusse"));
 }
 
 void SettingsDialogClinics::on_buttonDoctorDataCancel_clicked()
@@ -968,34 +972,43 @@ void SettingsDialogClinics::on_buttonClinicDoctorsRemove_clicked()
     }
     selectClinic(m_clinicId);
     ui->buttonClinicDoctorsRemove->setEnabled(false);
-    confirmRemoval(userId, m_clinicId);
+    confirmLinks({userId}, m_clinicId, false, tr("Kasutaja eemaldamine kliinikust"));
 }
 
-// The removal is done when the server's push of the user, without the clinic, reaches the cache.
-void SettingsDialogClinics::confirmRemoval(quint16 userId, uint clinicId)
+// A change of the users' clinics is done when the server's pushes of the users reach the cache: a
+// change the server drops or refuses (the link down, no right to it) never comes back.
+void SettingsDialogClinics::confirmLinks(const QList<quint16> &userIds, uint clinicId, bool linked, const QString &title)
 {
     Model *model = Model::instance();
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
-    const auto removed = [model, userId, clinicId] {
-        return !model->doctorListModel()->user(userId).clinics().contains(quint16(clinicId));
+    const auto done = [model, userIds, clinicId, linked] {
+        for (quint16 userId : userIds) {
+            if (model->doctorListModel()->user(userId).clinics().contains(quint16(clinicId)) != linked)
+                return false;
+        }
+        return true;
     };
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(model->doctorListModel(), &DoctorListModel::dataUpdated, timer, [timer, removed, connection] {
-        if (removed()) {
+    *connection = connect(model->doctorListModel(), &DoctorListModel::dataUpdated, timer, [timer, done, connection] {
+        if (done()) {
             disconnect(*connection);
             timer->stop();
             timer->deleteLater();
         }
     });
-    connect(timer, &QTimer::timeout, this, [this, timer, connection, removed] {
+    connect(timer, &QTimer::timeout, this, [this, timer, connection, done, title] {
         disconnect(*connection);
         timer->deleteLater();
-        if (removed())
+        if (done())
             return;
-        Questions::warn(this, tr("Kasutaja eemaldamine kliinikust"), tr("Muudatus ei jõudnud serverisse."));
+        Questions::warn(this, title, tr("Muudatus ei jõudnud serverisse."));
+        const bool choosing = ui->stackClinicDoctor->currentIndex() == 1;
         requestClinics();
         selectClinic(m_clinicId);
+        // A selection still open stays open, showing again who is not in the clinic.
+        if (choosing)
+            showSelection();
     });
     timer->start(s_removalConfirmMs);
 }

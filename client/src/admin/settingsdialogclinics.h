@@ -57,7 +57,8 @@ public:
     void checkStebbyConnection();
 
     Ui::SettingsDialogClinics *form() const { return ui.get(); }
-    // How long a user's removal from a clinic may take to come back from the server (tests shorten it).
+    // How long a user's addition to or removal from a clinic may take to come back from the server
+    // (tests shorten it).
     static void setRemovalConfirmMs(int ms);
     uint clinicId() const { return m_clinicId; }
     Data::Clinic clinic() const { return m_clinic; }
@@ -114,7 +115,9 @@ private:
     void colourMenu(const QPoint &position);
     void showSelection();
     void storeBookingSettings(uint id);
-    void confirmRemoval(quint16 userId, uint clinicId);
+    // The change of the users' clinic lists is done when the server's pushes of the users show it
+    // (the clinic among theirs, or gone from them); otherwise the user is told under `title`.
+    void confirmLinks(const QList<quint16> &userIds, uint clinicId, bool linked, const QString &title);
 
     std::unique_ptr<Ui::SettingsDialogClinics> ui;
     Data::Clinic m_clinic;

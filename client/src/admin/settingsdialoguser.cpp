@@ -12,6 +12,7 @@
 #include "client/src/ehealth/xtee.h"
 #include "client/src/kit/capitallineedit.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "data/core/password.h"
 #include "data/core/personalcode.h"
@@ -753,8 +754,12 @@ void SettingsDialogUser::resetAuthFail()
         return;
     Data::Request request(Data::AuthFailCountResetType);
     request.setParameter(QStringLiteral("userId"), uint(m_editedId));
-    if (Socket *socket = Socket::instance())
-        socket->write(request.toVariant());
+    // A reset that never left keeps the counter in view, so that the user is not shut out unawares.
+    Socket *socket = Socket::instance();
+    if (!socket || !socket->write(request.toVariant())) {
+        Questions::warn(this, tr("No connection"), LinkTexts::linkDown());
+        return;
+    }
     authFailFrame->hide();
     status->hide();
 }
@@ -1058,7 +1063,8 @@ void SettingsDialogUser::deleteUser()
     if (user.id() == 0)
         return;
     Data::Request visitsAsked(Data::ClientAppointListType);
-    visitsAsked.setParameter(QStringLiteral("fromDate"), QDate::currentDate());
+    // Coming by the server's clock, as the calendar counts them.
+    visitsAsked.setParameter(QStringLiteral("fromDate"), Socket::dateTime().date());
     visitsAsked.setParameter(QStringLiteral("doctorId"), uint(user.id()));
     visitsAsked.setParameter(QStringLiteral("limit"), 10);
     visitsAsked.setParameter(QStringLiteral("statusNotIn"), QVariant::fromValue(QList<quint8>{6, 7, 9}));

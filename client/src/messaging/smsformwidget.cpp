@@ -312,6 +312,9 @@ void SMSFormWidget::clearForm()
 {
     ui->msgSubject->clear();
     ui->msgTextEdit->clear();
+    // The next text is the user's own until a template says otherwise: an HTML template chosen
+    // before must not make a typed letter an HTML e-mail.
+    ui->msgTextEdit->setProperty(HtmlTemplateProperty, false);
     ui->msgCharCount->clear();
     ui->smsCount->clear();
     ui->msgTemplatesListView->clearSelection();
@@ -1224,7 +1227,8 @@ void SMSFormWidget::receivedLdapResponse(const Data::Response &response)
         listed.insert(ui->encryptView->item(row)->data(Qt::UserRole).toByteArray());
     int unreadable = 0;
     int expired = 0;
-    const QDateTime now = QDateTime::currentDateTime();
+    // The server's clock: a workstation set wrong must not take in a lapsed certificate.
+    const QDateTime now = Socket::dateTime();
     for (const QString &text : certificates) {
         const QByteArray pem = text.toLatin1();
         const QSslCertificate certificate(pem, QSsl::Pem);

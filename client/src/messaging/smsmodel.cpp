@@ -1,6 +1,8 @@
 #include "client/src/messaging/smsmodel.h"
 
 #include "client/src/cache/model.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/stream/request.h"
@@ -267,8 +269,10 @@ void SMSManagerView::deleteSMS()
     sms.setResult(111);
     Data::Request request(Data::SMSSendType);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(sms));
-    if (Socket *link = Socket::instance())
-        link->write(request.toVariant());
+    // A call-back that never left is said so: the message would otherwise still go out unnoticed.
+    Socket *link = Socket::instance();
+    if (!link || !link->write(request.toVariant()))
+        Notifier::warning(this, tr("No connection"), LinkTexts::linkDown());
     emit refreshView();
 }
 

@@ -124,7 +124,8 @@ void UserSettingsDialog::loadServicesPage()
 
     if (m_serviceCategories->count() == 0) {
         const QSignalBlocker block(m_serviceCategories);
-        const quint8 master = Prices::currentPriceListMasterId(QDate::currentDate());
+        // The list in force on the server's date, as the bills price by.
+        const quint8 master = Prices::currentPriceListMasterId(Socket::dateTime().date());
         struct Category
         {
             const char *label;
