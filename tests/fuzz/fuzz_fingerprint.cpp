@@ -11,6 +11,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/serializer.h"
+#include "tests/fuzz/realrecords.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,22 +24,12 @@ namespace {
 
 QList<Data::Request> realRequests()
 {
-    Data::Request login(Data::UserLoginType);
-    login.setParameter(QStringLiteral("user"), QStringLiteral("demo-mari"));
-    login.setParameter(QStringLiteral("pass"), QVariant(QByteArray("0123456789abcdef0123456789abcdef")));
-    login.setParameter(QStringLiteral("authType"), 1);
-
-    Data::Patient patient;
-    patient.setCommonId(17);
-    patient.setFirstName(QStringLiteral("Mari"));
-    patient.setLastName(QStringLiteral("Maasikas"));
-    patient.setPatientCode("48001010005");
-    Data::Request save(Data::PatientType, QVariant::fromValue(patient));
+    Data::Request save(Data::PatientType, QVariant::fromValue(realPatient()));
     save.setAction(Data::AddAction);
     save.setParameter(QStringLiteral("nested"),
                       QVariantList{QVariantMap{{QStringLiteral("a"), QStringList{QStringLiteral("b")}}}, 2.5});
     save.setParameter(QStringLiteral("file"), QVariant(QByteArray(300, 'x')));
-    return {login, save};
+    return {realLogin(), save};
 }
 
 } // namespace

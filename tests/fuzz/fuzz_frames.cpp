@@ -15,6 +15,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
+#include "tests/fuzz/realrecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +28,8 @@ namespace {
 
 QVariantList realValues()
 {
-    Data::Request login(Data::UserLoginType);
-    login.setParameter(QStringLiteral("user"), QStringLiteral("demo-mari"));
-    login.setParameter(QStringLiteral("pass"), QVariant(QByteArray("0123456789abcdef0123456789abcdef")));
-    login.setParameter(QStringLiteral("authType"), 1);
-
-    Data::Patient patient;
-    patient.setCommonId(17);
-    patient.setFirstName(QStringLiteral("Mari"));
-    patient.setLastName(QStringLiteral("Maasikas"));
-    patient.setPatientCode("48001010005");
+    const Data::Request login = realLogin();
+    const Data::Patient patient = realPatient();
     Data::Response saved(Data::PatientType);
     saved.setAction(Data::AddAction);
     saved.setStatus(Data::StatusSuccess);

@@ -43,3 +43,29 @@ inline bool openFromVisitMenu(Walk &walk, const QString &patient, const QString 
 {
     return walk.click(visitOf(patient), 3) && walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), entry}});
 }
+
+// The visit's menu entry "Ravikaart", the card's question whether to change the visit's status
+// answered yes when it asks: the title of the patient's card once it is drawn, empty when it
+// did not open.
+inline QString openCardFromVisitMenu(Walk &walk, const QString &patient)
+{
+    const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Staatuse muutmine")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
+    const auto found = [&](const QJsonObject &what) { return walk.find(what).value(QLatin1String("found")).toBool(); };
+    const auto card = [&] {
+        for (const QJsonObject &window : walk.windows()) {
+            const QString title = window.value(QLatin1String("title")).toString();
+            if (title.startsWith(QStringLiteral("Ravikaart - ") + patient))
+                return title;
+        }
+        return QString();
+    };
+    if (!openFromVisitMenu(walk, patient, QStringLiteral("Ravikaart"))
+        || !walk.waitUntil([&] { return found(yes) || !card().isEmpty(); }))
+        return QString();
+    if (found(yes) && !walk.click(yes))
+        return QString();
+    if (!walk.waitUntil([&] { return !card().isEmpty(); }))
+        return QString();
+    const QString title = card();
+    return walk.settledWindow(title).isEmpty() ? QString() : title;
+}

@@ -108,25 +108,8 @@ class DocumentsWalk : public QObject
     // The visit's menu entry "Ravikaart": the card of the patient, its documents' page at hand.
     bool openCard()
     {
-        const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Staatuse muutmine")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
-        const auto card = [&] {
-            for (const QJsonObject &window : m_walk.windows()) {
-                const QString title = window.value(QLatin1String("title")).toString();
-                if (title.startsWith(QStringLiteral("Ravikaart - ") + m_patient))
-                    return title;
-            }
-            return QString();
-        };
-        if (!m_walk.click({{QStringLiteral("tip"), QStringLiteral("Klient: ") + m_patient}}, 3)
-            || !m_walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), QStringLiteral("Ravikaart")}})
-            || !m_walk.waitUntil([&] { return documentsFound(m_walk.find(yes)) || !card().isEmpty(); }))
-            return false;
-        if (documentsFound(m_walk.find(yes)) && !m_walk.click(yes))
-            return false;
-        if (!m_walk.waitUntil([&] { return !card().isEmpty(); }))
-            return false;
-        m_cardTitle = card();
-        return !m_walk.settledWindow(m_cardTitle).isEmpty();
+        m_cardTitle = openCardFromVisitMenu(m_walk, m_patient);
+        return !m_cardTitle.isEmpty();
     }
 
     // "Dokumendid", "lisa ravidokument", the template chosen, OK: the document's window open.

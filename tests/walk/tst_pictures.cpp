@@ -41,25 +41,8 @@ class PicturesWalk : public QObject
     // The visit's menu entry "Ravikaart": the card of the patient with its picture strip.
     bool openCard()
     {
-        const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Staatuse muutmine")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
-        const auto card = [&] {
-            for (const QJsonObject &window : m_walk.windows()) {
-                const QString title = window.value(QLatin1String("title")).toString();
-                if (title.startsWith(QStringLiteral("Ravikaart - ") + m_patient))
-                    return title;
-            }
-            return QString();
-        };
-        if (!m_walk.click({{QStringLiteral("tip"), QStringLiteral("Klient: ") + m_patient}}, 3)
-            || !m_walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), QStringLiteral("Ravikaart")}})
-            || !m_walk.waitUntil([&] { return picturesFound(m_walk.find(yes)) || !card().isEmpty(); }))
-            return false;
-        if (picturesFound(m_walk.find(yes)) && !m_walk.click(yes))
-            return false;
-        if (!m_walk.waitUntil([&] { return !card().isEmpty(); }))
-            return false;
-        m_cardTitle = card();
-        return !m_walk.settledWindow(m_cardTitle).isEmpty();
+        m_cardTitle = openCardFromVisitMenu(m_walk, m_patient);
+        return !m_cardTitle.isEmpty();
     }
 
     // The strip's button, the folder typed into the chooser and taken with Enter.
