@@ -340,7 +340,7 @@ QDataStream &operator>>(QDataStream &stream, Tooth &tooth)
     return stream;
 }
 
-QString ToothList::title() const { return QStringLiteral("Vuzuve"); }
+QString ToothList::title() const { return QStringLiteral("Hambad"); }
 
 QDataStream &operator<<(QDataStream &stream, const ToothList &teeth)
 {
