@@ -304,7 +304,8 @@ private slots:
         QVERIFY(back.fromJson(json));
         QCOMPARE(back, tooth);
         QCOMPARE(back.patientId(), 77);
-        QCOMPARE(back.title(), QStringLiteral("Zuvelo"));
+        // One tooth: the word, not the program's name.
+        QCOMPARE(back.title(), QStringLiteral("Hammas"));
     }
 
     void jsonReading()
