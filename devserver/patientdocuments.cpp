@@ -183,7 +183,7 @@ void addDemoPatientDocuments(DevServer &server)
         directive.setClientName(patient.fullName(false));
         directive.setClientSSID(patient.patientCode());
         directive.setClientAddress(QStringLiteral("Pärnu mnt 22-5, Tallinn"));
-        directive.setClientAge(patient.age());
+        directive.setClientAge(Data::Patient::ageOf(patient.birthDate(), now.date()));
         directive.setParameter(QStringLiteral("clientPhone"), QString::fromUtf8(patient.cell()));
         directive.setParameter(QStringLiteral("clientEmail"), QString::fromUtf8(patient.email()));
         directive.setDiagnose("K04.7");

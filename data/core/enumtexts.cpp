@@ -22,7 +22,7 @@ const char *const areaSourceTexts[] = {
     QT_TRANSLATE_NOOP("QObject", "Digilugu"),
     QT_TRANSLATE_NOOP("QObject", "Dokument"),
     QT_TRANSLATE_NOOP("QObject", "Firma"),
-    QT_TRANSLATE_NOOP("QObject", "Vuzuve"),
+    QT_TRANSLATE_NOOP("QObject", "Hambad"),
     QT_TRANSLATE_NOOP("QObject", "Hinnakirjad"),
     QT_TRANSLATE_NOOP("QObject", "Kaardimakse info"),
     QT_TRANSLATE_NOOP("QObject", "Kasutaja"),

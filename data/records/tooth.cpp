@@ -133,7 +133,7 @@ QJsonValue Tooth::toJson(int flags) const
 
 int Tooth::id() const { return d->id; }
 int Tooth::patientId() const { return d->appoint.patientId(); }
-QString Tooth::title() const { return QStringLiteral("Zuvelo"); }
+QString Tooth::title() const { return QStringLiteral("Hammas"); }
 
 quint8 Tooth::typeId() const { return d->typeId; }
 void Tooth::setTypeId(quint8 typeId) { d->typeId = typeId; }
@@ -340,7 +340,7 @@ QDataStream &operator>>(QDataStream &stream, Tooth &tooth)
     return stream;
 }
 
-QString ToothList::title() const { return QStringLiteral("Vuzuve"); }
+QString ToothList::title() const { return QStringLiteral("Hambad"); }
 
 QDataStream &operator<<(QDataStream &stream, const ToothList &teeth)
 {

@@ -18,6 +18,7 @@
 #include "data/core/enumtexts.h"
 #include "idcard/signingsession.h"
 #include "data/records/clinic.h"
+#include "data/records/patient.h"
 #include "data/records/setting.h"
 #include "data/stream/requesttype.h"
 
@@ -208,6 +209,12 @@ void TestSession::sessionServices()
     const QDateTime now = run->currentDateTime();
     QVERIFY(now >= server && now < server.addSecs(60));
     QTRY_VERIFY_WITH_TIMEOUT(run->currentDateTime() > server, 10000);
+    // A patient's age counts from that day too: born on it thirty years before, thirty today.
+    Data::Patient patient;
+    patient.setBirthDate(QDate(2000, 1, 15));
+    QCOMPARE(int(patient.age()), 30);
+    patient.setBirthDate(QDate(2000, 1, 16));
+    QCOMPARE(int(patient.age()), 29);
 
     // Image bank: the current clinic, then another clinic read by its id.
     run->setClinic(clinicWith(5, true, QStringLiteral("CUR55")));

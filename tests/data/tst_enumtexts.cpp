@@ -141,7 +141,10 @@ void TestEnumTexts::areaNames()
     QCOMPARE(keys.mid(0, 5),
              (QStringList{"API aadressi kopeerimine", "API võtme kopeerimine", "API võtme uuendamine",
                           "API võtme vaatamine", "Anamnees"}));
-    QCOMPARE(keys.last(), QStringLiteral("Vuzuve"));
+    QCOMPARE(keys.last(), QStringLiteral("Visiit"));
+    // The teeth's area lies between the firm's and the price lists'.
+    QCOMPARE(keys.at(keys.indexOf(QStringLiteral("Firma")) + 1), QStringLiteral("Hambad"));
+    QCOMPARE(keys.at(keys.indexOf(QStringLiteral("Hambad")) + 1), QStringLiteral("Hinnakirjad"));
     QVERIFY(names.contains(QStringLiteral("Hüvitis määra kuvamine")));
     QVERIFY(names.contains(QStringLiteral("POJU")));
     // No translation loaded: every text is its own translation.

@@ -1,6 +1,7 @@
 // The chart's tooth and the treatment entry's materials: numbering by position and age, side
 // actions and their texts, JSON and stream forms.
 
+#include "data/core/enumtexts.h"
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/records/tooth.h"
@@ -303,7 +304,8 @@ private slots:
         QVERIFY(back.fromJson(json));
         QCOMPARE(back, tooth);
         QCOMPARE(back.patientId(), 77);
-        QCOMPARE(back.title(), QStringLiteral("Zuvelo"));
+        // One tooth: the word, not the program's name.
+        QCOMPARE(back.title(), QStringLiteral("Hammas"));
     }
 
     void jsonReading()
@@ -372,7 +374,9 @@ private slots:
         QCOMPARE(list.size(), 4);
         QCOMPARE(int(list.at(2).toothId()), 21);
         QVERIFY(!ToothList().fromJson(QJsonObject()));
-        QCOMPARE(ToothList().title(), QStringLiteral("Vuzuve"));
+        QCOMPARE(ToothList().title(), QStringLiteral("Hambad"));
+        // The action log files a tooth list under its caption: the log's area filter offers it.
+        QVERIFY(Data::areaNames().contains(ToothList().title()));
     }
 
     void materialJson()

@@ -157,6 +157,23 @@ private slots:
         QCOMPARE(window.model()->index(0, LogDataModel::AddressColumn).data().toString(), QStringLiteral("127.0.0.1"));
     }
 
+    // The area filter offers the teeth's area by its word, between the firm's and the price lists'.
+    void areaFilterNamesTheTeeth()
+    {
+        ReportsFixture fixture;
+        fixture.offline();
+        LogDataList window;
+        auto *docType = child<QComboBox>(window, "docTypeSelect");
+        QStringList shown;
+        for (int i = 0; i < docType->count(); ++i)
+            shown << docType->itemText(i);
+        QCOMPARE(shown.size(), 59);
+        QVERIFY(shown.first().isEmpty());
+        QCOMPARE(shown.indexOf(QStringLiteral("Hambad")), shown.indexOf(QStringLiteral("Firma")) + 1);
+        QCOMPARE(docType->itemData(shown.indexOf(QStringLiteral("Hambad"))).toString(), QStringLiteral("Hambad"));
+        QCOMPARE(shown.indexOf(QStringLiteral("Hinnakirjad")), shown.indexOf(QStringLiteral("Hambad")) + 1);
+    }
+
     void selectionKeepsTwoOfOneKind()
     {
         ReportsFixture fixture;

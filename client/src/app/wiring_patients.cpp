@@ -6,9 +6,11 @@
 #include "client/src/calendar/patientappointmodel.h"
 #include "client/src/ehealth/documentswidget.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
+#include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientvisits.h"
 #include "client/src/payors/companydialog.h"
+#include "data/records/patient.h"
 
 #include <QLayout>
 
@@ -58,6 +60,9 @@ void editCompanies(QWidget *parent)
 
 void patients(Application &)
 {
+    // A patient's age decides the Fund's benefits and the visit types offered: it counts from the
+    // server's day, as every rule that compares with today, not from the workstation's clock.
+    Data::Patient::setTodaySource(+[] { return Socket::dateTime().date(); });
     installPatientInsurance();
     PatientVisits::install(PatientAppointModel::patientCardVisits());
     PatientCardHooks cardHooks;

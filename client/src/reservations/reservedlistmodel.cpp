@@ -2,12 +2,7 @@
 
 #include <QColor>
 
-ReservedListModel::ReservedListModel(QObject *parent)
-    : QAbstractTableModel(parent),
-      m_statusTexts{QStringLiteral("Mitteaktiivne"), QStringLiteral("Aktiivne"), QStringLiteral("Aegunud"),
-                    QStringLiteral("Broneeritud"), QStringLiteral("Tühistatud")}
-{
-}
+ReservedListModel::ReservedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void ReservedListModel::setList(const Data::ReservedList &list)
 {
@@ -33,13 +28,9 @@ QVariant ReservedListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const Data::Reserved &reserved = m_list.at(index.row());
     if (role == Qt::BackgroundRole) {
-        switch (reserved.status()) {
-        case 1: return QColor(QStringLiteral("#ABFD9F"));
-        case 2:
-        case 4: return QColor(QStringLiteral("#FED9C0"));
-        case 3: return QColor(QStringLiteral("#F9F9C1"));
-        default: return QVariant();
-        }
+        // The state's colour and text are the record's own.
+        const QString colour = reserved.statusColor();
+        return colour.isEmpty() ? QVariant() : QVariant(QColor(colour));
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
@@ -51,10 +42,7 @@ QVariant ReservedListModel::data(const QModelIndex &index, int role) const
         return reserved.firstExpiresEpoch() != 0
                    ? QDateTime::fromSecsSinceEpoch(reserved.firstExpiresEpoch()).toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
                    : QString();
-    case 4:
-        if (reserved.status() == Data::Reserved::Cancelled && reserved.firstExpiresEpoch() == 0)
-            return tr("Lisamine tühistatud");
-        return m_statusTexts.value(reserved.status());
+    case 4: return reserved.statusText();
     case 5: return reserved.dtime();
     default: return QVariant();
     }

@@ -25,5 +25,4 @@ public:
 
 private:
     Data::ReservedList m_list;
-    QStringList m_statusTexts;
 };
