@@ -210,6 +210,9 @@ public slots:
     // (21 "recipeId", 59 "directiveId"), opened when it is the card's patient's.
     void visitRecipeButtonClicked(QAbstractButton *button);
     void visitDirectiveButtonClicked(QAbstractButton *button);
+    // The printout's line of the prescription a visit's button names (21 "recipeId", waited for
+    // 3000 ms); empty unless the server gives exactly one numbered prescription of the patient.
+    QString prescriptionLine(const QString &buttonName) const;
     // Opens the root-canal editor on the side menu's active tooth of the open entry, or closes it.
     void showEndoWidget();
     // The entry editor's document buttons (toothvisitdocuments.cpp): a new prescription with the
