@@ -242,6 +242,50 @@ QStringList wire(DevServerThread &server, int from, const QList<int> &types)
     return seen;
 }
 
+// A calendar beside the card: it shows the visit as `shown` holds it (not at all while its id is
+// 0) and keeps what the card put in its cell.
+struct CalendarBeside
+{
+    Data::Appoint shown;
+    QList<Data::Appoint> cells;
+    CardCalendar seam()
+    {
+        CardCalendar calendar;
+        calendar.visit = [this](const Data::Appoint &visit) {
+            return shown.appId() != 0 && shown.appId() == visit.appId() ? shown : Data::Appoint();
+        };
+        calendar.show = [this](const Data::Appoint &visit) { cells << visit; };
+        return calendar;
+    }
+};
+
+// The card's visit as another workstation's calendar left it while the card was open: moved to
+// 11:15 with a comment of its own, in that status; stored at the stand-in.
+Data::Appoint changeInCalendar(SaveLinked &l, quint8 status)
+{
+    Data::Appoint moved = savedVisit();
+    moved.setAppStart(QTime(11, 15));
+    moved.setAppLength(3);
+    moved.setAppComment(QStringLiteral("Toodi edasi"));
+    moved.setAppStatusId(status);
+    l.link.server->run([&](DevServer &, Store &store) { storeAppointment(store, moved); });
+    return moved;
+}
+
+Data::Appoint visitAtTheServer(SaveLinked &l)
+{
+    Data::Appoint stored;
+    l.link.server->run([&](DevServer &, Store &store) { stored = storedAppointment(store, VisitId); });
+    return stored;
+}
+
+Data::Bill openBillOfTheVisit()
+{
+    Data::Bill bill(4711);
+    bill.setStatus(Data::BillStatus(4711, 1));
+    return bill;
+}
+
 } // namespace
 
 class TestVisitSave : public QObject
@@ -615,38 +659,104 @@ private slots:
         QCOMPARE(l.storedEntries().size(), 1);
     }
 
-    // No bill wanted and no bill of the day: the visit may become inactive in the calendar.
+    // No bill wanted and no bill of the day: the visit may become inactive in the calendar. It
+    // goes out as the calendar shows it (a change made there stays), never over status 7; a card
+    // without a calendar asks but changes nothing.
     void inactiveVisitWithoutBill()
     {
         SaveLinked l;
-        // The card closes itself after the answer.
-        QPointer<ToothDialog> card = l.card().release();
+        l.link.server->run([](DevServer &server, Store &) { installAppointments(server); });
         l.link.host.serverValues.insert("Bills/notActive", true);
         l.billAnswer = 0;
+        // The card closes itself after the answer.
+        QPointer<ToothDialog> card = l.card().release();
+        CalendarBeside calendar;
+        card->setCalendar(calendar.seam());
+        calendar.shown = changeInCalendar(l, 3);
+        const int pushes = l.link.server->pushedRecords(Data::AppointType).size();
         card->billing()->setVisits({storedEntry(11, 21)}, savedVisit());
         card->billing()->offerInactiveVisit();
         QTRY_VERIFY(card.isNull());
         QCOMPARE(l.billQuestions, QStringList{"Kas muudame kalendris visiidi mitteaktiivseks?"});
-        QVERIFY(LinkFixture::waitFor([&] { return !l.link.server->pushedRecords(Data::AppointType).isEmpty(); }));
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::AppointType).size() > pushes; }));
         const Data::Appoint pushed = l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>();
         QCOMPARE(pushed.appId(), VisitId);
         QCOMPARE(int(pushed.appStatusId()), 1);
         QCOMPARE(pushed.action(), 5);
         QCOMPARE(int(pushed.changedBy()), 4);
-        // A visit of status 7 is never changed.
-        auto closed = std::make_unique<ToothDialog>([] {
-            Data::Appoint done = savedVisit();
-            done.setAppStatusId(7);
-            return done;
-        }());
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        const Data::Appoint stored = visitAtTheServer(l);
+        QCOMPARE(int(stored.appStatusId()), 1);
+        QCOMPARE(stored.appStart(), QTime(11, 15));
+        QCOMPARE(stored.appComment(), QStringLiteral("Toodi edasi"));
+        QCOMPARE(calendar.cells.size(), 1);
+        QCOMPARE(int(calendar.cells.first().appStatusId()), 1);
+
+        // A visit the calendar shows in status 7 is never changed.
+        ToothDialog closed(savedVisit());
+        CalendarBeside finished;
+        closed.setCalendar(finished.seam());
+        finished.shown = changeInCalendar(l, 7);
+        const int before = l.link.server->pushedRecords(Data::AppointType).size();
+        closed.billing()->setCalendarVisitStatus(5);
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), before);
+        QCOMPARE(int(visitAtTheServer(l).appStatusId()), 7);
+        QVERIFY(finished.cells.isEmpty());
+
+        // Without a calendar the question is asked, and nothing changes; the card stays.
+        changeInCalendar(l, 3);
+        l.billQuestions.clear();
+        ToothDialog alone(savedVisit());
+        alone.show();
+        alone.billing()->setVisits({storedEntry(11, 21)}, savedVisit());
+        alone.billing()->offerInactiveVisit();
+        QCOMPARE(l.billQuestions, QStringList{"Kas muudame kalendris visiidi mitteaktiivseks?"});
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), before);
+        QCOMPARE(int(visitAtTheServer(l).appStatusId()), 3);
+        QVERIFY(alone.isVisible());
+    }
+
+    // A bill made on the card sets its visit's status: on the visit as it is now, as the calendar
+    // beside the card shows it or, when that shows another day, as the server holds it; never
+    // over status 7, and not at all from a card without a calendar.
+    void statusAfterABill_data()
+    {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<int>("calendarStatus");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("calendar moved the visit") << "shows it" << 2 << true;
+        QTest::newRow("calendar set status 7") << "shows it" << 7 << false;
+        QTest::newRow("calendar on another day") << "another day" << 2 << true;
+        QTest::newRow("another day, status 7") << "another day" << 7 << false;
+        QTest::newRow("no calendar") << "none" << 2 << false;
+    }
+    void statusAfterABill()
+    {
+        QFETCH(QString, calendar);
+        QFETCH(int, calendarStatus);
+        QFETCH(bool, sent);
+        SaveLinked l;
+        l.link.server->run([](DevServer &server, Store &) { installAppointments(server); });
+        ToothDialog card(savedVisit());
+        CalendarBeside beside;
+        if (calendar != QLatin1String("none"))
+            card.setCalendar(beside.seam());
+        const Data::Appoint moved = changeInCalendar(l, quint8(calendarStatus));
+        if (calendar == QLatin1String("shows it"))
+            beside.shown = moved;
         const int pushes = l.link.server->pushedRecords(Data::AppointType).size();
-        closed->billing()->setCalendarVisitStatus(5);
-        // A later push of another card arrives alone.
-        ToothDialog open(savedVisit());
-        open.billing()->setCalendarVisitStatus(3);
-        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::AppointType).size() > pushes; }));
-        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), pushes + 1);
-        QCOMPARE(int(l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>().appStatusId()), 3);
+        card.billing()->updateCalendarFromBill(openBillOfTheVisit());
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), pushes + (sent ? 1 : 0));
+        const Data::Appoint stored = visitAtTheServer(l);
+        QCOMPARE(int(stored.appStatusId()), sent ? 3 : calendarStatus);
+        QCOMPARE(stored.appStart(), QTime(11, 15));
+        QCOMPARE(int(stored.appLength()), 3);
+        QCOMPARE(stored.appComment(), QStringLiteral("Toodi edasi"));
+        QCOMPARE(stored.appDoc(), quint16(4));
+        QCOMPARE(beside.cells.size(), sent && calendar == QLatin1String("shows it") ? 1 : 0);
     }
 
     // The doctor's newest entry lends its diagnoses, closed up over empty ones.

@@ -6,6 +6,7 @@
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
+#include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/cardheader.h"
 #include "client/src/payments/billsdebtlistwidget.h"
@@ -1743,12 +1744,18 @@ bool ToothDialog::opensForEditing(const Data::Appoint &appoint)
     return appoint.appId() != 0 && QList<int>{2, 3, 4, 5, 8}.contains(appoint.appStatusId());
 }
 
+void ToothDialog::setCalendar(const CardCalendar &calendar)
+{
+    m_billing->setCalendar(calendar);
+}
+
 void ToothDialog::visitSaved()
 {
     m_retired = true;
     hide();
     deleteLater();
     auto *fresh = new ToothDialog(m_appoint, parentWidget());
+    fresh->setCalendar(m_billing->calendar());
     fresh->show();
 }
 

@@ -48,6 +48,7 @@ class TreatmentWidget;
 class EndoWidget;
 class PicturesWidget;
 class VisitBilling;
+struct CardCalendar;
 class BillsDebtListWidget;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
@@ -157,6 +158,8 @@ public:
     void undoVisit();
     // The bills of the visit's entries (toothvisitbills.cpp).
     VisitBilling *billing() const { return m_billing; }
+    // The calendar that opened the card; a card opened elsewhere (the patient list) has none.
+    void setCalendar(const CardCalendar &calendar);
     // The root-canal editor of the open entry's tooth (toothendoediting.cpp).
     EndoWidget *endoWidget() const { return m_endo; }
     // The patient's picture strip, when the application placed one.
