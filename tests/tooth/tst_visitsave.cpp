@@ -9,6 +9,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/chart/chartbase.h"
+#include "client/src/chart/chartsession.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/toothvisitbills.h"
@@ -34,6 +35,7 @@
 #include "ui_toothvisitwidget.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -336,6 +338,36 @@ private slots:
         QVERIFY(!editor->saveVisitList());
         QCOMPARE(comment->toPlainText(), QStringLiteral("Valu  kadus"));
         QCOMPARE(l.notifier.texts.last(), QStringLiteral("Palun kontrollige visiidi profiili või ravitüüpi!"));
+        QVERIFY(l.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
+    }
+
+    // A visit's block offers a further tooth in the tooth's own word; a second entry of a visit
+    // that already has a general one needs a diagnosis or a tooth, and says so in that word.
+    void secondEntryNeedsDiagnosisOrTooth()
+    {
+        SaveLinked l;
+        l.link.server->run([](DevServer &, Store &store) {
+            Data::ToothVisit general = storedEntry(0, 0);
+            general.setRhkCode("CUSTOM");
+            addToothEntry(store, general);
+        });
+        auto card = l.card();
+        auto *addTooth = card->findChild<QPushButton *>(QStringLiteral("visitAddButton_%1").arg(VisitId));
+        QVERIFY(addTooth);
+        QCOMPARE(addTooth->text(), QStringLiteral("lisa hammas"));
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        for (QToolButton *button : card->findChildren<QToolButton *>())
+            if (button->objectName().startsWith(QLatin1String("toothButton_")))
+                button->setChecked(false);
+        auto *diagnosis = card->findChild<QWidget *>(QStringLiteral("visitDiagnoseEdit"));
+        if (auto *line = qobject_cast<QLineEdit *>(diagnosis))
+            line->clear();
+        else if (auto *combo = qobject_cast<QComboBox *>(diagnosis))
+            combo->setCurrentIndex(-1);
+        child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Konsultatsioon"));
+        QVERIFY(!editor->saveVisitList());
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Diagnoos ja hammas valimata"));
         QVERIFY(l.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
     }
 
@@ -757,6 +789,70 @@ private slots:
         QCOMPARE(stored.appComment(), QStringLiteral("Toodi edasi"));
         QCOMPARE(stored.appDoc(), quint16(4));
         QCOMPARE(beside.cells.size(), sent && calendar == QLatin1String("shows it") ? 1 : 0);
+    }
+
+    // The e-health document kind of a saved entry follows its creator: "0" for a specialist of
+    // the chart's kind or a creator who is no doctor, "2" for any other doctor and in the
+    // specialist mode.
+    void documentKindOfTheEntry_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("speciality");
+        QTest::addColumn<bool>("specialtyMode");
+        QTest::addColumn<QString>("edocType");
+        QTest::newRow("general dentist") << int(Data::User::DoctorLevel) << "E300" << false << "2";
+        QTest::newRow("doctor without speciality") << int(Data::User::DoctorLevel) << "" << false << "2";
+        QTest::newRow("orthodontist") << int(Data::User::DoctorLevel) << "E450" << false << "0";
+        QTest::newRow("periodontist") << int(Data::User::DoctorLevel) << "E430" << false << "0";
+        QTest::newRow("reception") << int(Data::User::ReceptionLevel) << "" << false << "0";
+        QTest::newRow("orthodontist, specialist mode") << int(Data::User::DoctorLevel) << "E450" << true << "2";
+    }
+    void documentKindOfTheEntry()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, speciality);
+        QFETCH(bool, specialtyMode);
+        QFETCH(QString, edocType);
+        SaveLinked l;
+        Data::User creator;
+        creator.setId(4);
+        creator.setLevel(level);
+        creator.setFirstName(QStringLiteral("Juhan"));
+        creator.setParam(QStringLiteral("profile"), QStringLiteral("A1,A36,V99"));
+        if (!speciality.isEmpty())
+            creator.setParam(QStringLiteral("speciality"), speciality);
+        l.model->doctorListModel()->setUsers({creator});
+        const auto specialties = ChartSession::instance().specialtiesEnabled;
+        ChartSession::instance().specialtiesEnabled = [specialtyMode] { return specialtyMode; };
+        auto card = l.card();
+        QList<Data::ToothVisit> open;
+        for (ToothVisitWidget *block : card->visitWidgets()) {
+            if (block->entries().first().id() == l.storedId)
+                open = block->entries();
+        }
+        QCOMPARE(open.size(), 1);
+        card->visitChangeClicked(open);
+        ToothVisitEditor *editor = card->visitEditor();
+        child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Kontroll"));
+        if (specialtyMode) {
+            // What a specialist's entry must carry besides.
+            child<QTextEdit>(editor, "visitAnamnesisText")->setPlainText(QStringLiteral("Valu"));
+            auto *statistic = card->findChild<QComboBox *>(QStringLiteral("visitDiagnoseEditAddl"));
+            QVERIFY(statistic);
+            statistic->setEditable(true);
+            statistic->setEditText(QStringLiteral("+"));
+        }
+        child<QPushButton>(editor, "visitSave")->click();
+        ChartSession::instance().specialtiesEnabled = specialties;
+        QVERIFY2(l.notifier.texts.isEmpty(), qPrintable(l.notifier.texts.join(QLatin1Char('|'))));
+        QVERIFY(LinkFixture::waitFor([&] { return !l.link.server->pushedRecords(Data::ToothVisitType).isEmpty(); }));
+        const Data::ToothVisitList pushed =
+            l.link.server->pushedRecords(Data::ToothVisitType).last().data().value<Data::ToothVisitList>();
+        QStringList kinds;
+        for (const Data::ToothVisit &entry : pushed)
+            if (!entry.deleted())
+                kinds << entry.mapValue(QStringLiteral("edocType"));
+        QCOMPARE(kinds, QStringList{edocType});
     }
 
     // The doctor's newest entry lends its diagnoses, closed up over empty ones.

@@ -1050,7 +1050,7 @@ bool ToothVisitEditor::saveVisitList()
     }
     const bool specialtyMode = ChartSession::specialties();
     if (diagnosis.isEmpty() && !anyButton && conflict && !specialtyMode) {
-        warn(tr("Diagnoos ja zuvelo valimata"));
+        warn(tr("Diagnoos ja hammas valimata"));
         return false;
     }
     // 4. The assistant the clinic wants named.
@@ -1185,7 +1185,7 @@ bool ToothVisitEditor::saveVisitList()
                 m_commentCRights->isChecked() ? QString::fromLatin1(me.speciality()) : QString());
         entry.setMapValue(QStringLiteral("cBy"), QString::number(me.id()));
         entry.setMapValue(QStringLiteral("edocType"),
-                          !specialtyMode && (creator.level() & Data::User::DoctorLevel) ? QStringLiteral("0") : QStringLiteral("2"));
+                          !specialtyMode && creator.hasSpecialityGroupB(true) ? QStringLiteral("0") : QStringLiteral("2"));
         entry.setComment(textA);
         entry.setCommentC(textB.isEmpty() ? QString() : m_commentC->toHtml());
         const QString anamnesis = m_anamnesis->toPlainText().trimmed().isEmpty() ? QString() : m_anamnesis->toPlainText();
