@@ -2560,6 +2560,57 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QTRY_VERIFY(box->isChecked());
     }
 
+    // Answers ticked while an earlier status (yesterday's) is changed are filed under that
+    // status's visit, where the card reads them when the status is shown, and come back with it;
+    // the card's own visit keeps none of them.
+    void aChangedStatusKeepsItsOwnAnswers()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        addAction(1, 700, QDateTime(Today.addDays(-1), QTime(8, 0)), 1, 9, 14, 1, 0, 1);
+        card.form()->toothToolBox->setCurrentIndex(1);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        // The saved status installs a new date list: the row is looked up in the one shown.
+        const auto yesterdays = [&card] {
+            QAbstractItemModel *dates = card.form()->statusListWidget->model();
+            for (int row = 0; row < dates->rowCount(); ++row)
+                if (dates->index(row, 4).data(Qt::EditRole).toUInt() == 700)
+                    return dates->index(row, 0);
+            return QModelIndex();
+        };
+        QVERIFY(yesterdays().isValid());
+        card.selectStatusDate(yesterdays());
+        QVERIFY(card.form()->statusChangeButton->isEnabled());
+        card.form()->statusChangeButton->click();
+        QVERIFY(card.statusOpen());
+        auto *box = card.findChild<QWidget *>(QStringLiteral("pageQuestions1"))->findChild<QCheckBox *>(QStringLiteral("a_1_1_8"));
+        QVERIFY(box);
+        if (!box->isChecked())
+            box->click();
+        card.form()->statusChangeButton->click();
+        QTRY_VERIFY(!card.statusOpen());
+        QTRY_COMPARE(f.link.server->pushedRecords(Data::QuestionType).size(), 1);
+        const Data::QuestionList sent = f.link.server->pushedRecords(Data::QuestionType).first().data().value<Data::QuestionList>();
+        QCOMPARE(quint32(sent.appointId()), 700u);
+        QCOMPARE(quint32(sent.patientId()), 1u);
+        QList<quint32> filed;
+        f.link.server->run([&filed](DevServer &, Store &store) {
+            QSqlQuery query(store.database());
+            query.exec(QStringLiteral("SELECT appointId FROM questionnaires WHERE patientId = 1"));
+            while (query.next())
+                filed << query.value(0).toUInt();
+        });
+        QCOMPARE(filed, QList<quint32>{700});
+        // Shown again, the status asks for its own answers and gets them back.
+        const int asked = f.link.server->requests(Data::QuestionType).size();
+        QVERIFY(yesterdays().isValid());
+        card.selectStatusDate(yesterdays());
+        QTRY_VERIFY(f.link.server->requests(Data::QuestionType).size() > asked);
+        QCOMPARE(f.link.server->requests(Data::QuestionType).last().parameter(QStringLiteral("appId")).toUInt(), 700u);
+        QTRY_VERIFY(box->isChecked());
+    }
+
     void anamnesisSummaryNamesTickedComplaints()
     {
         Linked f;
