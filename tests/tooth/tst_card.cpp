@@ -2671,6 +2671,21 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
             QVERIFY(views->isItemEnabled(page));
     }
 
+    // The card's own buttons in the words the clinic knows them by.
+    void cardButtonsInTheirWords()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        Ui::ToothDialog *ui = card.form();
+        QCOMPARE(ui->tableExpandButton->text(), QStringLiteral("Staatus"));
+        QCOMPARE(ui->tableExpandButton->toolTip(), QStringLiteral("Näita/Peida hambakaart"));
+        QCOMPARE(ui->buttonPrintVisit->text(), QStringLiteral("Ravikaardi\nprintimine"));
+        QCOMPARE(ui->buttonPrintVisit->toolTip(), QStringLiteral("Prindi"));
+        QCOMPARE(ui->buttonDigilugu->text(), QStringLiteral("Digilugu \npäring"));
+        QCOMPARE(ui->billAddButton->text(), QStringLiteral("UUS arve"));
+    }
+
     // The status buttons name what they do with their pictures: a new status is added or the
     // shown one changed, and the one that opened the status saves it.
     void statusButtonsTextsAndIcons()
