@@ -65,11 +65,7 @@ void installCardOpeners()
 {
     AppointHooks card;
     // The calendar opens the card: its bill steps set the visit's status there.
-    card.openToothDialog = [](const Data::Appoint &appoint) -> QWidget * {
-        ToothDialog *opened = openToothDialog(appoint);
-        opened->setCalendar(mainCalendar());
-        return opened;
-    };
+    card.openToothDialog = [](const Data::Appoint &appoint) { return Install::openCardBesideCalendar(appoint); };
     card.benefitWidget = [](QWidget *parent) -> QWidget * { return new HKProtees(parent); };
     // The visit's "&Digisaatekirjade päring": the patient's digital referrals.
     card.healthRecords = [](QWidget *parent, const Data::Patient &patient) {
@@ -126,6 +122,13 @@ void installCardOpeners()
 }
 
 } // namespace
+
+QWidget *Install::openCardBesideCalendar(const Data::Appoint &visit)
+{
+    ToothDialog *opened = openToothDialog(visit);
+    opened->setCalendar(mainCalendar());
+    return opened;
+}
 
 namespace Install {
 
