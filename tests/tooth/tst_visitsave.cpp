@@ -1006,6 +1006,53 @@ private slots:
 
     // A bill covering two visits: saved from one, both buttons show it; deleted, both go and the
     // bill list is asked for again.
+    // The visit's open sales bill, stored without a diagnosis, opened to take the visit's rows:
+    // the editor gets the bill with the entries' diagnosis.
+    void openBillWithoutDiagnosesTakesTheEntries()
+    {
+        SaveLinked l;
+        ModelFixture::billEditorTables();
+        BillDialog::setPatientWaitTimeout(200);
+        l.link.server->run([](DevServer &server, Store &) {
+            installPatients(server);
+            Data::Bill bill(990);
+            bill.setPayor(Data::Bill::PatientPayor);
+            bill.setStatus(Data::BillStatus(990, 1));
+            bill.setPatient(savedVisit().appPat());
+            Data::User doctor;
+            doctor.setId(4);
+            doctor.setLevel(Data::User::DoctorLevel);
+            bill.setDoctor(doctor);
+            bill.setBillStarted(SaveToday);
+            Data::BillRow row;
+            row.setServiceCode("7010");
+            row.setAmount(1);
+            row.setVisitID(QByteArray::number(VisitId));
+            bill.setRows({row});
+            BillBook::of(server)->put(bill);
+        });
+        auto card = l.card();
+        // The card's bill list has the bill and its row of the visit.
+        QTRY_VERIFY([] {
+            QSqlQuery query;
+            return query.exec(QStringLiteral("SELECT 1 FROM bills b JOIN bills_row r ON (b.id = r.billId) WHERE b.id = 990"))
+                && query.next();
+        }());
+        QHash<quint8, Data::DiagnoseHash> diagnoses;
+        quint32 opened = 0;
+        VisitBilling::setEditorRun([&](BillDialog *dialog) {
+            opened = dialog->bill().billId();
+            diagnoses = dialog->bill().diagnoses();
+        });
+        l.billAnswer = 0;
+        card->billing()->setVisits({storedEntry(11, 21)}, savedVisit());
+        card->billing()->continueBillCheck(false, false, -1, -1, false);
+        VisitBilling::setEditorRun(nullptr);
+        BillDialog::setPatientWaitTimeout(0);
+        QCOMPARE(opened, 990u);
+        QCOMPARE(diagnoses.value(1).keys(), QList<QByteArray>{"K02.1"});
+    }
+
     void billButtonsFollowTheirBill()
     {
         SaveLinked l;
