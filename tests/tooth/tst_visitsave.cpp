@@ -35,6 +35,7 @@
 #include "ui_toothvisitwidget.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -342,7 +343,8 @@ private slots:
     }
 
     // A visit's block offers a further tooth in the tooth's own word; a second entry of a visit
-    // that already has a general one needs a diagnosis or a tooth, and says so in that word.
+    // that already has a general one needs a diagnosis or a tooth, and says so in that word; the
+    // editor's "Saneeritud" has its hint.
     void secondEntryNeedsDiagnosisOrTooth()
     {
         SaveLinked l;
@@ -357,6 +359,8 @@ private slots:
         QCOMPARE(addTooth->text(), QStringLiteral("lisa hammas"));
         ToothVisitEditor *editor = card->visitEditor();
         card->addVisit();
+        // "Saneeritud" says when to tick it.
+        QCOMPARE(child<QLabel>(editor, "label_3")->text(), QStringLiteral("(märkida kui ravi lõpetatud)"));
         for (QToolButton *button : card->findChildren<QToolButton *>())
             if (button->objectName().startsWith(QLatin1String("toothButton_")))
                 button->setChecked(false);

@@ -162,6 +162,10 @@ ToothVisitEditor::ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu
     m_well = new QCheckBox(tr("Saneeritud"), this);
     m_well->setObjectName(QStringLiteral("visitWell"));
     top->addWidget(m_well);
+    auto *wellHint = new QLabel(tr("(märkida kui ravi lõpetatud)"), this);
+    wellHint->setObjectName(QStringLiteral("label_3"));
+    wellHint->setStyleSheet(QStringLiteral("margin-left: 2px;"));
+    top->addWidget(wellHint);
 
     auto *texts = new QGridLayout;
     layout->addLayout(texts);
