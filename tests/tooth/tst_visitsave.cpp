@@ -167,6 +167,16 @@ struct SaveLinked
         return opened;
     }
 
+    // The entries of the diary block that shows the stored entry.
+    QList<Data::ToothVisit> storedBlock(ToothDialog &card) const
+    {
+        for (ToothVisitWidget *block : card.visitWidgets()) {
+            if (block->entries().first().id() == storedId)
+                return block->entries();
+        }
+        return {};
+    }
+
     QList<Data::ToothVisit> storedEntries()
     {
         Data::ToothVisitList list;
@@ -556,11 +566,7 @@ private slots:
         SaveLinked l;
         auto card = l.card();
         ToothVisitEditor *editor = card->visitEditor();
-        QList<Data::ToothVisit> open;
-        for (ToothVisitWidget *block : card->visitWidgets()) {
-            if (block->entries().first().id() == l.storedId)
-                open = block->entries();
-        }
+        const QList<Data::ToothVisit> open = l.storedBlock(*card);
         QCOMPARE(open.size(), 1);
         card->visitChangeClicked(open);
         QCOMPARE(editor->picker()->codes().value(1).size(), 1);
@@ -670,11 +676,7 @@ private slots:
     {
         SaveLinked l;
         auto card = l.card();
-        QList<Data::ToothVisit> open;
-        for (ToothVisitWidget *block : card->visitWidgets()) {
-            if (block->entries().first().id() == l.storedId)
-                open = block->entries();
-        }
+        const QList<Data::ToothVisit> open = l.storedBlock(*card);
         const int before = cachedEntries();
         QVERIFY(card->visitEditor()->visitDeleteClicked(open));
         QCOMPARE(cachedEntries(), before - 1);
@@ -829,11 +831,7 @@ private slots:
         const auto specialties = ChartSession::instance().specialtiesEnabled;
         ChartSession::instance().specialtiesEnabled = [specialtyMode] { return specialtyMode; };
         auto card = l.card();
-        QList<Data::ToothVisit> open;
-        for (ToothVisitWidget *block : card->visitWidgets()) {
-            if (block->entries().first().id() == l.storedId)
-                open = block->entries();
-        }
+        const QList<Data::ToothVisit> open = l.storedBlock(*card);
         QCOMPARE(open.size(), 1);
         card->visitChangeClicked(open);
         ToothVisitEditor *editor = card->visitEditor();
