@@ -1228,17 +1228,21 @@ void ToothDialog::openProof(quint32 proofId)
         dialog.exec();
 }
 
-QString ToothDialog::prescriptionLine(const QString &buttonName) const
+Data::RecipeList ToothDialog::storedRecipes(const QString &buttonName)
 {
     const quint32 id = VisitDiary::documentId(buttonName, QStringLiteral("recipeButton_"));
     Socket *link = Socket::instance();
     if (!link || id == 0)
-        return QString();
+        return Data::RecipeList();
     Data::Request request(Data::RecipeListType, QString());
     request.setParameter(QStringLiteral("recipeId"), id);
     const Data::Response answer = link->wait(request, 3000);
-    const Data::RecipeList found = answer.status() == Data::StatusSuccess ? answer.data().value<Data::RecipeList>()
-                                                                          : Data::RecipeList();
+    return answer.status() == Data::StatusSuccess ? answer.data().value<Data::RecipeList>() : Data::RecipeList();
+}
+
+QString ToothDialog::prescriptionLine(const QString &buttonName) const
+{
+    const Data::RecipeList found = storedRecipes(buttonName);
     if (found.size() != 1 || found.first().m_clientId != quint32(m_appoint.patientId())
         || found.first().m_recipeNumber.isEmpty())
         return QString();
@@ -1251,15 +1255,7 @@ QString ToothDialog::prescriptionLine(const QString &buttonName) const
 
 void ToothDialog::visitRecipeButtonClicked(QAbstractButton *button)
 {
-    const quint32 id = VisitDiary::documentId(button ? button->objectName() : QString(), QStringLiteral("recipeButton_"));
-    Socket *link = Socket::instance();
-    if (!link || id == 0)
-        return;
-    Data::Request request(Data::RecipeListType, QString());
-    request.setParameter(QStringLiteral("recipeId"), id);
-    const Data::Response answer = link->wait(request, 3000);
-    const Data::RecipeList found = answer.status() == Data::StatusSuccess ? answer.data().value<Data::RecipeList>()
-                                                                          : Data::RecipeList();
+    const Data::RecipeList found = storedRecipes(button ? button->objectName() : QString());
     // Nothing opens for a prescription the server does not give or of another patient.
     if (found.isEmpty() || found.first().m_clientId != quint32(m_appoint.patientId()))
         return;

@@ -28,6 +28,9 @@
 namespace Ui {
 class ToothDialog;
 }
+namespace Data {
+class RecipeList;
+}
 class ToothDialog;
 class DocumentLists;
 class QAbstractItemModel;
@@ -213,9 +216,6 @@ public slots:
     // (21 "recipeId", 59 "directiveId"), opened when it is the card's patient's.
     void visitRecipeButtonClicked(QAbstractButton *button);
     void visitDirectiveButtonClicked(QAbstractButton *button);
-    // The printout's line of the prescription a visit's button names (21 "recipeId", waited for
-    // 3000 ms); empty unless the server gives exactly one numbered prescription of the patient.
-    QString prescriptionLine(const QString &buttonName) const;
     // Opens the root-canal editor on the side menu's active tooth of the open entry, or closes it.
     void showEndoWidget();
     // The entry editor's document buttons (toothvisitdocuments.cpp): a new prescription with the
@@ -250,6 +250,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The printout's line of the prescription a visit's button names (21 "recipeId", waited for
+    // 3000 ms); empty unless the server gives exactly one numbered prescription of the patient.
+    QString prescriptionLine(const QString &buttonName) const;
+    // The prescriptions request 21 gives for the id a button's name carries (empty for none).
+    static Data::RecipeList storedRecipes(const QString &buttonName);
     void loadPatient();
     void fillVisitList();
     void showOpeningPage();
