@@ -37,12 +37,6 @@ std::function<void(BillDialog *)> &billEditorRun()
     return run;
 }
 
-int &visitReadMs()
-{
-    static int ms = 10000;
-    return ms;
-}
-
 // The position of the pressed button in the box's own order, -1 for none.
 int runBox(QMessageBox &box, const QList<QAbstractButton *> &buttons)
 {
@@ -749,11 +743,6 @@ void VisitBilling::offerInactiveVisit()
     }
 }
 
-void VisitBilling::setVisitReadTimeout(int ms)
-{
-    visitReadMs() = ms;
-}
-
 void VisitBilling::setCalendarVisitStatus(quint8 status)
 {
     if (!m_calendar || m_appoint.appId() == 0)
@@ -766,7 +755,8 @@ void VisitBilling::setCalendarVisitStatus(quint8 status)
     if (!shown && link) {
         Data::Request request(Data::ClientAppointListType, QString());
         request.setParameter(QStringLiteral("appointId"), uint(m_appoint.appId()));
-        const Data::Response answer = link->wait(request, visitReadMs());
+        // As long as the save's own read of the visit waits.
+        const Data::Response answer = link->wait(request, 10000);
         appointment = answer.status() == Data::StatusSuccess ? answer.data().value<Data::AppointList>().value(0)
                                                              : Data::Appoint();
     }

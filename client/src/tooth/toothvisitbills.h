@@ -100,8 +100,6 @@ public:
     void setCalendarVisitStatus(quint8 status);
     void setCalendar(const CardCalendar &calendar) { m_calendar = calendar; }
     const CardCalendar &calendar() const { return m_calendar; }
-    // How long the server's copy of the visit is waited for.
-    static void setVisitReadTimeout(int ms);
     void requestBillList();
     // The card's visit blocks, newest first.
     std::function<QList<ToothVisitWidget *>()> blocks;
