@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString DeskComment = QStringLiteral("Klient tuleb õhtul");
+const QString DeskComment = QStringLiteral("Klient tuleb veerand tundi hiljem");
 const QString StatusCode = QStringLiteral("5102");
 
 QJsonObject statusNamed(const QString &name)
@@ -35,7 +35,6 @@ class CardStatusWalk : public QObject
     // Where the front desk moves the visit: a quarter of an hour later, in the calendar's sight.
     QTime m_deskTime;
 
-    bool enabled(const QString &name) { return m_walk.find(statusNamed(name)).value(QLatin1String("enabled")).toBool(); }
 
     // The visit as the stand-in holds it now, read by the front desk.
     Data::Appoint stored()
@@ -72,14 +71,7 @@ private slots:
     // "Ava ravikaart aktiivsena" of the visit's menu in the doctor's calendar.
     void theCardOpensFromTheCalendar()
     {
-        const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Staatuse muutmine")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
-        const QJsonObject add = statusNamed(QStringLiteral("visitAddButton"));
-        QVERIFY(m_walk.click({{QStringLiteral("tip"), QStringLiteral("Klient: ") + m_patient}}, 3));
-        QVERIFY(m_walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), QStringLiteral("Ava ravikaart aktiivsena")}}));
-        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(yes).value(QLatin1String("found")).toBool() || m_walk.find(add).value(QLatin1String("found")).toBool(); }));
-        if (m_walk.find(yes).value(QLatin1String("found")).toBool())
-            QVERIFY(m_walk.click(yes));
-        QVERIFY(m_walk.waitUntil([&] { return enabled(QStringLiteral("visitAddButton")); }));
+        QVERIFY(openVisitCard(m_walk, m_patient, QStringLiteral("Ava ravikaart aktiivsena")));
     }
 
     // The front desk moves the visit a quarter of an hour later with a comment; the doctor's
