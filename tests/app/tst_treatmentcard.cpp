@@ -10,13 +10,18 @@
 
 #include "client/src/app/mainwindow.h"
 #include "client/src/calendar/appointdialog.h"
+#include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarmodel.h"
 #include "client/src/chart/chartbase.h"
 #include "client/src/chart/graphicstoothitem.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/chart/toothmenu.h"
 #include "client/src/chart/toothstatusview.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisitbills.h"
+#include "data/records/bill.h"
+#include "data/records/billstatus.h"
 #include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
@@ -61,6 +66,7 @@ private slots:
     void savedCrownIsDrawnAndFilled();
     void sideMenuFieldsComeBackFromTheServer();
     void visitDialogOpensTheActiveVisitsCard();
+    void billStatusGoesOutOnTheCalendarsVisit();
 
 private:
     // The visit's card, shown and active, on its diary.
@@ -581,6 +587,46 @@ void TestTreatmentCard::visitDialogOpensTheActiveVisitsCard()
     QVERIFY(after->editModeEnabled());
     QVERIFY(after->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->isEnabled());
     dispose(after);
+}
+
+// A card opened from the calendar sets its visit's status after a bill on the visit as the
+// calendar shows it now (here with a comment another workstation gave it since); a card opened
+// without the calendar sets none.
+void TestTreatmentCard::billStatusGoesOutOnTheCalendarsVisit()
+{
+    CalendarModel *model = (*m_run)->sessionWindow()->form()->calendar->calendarModel();
+    QVERIFY(model);
+    const auto cellOfVisit = [model, this] {
+        const QHash<QModelIndex, Data::Appoint> shown = model->appoints();
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            if (it.value().appId() == m_visit.appId())
+                return it.key();
+        return QModelIndex();
+    };
+    QTRY_VERIFY(cellOfVisit().isValid());
+    Data::Appoint shown = model->appoints().value(cellOfVisit());
+    shown.setAppComment(QStringLiteral("Toodi kalendris edasi"));
+    model->updateApp(shown, cellOfVisit());
+    const auto stored = [this] {
+        Data::Appoint visit;
+        m_server->run([&visit, this](DevServer &, Store &store) { visit = storedAppointment(store, m_visit.appId()); });
+        return visit;
+    };
+    QPointer<ToothDialog> card = qobject_cast<ToothDialog *>(AppointHooks::installed().openToothDialog(m_visit));
+    QVERIFY(card);
+    QVERIFY(bool(card->billing()->calendar()));
+    Data::Bill open(4711);
+    open.setStatus(Data::BillStatus(4711, 1));
+    card->billing()->updateCalendarFromBill(open);
+    QTRY_COMPARE(int(stored().appStatusId()), 3);
+    QCOMPARE(stored().appComment(), QStringLiteral("Toodi kalendris edasi"));
+    QCOMPARE(int(model->appoints().value(cellOfVisit()).appStatusId()), 3);
+    dispose(card);
+
+    QPointer<ToothDialog> alone = openToothDialog(m_visit);
+    QVERIFY(alone);
+    QVERIFY(!alone->billing()->calendar());
+    dispose(alone);
 }
 
 // The test makes the one application object itself.

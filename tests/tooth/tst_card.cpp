@@ -55,6 +55,10 @@
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/support/linkfixture.h"
+#include "data/core/blob.h"
+#include "tests/support/pdfreader.h"
+#include "client/src/kit/modaldialogs.h"
+#include "client/src/print/print.h"
 #include "ui_toothdialog.h"
 #include "ui_toothvisitwidget.h"
 
@@ -916,6 +920,157 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         ToothDialog::setPrintChooserRun({});
         ChartSession::instance().print = {};
         delete card;
+    }
+
+    // The printout of the diary against the pages chosen for it, read back from the paper: each
+    // sub-page of the visits ticked and unticked; the clinic's note (plain lines or an editor's
+    // HTML) as plain text after the comment; a visit's prescription once in each of its entries;
+    // a block of grouped entries as its first entry with all its teeth.
+    void printedVisitsFollowTheChosenPages_data()
+    {
+        QTest::addColumn<int>("unticked");
+        QTest::addColumn<QString>("clinicNote");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("notPrinted");
+        const QString lines = QStringLiteral("Esimene rida\nTeine rida");
+        const QStringList all{"KOMMENTAAR", "Esimene rida", "Teine rida", "Komposiit", "ANAMNEES", "OBJEKTIIVNE"};
+        const auto without = [&all](const QStringList &gone) {
+            QStringList kept = all;
+            for (const QString &text : gone)
+                kept.removeAll(text);
+            return kept;
+        };
+        QTest::newRow("every page") << 0 << lines << all << QStringList();
+        QTest::newRow("6 materials unticked") << 6 << lines << without({"Komposiit"}) << QStringList{"Komposiit"};
+        QTest::newRow("7 notes unticked") << 7 << lines << without({"KOMMENTAAR"}) << QStringList{"KOMMENTAAR"};
+        QTest::newRow("12 clinic notes unticked")
+            << 12 << lines << without({"Esimene rida", "Teine rida"}) << QStringList{"Esimene rida", "Teine rida"};
+        QTest::newRow("13 anamnesis unticked") << 13 << lines << without({"ANAMNEES"}) << QStringList{"ANAMNEES"};
+        QTest::newRow("14 objective findings unticked")
+            << 14 << lines << without({"OBJEKTIIVNE"}) << QStringList{"OBJEKTIIVNE"};
+        QTest::newRow("clinic note of the editor")
+            << 0
+            << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\"><html><head><meta name=\"qrichtext\" "
+                              "content=\"1\" /></head><body><p>Kliiniku <b>tähelepanek</b></p></body></html>")
+            << QStringList{"KOMMENTAAR", "Kliiniku tähelepanek"} << QStringList{"DOCTYPE", "qrichtext", "<b>"};
+    }
+    void printedVisitsFollowTheChosenPages()
+    {
+        QFETCH(int, unticked);
+        QFETCH(QString, clinicNote);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, notPrinted);
+        Linked f;
+        quint32 recipeId = 0;
+        f.link.server->run([&](DevServer &server, Store &store) {
+            installPrescriptions(server);
+            QSqlQuery query(store.database());
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO prescriptions (patientId, record) VALUES (1, '')")));
+            Data::Recipe recipe;
+            recipe.m_recipeId = query.lastInsertId().toUInt();
+            recipe.m_clientId = 1;
+            recipe.m_recipeNumber = "1012000077";
+            recipe.m_createdTime = QDateTime(Today, QTime(9, 15));
+            recipe.m_discountCode = 50;
+            recipe.m_drug.setDrugName(QStringLiteral("Amoksitsilliin"));
+            recipe.m_drug.setATCamount("500mg");
+            query.prepare(QStringLiteral("UPDATE prescriptions SET record = ? WHERE id = ?"));
+            query.addBindValue(QJsonDocument(recipe.toJson().toObject()).toJson(QJsonDocument::Compact));
+            query.addBindValue(recipe.m_recipeId);
+            QVERIFY(query.exec());
+            recipeId = recipe.m_recipeId;
+        });
+        QVERIFY(recipeId != 0);
+        const auto specialties = ChartSession::instance().specialtiesEnabled;
+        ChartSession::instance().specialtiesEnabled = [] { return true; };
+        auto card = std::make_unique<ToothDialog>(appointOf(1, 777));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        Data::Recipe listed;
+        listed.m_recipeId = recipeId;
+        listed.m_appointId = 901;
+        listed.m_clientId = 1;
+        CreateTables::createRecipeList(appointOf(1, 777), Data::Response(Data::RecipeListType,
+                                                                         QVariant::fromValue(Data::RecipeList{listed}), QString()));
+        // Visit 901: two entries of one diagnosis and work (one block of teeth 16 and 17), and
+        // an entry of another diagnosis in a block of its own.
+        Data::ToothVisitList history;
+        const auto add = [&](int id, quint8 tooth, const QByteArray &diagnosis, const QString &comment) {
+            Data::ToothVisit entry;
+            entry.setAppoint(appointOf(1, 901));
+            entry.setId(id);
+            entry.setCreatedBy(4);
+            entry.addTooth(tooth);
+            entry.setRhkCode(diagnosis);
+            entry.addHKCode(1, "7010", QStringLiteral("Plomm"));
+            entry.addMaterial(1, "M1", QStringLiteral("Komposiit"), 1);
+            entry.setComment(comment);
+            entry.setCommentC(clinicNote);
+            entry.setBlob(Data::Blob("visitAnamnesisText", "plain", QStringLiteral("ANAMNEES")));
+            entry.setBlob(Data::Blob("visitObjectiveText", "plain", QStringLiteral("OBJEKTIIVNE")));
+            history << entry;
+        };
+        add(9011, 16, "K02.1", QStringLiteral("KOMMENTAAR"));
+        add(9012, 17, "K02.1", QStringLiteral("KOMMENTAAR"));
+        add(9013, 26, "K04.0", QStringLiteral("KOMMENTAAR"));
+        card->form()->toothToolBox->setCurrentIndex(2);
+        card->setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+
+        Print print;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("visiidid.pdf"));
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [&pdf](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
+        ModalDialogs::install(handlers);
+        Data::ToothVisitList handed;
+        ChartSession::instance().print = [&](int type, const QVariant &data, int) {
+            handed = data.toMap().value(QStringLiteral("visits")).value<Data::ToothVisitList>();
+            print.print(type, data, Print::PdfFile);
+        };
+        QList<int> offered;
+        ToothDialog::setPrintChooserRun([&](ToothPrintDialog *chooser) {
+            for (QAbstractButton *button : chooser->options()->buttons()) {
+                offered << chooser->options()->id(button);
+                button->setChecked(chooser->options()->id(button) != unticked);
+            }
+            for (QAbstractButton *button : chooser->buttons())
+                if (button->text() == QStringLiteral("Prindi"))
+                    button->click();
+        });
+        const int asked = f.link.server->requests(Data::RecipeListType).size();
+        card->printCard(0);
+        ToothDialog::setPrintChooserRun({});
+        ChartSession::instance().print = {};
+        ChartSession::instance().specialtiesEnabled = specialties;
+        ModalDialogs::install(ModalDialogs::Handlers());
+        for (int page : {5, 6, 7, 12, 13, 14})
+            QVERIFY2(offered.contains(page), qPrintable(QString::number(page)));
+        // The block of two teeth is one entry.
+        QCOMPARE(handed.size(), 2);
+        QCOMPARE(handed.first().toothListText(), QStringLiteral("16,17"));
+        QCOMPARE(f.link.server->requests(Data::RecipeListType).size(), asked + 1);
+        QCOMPARE(f.link.server->requests(Data::RecipeListType).last().parameter(QStringLiteral("recipeId")).toUInt(), recipeId);
+
+        const PdfReader paper = PdfReader::fromFile(pdf);
+        QVERIFY(paper.isValid());
+        QString text;
+        QStringList lines;
+        for (int page = 0; page < paper.pageCount(); ++page) {
+            text += paper.text(page) + QLatin1Char(' ');
+            lines << paper.lines(page);
+        }
+        for (const QString &expected : printed)
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in: ") + text));
+        for (const QString &gone : notPrinted)
+            QVERIFY2(!text.contains(gone), qPrintable(gone + QStringLiteral(" printed in: ") + text));
+        // The clinic's two lines are two lines of their own on the paper.
+        if (printed.contains(QStringLiteral("Teine rida"))) {
+            QVERIFY(lines.contains(QStringLiteral("Esimene rida")));
+            QVERIFY(lines.contains(QStringLiteral("Teine rida")));
+        }
+        QVERIFY(text.contains(QStringLiteral("16,17")));
+        const QString prescription = QStringLiteral("Väljastatud retsept nr: 1012000077, kuupäev: 10.03.2026, ravim: "
+                                                    "Amoksitsilliin, toimeaine kogus: 500mg, soodustus: 50%");
+        QCOMPARE(text.count(prescription), 2);
     }
 
     // Enter in a measurement field of the side menu ends that field's input; the card's default
@@ -2405,6 +2560,57 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QTRY_VERIFY(box->isChecked());
     }
 
+    // Answers ticked while an earlier status (yesterday's) is changed are filed under that
+    // status's visit, where the card reads them when the status is shown, and come back with it;
+    // the card's own visit keeps none of them.
+    void aChangedStatusKeepsItsOwnAnswers()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        addAction(1, 700, QDateTime(Today.addDays(-1), QTime(8, 0)), 1, 9, 14, 1, 0, 1);
+        card.form()->toothToolBox->setCurrentIndex(1);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        // The saved status installs a new date list: the row is looked up in the one shown.
+        const auto yesterdays = [&card] {
+            QAbstractItemModel *dates = card.form()->statusListWidget->model();
+            for (int row = 0; row < dates->rowCount(); ++row)
+                if (dates->index(row, 4).data(Qt::EditRole).toUInt() == 700)
+                    return dates->index(row, 0);
+            return QModelIndex();
+        };
+        QVERIFY(yesterdays().isValid());
+        card.selectStatusDate(yesterdays());
+        QVERIFY(card.form()->statusChangeButton->isEnabled());
+        card.form()->statusChangeButton->click();
+        QVERIFY(card.statusOpen());
+        auto *box = card.findChild<QWidget *>(QStringLiteral("pageQuestions1"))->findChild<QCheckBox *>(QStringLiteral("a_1_1_8"));
+        QVERIFY(box);
+        if (!box->isChecked())
+            box->click();
+        card.form()->statusChangeButton->click();
+        QTRY_VERIFY(!card.statusOpen());
+        QTRY_COMPARE(f.link.server->pushedRecords(Data::QuestionType).size(), 1);
+        const Data::QuestionList sent = f.link.server->pushedRecords(Data::QuestionType).first().data().value<Data::QuestionList>();
+        QCOMPARE(quint32(sent.appointId()), 700u);
+        QCOMPARE(quint32(sent.patientId()), 1u);
+        QList<quint32> filed;
+        f.link.server->run([&filed](DevServer &, Store &store) {
+            QSqlQuery query(store.database());
+            query.exec(QStringLiteral("SELECT appointId FROM questionnaires WHERE patientId = 1"));
+            while (query.next())
+                filed << query.value(0).toUInt();
+        });
+        QCOMPARE(filed, QList<quint32>{700});
+        // Shown again, the status asks for its own answers and gets them back.
+        const int asked = f.link.server->requests(Data::QuestionType).size();
+        QVERIFY(yesterdays().isValid());
+        card.selectStatusDate(yesterdays());
+        QTRY_VERIFY(f.link.server->requests(Data::QuestionType).size() > asked);
+        QCOMPARE(f.link.server->requests(Data::QuestionType).last().parameter(QStringLiteral("appId")).toUInt(), 700u);
+        QTRY_VERIFY(box->isChecked());
+    }
+
     void anamnesisSummaryNamesTickedComplaints()
     {
         Linked f;
@@ -2463,6 +2669,21 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY(!card.statusOpen());
         for (int page = 0; page < views->count(); ++page)
             QVERIFY(views->isItemEnabled(page));
+    }
+
+    // The card's own buttons in the words the clinic knows them by.
+    void cardButtonsInTheirWords()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        Ui::ToothDialog *ui = card.form();
+        QCOMPARE(ui->tableExpandButton->text(), QStringLiteral("Staatus"));
+        QCOMPARE(ui->tableExpandButton->toolTip(), QStringLiteral("Näita/Peida hambakaart"));
+        QCOMPARE(ui->buttonPrintVisit->text(), QStringLiteral("Ravikaardi\nprintimine"));
+        QCOMPARE(ui->buttonPrintVisit->toolTip(), QStringLiteral("Prindi"));
+        QCOMPARE(ui->buttonDigilugu->text(), QStringLiteral("Digilugu \npäring"));
+        QCOMPARE(ui->billAddButton->text(), QStringLiteral("UUS arve"));
     }
 
     // The status buttons name what they do with their pictures: a new status is added or the

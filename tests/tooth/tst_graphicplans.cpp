@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeView>
+#include <QGroupBox>
 #include <QtTest>
 
 namespace {
@@ -354,7 +355,10 @@ private slots:
         rightClick(second);
         QCOMPARE(view.visits().at(1).toothList(), QList<quint8>{16});
         TreatmentVisitView::setDialogRun([](QDialog *dialog) {
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Vuzuve"));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Hambad"));
+            auto *teeth = dialog->findChild<QGroupBox *>(QStringLiteral("TeethWidget"));
+            QVERIFY(teeth);
+            QCOMPARE(teeth->title(), QStringLiteral("Valige hambad"));
             const auto buttons = dialog->findChildren<QAbstractButton *>();
             for (QAbstractButton *button : buttons) {
                 if (button->text() == QLatin1String("16"))

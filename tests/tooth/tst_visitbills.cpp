@@ -144,6 +144,9 @@ private slots:
         f.adultBenefit = true;
         f.ravi = 120;
         QTest::newRow("c adult benefit") << f << 'c' << QString() << "Täiskasvanute hambaravihüvitise" << false;
+        f.age = 255;
+        QTest::newRow("c adult benefit, age unknown") << f << 'c' << QString() << "Täiskasvanute hambaravihüvitise" << false;
+        f.age = 45;
         f.ravi = 0;
         QTest::newRow("c no benefit left") << f << 'h' << QString() << QString() << false;
         f.type = 35;
@@ -283,7 +286,22 @@ private slots:
         QCOMPARE(sales.rows().first().amount(), 2.0);
         QCOMPARE(sales.rows().first().visitID(), QByteArray("23"));
         QCOMPARE(sales.rows().first().toothFormula(), QByteArray("16,17"));
-        f.host.setFirm("Settings/visitQuantity", true);
+        // The merged row keeps its place among the others.
+        BillsRowModel placeFund(billedVisit(), 5, Data::Bill::FundBill, {}, false);
+        BillsRowModel placeSales(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
+        billing.setVisits({entry(23, 16, {"5200", "C100"}), entry(23, 17, {"5200"})}, billedVisit());
+        billing.addBillRows(&placeFund, &placeSales, false, -1, -1);
+        QCOMPARE(codesOf(placeSales), (QStringList{"5200", "C100"}));
+        QCOMPARE(placeSales.rows().first().amount(), 2.0);
+        // The user who keeps the quantity of a code already billed: the first entry's.
+        f.host.setUserSetting("Settings/visitQuantity", true);
+        BillsRowModel keptFund(billedVisit(), 5, Data::Bill::FundBill, {}, false);
+        BillsRowModel keptSales(billedVisit(), 5, Data::Bill::SalesBill, {}, true);
+        billing.setVisits({entry(23, 16, {"5200"}), entry(23, 17, {"5200"})}, billedVisit());
+        billing.addBillRows(&keptFund, &keptSales, false, -1, -1);
+        QCOMPARE(codesOf(keptSales), QStringList{"5200"});
+        QCOMPARE(keptSales.rows().first().amount(), 1.0);
+        QCOMPARE(keptSales.rows().first().toothFormula(), QByteArray("16,17"));
 
         // Clinic services billed to the Fund under their linked Fund codes.
         f.host.setFirm("Bills/visitHKCash", true);
@@ -293,6 +311,44 @@ private slots:
         billing.addBillRows(&cashFund, &cashSales, true, -1, -1);
         QCOMPARE(codesOf(cashFund), QStringList{"7010"});
         QCOMPARE(cashFund.rows().first().parameters().value(QStringLiteral("cashCode")), QStringLiteral("C100"));
+    }
+
+    // A stored bill opened to take the visit's rows, holding no diagnosis, takes the entries'
+    // codes (a custom one left out, each once, an empty one as a code); one with a diagnosis
+    // keeps its own.
+    void loadedBillWithoutDiagnosesTakesTheEntries()
+    {
+        BillsFixture f;
+        VisitBilling billing(&f.card, billedVisit(), nullptr, [] { return QString(); });
+        QList<Data::ToothVisit> visits;
+        for (const QByteArray &code : {QByteArray("K02.1"), QByteArray("CUSTOM"), QByteArray("K02.1"), QByteArray("K04.0"),
+                                       QByteArray()}) {
+            Data::ToothVisit e = entry(23, 16, {"7010"});
+            e.setRhkCode(code);
+            visits << e;
+        }
+        billing.setVisits(visits, billedVisit());
+        Data::Bill empty(5);
+        billing.fillBillDiagnoses(empty);
+        QCOMPARE(empty.diagnoses().size(), 3);
+        QCOMPARE(empty.diagnosis(1).keys(), QList<QByteArray>{"K02.1"});
+        QCOMPARE(empty.diagnosis(1).value("K02.1"), QByteArray("-"));
+        QCOMPARE(empty.diagnosis(2).keys(), QList<QByteArray>{"K04.0"});
+        QCOMPARE(empty.diagnosis(3).keys(), QList<QByteArray>{QByteArray()});
+
+        Data::Bill diagnosed(6);
+        Data::DiagnoseHash own;
+        own.insert("K05.1", "Igemepõletik");
+        diagnosed.setDiagnoses({{quint8(2), own}});
+        billing.fillBillDiagnoses(diagnosed);
+        QCOMPARE(diagnosed.diagnoses().size(), 1);
+        QCOMPARE(diagnosed.diagnosis(2).value("K05.1"), QByteArray("Igemepõletik"));
+
+        // No entry: one empty diagnosis.
+        billing.setVisits({}, billedVisit());
+        Data::Bill none(7);
+        billing.fillBillDiagnoses(none);
+        QCOMPARE(none.diagnosis(1).keys(), QList<QByteArray>{QByteArray()});
     }
 
     void addedCodesOfSalesBills()

@@ -9,6 +9,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/chart/chartbase.h"
+#include "client/src/chart/chartsession.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/toothvisitbills.h"
@@ -34,6 +35,8 @@
 #include "ui_toothvisitwidget.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -164,6 +167,16 @@ struct SaveLinked
         return opened;
     }
 
+    // The entries of the diary block that shows the stored entry.
+    QList<Data::ToothVisit> storedBlock(ToothDialog &card) const
+    {
+        for (ToothVisitWidget *block : card.visitWidgets()) {
+            if (block->entries().first().id() == storedId)
+                return block->entries();
+        }
+        return {};
+    }
+
     QList<Data::ToothVisit> storedEntries()
     {
         Data::ToothVisitList list;
@@ -242,6 +255,50 @@ QStringList wire(DevServerThread &server, int from, const QList<int> &types)
     return seen;
 }
 
+// A calendar beside the card: it shows the visit as `shown` holds it (not at all while its id is
+// 0) and keeps what the card put in its cell.
+struct CalendarBeside
+{
+    Data::Appoint shown;
+    QList<Data::Appoint> cells;
+    CardCalendar seam()
+    {
+        CardCalendar calendar;
+        calendar.visit = [this](const Data::Appoint &visit) {
+            return shown.appId() != 0 && shown.appId() == visit.appId() ? shown : Data::Appoint();
+        };
+        calendar.show = [this](const Data::Appoint &visit) { cells << visit; };
+        return calendar;
+    }
+};
+
+// The card's visit as another workstation's calendar left it while the card was open: moved to
+// 11:15 with a comment of its own, in that status; stored at the stand-in.
+Data::Appoint changeInCalendar(SaveLinked &l, quint8 status)
+{
+    Data::Appoint moved = savedVisit();
+    moved.setAppStart(QTime(11, 15));
+    moved.setAppLength(3);
+    moved.setAppComment(QStringLiteral("Toodi edasi"));
+    moved.setAppStatusId(status);
+    l.link.server->run([&](DevServer &, Store &store) { storeAppointment(store, moved); });
+    return moved;
+}
+
+Data::Appoint visitAtTheServer(SaveLinked &l)
+{
+    Data::Appoint stored;
+    l.link.server->run([&](DevServer &, Store &store) { stored = storedAppointment(store, VisitId); });
+    return stored;
+}
+
+Data::Bill openBillOfTheVisit()
+{
+    Data::Bill bill(4711);
+    bill.setStatus(Data::BillStatus(4711, 1));
+    return bill;
+}
+
 } // namespace
 
 class TestVisitSave : public QObject
@@ -292,6 +349,39 @@ private slots:
         QVERIFY(!editor->saveVisitList());
         QCOMPARE(comment->toPlainText(), QStringLiteral("Valu  kadus"));
         QCOMPARE(l.notifier.texts.last(), QStringLiteral("Palun kontrollige visiidi profiili või ravitüüpi!"));
+        QVERIFY(l.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
+    }
+
+    // A visit's block offers a further tooth in the tooth's own word; a second entry of a visit
+    // that already has a general one needs a diagnosis or a tooth, and says so in that word; the
+    // editor's "Saneeritud" has its hint.
+    void secondEntryNeedsDiagnosisOrTooth()
+    {
+        SaveLinked l;
+        l.link.server->run([](DevServer &, Store &store) {
+            Data::ToothVisit general = storedEntry(0, 0);
+            general.setRhkCode("CUSTOM");
+            addToothEntry(store, general);
+        });
+        auto card = l.card();
+        auto *addTooth = card->findChild<QPushButton *>(QStringLiteral("visitAddButton_%1").arg(VisitId));
+        QVERIFY(addTooth);
+        QCOMPARE(addTooth->text(), QStringLiteral("lisa hammas"));
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        // "Saneeritud" says when to tick it.
+        QCOMPARE(child<QLabel>(editor, "label_3")->text(), QStringLiteral("(märkida kui ravi lõpetatud)"));
+        for (QToolButton *button : card->findChildren<QToolButton *>())
+            if (button->objectName().startsWith(QLatin1String("toothButton_")))
+                button->setChecked(false);
+        auto *diagnosis = card->findChild<QWidget *>(QStringLiteral("visitDiagnoseEdit"));
+        if (auto *line = qobject_cast<QLineEdit *>(diagnosis))
+            line->clear();
+        else if (auto *combo = qobject_cast<QComboBox *>(diagnosis))
+            combo->setCurrentIndex(-1);
+        child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Konsultatsioon"));
+        QVERIFY(!editor->saveVisitList());
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Diagnoos ja hammas valimata"));
         QVERIFY(l.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
     }
 
@@ -476,11 +566,7 @@ private slots:
         SaveLinked l;
         auto card = l.card();
         ToothVisitEditor *editor = card->visitEditor();
-        QList<Data::ToothVisit> open;
-        for (ToothVisitWidget *block : card->visitWidgets()) {
-            if (block->entries().first().id() == l.storedId)
-                open = block->entries();
-        }
+        const QList<Data::ToothVisit> open = l.storedBlock(*card);
         QCOMPARE(open.size(), 1);
         card->visitChangeClicked(open);
         QCOMPARE(editor->picker()->codes().value(1).size(), 1);
@@ -590,11 +676,7 @@ private slots:
     {
         SaveLinked l;
         auto card = l.card();
-        QList<Data::ToothVisit> open;
-        for (ToothVisitWidget *block : card->visitWidgets()) {
-            if (block->entries().first().id() == l.storedId)
-                open = block->entries();
-        }
+        const QList<Data::ToothVisit> open = l.storedBlock(*card);
         const int before = cachedEntries();
         QVERIFY(card->visitEditor()->visitDeleteClicked(open));
         QCOMPARE(cachedEntries(), before - 1);
@@ -615,38 +697,164 @@ private slots:
         QCOMPARE(l.storedEntries().size(), 1);
     }
 
-    // No bill wanted and no bill of the day: the visit may become inactive in the calendar.
+    // No bill wanted and no bill of the day: the visit may become inactive in the calendar. It
+    // goes out as the calendar shows it (a change made there stays), never over status 7; a card
+    // without a calendar asks but changes nothing.
     void inactiveVisitWithoutBill()
     {
         SaveLinked l;
-        // The card closes itself after the answer.
-        QPointer<ToothDialog> card = l.card().release();
+        l.link.server->run([](DevServer &server, Store &) { installAppointments(server); });
         l.link.host.serverValues.insert("Bills/notActive", true);
         l.billAnswer = 0;
+        // The card closes itself after the answer.
+        QPointer<ToothDialog> card = l.card().release();
+        CalendarBeside calendar;
+        card->setCalendar(calendar.seam());
+        calendar.shown = changeInCalendar(l, 3);
+        const int pushes = l.link.server->pushedRecords(Data::AppointType).size();
         card->billing()->setVisits({storedEntry(11, 21)}, savedVisit());
         card->billing()->offerInactiveVisit();
         QTRY_VERIFY(card.isNull());
         QCOMPARE(l.billQuestions, QStringList{"Kas muudame kalendris visiidi mitteaktiivseks?"});
-        QVERIFY(LinkFixture::waitFor([&] { return !l.link.server->pushedRecords(Data::AppointType).isEmpty(); }));
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::AppointType).size() > pushes; }));
         const Data::Appoint pushed = l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>();
         QCOMPARE(pushed.appId(), VisitId);
         QCOMPARE(int(pushed.appStatusId()), 1);
         QCOMPARE(pushed.action(), 5);
         QCOMPARE(int(pushed.changedBy()), 4);
-        // A visit of status 7 is never changed.
-        auto closed = std::make_unique<ToothDialog>([] {
-            Data::Appoint done = savedVisit();
-            done.setAppStatusId(7);
-            return done;
-        }());
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        const Data::Appoint stored = visitAtTheServer(l);
+        QCOMPARE(int(stored.appStatusId()), 1);
+        QCOMPARE(stored.appStart(), QTime(11, 15));
+        QCOMPARE(stored.appComment(), QStringLiteral("Toodi edasi"));
+        QCOMPARE(calendar.cells.size(), 1);
+        QCOMPARE(int(calendar.cells.first().appStatusId()), 1);
+
+        // A visit the calendar shows in status 7 is never changed.
+        ToothDialog closed(savedVisit());
+        CalendarBeside finished;
+        closed.setCalendar(finished.seam());
+        finished.shown = changeInCalendar(l, 7);
+        const int before = l.link.server->pushedRecords(Data::AppointType).size();
+        closed.billing()->setCalendarVisitStatus(5);
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), before);
+        QCOMPARE(int(visitAtTheServer(l).appStatusId()), 7);
+        QVERIFY(finished.cells.isEmpty());
+
+        // Without a calendar the question is asked, and nothing changes; the card stays.
+        changeInCalendar(l, 3);
+        l.billQuestions.clear();
+        ToothDialog alone(savedVisit());
+        alone.show();
+        alone.billing()->setVisits({storedEntry(11, 21)}, savedVisit());
+        alone.billing()->offerInactiveVisit();
+        QCOMPARE(l.billQuestions, QStringList{"Kas muudame kalendris visiidi mitteaktiivseks?"});
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), before);
+        QCOMPARE(int(visitAtTheServer(l).appStatusId()), 3);
+        QVERIFY(alone.isVisible());
+    }
+
+    // A bill made on the card sets its visit's status: on the visit as it is now, as the calendar
+    // beside the card shows it or, when that shows another day, as the server holds it; never
+    // over status 7, and not at all from a card without a calendar.
+    void statusAfterABill_data()
+    {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<int>("calendarStatus");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("calendar moved the visit") << "shows it" << 2 << true;
+        QTest::newRow("calendar set status 7") << "shows it" << 7 << false;
+        QTest::newRow("calendar on another day") << "another day" << 2 << true;
+        QTest::newRow("another day, status 7") << "another day" << 7 << false;
+        QTest::newRow("no calendar") << "none" << 2 << false;
+    }
+    void statusAfterABill()
+    {
+        QFETCH(QString, calendar);
+        QFETCH(int, calendarStatus);
+        QFETCH(bool, sent);
+        SaveLinked l;
+        l.link.server->run([](DevServer &server, Store &) { installAppointments(server); });
+        ToothDialog card(savedVisit());
+        CalendarBeside beside;
+        if (calendar != QLatin1String("none"))
+            card.setCalendar(beside.seam());
+        const Data::Appoint moved = changeInCalendar(l, quint8(calendarStatus));
+        if (calendar == QLatin1String("shows it"))
+            beside.shown = moved;
         const int pushes = l.link.server->pushedRecords(Data::AppointType).size();
-        closed->billing()->setCalendarVisitStatus(5);
-        // A later push of another card arrives alone.
-        ToothDialog open(savedVisit());
-        open.billing()->setCalendarVisitStatus(3);
-        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::AppointType).size() > pushes; }));
-        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), pushes + 1);
-        QCOMPARE(int(l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>().appStatusId()), 3);
+        card.billing()->updateCalendarFromBill(openBillOfTheVisit());
+        QVERIFY(LinkFixture::roundTrip(l.link.socket.get()));
+        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), pushes + (sent ? 1 : 0));
+        const Data::Appoint stored = visitAtTheServer(l);
+        QCOMPARE(int(stored.appStatusId()), sent ? 3 : calendarStatus);
+        QCOMPARE(stored.appStart(), QTime(11, 15));
+        QCOMPARE(int(stored.appLength()), 3);
+        QCOMPARE(stored.appComment(), QStringLiteral("Toodi edasi"));
+        QCOMPARE(stored.appDoc(), quint16(4));
+        QCOMPARE(beside.cells.size(), sent && calendar == QLatin1String("shows it") ? 1 : 0);
+    }
+
+    // The e-health document kind of a saved entry follows its creator: "0" for a specialist of
+    // the chart's kind or a creator who is no doctor, "2" for any other doctor and in the
+    // specialist mode.
+    void documentKindOfTheEntry_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("speciality");
+        QTest::addColumn<bool>("specialtyMode");
+        QTest::addColumn<QString>("edocType");
+        QTest::newRow("general dentist") << int(Data::User::DoctorLevel) << "E300" << false << "2";
+        QTest::newRow("doctor without speciality") << int(Data::User::DoctorLevel) << "" << false << "2";
+        QTest::newRow("orthodontist") << int(Data::User::DoctorLevel) << "E450" << false << "0";
+        QTest::newRow("periodontist") << int(Data::User::DoctorLevel) << "E430" << false << "0";
+        QTest::newRow("reception") << int(Data::User::ReceptionLevel) << "" << false << "0";
+        QTest::newRow("orthodontist, specialist mode") << int(Data::User::DoctorLevel) << "E450" << true << "2";
+    }
+    void documentKindOfTheEntry()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, speciality);
+        QFETCH(bool, specialtyMode);
+        QFETCH(QString, edocType);
+        SaveLinked l;
+        Data::User creator;
+        creator.setId(4);
+        creator.setLevel(level);
+        creator.setFirstName(QStringLiteral("Juhan"));
+        creator.setParam(QStringLiteral("profile"), QStringLiteral("A1,A36,V99"));
+        if (!speciality.isEmpty())
+            creator.setParam(QStringLiteral("speciality"), speciality);
+        l.model->doctorListModel()->setUsers({creator});
+        const auto specialties = ChartSession::instance().specialtiesEnabled;
+        ChartSession::instance().specialtiesEnabled = [specialtyMode] { return specialtyMode; };
+        auto card = l.card();
+        const QList<Data::ToothVisit> open = l.storedBlock(*card);
+        QCOMPARE(open.size(), 1);
+        card->visitChangeClicked(open);
+        ToothVisitEditor *editor = card->visitEditor();
+        child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Kontroll"));
+        if (specialtyMode) {
+            // What a specialist's entry must carry besides.
+            child<QTextEdit>(editor, "visitAnamnesisText")->setPlainText(QStringLiteral("Valu"));
+            auto *statistic = card->findChild<QComboBox *>(QStringLiteral("visitDiagnoseEditAddl"));
+            QVERIFY(statistic);
+            statistic->setEditable(true);
+            statistic->setEditText(QStringLiteral("+"));
+        }
+        child<QPushButton>(editor, "visitSave")->click();
+        ChartSession::instance().specialtiesEnabled = specialties;
+        QVERIFY2(l.notifier.texts.isEmpty(), qPrintable(l.notifier.texts.join(QLatin1Char('|'))));
+        QVERIFY(LinkFixture::waitFor([&] { return !l.link.server->pushedRecords(Data::ToothVisitType).isEmpty(); }));
+        const Data::ToothVisitList pushed =
+            l.link.server->pushedRecords(Data::ToothVisitType).last().data().value<Data::ToothVisitList>();
+        QStringList kinds;
+        for (const Data::ToothVisit &entry : pushed)
+            if (!entry.deleted())
+                kinds << entry.mapValue(QStringLiteral("edocType"));
+        QCOMPARE(kinds, QStringList{edocType});
     }
 
     // The doctor's newest entry lends its diagnoses, closed up over empty ones.
@@ -800,6 +1008,53 @@ private slots:
 
     // A bill covering two visits: saved from one, both buttons show it; deleted, both go and the
     // bill list is asked for again.
+    // The visit's open sales bill, stored without a diagnosis, opened to take the visit's rows:
+    // the editor gets the bill with the entries' diagnosis.
+    void openBillWithoutDiagnosesTakesTheEntries()
+    {
+        SaveLinked l;
+        ModelFixture::billEditorTables();
+        BillDialog::setPatientWaitTimeout(200);
+        l.link.server->run([](DevServer &server, Store &) {
+            installPatients(server);
+            Data::Bill bill(990);
+            bill.setPayor(Data::Bill::PatientPayor);
+            bill.setStatus(Data::BillStatus(990, 1));
+            bill.setPatient(savedVisit().appPat());
+            Data::User doctor;
+            doctor.setId(4);
+            doctor.setLevel(Data::User::DoctorLevel);
+            bill.setDoctor(doctor);
+            bill.setBillStarted(SaveToday);
+            Data::BillRow row;
+            row.setServiceCode("7010");
+            row.setAmount(1);
+            row.setVisitID(QByteArray::number(VisitId));
+            bill.setRows({row});
+            BillBook::of(server)->put(bill);
+        });
+        auto card = l.card();
+        // The card's bill list has the bill and its row of the visit.
+        QTRY_VERIFY([] {
+            QSqlQuery query;
+            return query.exec(QStringLiteral("SELECT 1 FROM bills b JOIN bills_row r ON (b.id = r.billId) WHERE b.id = 990"))
+                && query.next();
+        }());
+        QHash<quint8, Data::DiagnoseHash> diagnoses;
+        quint32 opened = 0;
+        VisitBilling::setEditorRun([&](BillDialog *dialog) {
+            opened = dialog->bill().billId();
+            diagnoses = dialog->bill().diagnoses();
+        });
+        l.billAnswer = 0;
+        card->billing()->setVisits({storedEntry(11, 21)}, savedVisit());
+        card->billing()->continueBillCheck(false, false, -1, -1, false);
+        VisitBilling::setEditorRun(nullptr);
+        BillDialog::setPatientWaitTimeout(0);
+        QCOMPARE(opened, 990u);
+        QCOMPARE(diagnoses.value(1).keys(), QList<QByteArray>{"K02.1"});
+    }
+
     void billButtonsFollowTheirBill()
     {
         SaveLinked l;

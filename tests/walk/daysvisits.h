@@ -2,7 +2,7 @@
 
 // The day's visits a money walk bills: booked ones of patients who owe nothing yet, each the
 // patient's only visit that the calendar shows (the demo's first four patients owe on bills of
-// their own, which the pay window would list too).
+// their own, which the pay window would list too); a visit's card opened from its menu.
 
 #include "tests/walk/walk.h"
 
@@ -68,4 +68,19 @@ inline QString openCardFromVisitMenu(Walk &walk, const QString &patient)
         return QString();
     const QString title = card();
     return walk.settledWindow(title).isEmpty() ? QString() : title;
+}
+
+// The entry of the patient's visit menu in the calendar ("Ravikaart", "Ava ravikaart aktiivsena"),
+// and the card's question whether to make a visit of another day active answered yes when it
+// asks: the card opens on the visit, ready for a new entry.
+inline bool openVisitCard(Walk &walk, const QString &patient, const QString &entry)
+{
+    const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Staatuse muutmine")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
+    const QJsonObject add{{QStringLiteral("name"), QStringLiteral("visitAddButton")}};
+    if (!openFromVisitMenu(walk, patient, entry)
+        || !walk.waitUntil([&] { return walk.find(yes).value(QLatin1String("found")).toBool() || walk.find(add).value(QLatin1String("found")).toBool(); }))
+        return false;
+    if (walk.find(yes).value(QLatin1String("found")).toBool() && !walk.click(yes))
+        return false;
+    return walk.waitUntil([&] { return walk.find(add).value(QLatin1String("enabled")).toBool(); });
 }

@@ -37,20 +37,7 @@ class DoctorWalk : public QObject
     QString valueOf(const QString &name) { return m_walk.value(doctorNamed(name)); }
     bool enabled(const QString &name) { return m_walk.find(doctorNamed(name)).value(QLatin1String("enabled")).toBool(); }
 
-    // The visit's menu entry, and the card's question whether to make a visit of another day
-    // active answered yes when it asks: the card opens on it, ready for a new entry.
-    bool openCard(const QString &entry)
-    {
-        const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Staatuse muutmine")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
-        const QJsonObject add = doctorNamed(QStringLiteral("visitAddButton"));
-        if (!m_walk.click({{QStringLiteral("tip"), QStringLiteral("Klient: ") + m_patient}}, 3)
-            || !m_walk.click({{QStringLiteral("window"), QString()}, {QStringLiteral("text"), entry}})
-            || !m_walk.waitUntil([&] { return m_walk.find(yes).value(QLatin1String("found")).toBool() || m_walk.find(add).value(QLatin1String("found")).toBool(); }))
-            return false;
-        if (m_walk.find(yes).value(QLatin1String("found")).toBool() && !m_walk.click(yes))
-            return false;
-        return m_walk.waitUntil([&] { return enabled(QStringLiteral("visitAddButton")); });
-    }
+    bool openCard(const QString &entry) { return openVisitCard(m_walk, m_patient, entry); }
 
     // A field of the diary's entry that holds the walk's note: the one whose block (a
     // ToothVisitWidget) holds that note.

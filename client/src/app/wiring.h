@@ -33,6 +33,9 @@ void mainWindow(Application &app, MainWindow &main);
 // its answers come; and the patient card's, made in its place on first use.
 DocumentsWidget *newDocumentsPanel(QWidget *parent, const Data::Appoint &visit);
 void placeDocumentsPanel(QWidget *card, const Data::Appoint &visit);
+// The treatment card as the calendar and the main window open it: beside the main window's
+// calendar, where its bill steps set the visit's status.
+QWidget *openCardBesideCalendar(const Data::Appoint &visit);
 // The payer-company editor, run modally (from a bill and from the patient card).
 void editCompanies(QWidget *parent);
 

@@ -99,7 +99,7 @@ void sessionWindow(Application &app)
         auto *reminders = qobject_cast<RemindersWidget *>(page);
         return reminders && reminders->hasReminders();
     };
-    wiring.openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };
+    wiring.openTreatmentCard = [](const Data::Appoint &appoint) { Install::openCardBesideCalendar(appoint); };
     wiring.openBillPayment = [](MainWindow *main, const Data::Appoint &appoint) { BillPayDialog::run(main, appoint, {}); };
     // The goods and sales bills of a patient chosen there: a new bill of a known kind.
     wiring.billEditor = [](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {

@@ -11,6 +11,8 @@
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/calendar/appointhooks.h"
+#include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarmodel.h"
 #include "client/src/ehealth/directivedialog.h"
 #include "client/src/ehealth/documentswidget.h"
 #include "client/src/ehealth/hkprotees.h"
@@ -19,14 +21,51 @@
 #include "client/src/tooth/digiluguwidget.h"
 #include "client/src/tooth/documentdialog.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisitbills.h"
+#include "client/src/link/socket.h"
 #include "data/records/bill.h"
 
 namespace {
 
+// The main window's calendar as a card opened from it sees it: the visit where it stands now
+// (moved or not), and its cell updated.
+QModelIndex calendarCellOf(CalendarModel *model, quint32 appId)
+{
+    if (!model || appId == 0)
+        return QModelIndex();
+    const QHash<QModelIndex, Data::Appoint> shown = model->appoints();
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        if (it.value().appId() == appId)
+            return it.key();
+    return QModelIndex();
+}
+
+CardCalendar mainCalendar()
+{
+    Application *app = Application::instance();
+    QPointer<Calendar> calendar = app && app->mainWindow() ? app->mainWindow()->findChild<Calendar *>() : nullptr;
+    if (!calendar)
+        return CardCalendar();
+    CardCalendar seen;
+    seen.visit = [calendar](const Data::Appoint &visit) {
+        CalendarModel *model = calendar ? calendar->calendarModel() : nullptr;
+        const QModelIndex cell = calendarCellOf(model, visit.appId());
+        return cell.isValid() ? model->appoints().value(cell) : Data::Appoint();
+    };
+    seen.show = [calendar](const Data::Appoint &visit) {
+        CalendarModel *model = calendar ? calendar->calendarModel() : nullptr;
+        const QModelIndex cell = calendarCellOf(model, visit.appId());
+        if (cell.isValid())
+            model->updateApp(visit, cell);
+    };
+    return seen;
+}
+
 void installCardOpeners()
 {
     AppointHooks card;
-    card.openToothDialog = [](const Data::Appoint &appoint) -> QWidget * { return openToothDialog(appoint); };
+    // The calendar opens the card: its bill steps set the visit's status there.
+    card.openToothDialog = [](const Data::Appoint &appoint) { return Install::openCardBesideCalendar(appoint); };
     card.benefitWidget = [](QWidget *parent) -> QWidget * { return new HKProtees(parent); };
     // The visit's "&Digisaatekirjade päring": the patient's digital referrals.
     card.healthRecords = [](QWidget *parent, const Data::Patient &patient) {
@@ -83,6 +122,13 @@ void installCardOpeners()
 }
 
 } // namespace
+
+QWidget *Install::openCardBesideCalendar(const Data::Appoint &visit)
+{
+    ToothDialog *opened = openToothDialog(visit);
+    opened->setCalendar(mainCalendar());
+    return opened;
+}
 
 namespace Install {
 

@@ -398,6 +398,14 @@ void BillsRowModel::appendRow(const Data::BillRow &row)
     endResetModel();
 }
 
+void BillsRowModel::replaceRow(int row, const Data::BillRow &changed)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row] = changed;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 void BillsRowModel::removeRowAt(int row)
 {
     if (row < 0 || row >= m_rows.size())

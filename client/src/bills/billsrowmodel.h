@@ -41,6 +41,8 @@ public:
     // The model over another bill's rows, as if made anew (an editor opened again on a new bill).
     void reset(const Data::Appoint &appoint, int clinicId, const Data::BillRowList &rows);
     void removeRowAt(int row);
+    // A row changed in its place (the caller runs recalcTotal).
+    void replaceRow(int row, const Data::BillRow &changed);
 
     // A row to append: the appointment's date and visit id, on a Fund bill its coefficient.
     Data::BillRow newRow() const;

@@ -6,6 +6,7 @@
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
+#include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/cardheader.h"
 #include "client/src/payments/billsdebtlistwidget.h"
@@ -64,7 +65,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
+#include <QSet>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -1225,17 +1228,34 @@ void ToothDialog::openProof(quint32 proofId)
         dialog.exec();
 }
 
-void ToothDialog::visitRecipeButtonClicked(QAbstractButton *button)
+Data::RecipeList ToothDialog::storedRecipes(const QString &buttonName)
 {
-    const quint32 id = VisitDiary::documentId(button ? button->objectName() : QString(), QStringLiteral("recipeButton_"));
+    const quint32 id = VisitDiary::documentId(buttonName, QStringLiteral("recipeButton_"));
     Socket *link = Socket::instance();
     if (!link || id == 0)
-        return;
+        return Data::RecipeList();
     Data::Request request(Data::RecipeListType, QString());
     request.setParameter(QStringLiteral("recipeId"), id);
     const Data::Response answer = link->wait(request, 3000);
-    const Data::RecipeList found = answer.status() == Data::StatusSuccess ? answer.data().value<Data::RecipeList>()
-                                                                          : Data::RecipeList();
+    return answer.status() == Data::StatusSuccess ? answer.data().value<Data::RecipeList>() : Data::RecipeList();
+}
+
+QString ToothDialog::prescriptionLine(const QString &buttonName) const
+{
+    const Data::RecipeList found = storedRecipes(buttonName);
+    if (found.size() != 1 || found.first().m_clientId != quint32(m_appoint.patientId())
+        || found.first().m_recipeNumber.isEmpty())
+        return QString();
+    const Data::Recipe &recipe = found.first();
+    const QString drug = recipe.m_drug.drugName().isEmpty() ? recipe.m_drug.ATCname() : recipe.m_drug.drugName();
+    return tr("Väljastatud retsept nr: %1, kuupäev: %2, ravim: %3, toimeaine kogus: %4, soodustus: %5%")
+        .arg(QString::fromUtf8(recipe.m_recipeNumber), recipe.m_createdTime.date().toString(QStringLiteral("dd.MM.yyyy")),
+             drug, QString::fromUtf8(recipe.m_drug.ATCamount()), QString::number(recipe.m_discountCode));
+}
+
+void ToothDialog::visitRecipeButtonClicked(QAbstractButton *button)
+{
+    const Data::RecipeList found = storedRecipes(button ? button->objectName() : QString());
     // Nothing opens for a prescription the server does not give or of another patient.
     if (found.isEmpty() || found.first().m_clientId != quint32(m_appoint.patientId()))
         return;
@@ -1634,20 +1654,53 @@ void ToothDialog::printCard(quint32 appId)
     if (chooser.isChecked(10))
         data.insert(QStringLiteral("orto"), ui->tabWidget->tabPixmap(3));
     if (chooser.isChecked(5)) {
+        const bool materials = chooser.isChecked(6);
+        const bool notes = chooser.isChecked(7);
+        const bool clinicNotes = chooser.isChecked(12);
+        const bool anamnesis = chooser.isChecked(13);
+        const bool objective = chooser.isChecked(14);
         Data::ToothVisitList entries;
+        QSet<int> prescribed;
+        // A visit's prescription button is on its first block; the line goes to every entry of the visit.
+        QHash<quint32, QString> prescriptionLines;
         for (ToothVisitWidget *block : blocks) {
+            const quint32 visitId = block->entries().value(0).appoint().appId();
+            if (appId != 0 && visitId != appId)
+                continue;
+            if (!prescriptionLines.contains(visitId))
+                prescriptionLines.insert(visitId, prescriptionLine(block->form()->visitRecipe->objectName()));
+            const QString line = prescriptionLines.value(visitId);
             for (Data::ToothVisit entry : block->entries()) {
                 if (appId != 0 && entry.appoint().appId() != appId)
                     continue;
-                if (!chooser.isChecked(6))
+                if (!materials)
                     entry.setMaterials({});
-                if (!chooser.isChecked(7))
+                if (!notes)
                     entry.setComment(QString());
-                if (!chooser.isChecked(12))
+                if (!clinicNotes)
                     entry.setCommentC(QString());
-                if (!chooser.isChecked(13))
+                if (!anamnesis)
                     entry.setBlob(Data::Blob("visitAnamnesisText", "plain", QString()));
+                if (!objective)
+                    entry.setBlob(Data::Blob("visitObjectiveText", "plain", QString()));
+                // The paper has no place of its own for the clinic's note: it follows the comment.
+                if (!entry.commentC().isEmpty()) {
+                    QTextDocument note;
+                    note.setHtml(VisitDiary::noteHtml(entry.commentC()));
+                    const QString comment = entry.comment();
+                    entry.setComment(QStringLiteral("%1%2%3").arg(
+                        comment, comment.isEmpty() ? QString() : QStringLiteral("\n\n"), note.toPlainText()));
+                }
+                if (!line.isEmpty() && !prescribed.contains(entry.id())) {
+                    entry.setComment(entry.comment().isEmpty() ? line : QStringLiteral("%1\n%2").arg(entry.comment(), line));
+                    prescribed.insert(entry.id());
+                }
+                if (block->isGrouped())
+                    entry.setToothList(block->toothNumbers());
                 entries << entry;
+                // A block of grouped entries prints as one entry of all its teeth.
+                if (block->isGrouped())
+                    break;
             }
         }
         if (!entries.isEmpty())
@@ -1687,12 +1740,18 @@ bool ToothDialog::opensForEditing(const Data::Appoint &appoint)
     return appoint.appId() != 0 && QList<int>{2, 3, 4, 5, 8}.contains(appoint.appStatusId());
 }
 
+void ToothDialog::setCalendar(const CardCalendar &calendar)
+{
+    m_billing->setCalendar(calendar);
+}
+
 void ToothDialog::visitSaved()
 {
     m_retired = true;
     hide();
     deleteLater();
     auto *fresh = new ToothDialog(m_appoint, parentWidget());
+    fresh->setCalendar(m_billing->calendar());
     fresh->show();
 }
 

@@ -28,6 +28,9 @@
 namespace Ui {
 class ToothDialog;
 }
+namespace Data {
+class RecipeList;
+}
 class ToothDialog;
 class DocumentLists;
 class QAbstractItemModel;
@@ -48,6 +51,7 @@ class TreatmentWidget;
 class EndoWidget;
 class PicturesWidget;
 class VisitBilling;
+struct CardCalendar;
 class BillsDebtListWidget;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
@@ -157,6 +161,8 @@ public:
     void undoVisit();
     // The bills of the visit's entries (toothvisitbills.cpp).
     VisitBilling *billing() const { return m_billing; }
+    // The calendar that opened the card; a card opened elsewhere (the patient list) has none.
+    void setCalendar(const CardCalendar &calendar);
     // The root-canal editor of the open entry's tooth (toothendoediting.cpp).
     EndoWidget *endoWidget() const { return m_endo; }
     // The patient's picture strip, when the application placed one.
@@ -244,6 +250,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The printout's line of the prescription a visit's button names (21 "recipeId", waited for
+    // 3000 ms); empty unless the server gives exactly one numbered prescription of the patient.
+    QString prescriptionLine(const QString &buttonName) const;
+    // The prescriptions request 21 gives for the id a button's name carries (empty for none).
+    static Data::RecipeList storedRecipes(const QString &buttonName);
     void loadPatient();
     void fillVisitList();
     void showOpeningPage();

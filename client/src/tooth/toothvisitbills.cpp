@@ -160,7 +160,7 @@ VisitBilling::Choice VisitBilling::choose(const Facts &f)
         }
         c.note = note;
         c.newRTA = true;
-    } else if (f.adultBenefit && f.age != 255 && f.age >= 19 && f.type == 33 && f.ravi > 0) {
+    } else if (f.adultBenefit && f.age >= 19 && f.type == 33 && f.ravi > 0) {
         c.rule = 'c';
         c.fundLabel = QStringLiteral("Täiskasvanute hambaravihüvitise");
         c.adult = true;
@@ -436,6 +436,33 @@ void VisitBilling::fillNewBill(Data::Bill &bill, bool hk, bool &newRTA) const
         bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
 }
 
+void VisitBilling::fillBillDiagnoses(Data::Bill &bill) const
+{
+    for (quint8 kind = 1; kind <= 4; ++kind) {
+        const Data::DiagnoseHash held = bill.diagnosis(kind);
+        if (!held.isEmpty() && !held.constBegin().key().isEmpty())
+            return;
+    }
+    QHash<quint8, Data::DiagnoseHash> diagnoses;
+    QList<QByteArray> used;
+    quint8 n = 1;
+    for (const Data::ToothVisit &entry : m_visitList) {
+        const QByteArray code = entry.rhkCode();
+        if (code == "CUSTOM" || used.contains(code))
+            continue;
+        used << code;
+        Data::DiagnoseHash hash;
+        hash.insert(code, "-");
+        diagnoses.insert(n++, hash);
+    }
+    if (diagnoses.isEmpty()) {
+        Data::DiagnoseHash hash;
+        hash.insert(QByteArray(), "-");
+        diagnoses.insert(1, hash);
+    }
+    bill.setDiagnoses(diagnoses);
+}
+
 void VisitBilling::addBillRows(BillsRowModel *fund, BillsRowModel *sales, bool hk, double HKravi, double HKProt)
 {
     // A page the editor does not offer has no rows model: its rows go to the one that exists.
@@ -495,8 +522,7 @@ void VisitBilling::addBillRows(BillsRowModel *fund, BillsRowModel *sales, bool h
                             const QByteArray tooth = QByteArray::number(entry.firstTooth());
                             merged.setToothFormula(merged.toothFormula().isEmpty() ? tooth : merged.toothFormula() + ',' + tooth);
                         }
-                        target->removeRowAt(found);
-                        target->appendRow(merged);
+                        target->replaceRow(found, merged);
                         target->recalcTotal();
                         continue;
                     }
@@ -650,6 +676,7 @@ void VisitBilling::composeBill(bool hk, bool newRTA, uint billId, double HKravi,
             QMessageBox::warning(m_card, tr("Arve koostamine"), tr("Tekkis viga arve laadimisel serverist!\nPalun proovige uuesti."));
             return;
         }
+        fillBillDiagnoses(bill);
         newRTA = hk && bill.parameter(QStringLiteral("newRTA")) == QLatin1String("true");
     }
     Data::StringMap parameters = bill.parameters();
@@ -709,7 +736,8 @@ void VisitBilling::offerInactiveVisit()
     query.addBindValue(day);
     if (query.exec() && query.next())
         return;
-    if (yes(tr("Visiidi salvestamine"), tr("Kas muudame kalendris visiidi mitteaktiivseks?"), true) && m_appoint.appId() != 0) {
+    if (yes(tr("Visiidi salvestamine"), tr("Kas muudame kalendris visiidi mitteaktiivseks?"), true) && m_calendar
+        && m_appoint.appId() != 0) {
         setCalendarVisitStatus(1);
         m_card->close();
     }
@@ -717,16 +745,33 @@ void VisitBilling::offerInactiveVisit()
 
 void VisitBilling::setCalendarVisitStatus(quint8 status)
 {
-    Data::Appoint appointment = m_appoint;
+    if (!m_calendar || m_appoint.appId() == 0)
+        return;
+    // The card's own copy is the visit as it was when the card opened: sent back, it would undo
+    // what the calendar changed since (a new time or room, another status).
+    Data::Appoint appointment = m_calendar.visit(m_appoint);
+    const bool shown = appointment.appId() == m_appoint.appId();
+    Socket *link = Socket::instance();
+    if (!shown && link) {
+        Data::Request request(Data::ClientAppointListType, QString());
+        request.setParameter(QStringLiteral("appointId"), uint(m_appoint.appId()));
+        // As long as the save's own read of the visit waits.
+        const Data::Response answer = link->wait(request, 10000);
+        appointment = answer.status() == Data::StatusSuccess ? answer.data().value<Data::AppointList>().value(0)
+                                                             : Data::Appoint();
+    }
+    if (appointment.appId() != m_appoint.appId())
+        return;
     if (appointment.appStatusId() == status || appointment.appStatusId() == 7)
         return;
     appointment.setAppStatusId(status);
     appointment.setAction(5);
     appointment.setChangedBy(quint16(Socket::user().id()));
-    m_appoint = appointment;
+    if (shown && m_calendar.show)
+        m_calendar.show(appointment);
     Data::Response push(Data::AppointType, QString());
     push.setData(QVariant::fromValue(appointment));
-    if (Socket *link = Socket::instance())
+    if (link)
         link->write(QVariant::fromValue(push));
 }
 
@@ -739,7 +784,7 @@ QString VisitBilling::buttonText(const Data::Bill &bill)
 
 void VisitBilling::updateCalendarFromBill(const Data::Bill &bill)
 {
-    if (m_appoint.appId() == 0 || bill.action() == Data::BillDeletedAction)
+    if (!m_calendar || m_appoint.appId() == 0 || bill.action() == Data::BillDeletedAction)
         return;
     switch (bill.status().status()) {
     case Data::BillOpen:

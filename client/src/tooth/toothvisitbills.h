@@ -27,6 +27,15 @@ class QWidget;
 class ToothVisitEditor;
 class ToothVisitWidget;
 
+// The calendar that opened the card: the visit as it shows it now (an empty one when it does not
+// show that visit) and how a changed visit is shown in its cell.
+struct CardCalendar
+{
+    std::function<Data::Appoint(const Data::Appoint &visit)> visit;
+    std::function<void(const Data::Appoint &visit)> show;
+    explicit operator bool() const { return bool(visit); }
+};
+
 class VisitBilling : public QObject
 {
     Q_OBJECT
@@ -81,10 +90,16 @@ public:
     void addBillRows(BillsRowModel *fund, BillsRowModel *sales, bool hk, double HKravi, double HKProt);
     void addCashBillCodes(BillsRowModel *fund, BillsRowModel *sales, const Data::Patient &patient);
     void fillNewBill(Data::Bill &bill, bool hk, bool &newRTA) const;
+    // A loaded bill without any diagnosis takes the entries' diagnosis codes.
+    void fillBillDiagnoses(Data::Bill &bill) const;
     void composeBill(bool hk, bool newRTA, uint billId, double HKravi, double HKProt);
     void offerInactiveVisit();
-    // The visit's status pushed (type 1, action 5); never a visit of status 7.
+    // The visit's status pushed (type 1, action 5) as the calendar shows the visit now, or as the
+    // server holds it when the calendar shows another day; never a visit of status 7, and
+    // nothing without a calendar.
     void setCalendarVisitStatus(quint8 status);
+    void setCalendar(const CardCalendar &calendar) { m_calendar = calendar; }
+    const CardCalendar &calendar() const { return m_calendar; }
     void requestBillList();
     // The card's visit blocks, newest first.
     std::function<QList<ToothVisitWidget *>()> blocks;
@@ -125,4 +140,5 @@ private:
     QList<Data::ToothVisit> m_visitList;
     ToothVisitEditor *m_editor;
     std::function<QString()> m_dmf;
+    CardCalendar m_calendar;
 };

@@ -162,6 +162,10 @@ ToothVisitEditor::ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu
     m_well = new QCheckBox(tr("Saneeritud"), this);
     m_well->setObjectName(QStringLiteral("visitWell"));
     top->addWidget(m_well);
+    auto *wellHint = new QLabel(tr("(märkida kui ravi lõpetatud)"), this);
+    wellHint->setObjectName(QStringLiteral("label_3"));
+    wellHint->setStyleSheet(QStringLiteral("margin-left: 2px;"));
+    top->addWidget(wellHint);
 
     auto *texts = new QGridLayout;
     layout->addLayout(texts);
@@ -1050,7 +1054,7 @@ bool ToothVisitEditor::saveVisitList()
     }
     const bool specialtyMode = ChartSession::specialties();
     if (diagnosis.isEmpty() && !anyButton && conflict && !specialtyMode) {
-        warn(tr("Diagnoos ja zuvelo valimata"));
+        warn(tr("Diagnoos ja hammas valimata"));
         return false;
     }
     // 4. The assistant the clinic wants named.
@@ -1185,7 +1189,7 @@ bool ToothVisitEditor::saveVisitList()
                 m_commentCRights->isChecked() ? QString::fromLatin1(me.speciality()) : QString());
         entry.setMapValue(QStringLiteral("cBy"), QString::number(me.id()));
         entry.setMapValue(QStringLiteral("edocType"),
-                          !specialtyMode && (creator.level() & Data::User::DoctorLevel) ? QStringLiteral("0") : QStringLiteral("2"));
+                          !specialtyMode && creator.hasSpecialityGroupB(true) ? QStringLiteral("0") : QStringLiteral("2"));
         entry.setComment(textA);
         entry.setCommentC(textB.isEmpty() ? QString() : m_commentC->toHtml());
         const QString anamnesis = m_anamnesis->toPlainText().trimmed().isEmpty() ? QString() : m_anamnesis->toPlainText();

@@ -19,6 +19,7 @@
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
 #include "client/src/link/linktexts.h"
+#include "client/src/tooth/visitdiary.h"
 #include "data/core/blob.h"
 #include "data/records/rights.h"
 #include "data/stream/request.h"
@@ -743,8 +744,7 @@ void ToothVisitWidget::runAction(int code)
         text->setMinimumSize(300, 200);
         if (code == 3) {
             const QString comment = first.comment();
-            text->setHtml(comment.contains(QLatin1String("HTML")) ? comment
-                                                                   : QString(comment).replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
+            text->setHtml(VisitDiary::noteHtml(comment));
         } else {
             text->setHtml(first.commentC());
         }

@@ -67,6 +67,8 @@ public:
     Ui::ToothVisitWidget *form() const { return ui; }
     QList<Data::ToothVisit> entries() const { return m_entries; }
     bool isGrouped() const { return m_grouped; }
+    // The tooth numbers of the block's entries, in the order they were added.
+    QStringList toothNumbers() const { return m_toothNumbers; }
 
     void addEntry(int tmpId);
     void updateEditButtons(quint8 index = 255);

@@ -148,7 +148,7 @@ void TreatmentVisitView::changeTeeth(const QModelIndex &index, Data::ToothVisit 
     QDialog dialog;
     Ui::TeethDialog form;
     form.setupUi(&dialog);
-    dialog.setWindowTitle(tr("Vuzuve"));
+    dialog.setWindowTitle(tr("Hambad"));
     const QList<quint8> teeth = visit.toothList();
     const QList<QAbstractButton *> buttons = form.teethButtonGroup->buttons();
     for (QAbstractButton *button : buttons)

@@ -128,6 +128,11 @@ quint32 documentId(const QString &objectName, const QString &prefix)
     return ok ? id : 0;
 }
 
+QString noteHtml(const QString &note)
+{
+    return note.contains(QLatin1String("HTML")) ? note : QString(note).replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+}
+
 QHash<int, QString> codesByEntry(const QList<int> &tmpIds, quint32 patientId)
 {
     QHash<int, QString> codes;

@@ -61,6 +61,10 @@ quint32 documentOf(const QString &table, quint32 appId);
 // 0 for a name without the prefix or without a number after it.
 quint32 documentId(const QString &objectName, const QString &prefix);
 
+// A note as HTML: one that an editor stored holds its document's HTML ("HTML" in its head), an
+// older one plain lines.
+QString noteHtml(const QString &note);
+
 // Per entry (toothVisitMasterData.tmpID) its codes and quantities as text, the part of the
 // grouping rule that compares codes.
 QHash<int, QString> codesByEntry(const QList<int> &tmpIds, quint32 patientId);
