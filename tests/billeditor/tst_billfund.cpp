@@ -4,6 +4,7 @@
 // corrections menu of a stored bill and the bill's e-mail.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billmessage.h"
 #include "client/src/bills/billsrowmodel.h"
@@ -1027,8 +1028,10 @@ private slots:
         QCOMPARE(now.doctor().firstName(), QStringLiteral("Tiina Arst"));
         QCOMPARE(now.parameter(QStringLiteral("rLicNo")), QStringLiteral("D3100"));
 
-        // The dates, the payment date too on a bill the patient pays.
-        const QDate start = QDate::currentDate().addDays(-3);
+        // The dates, the payment date too on a bill the patient pays: a start in this month, as a
+        // date of an earlier month may be closed (every date of the year before is, from 1 January).
+        const QDate today = AccessRights::today();
+        const QDate start = today.day() > 3 ? today.addDays(-3) : today;
         auto second = s.open(now);
         confirmNextBox([start](QMessageBox *box) {
             QCOMPARE(box->findChildren<QDateEdit *>().size(), 3);
