@@ -17,7 +17,7 @@ QMap<QString, QString> radiologyCodeTable()
             tooth = j % 5 + 1;
         }
         table.insert(QStringLiteral("RGIPE%1").arg(i, 3, 10, QLatin1Char('0')),
-                     QStringLiteral("Zuvelo %1%2").arg(quadrant).arg(tooth));
+                     QStringLiteral("Hammas %1%2").arg(quadrant).arg(tooth));
     }
     table.insert(QStringLiteral("OPTPE"), QStringLiteral("Peapiirkonna ortopantomograafia"));
     table.insert(QStringLiteral("OPTPE001"), QStringLiteral("Ortopantomograafia"));
@@ -31,6 +31,6 @@ QMap<QString, QString> radiologyCodeTable()
     table.insert(QStringLiteral("KTKPE005"), QStringLiteral("Ülalõualuu koonuskimp"));
     table.insert(QStringLiteral("KTKPE006"), QStringLiteral("Alalõualuu koonuskimp"));
     table.insert(QStringLiteral("KTKPE007"), QStringLiteral("Alalõualuuliiges koonuskimp"));
-    table.insert(QStringLiteral("KTKPE008"), QStringLiteral("Vuzuve koonuskimp"));
+    table.insert(QStringLiteral("KTKPE008"), QStringLiteral("Hambad koonuskimp"));
     return table;
 }

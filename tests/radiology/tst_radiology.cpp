@@ -214,16 +214,16 @@ private slots:
     {
         const QMap<QString, QString> table = radiologyCodeTable();
         QCOMPARE(table.size(), 3 + 63);
-        QCOMPARE(table.value(QStringLiteral("RGIPE001")), QStringLiteral("Zuvelo 11"));
-        QCOMPARE(table.value(QStringLiteral("RGIPE009")), QStringLiteral("Zuvelo 21"));
-        QCOMPARE(table.value(QStringLiteral("RGIPE032")), QStringLiteral("Zuvelo 48"));
-        QCOMPARE(table.value(QStringLiteral("RGIPE033")), QStringLiteral("Zuvelo 51"));
-        QCOMPARE(table.value(QStringLiteral("RGIPE038")), QStringLiteral("Zuvelo 61"));
-        QCOMPARE(table.value(QStringLiteral("RGIPE052")), QStringLiteral("Zuvelo 85"));
+        QCOMPARE(table.value(QStringLiteral("RGIPE001")), QStringLiteral("Hammas 11"));
+        QCOMPARE(table.value(QStringLiteral("RGIPE009")), QStringLiteral("Hammas 21"));
+        QCOMPARE(table.value(QStringLiteral("RGIPE032")), QStringLiteral("Hammas 48"));
+        QCOMPARE(table.value(QStringLiteral("RGIPE033")), QStringLiteral("Hammas 51"));
+        QCOMPARE(table.value(QStringLiteral("RGIPE038")), QStringLiteral("Hammas 61"));
+        QCOMPARE(table.value(QStringLiteral("RGIPE052")), QStringLiteral("Hammas 85"));
         QVERIFY(!table.contains(QStringLiteral("RGIPE053")));
         QVERIFY(!table.contains(QStringLiteral("KTKPE002")));
         QVERIFY(!table.contains(QStringLiteral("KTKPE003")));
-        QCOMPARE(table.value(QStringLiteral("KTKPE008")), QStringLiteral("Vuzuve koonuskimp"));
+        QCOMPARE(table.value(QStringLiteral("KTKPE008")), QStringLiteral("Hambad koonuskimp"));
         QCOMPARE(table.value(QStringLiteral("OPTPE")), QStringLiteral("Peapiirkonna ortopantomograafia"));
     }
 
@@ -236,7 +236,7 @@ private slots:
         QTest::newRow("two groups, sorted")
             << QStringList{"OPTPE002", "RGIPE001", "OPTPE001"}
             << QStringList{"(valimata)", "Peapiirkonna ortopantomograafia", "Ortopantomograafia", "Tsefalogramm",
-                           "Peapiirkonna intraoraalsed röntgenülesvõtted", "Zuvelo 11"}
+                           "Peapiirkonna intraoraalsed röntgenülesvõtted", "Hammas 11"}
             << QStringList{"", "OPTPE", "OPTPE001", "OPTPE002", "RGIPE", "RGIPE001"} << QList<int>{1, 4};
         QTest::newRow("no codes") << QStringList() << QStringList{"(valimata)"} << QStringList{""} << QList<int>();
         QTest::newRow("codes outside the catalogue")
@@ -267,7 +267,7 @@ private slots:
     {
         QStandardItemModel model;
         for (const char *data : {"RGIPE", "RGIPE001", ""}) {
-            auto *item = new QStandardItem(QStringLiteral("Zuvelo 11"));
+            auto *item = new QStandardItem(QStringLiteral("Hammas 11"));
             item->setData(QString::fromLatin1(data), Qt::UserRole);
             model.appendRow(item);
         }
@@ -436,6 +436,7 @@ private slots:
         RadiologyDeviceEditor editor(stored, {}, {});
         QVERIFY(editor.form()->cb_intraoral->isChecked());
         QVERIFY(editor.form()->cb_coneBeamTeeth->isChecked());
+        QCOMPARE(editor.form()->cb_coneBeamTeeth->text(), QStringLiteral("Hambad koonuskimp"));
         QVERIFY(!editor.form()->cb_cephalogram->isChecked());
         QCOMPARE(editor.form()->lineEdit_deviceId->text(), QStringLiteral("A"));
         // One intraoral code stands for all 52 teeth; the single codes follow in form order and a
@@ -549,7 +550,7 @@ private slots:
         QCOMPARE(dialog.form()->gb_Description->isVisible(), description);
         QCOMPARE(dialog.form()->lbl_studyStatus->text(), study.statusText());
         QVERIFY(!dialog.form()->lbl_accessionNumber->isVisible());
-        QCOMPARE(dialog.form()->le_procedure->text(), QStringLiteral("Zuvelo 23 (RGIPE011)"));
+        QCOMPARE(dialog.form()->le_procedure->text(), QStringLiteral("Hammas 23 (RGIPE011)"));
         if (state == QLatin1String("Completed")) {
             QVERIFY(!dialog.form()->gb_Description->isEnabled());
             QCOMPARE(dialog.form()->btn_describe->text(), QStringLiteral("Muuda kirjeldust"));

@@ -404,7 +404,7 @@ private slots:
         // Its patient fills in from the server without holding the dialog up.
         QVERIFY(LinkFixture::waitFor([&] { return shown->patient().patientCode() == m_patient.patientCode(); }));
         QCOMPARE(m_dialog->mode(), RadiologyStudyDialog::ViewMode);
-        QCOMPARE(form->le_procedure->text(), QStringLiteral("Zuvelo 11 (RGIPE001)"));
+        QCOMPARE(form->le_procedure->text(), QStringLiteral("Hammas 11 (RGIPE001)"));
         QCOMPARE(form->le_fulfillclinic_room->text(), QStringLiteral("KL-RTG1"));
         QVERIFY(form->btn_cancel->isVisible() && form->btn_describe->isVisible());
         QVERIFY(!m_dialog->busyLayer()->isVisible());

@@ -152,6 +152,7 @@ private slots:
         QCOMPARE(upload.state, QStringLiteral("completed"));
         QCOMPARE(upload.study.value("accPrefix").toString(), QStringLiteral("PP10"));
         QCOMPARE(upload.study.value("procedureCode").toString(), QStringLiteral("KTKPE008"));
+        QCOMPARE(window.form()->comboBox_procedures->currentText(), QStringLiteral("Hambad koonuskimp"));
         QCOMPARE(upload.study.value("appointmentId").toUInt(), 7u);
         QVERIFY(!upload.study.contains("orderer"));
         QFile file(big);

@@ -106,7 +106,7 @@ void Dicom3DSubmissionDialog::build()
 
     const QList<QPair<QString, QString>> procedures = {
         {tr("(valimata)"), QString()},
-        {tr("Vuzuve koonuskimp"), QStringLiteral("KTKPE008")},
+        {tr("Hambad koonuskimp"), QStringLiteral("KTKPE008")},
         {tr("Näokolju koonuskimp"), QStringLiteral("KTKPE001")},
         {tr("Lõualuud koonuskimp"), QStringLiteral("KTKPE004")},
         {tr("Ülalõualuu koonuskimp"), QStringLiteral("KTKPE005")},
