@@ -356,6 +356,25 @@ private slots:
         }
     }
 
+    // A widget placed in a host's frame is asked for its list again only once it has a patient.
+    void reloadInAFrame()
+    {
+        BenefitFixture f;
+        QFrame frame;
+        HKProtees::placeInto(&frame, [](double, double, const QByteArray &) {});
+        auto *widget = frame.findChild<HKProtees *>();
+        QVERIFY(widget);
+        HKProtees::reloadIn(&frame);
+        HKProtees::reloadIn(nullptr);
+        const QByteArray code = f.person(906, 40);
+        widget->setPatient(code, true, false);
+        QTRY_COMPARE(widget->ssid(), code);
+        HKProtees::reloadIn(&frame);
+        QTRY_COMPARE(f.link->server->requests(Data::HKProteesListType).size(), 1);
+        QCOMPARE(f.link->server->requests(Data::HKProteesListType).first().parameter(QStringLiteral("ssid")).toByteArray(),
+                 code);
+    }
+
     void secondPatientKeepsItsRows()
     {
         BenefitFixture f;

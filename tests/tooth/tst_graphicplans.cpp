@@ -443,6 +443,42 @@ private slots:
         QCOMPARE(view->visits().at(1).HKCodes().value(19).size(), 1);
         TreatmentVisitView::setDialogRun({});
     }
+
+    // The editor's total follows the visits the menu splits and deletes, the plan's discount kept.
+    void menuKeepsTheTotal()
+    {
+        GraphicUser user;
+        TreatmentWidget widget;
+        auto *view = widget.findChild<TreatmentVisitView *>();
+        auto *total = widget.findChild<QLineEdit *>(QStringLiteral("total"));
+        widget.findChild<QLineEdit *>(QStringLiteral("discount"))->setText(QStringLiteral("10"));
+        view->visitModel()->setVisits({pricedVisit(QStringLiteral("Täidis"), 30, 16)});
+        emit view->calculate();
+        QCOMPARE(total->text(), QStringLiteral("20.00"));
+        int choice = TreatmentVisitView::SplitVisit;
+        TreatmentVisitView::setMenuRun([&choice](QMenu *menu) -> QAction * {
+            for (QAction *action : menu->actions()) {
+                if (action->data().toInt() == choice)
+                    return action;
+            }
+            return nullptr;
+        });
+        view->resize(400, 300);
+        const auto rightClick = [view](int row) {
+            const QPoint at = view->visualRect(view->visitModel()->index(row, 0)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(view->viewport(), &event);
+        };
+        rightClick(0);
+        QCOMPARE(view->visits().size(), 2);
+        QCOMPARE(total->text(), QStringLiteral("50.00"));
+        choice = TreatmentVisitView::DeleteVisit;
+        rightClick(1);
+        rightClick(0);
+        QVERIFY(view->visits().isEmpty());
+        QCOMPARE(total->text(), QStringLiteral("0.00"));
+        TreatmentVisitView::setMenuRun({});
+    }
 };
 
 QTEST_MAIN(TestGraphicPlans)

@@ -520,6 +520,34 @@ private slots:
         QCOMPARE(card.currentWorkType(), quint8(1));
         QCOMPARE(card.codesView()->model()->rowCount(), 3);
     }
+
+    // Each visit set asks the benefit widget for the patient's list again; without a widget
+    // nothing is asked.
+    void visitReloadsTheBenefitList()
+    {
+        Fixture f;
+        PickerBenefitWidget &benefit = PickerBenefitWidget::installed();
+        const auto keptMake = benefit.make;
+        const auto keptReload = benefit.reload;
+        QList<QFrame *> reloaded;
+        benefit.make = {};
+        benefit.reload = [&reloaded](QFrame *frame) { reloaded << frame; };
+        {
+            WorkMaterialsView bare;
+            bare.setAppoint(pickerVisit());
+            QVERIFY(reloaded.isEmpty());
+        }
+        benefit.make = [](QFrame *, const PickerBenefitWidget::Limits &) {
+            return PickerBenefitWidget::Patient([](const QString &, bool) {});
+        };
+        WorkMaterialsView view;
+        auto *frame = view.findChild<QFrame *>(QStringLiteral("protees"));
+        view.setAppoint(pickerVisit());
+        view.setAppoint(pickerVisit("A66"));
+        QCOMPARE(reloaded, (QList<QFrame *>{frame, frame}));
+        benefit.make = keptMake;
+        benefit.reload = keptReload;
+    }
 };
 
 QTEST_MAIN(TestPicker)

@@ -876,6 +876,36 @@ private slots:
     }
 
 
+    // A row reached with the keys is shown as a clicked one: the buttons act on the plan in view.
+    void keysShowTheRowTheyReach()
+    {
+        CacheDatabase cache;
+        Data::TreatmentPlan first = planOf(8);
+        first.setType(1);
+        first.setReason(QStringLiteral("Esimene kaebus"));
+        Data::TreatmentPlan second = planOf(9, 0);
+        second.setType(1);
+        second.setReason(QStringLiteral("Teine kaebus"));
+        TreatmentWidget widget;
+        widget.setData([&] {
+            Data::Response answer;
+            answer.setParameter(QStringLiteral("id"), 9);
+            answer.setData(QVariant::fromValue(Data::TreatmentPlanList{first, second}));
+            return answer;
+        }());
+        auto *list = widget.findChild<QTreeView *>(QStringLiteral("treatmentViewList"));
+        auto *view = widget.findChild<QTextEdit *>(QStringLiteral("treatmentViewText"));
+        auto *edit = widget.findChild<QPushButton *>(QStringLiteral("treatmentViewEditButton"));
+        list->setCurrentIndex(widget.model()->index(0, 0));
+        widget.on_treatmentViewList_clicked(list->currentIndex());
+        QVERIFY(view->toPlainText().contains(QStringLiteral("Esimene kaebus")));
+        QVERIFY(edit->isEnabled());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QVERIFY(view->toPlainText().contains(QStringLiteral("Teine kaebus")));
+        QVERIFY(!edit->isEnabled());
+    }
+
     void planExports()
     {
         PrintFixture f;

@@ -79,6 +79,7 @@ void bills(Application &)
     PickerBenefitWidget::installed().make = [](QFrame *frame, const PickerBenefitWidget::Limits &limits) {
         return PickerBenefitWidget::Patient(HKProtees::placeInto(frame, limits));
     };
+    PickerBenefitWidget::installed().reload = &HKProtees::reloadIn;
     billHooks.printBill = [](QWidget *parent, const Data::Bill &bill, int mode) {
         // A bill that could not be read again is not printed from what the editor holds.
         if (!printStoredBill(bill, mode))

@@ -200,6 +200,13 @@ std::function<void(const QString &code, bool protEntitled)> HKProtees::placeInto
     };
 }
 
+void HKProtees::reloadIn(QFrame *frame)
+{
+    auto *widget = frame ? frame->findChild<HKProtees *>() : nullptr;
+    if (widget && !widget->m_ssid.isEmpty())
+        widget->getList();
+}
+
 void HKProtees::mousePressEvent(QMouseEvent *event)
 {
     Q_UNUSED(event)

@@ -68,6 +68,9 @@ public:
     // (personal code, entitled to the prosthetics benefit), `limits` hears its amounts.
     using Limits = std::function<void(double ravi, double prot, const QByteArray &type)>;
     static std::function<void(const QString &code, bool protEntitled)> placeInto(QFrame *frame, const Limits &limits);
+    // Asks the server again for the benefit list of the widget placed in `frame`, once it has a
+    // patient: the benefits left may have changed since it last asked.
+    static void reloadIn(QFrame *frame);
     // Who hears the amounts besides the signal (one listener; the last one set).
     void setLimits(const Limits &limits) { m_limits = limits; }
 

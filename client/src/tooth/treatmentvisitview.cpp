@@ -110,10 +110,13 @@ void TreatmentVisitView::runMenuAction(int action, const QModelIndex &index)
     case DeleteVisit:
         // An entry without a creator is an empty one: the model drops its row.
         m_model->setData(index, QVariant::fromValue(Data::ToothVisit()), Qt::EditRole);
+        // The plan's total counts the visits: it follows a visit gone or doubled at once.
+        emit calculate();
         updatePriceView();
         break;
     case SplitVisit:
         m_model->setData(index, QVariant::fromValue(visit), TreatmentViewModel::InsertRole);
+        emit calculate();
         updatePriceView();
         break;
     case DescribeVisit:

@@ -89,6 +89,23 @@ QByteArray freezeDocument(QTextDocument *document)
     return bytes;
 }
 
+// The plan list, telling the row its keys moved to.
+class PlanList : public QTreeView
+{
+public:
+    using QTreeView::QTreeView;
+    std::function<void(const QModelIndex &)> moved;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QPersistentModelIndex before = currentIndex();
+        QTreeView::keyPressEvent(event);
+        if (currentIndex() != before && moved)
+            moved(currentIndex());
+    }
+};
+
 void planWarning(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
@@ -109,7 +126,10 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     view->setObjectName(QStringLiteral("treatmentView"));
     auto *grid = new QGridLayout(view);
     grid->setContentsMargins(0, 0, 0, 0);
-    m_list = new QTreeView(view);
+    auto *list = new PlanList(view);
+    // The buttons act on the current row: a row reached with the keys is the one in view.
+    list->moved = [this](const QModelIndex &current) { on_treatmentViewList_clicked(current); };
+    m_list = list;
     m_list->setObjectName(QStringLiteral("treatmentViewList"));
     m_list->setMaximumWidth(200);
     m_list->setRootIsDecorated(false);

@@ -474,6 +474,9 @@ void WorkMaterialsView::setAppoint(const Data::Appoint &appoint)
     delete d->favourites;
     d->favourites = new FavoriteModel(43, this);
     on_visitWorkTypesView_clicked(d->workTypesView->currentIndex());
+    const PickerBenefitWidget &benefit = PickerBenefitWidget::installed();
+    if (d->benefitPatient && benefit.reload)
+        benefit.reload(d->protees);
     // The visit's date and page decide the prices of rows stored without one.
     d->priceUnpricedRows();
     updateSums();

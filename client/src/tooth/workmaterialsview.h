@@ -35,12 +35,16 @@ struct PickerBenefitWidget : Wiring::Listed<PickerBenefitWidget>
     using Limits = std::function<void(double ravi, double prot, const QByteArray &amountType)>;
     using Patient = std::function<void(const QString &personalCode, bool pensioner)>;
     std::function<Patient(QFrame *frame, const Limits &limits)> make;
+    // Asks the widget made in `frame` for its patient's benefit list again: the visit opened may
+    // follow one that used some of it.
+    std::function<void(QFrame *frame)> reload;
 
     // Every member by name, for the application's guard: what nobody set is listed.
     HookTable table() const
     {
         HookTable t(*this);
         t.member("make", make);
+        t.member("reload", reload);
         return t;
     }
 
