@@ -737,6 +737,36 @@ private slots:
         QCOMPARE(card.form()->tabWidget->currentIndex(), 1);
     }
 
+    // The picture strip stands beside the chart, the plans and the diary, not the documents or bills.
+    void pictureStripPerView_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("status") << 0 << true;
+        QTest::newRow("plans") << 1 << true;
+        QTest::newRow("diary") << 2 << true;
+        QTest::newRow("documents") << 3 << false;
+        QTest::newRow("bills") << 4 << false;
+    }
+
+    void pictureStripPerView()
+    {
+        QFETCH(int, view);
+        QFETCH(bool, shown);
+        CacheDatabase cache;
+        initChartResources();
+        ToothCardPlaces &places = ToothCardPlaces::installed();
+        places.pictureStrip = [](const Data::Appoint &, QWidget *parent) { return new QWidget(parent); };
+        ToothDialog card(appointOf(1, 777));
+        places.pictureStrip = {};
+        QWidget *strip = card.findChild<QWidget *>(QStringLiteral("pictureStrip"));
+        QVERIFY(strip);
+        // Another view first, so that the page asked for is a change.
+        card.form()->toothToolBox->setCurrentIndex(view == 3 ? 2 : 3);
+        card.form()->toothToolBox->setCurrentIndex(view);
+        QCOMPARE(!strip->isHidden(), shown);
+    }
+
     // The user's wish for the larger clinic note widens both note fields of the entry.
     void clinicNoteSize_data()
     {

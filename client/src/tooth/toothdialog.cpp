@@ -810,6 +810,9 @@ void ToothDialog::activateView(int index)
 {
     ui->tableExpandButton->setEnabled(index == 0 || index == 2);
     ui->sceneStack->setCurrentIndex(index == 0 ? 0 : 1);
+    // The pictures go with the chart, the plans and the diary; the documents and bills take the room.
+    if (QWidget *strip = findChild<QWidget *>(QStringLiteral("pictureStrip")))
+        strip->setVisible(index >= 0 && index <= 2);
     if (index == 0) {
         // An orthodontist starts on the occlusion chart, once: a tab chosen afterwards is kept.
         if (!ui->tabWidget->hasOcclusionChart() && Socket::user().speciality() == "E450")
