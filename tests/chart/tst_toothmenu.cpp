@@ -690,6 +690,37 @@ private slots:
         QCOMPARE(m.ui->visitAddComments->toPlainText(), QStringLiteral("uus kroon"));
         QCOMPARE(visitAdditional.count(), announced);
     }
+
+    // A tooth made an implant while its page is open asks for the number there; the typed
+    // number is the tooth's and reaches the open entry.
+    void implantNumberFollowsTheChart()
+    {
+        Menu m(m_renderer);
+        m.map[20]->setAdditionalValue("impNumber", QStringLiteral("IMP-7"));
+        m.menu.setActiveView(2, true);
+        Data::ToothVisit one;
+        one.setRhkCode("CUSTOM");
+        m.menu.setVisitData({one});
+        m.menu.findChild<QToolButton *>(QStringLiteral("toothButton_20"))->click();
+        QCOMPARE(m.menu.activeTooth(), m.map[20]);
+        QVERIFY(m.ui->visitAddImpNumberBox->isHidden());
+        m.map[20]->setSideAction(9, 0, 1);
+        m.menu.followVisitTooth(22);
+        QVERIFY(m.ui->visitAddImpNumberBox->isHidden());
+        m.menu.followVisitTooth(20);
+        QVERIFY(!m.ui->visitAddImpNumberBox->isHidden());
+        QCOMPARE(m.ui->visitAddImpNumber->text(), QStringLiteral("IMP-7"));
+        QSignalSpy visitAdditional(&m.menu, &ToothMenu::updateVisitAdditional);
+        m.ui->visitAddImpNumber->setText(QStringLiteral("IMP-8"));
+        QCOMPARE(m.map[20]->additionalValue("impNumber").toString(), QStringLiteral("IMP-8"));
+        QCOMPARE(visitAdditional.count(), 1);
+        QCOMPARE(visitAdditional.at(0).at(0).value<uchar>(), uchar(20));
+        QCOMPARE(visitAdditional.at(0).at(1).toByteArray(), QByteArray("impNumber"));
+        QCOMPARE(visitAdditional.at(0).at(2).toString(), QStringLiteral("IMP-8"));
+        m.map[20]->setSideAction(9, 0, 0);
+        m.menu.followVisitTooth(20);
+        QVERIFY(m.ui->visitAddImpNumberBox->isHidden());
+    }
 };
 
 void TestToothMenu::endoEncodings_data()

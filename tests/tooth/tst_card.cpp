@@ -11,6 +11,7 @@
 #include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/treatmentmodel.h"
 #include "client/src/tooth/treatmentvisitview.h"
@@ -682,6 +683,116 @@ private slots:
         ToothDialog withoutId(appointOf(1, 0, 2));
         QVERIFY(!withoutId.editModeEnabled());
         QVERIFY(!withoutId.form()->billAddButton->isEnabled());
+    }
+
+    // The chart's own fields where the chart is kept, the entry's own ones where it is not.
+    void chartDependentFields_data()
+    {
+        QTest::addColumn<bool>("specialties");
+        QTest::newRow("chart") << false;
+        QTest::newRow("specialties, no chart") << true;
+    }
+
+    void chartDependentFields()
+    {
+        QFETCH(bool, specialties);
+        CacheDatabase cache;
+        initChartResources();
+        const auto before = ChartSession::instance().specialtiesEnabled;
+        ChartSession::instance().specialtiesEnabled = [specialties] { return specialties; };
+        ToothDialog card(appointOf(1, 777));
+        ChartSession::instance().specialtiesEnabled = before;
+        QCOMPARE(card.chartEnabled(), !specialties);
+        QCOMPARE(card.findChild<QWidget *>(QStringLiteral("visitAddDiagBox2"))->isHidden(), !specialties);
+        QCOMPARE(card.findChild<QWidget *>(QStringLiteral("formulaFrame"))->isHidden(), specialties);
+        QCOMPARE(card.form()->visitFilterToothComboBox->isHidden(), specialties);
+        QCOMPARE(card.findChild<QWidget *>(QStringLiteral("visitAddCommentCRights"))->isHidden(), !specialties);
+    }
+
+    // An orthodontist's status view opens on the occlusion chart the first time only.
+    void orthodontistStartsOnTheOcclusion_data()
+    {
+        QTest::addColumn<QString>("speciality");
+        QTest::addColumn<int>("firstTab");
+        QTest::newRow("orthodontist") << QStringLiteral("E450") << 3;
+        QTest::newRow("dentist") << QStringLiteral("E430") << 0;
+    }
+
+    void orthodontistStartsOnTheOcclusion()
+    {
+        QFETCH(QString, speciality);
+        QFETCH(int, firstTab);
+        Linked f;
+        Data::User user = f.link.host.user();
+        user.setParam(QStringLiteral("speciality"), speciality);
+        f.link.host.setUser(user);
+        ToothDialog card(appointOf(1, 777));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        QCOMPARE(card.form()->tabWidget->currentIndex(), firstTab);
+        card.form()->tabWidget->setCurrentIndex(1);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        QCOMPARE(card.form()->tabWidget->currentIndex(), 1);
+    }
+
+    // The picture strip stands beside the chart, the plans and the diary, not the documents or bills.
+    void pictureStripPerView_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("status") << 0 << true;
+        QTest::newRow("plans") << 1 << true;
+        QTest::newRow("diary") << 2 << true;
+        QTest::newRow("documents") << 3 << false;
+        QTest::newRow("bills") << 4 << false;
+    }
+
+    void pictureStripPerView()
+    {
+        QFETCH(int, view);
+        QFETCH(bool, shown);
+        CacheDatabase cache;
+        initChartResources();
+        ToothCardPlaces &places = ToothCardPlaces::installed();
+        places.pictureStrip = [](const Data::Appoint &, QWidget *parent) { return new QWidget(parent); };
+        ToothDialog card(appointOf(1, 777));
+        places.pictureStrip = {};
+        QWidget *strip = card.findChild<QWidget *>(QStringLiteral("pictureStrip"));
+        QVERIFY(strip);
+        // Another view first, so that the page asked for is a change.
+        card.form()->toothToolBox->setCurrentIndex(view == 3 ? 2 : 3);
+        card.form()->toothToolBox->setCurrentIndex(view);
+        QCOMPARE(!strip->isHidden(), shown);
+    }
+
+    // The user's wish for the larger clinic note widens both note fields of the entry.
+    void clinicNoteSize_data()
+    {
+        QTest::addColumn<bool>("prefer");
+        QTest::newRow("preferred") << true;
+        QTest::newRow("default") << false;
+    }
+
+    void clinicNoteSize()
+    {
+        QFETCH(bool, prefer);
+        Linked f;
+        if (prefer)
+            f.link.host.serverValues.insert("Settings/preferClinicComment", true);
+        ToothDialog card(appointOf(1, 777));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        auto *clinic = card.visitEditor()->findChild<QTextEdit *>(QStringLiteral("visitAddCommentC"));
+        auto *summary = card.visitEditor()->findChild<QTextEdit *>(QStringLiteral("visitAddComment"));
+        QCOMPARE(clinic->minimumWidth(), prefer ? 400 : 0);
+        QCOMPARE(summary->minimumWidth(), prefer ? 300 : 0);
+        if (prefer) {
+            QCOMPARE(clinic->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+            QCOMPARE(clinic->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+            QCOMPARE(summary->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+            QCOMPARE(summary->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+        }
     }
 
     void header_data()

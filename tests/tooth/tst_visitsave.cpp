@@ -10,6 +10,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/chart/chartbase.h"
 #include "client/src/chart/chartsession.h"
+#include "client/src/chart/toothmenu.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/toothvisitbills.h"
@@ -153,6 +154,17 @@ struct SaveLinked
         ToothVisitEditor::setRemovalQuestion(nullptr);
         ToothVisitEditor::setTimeouts(10000, 5000);
         VisitBilling::setQuestionRuns(nullptr);
+    }
+
+    // The chart a save sent (request 12 adding the entry's teeth), once it has come; empty when none came.
+    Data::ToothList savedChart()
+    {
+        const bool sent = LinkFixture::waitFor([&] {
+            const QList<Data::Request> charts = link.server->requests(Data::ToothListType);
+            return !charts.isEmpty() && charts.last().action() == 8;
+        });
+        return sent ? link.server->requests(Data::ToothListType).last().parameter(QStringLiteral("list")).value<Data::ToothList>()
+                    : Data::ToothList();
     }
 
     // The card, its entries loaded.
@@ -519,15 +531,38 @@ private slots:
 
         child<QPushButton>(editor, "visitSave")->click();
         QCOMPARE(l.notifier.texts, QStringList());
-        QVERIFY(LinkFixture::waitFor([&] {
-            const QList<Data::Request> charts = l.link.server->requests(Data::ToothListType);
-            return !charts.isEmpty() && charts.last().action() == 8;
-        }));
-        const Data::ToothList sent =
-            l.link.server->requests(Data::ToothListType).last().parameter(QStringLiteral("list")).value<Data::ToothList>();
+        const Data::ToothList sent = l.savedChart();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(int(sent.first().objectId()), 3);
         QCOMPARE(int(sent.first().sideAction(3, 0)), 3);
+    }
+
+    // A tooth made an implant in the entry asks for its number; the number typed goes to the
+    // server with the entry's chart.
+    void implantNumberTravelsWithTheChart()
+    {
+        SaveLinked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        toothButton(*card, 3)->click();
+        pickExtraction(editor);
+        auto *menu = card->findChild<ToothMenu *>();
+        QVERIFY(menu->activeTooth());
+        QCOMPARE(int(menu->activeTooth()->objectId()), 3);
+        auto *box = card->findChild<QWidget *>(QStringLiteral("visitAddImpNumberBox"));
+        QVERIFY(box->isHidden());
+        menu->activeTooth()->setSideAction(9, 0, 1);
+        menu->followVisitTooth(3);
+        QVERIFY(!box->isHidden());
+        card->findChild<QLineEdit *>(QStringLiteral("visitAddImpNumber"))->setText(QStringLiteral("IMP-1"));
+
+        child<QPushButton>(editor, "visitSave")->click();
+        QCOMPARE(l.notifier.texts, QStringList());
+        const Data::ToothList sent = l.savedChart();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(int(sent.first().objectId()), 3);
+        QCOMPARE(sent.first().additionalValue("impNumber").toString(), QStringLiteral("IMP-1"));
     }
 
     // The card's first list of entries answered late, after the doctor saved a new entry: the

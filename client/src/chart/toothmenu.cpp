@@ -186,6 +186,15 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
             saveToothCommentFromVisit();
     });
 
+    // The implant's number is the tooth's own, kept as it is typed like the comment above.
+    connect(ui->visitAddImpNumber, &QLineEdit::textChanged, this, [this](const QString &number) {
+        if (!m_activeTooth || !ui->visitAddImpNumberBox->isVisibleTo(this)
+            || number == m_activeTooth->additionalValue("impNumber").toString())
+            return;
+        m_activeTooth->setAdditionalValue("impNumber", number);
+        emit updateVisitAdditional(m_activeTooth->objectId(), "impNumber", number);
+    });
+
     // The stack takes the size of the page shown, not of its widest page (the treatment options'
     // bold title would otherwise give every page a horizontal scroll bar).
     const auto sizeToCurrent = [this] {
@@ -236,8 +245,13 @@ void ToothMenu::init(const QMap<quint8, Data::Tooth *> &teeth, QObject *renderer
     m_visitGroupScene = new VisitScene(true, m_teeth, renderer, ui->visitAddGroupView);
     ui->visitAddSideView->setScene(m_visitSideScene);
     ui->visitAddGroupView->setScene(m_visitGroupScene);
-    for (VisitScene *scene : {m_visitSideScene, m_visitGroupScene})
+    for (VisitScene *scene : {m_visitSideScene, m_visitGroupScene}) {
         connect(scene, &AbstractToothScene::changesRecorded, this, &ToothMenu::visitChangesRecorded);
+        connect(scene, &AbstractToothScene::changesRecorded, this, [this](const ToothChanges &changes) {
+            for (const ToothChange &change : changes)
+                followVisitTooth(change.objectId);
+        });
+    }
     connect(m_visitSideScene, &QGraphicsScene::changed, m_visitGroupScene, [this] { m_visitGroupScene->update(); });
 
     m_endoScene = new EndoScene(ui->visitAddTypeView);
@@ -1066,6 +1080,19 @@ void ToothMenu::updateEndoScene()
 {
     if (m_endoScene)
         m_endoScene->setTooth(m_activeTooth);
+}
+
+void ToothMenu::followVisitTooth(uchar objectId)
+{
+    // The number field belongs to the page of the one tooth shown: a tooth made an implant on a
+    // chart asks for its number there at once, one that no longer is one drops the field.
+    if (!m_activeTooth || m_activeTooth->objectId() != objectId || !ui->visitAddViewWidget->isVisibleTo(this))
+        return;
+    const bool implant = m_activeTooth->groupAction(9) == 1;
+    ui->visitAddImpNumberBox->setVisible(implant);
+    const QString number = m_activeTooth->additionalValue("impNumber").toString();
+    if (implant && !number.isEmpty())
+        ui->visitAddImpNumber->setText(number);
 }
 
 void ToothMenu::saveToothCommentFromVisit()

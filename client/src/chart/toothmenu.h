@@ -93,6 +93,8 @@ public slots:
     void setVisitTooth(bool multiVisit = false);
     void loadTypeImage(int index);
     void saveToothCommentFromVisit();
+    // A chart action changed the tooth at the position while an entry is recorded.
+    void followVisitTooth(uchar objectId);
     // The tooth page's lists of surfaces, legend and canals again from the active tooth, after a
     // chart action changed it (its typed diagnosis and comment stay as they are).
     void refreshToothLists();

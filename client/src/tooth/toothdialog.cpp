@@ -203,6 +203,16 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     tintCharts();
     ui->toothMenuStack->init(m_teeth, m_renderer);
     ui->toothMenuStack->setPatient(m_appoint.appPat());
+    // Where the chart is kept a tooth carries the entry's further diagnoses; without it the
+    // entry names them itself, and neither the tooth filter nor the chart's formulas mean anything.
+    if (m_chartEnabled) {
+        if (QWidget *more = ui->toothMenuStack->findChild<QWidget *>(QStringLiteral("visitAddDiagBox2")))
+            more->hide();
+    } else {
+        ui->visitFilterToothComboBox->hide();
+        if (QWidget *formulas = ui->toothMenuStack->findChild<QWidget *>(QStringLiteral("formulaFrame")))
+            formulas->hide();
+    }
     ui->billsView->setColumnCount(4);
     ui->billsView->setHorizontalHeaderLabels({tr("Arve"), tr("Kuupäev"), tr("Summa"), tr("Staatus")});
 
@@ -800,7 +810,13 @@ void ToothDialog::activateView(int index)
 {
     ui->tableExpandButton->setEnabled(index == 0 || index == 2);
     ui->sceneStack->setCurrentIndex(index == 0 ? 0 : 1);
+    // The pictures go with the chart, the plans and the diary; the documents and bills take the room.
+    if (QWidget *strip = findChild<QWidget *>(QStringLiteral("pictureStrip")))
+        strip->setVisible(index >= 0 && index <= 2);
     if (index == 0) {
+        // An orthodontist starts on the occlusion chart, once: a tab chosen afterwards is kept.
+        if (!ui->tabWidget->hasOcclusionChart() && Socket::user().speciality() == "E450")
+            ui->tabWidget->setCurrentIndex(3);
         if (!statusOpen())
             refreshStatusDates();
         updateScenes(0);

@@ -109,6 +109,8 @@ void ToothDialog::updateVisitChanges(const ToothChanges &changes)
     if (m_editor && !m_editor->isHidden())
         for (const ToothChange &change : changes)
             m_editor->markChanged(change.objectId);
+    for (const ToothChange &change : changes)
+        ui->toothMenuStack->followVisitTooth(change.objectId);
     ui->toothMenuStack->calcIndices(changedGroups(changes));
 }
 
@@ -117,6 +119,7 @@ void ToothDialog::updateVisitData(uchar objectId, uchar actionGroupId, uchar sid
     Q_UNUSED(sideId)
     if (m_editor && !m_editor->isHidden())
         m_editor->markChanged(objectId);
+    ui->toothMenuStack->followVisitTooth(objectId);
     if (actionGroupId != 0)
         ui->toothMenuStack->calcStatus(actionGroupId);
 }

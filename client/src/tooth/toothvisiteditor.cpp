@@ -181,6 +181,15 @@ ToothVisitEditor::ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu
     m_commentC = textField("visitAddCommentC", this);
     m_commentC->setAcceptRichText(true);
     texts->addWidget(m_commentC, 1, 1);
+    // A note kept to the writer's speciality means something only where specialities divide the card.
+    m_commentCRights->setVisible(ChartSession::specialties());
+    // Clinics that write their working notes in the clinic's own field want it the larger one.
+    if (Socket::value("Settings/preferClinicComment", Data::UserLevel, false).toBool()) {
+        m_commentC->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_commentC->setMinimumWidth(400);
+        m_comment->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        m_comment->setMinimumWidth(300);
+    }
     texts->addWidget(new QLabel(tr("Anamnees"), this), 2, 0);
     m_anamnesis = textField("visitAnamnesisText", this);
     texts->addWidget(m_anamnesis, 3, 0);
