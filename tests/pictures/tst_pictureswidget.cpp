@@ -267,6 +267,15 @@ private:
     QSslKey m_key;
 };
 
+// The strip's "Lisa DICOMDIR" with `folder` chosen in the folder chooser.
+void addDicomDirOf(PicturesWidget &strip, const QString &folder)
+{
+    ModalDialogs::Handlers handlers;
+    handlers.existingDirectory = [folder](QWidget *, const QString &, const QString &) { return folder; };
+    ModalDialogs::install(handlers);
+    strip.findChild<QToolButton *>(QStringLiteral("openDicomdir"))->click();
+}
+
 struct StripFixture : PatientsFixture
 {
     QList<QPointer<QDialog>> dialogs;
@@ -1030,12 +1039,9 @@ private slots:
                 dialog->reject();
             return dialog->result();
         };
-        ModalDialogs::Handlers handlers;
-        handlers.existingDirectory = [&](QWidget *, const QString &, const QString &) { return folder.path(); };
-        ModalDialogs::install(handlers);
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 1u);
-        strip.findChild<QToolButton *>(QStringLiteral("openDicomdir"))->click();
+        addDicomDirOf(strip, folder.path());
         QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 20000);
         QCOMPARE(order, QStringList({QStringLiteral("DEEP"), QStringLiteral("GOOD")}));
         QCOMPARE(boxesAfter.value(0), 1);
@@ -1121,12 +1127,9 @@ private slots:
             dialog->reject();
             return int(QDialog::Rejected);
         };
-        ModalDialogs::Handlers handlers;
-        handlers.existingDirectory = [&](QWidget *, const QString &, const QString &) { return folder.path(); };
-        ModalDialogs::install(handlers);
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 1u);
-        strip.findChild<QToolButton *>(QStringLiteral("openDicomdir"))->click();
+        addDicomDirOf(strip, folder.path());
         if (told.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList{QStringLiteral("GOOD")}, 20000);
             QVERIFY(f.notifier.boxes.isEmpty());
@@ -1162,12 +1165,9 @@ private slots:
             --depth;
             return int(QDialog::Rejected);
         };
-        ModalDialogs::Handlers handlers;
-        handlers.existingDirectory = [&](QWidget *, const QString &, const QString &) { return folder.path(); };
-        ModalDialogs::install(handlers);
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 1u);
-        strip.findChild<QToolButton *>(QStringLiteral("openDicomdir"))->click();
+        addDicomDirOf(strip, folder.path());
         QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, 10000);
         QVERIFY(order.at(0).endsWith(QStringLiteral("THREE")));
         QVERIFY(order.at(2).endsWith(QStringLiteral("ONE")));
