@@ -492,6 +492,19 @@ private slots:
         }
         QCOMPARE(sent, QStringList());
         QCOMPARE(l.storedEntries().size(), 1);
+        // The server's log hears of the undo whatever the answer.
+        QVERIFY(LinkFixture::waitFor([&] {
+            int logged = 0;
+            const QList<QVariant> received = l.link.server->received();
+            for (int i = from; i < received.size(); ++i) {
+                const QVariant &message = received.at(i);
+                logged += message.userType() == Data::RequestMetaTypeId
+                          && message.value<Data::Request>().type() == Data::LogMessageType
+                          && message.value<Data::Request>().parameter(QStringLiteral("msg")).toString()
+                                 == QLatin1String("Undo ToothDialog visitList");
+            }
+            return logged == 1;
+        }));
     }
 
     // Teeth marked before the card's chart has come: the late chart keeps the marks, and the save sends them.
@@ -952,6 +965,44 @@ private slots:
         QCOMPARE(editor->picker()->page(), 0);
         editor->visitCodesView_changed(1, {"5410"}, {});
         QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi TK"));
+    }
+
+    // With the Fund's adult treatment benefit left, a picked benefit code makes the visit one of the benefit.
+    void benefitVisitType_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("benefit code") << true << 40.0 << QStringLiteral("7010") << QStringLiteral("Täiskasvanu");
+        QTest::newRow("benefit not offered") << false << 40.0 << QStringLiteral("7010") << QStringLiteral("Ravi");
+        QTest::newRow("nothing left") << true << 0.0 << QStringLiteral("7010") << QStringLiteral("Ravi");
+        QTest::newRow("no benefit code") << true << 40.0 << QStringLiteral("7020") << QStringLiteral("Ravi");
+    }
+
+    void benefitVisitType()
+    {
+        QFETCH(bool, offered);
+        QFETCH(double, left);
+        QFETCH(QString, code);
+        QFETCH(QString, type);
+        SaveLinked l;
+        Data::User doctor = Model::doctor(4, false);
+        doctor.setParam(QStringLiteral("profile"), QStringLiteral("A66"));
+        l.model->doctorListModel()->setUsers({doctor});
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        ModelFixture::codeTable(QStringLiteral("appTypes"), 1,
+                                {{"1", "Ravi"}, {"3", "Vältimatu"}, {"33", "Täiskasvanu"}});
+        l.link.host.serverValues.insert("Company/HKHyvitis", offered);
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        auto *visitType = child<QComboBox>(editor, "visitType");
+        QCOMPARE(child<QComboBox>(editor, "visitProfile")->currentText(), QStringLiteral("Hambaravi"));
+        QCOMPARE(visitType->currentText(), QStringLiteral("Ravi"));
+        editor->picker()->HKlimit(left, -1, QByteArray());
+        editor->visitCodesView_changed(1, {code}, {});
+        QCOMPARE(visitType->currentText(), type);
     }
 
     void assistantsOfAVisit()

@@ -718,12 +718,8 @@ void ToothVisitEditor::visitCodesView_changed(uchar group, const QStringList &se
         if (Socket::value("Company/HKHyvitis", Data::UserLevel, false).toBool() && m_picker->ravi() > 0
             && currentProfile() == "A66" && Model::doctor(m_appoint.appDoc(), false).profiles().contains("A66")
             && currentType() != 3) {
-            QSqlQuery query;
-            query.prepare(QStringLiteral("SELECT 1 FROM PriceList p JOIN PriceListClinic c ON c.code = p.code "
-                                         "WHERE p.code = ? AND c.clinicId = 0 AND (p.HKType & 2) LIMIT 1"));
             for (const QString &code : selectedCodes) {
-                query.bindValue(0, code);
-                if (query.exec() && query.next()) {
+                if (Model::isBenefitCode(code.toUtf8())) {
                     setType(33);
                     break;
                 }
