@@ -967,6 +967,35 @@ private slots:
         QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi TK"));
     }
 
+    // A card without the chart offers no teeth to an entry, whichever way it opens.
+    void noTeethWithoutTheChart_data()
+    {
+        QTest::addColumn<bool>("chart");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("chart, new entry") << true << false;
+        QTest::newRow("no chart, new entry") << false << false;
+        QTest::newRow("no chart, changed entry") << false << true;
+    }
+
+    void noTeethWithoutTheChart()
+    {
+        QFETCH(bool, chart);
+        QFETCH(bool, change);
+        SaveLinked l;
+        const auto specialties = ChartSession::instance().specialtiesEnabled;
+        ChartSession::instance().specialtiesEnabled = [chart] { return !chart; };
+        auto card = l.card();
+        if (change)
+            card->visitChangeClicked(l.storedBlock(*card));
+        else
+            card->addVisit();
+        ChartSession::instance().specialtiesEnabled = specialties;
+        QVERIFY(card->visitEditor()->isVisible());
+        auto *teeth = card->findChild<QWidget *>(QStringLiteral("visitAddTeethGroupBox"));
+        QVERIFY(teeth);
+        QCOMPARE(teeth->isHidden(), !chart);
+    }
+
     // With the Fund's adult treatment benefit left, a picked benefit code makes the visit one of the benefit.
     void benefitVisitType_data()
     {

@@ -98,6 +98,11 @@ void ToothDialog::showVisitEditor(bool show)
         // The switch of the menu's view forgets its tooth: the entry's one chosen tooth is the
         // active one again (its comment, picture and root canals belong to it).
         ui->toothMenuStack->setVisitTooth(m_editor->visitList().size() > 1);
+        // Without the chart an entry names no tooth: the menu's row of teeth has nothing to offer.
+        if (!m_chartEnabled) {
+            if (auto *teeth = ui->toothMenuStack->findChild<QWidget *>(QStringLiteral("visitAddTeethGroupBox")))
+                teeth->hide();
+        }
         if (!m_insuredCode.isEmpty())
             m_editor->picker()->setInsuredStatus(QString::fromLatin1(m_insuredCode), m_insuredPensioner);
     }
