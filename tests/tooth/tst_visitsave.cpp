@@ -967,6 +967,57 @@ private slots:
         QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi TK"));
     }
 
+    // The picked work says what kind of visit it is, unless the clinic issues sleep-study referrals.
+    void workChoosesProfileAndType_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("speciality");
+        QTest::addColumn<bool>("polysomno");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("prosthetics") << 5 << "7010" << "" << false << "Proteetika" << "Proteesimine";
+        QTest::newRow("prosthetics, other group") << 11 << "7010" << "" << false << "Proteetika" << "Proteesimine";
+        QTest::newRow("orthodontics by an orthodontist") << 4 << "7010" << "E450" << false << "Ortodontia" << "Ravi";
+        QTest::newRow("orthodontics by another doctor") << 4 << "7010" << "E300" << false << "Hambaravi" << "Ravi";
+        // The children's type is not offered to the adult patient.
+        QTest::newRow("children's code") << 1 << "5410" << "" << false << "Üldravi" << "Ravi";
+        QTest::newRow("sleep-study clinic") << 5 << "5410" << "" << true << "Hambaravi" << "Ravi";
+    }
+
+    void workChoosesProfileAndType()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, code);
+        QFETCH(QString, speciality);
+        QFETCH(bool, polysomno);
+        QFETCH(QString, profile);
+        QFETCH(QString, type);
+        SaveLinked l;
+        Data::User doctor = Model::doctor(4, false);
+        doctor.setParam(QStringLiteral("profile"), QStringLiteral("A1,A66,A67,A68"));
+        l.model->doctorListModel()->setUsers({doctor});
+        Data::User me = l.link.host.user();
+        if (!speciality.isEmpty())
+            me.setParam(QStringLiteral("speciality"), speciality);
+        l.link.host.setUser(me);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1,
+                                {{"A1", "Hambaravi"}, {"A66", "Üldravi"}, {"A67", "Proteetika"}, {"A68", "Ortodontia"}});
+        ModelFixture::codeTable(QStringLiteral("appTypes"), 1,
+                                {{"1", "Ravi"}, {"4", "Laps"}, {"11", "Laste orto"}, {"31", "Proteesimine"}});
+        l.link.host.serverValues.insert("Directive/polysomno", polysomno);
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        QCOMPARE(child<QComboBox>(editor, "visitProfile")->currentText(), QStringLiteral("Hambaravi"));
+        Data::BillRow row;
+        row.setServiceCode(code.toUtf8());
+        editor->picker()->setCodes({{quint8(group), Data::BillRowList{row}}});
+        editor->visitCodesView_changed(uchar(group), {code}, {});
+        QCOMPARE(child<QComboBox>(editor, "visitProfile")->currentText(), profile);
+        QCOMPARE(child<QComboBox>(editor, "visitType")->currentText(), type);
+    }
+
     // A card without the chart offers no teeth to an entry, whichever way it opens.
     void noTeethWithoutTheChart_data()
     {
