@@ -967,6 +967,21 @@ private slots:
         QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi TK"));
     }
 
+    // A tooth the picked work takes out is counted out at once by the menu's indices.
+    void markedWorkCountsInTheIndices()
+    {
+        SaveLinked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        auto *dmf = card->findChild<QLineEdit *>(QStringLiteral("formula_DMF"));
+        QVERIFY(dmf);
+        const QString before = dmf->text();
+        toothButton(*card, 3)->setChecked(true);
+        pickExtraction(editor);
+        QVERIFY(dmf->text() != before);
+    }
+
     // The picked work says what kind of visit it is, unless the clinic issues sleep-study referrals.
     void workChoosesProfileAndType_data()
     {

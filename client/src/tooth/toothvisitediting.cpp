@@ -31,6 +31,11 @@ void ToothDialog::installVisitEditing()
     ToothVisitEditor::Card card;
     card.blocks = [this] { return visitWidgets(); };
     card.reloaded = [this](const Data::Response &answer) { setToothVisitList(answer); };
+    card.marked = [this](const ToothChanges &changes) {
+        updateVisitChanges(changes);
+        if (m_visitScene)
+            m_visitScene->update();
+    };
     m_editor = new ToothVisitEditor(m_appoint, ui->toothMenuStack, &m_teeth, card, ui->visitPage);
     m_editor->hide();
     ui->visitLayout->addWidget(m_editor, 1);

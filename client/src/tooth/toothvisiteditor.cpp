@@ -752,10 +752,27 @@ void ToothVisitEditor::markChart(const QStringList &selected, const QStringList 
     }
     markChart(*m_teeth, chosen, selected, deselected);
     // Only what the codes changed goes to the server with the entry.
+    ToothChanges changes;
     for (auto it = m_teeth->cbegin(); it != m_teeth->cend(); ++it) {
-        if (it.value() && it.value()->sideActions() != before.value(it.key()))
-            m_marked.insert(it.key());
+        if (!it.value() || it.value()->sideActions() == before.value(it.key()))
+            continue;
+        m_marked.insert(it.key());
+        const QMap<quint16, quint8> now = it.value()->sideActions();
+        const QMap<quint16, quint8> was = before.value(it.key());
+        QSet<quint16> keys;
+        for (auto a = now.cbegin(); a != now.cend(); ++a)
+            keys.insert(a.key());
+        for (auto a = was.cbegin(); a != was.cend(); ++a)
+            keys.insert(a.key());
+        QList<quint16> sorted = keys.values();
+        std::sort(sorted.begin(), sorted.end());
+        for (quint16 key : qAsConst(sorted)) {
+            if (now.value(key) != was.value(key))
+                changes << ToothChange{quint8(it.key()), quint8(key >> 8), quint8(key & 0xff)};
+        }
     }
+    if (!changes.isEmpty() && m_card.marked)
+        m_card.marked(changes);
 }
 
 QHash<int, QMap<quint16, quint8>> ToothVisitEditor::markedActions() const
