@@ -147,6 +147,13 @@ struct SaveLinked
     }
     QStringList billQuestions;
     int billAnswer = 1;
+    // The visit's doctor offers these profiles (codes joined by ",").
+    void setDoctorProfiles(const QString &profiles)
+    {
+        Data::User doctor = Model::doctor(4, false);
+        doctor.setParam(QStringLiteral("profile"), profiles);
+        model->doctorListModel()->setUsers({doctor});
+    }
     ~SaveLinked()
     {
         Notifier::setInstance(nullptr);
@@ -909,11 +916,15 @@ private slots:
         Data::Tooth *tooth = chart.teeth.value(5);
         tooth->setSideAction(1, 2, 3);
         tooth->setSideAction(1, 4, 4);
+        // Half a surface is a side of its own.
+        tooth->setSideAction(1, 32, 5);
         ToothVisitEditor::markChart(chart.teeth, {5}, {"5422"}, {});
         QCOMPARE(tooth->sideAction(1, 2), quint8(0));
         QCOMPARE(tooth->sideAction(2, 2), quint8(1));
         QCOMPARE(tooth->sideAction(1, 4), quint8(4));
         QCOMPARE(tooth->sideAction(2, 4), quint8(0));
+        QCOMPARE(tooth->sideAction(1, 32), quint8(0));
+        QCOMPARE(tooth->sideAction(2, 32), quint8(1));
         // Not chosen: untouched.
         chart.teeth.value(6)->setSideAction(1, 2, 3);
         ToothVisitEditor::markChart(chart.teeth, {5}, {"5422"}, {});
@@ -1009,9 +1020,7 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(QString, type);
         SaveLinked l;
-        Data::User doctor = Model::doctor(4, false);
-        doctor.setParam(QStringLiteral("profile"), QStringLiteral("A1,A66,A67,A68"));
-        l.model->doctorListModel()->setUsers({doctor});
+        l.setDoctorProfiles(QStringLiteral("A1,A66,A67,A68"));
         Data::User me = l.link.host.user();
         if (!speciality.isEmpty())
             me.setParam(QStringLiteral("speciality"), speciality);
@@ -1082,9 +1091,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, type);
         SaveLinked l;
-        Data::User doctor = Model::doctor(4, false);
-        doctor.setParam(QStringLiteral("profile"), QStringLiteral("A66"));
-        l.model->doctorListModel()->setUsers({doctor});
+        l.setDoctorProfiles(QStringLiteral("A66"));
         ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
         ModelFixture::codeTable(QStringLiteral("appTypes"), 1,
                                 {{"1", "Ravi"}, {"3", "Vältimatu"}, {"33", "Täiskasvanu"}});

@@ -841,8 +841,13 @@ void ToothVisitEditor::markChart(ToothDataList &teeth, const QSet<int> &chosen, 
         const bool v2 = listContains(selected, value2);
         if (v1 || v3 || v5 || v2) {
             const quint8 v = v1 ? 1 : v3 ? 3 : v5 ? 5 : 2;
-            for (quint8 side = 0; side <= 6; ++side) {
-                const quint8 action = tooth->sideAction(1, side);
+            // Every marked side, the halves of a surface (12, 14 ... 64) too.
+            const QMap<quint16, quint8> actions = tooth->sideActions();
+            for (auto a = actions.cbegin(); a != actions.cend(); ++a) {
+                if ((a.key() >> 8) != 1)
+                    continue;
+                const quint8 side = quint8(a.key() & 0xff);
+                const quint8 action = a.value();
                 if (action == 1 || action == 2 || action == 3 || action == 5 || action == 6) {
                     tooth->setSideAction(1, side, 0);
                     tooth->setSideAction(2, side, v);
