@@ -717,6 +717,44 @@ private slots:
         QCOMPARE(l.storedEntries().size(), 1);
     }
 
+    // A deleted entry's work leaves the chart of today with it.
+    void deletionTakesTheWorkOffTheChart()
+    {
+        SaveLinked l;
+        auto card = l.card();
+        const QList<Data::ToothVisit> open = l.storedBlock(*card);
+        QCOMPARE(open.size(), 1);
+        const Data::ToothVisit entry = open.first();
+        QVERIFY(entry.firstObject() != 0);
+        const auto rows = [&entry] {
+            QSqlQuery query;
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID=? AND typeID=2 AND objectID=?"));
+            query.addBindValue(PatientId);
+            query.addBindValue(entry.firstObject());
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        // The entry's extraction, as the chart's answer writes it.
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, objectID, "
+                                      "toothID, actionGroupID, sideID, actionID) VALUES (?,?,?,?,2,?,?,3,0,3)"));
+        for (const QVariant &value : {QVariant(PatientId), QVariant(VisitId), QVariant(4),
+                                      CacheSql::boundMoment(QDateTime(SaveToday, QTime(10, 30))),
+                                      QVariant(entry.firstObject()), QVariant(entry.firstTooth())})
+            insert.addBindValue(value);
+        QVERIFY(insert.exec());
+        card->updateScenes(2);
+        ToothDataList teeth;
+        for (AbstractToothScene *scene : card->findChildren<AbstractToothScene *>())
+            if (teeth.isEmpty())
+                teeth = scene->teeth();
+        QVERIFY(teeth.value(entry.firstObject()));
+        QCOMPARE(teeth.value(entry.firstObject())->sideAction(3, 0), quint8(3));
+
+        card->visitDeleteClicked(open);
+        QCOMPARE(rows(), 0);
+        QCOMPARE(teeth.value(entry.firstObject())->sideAction(3, 0), quint8(0));
+    }
+
     // No bill wanted and no bill of the day: the visit may become inactive in the calendar. It
     // goes out as the calendar shows it (a change made there stays), never over status 7; a card
     // without a calendar asks but changes nothing.

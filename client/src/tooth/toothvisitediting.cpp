@@ -11,6 +11,7 @@
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "ui_toothvisitwidget.h"
+#include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
 #include "data/records/bill.h"
@@ -152,7 +153,11 @@ void ToothDialog::visitChangeClicked(const QList<Data::ToothVisit> &entries)
 
 void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &entries)
 {
-    m_editor->visitDeleteClicked(entries);
+    if (!m_editor->visitDeleteClicked(entries))
+        return;
+    // The deleted work leaves the chart of today with the entries.
+    ToothCardCache::removeEntriesWork(quint32(m_appoint.patientId()), entries);
+    updateScenes(2);
 }
 
 void ToothDialog::setAssistantsToAppoint(int appointId, int assistantId, int technicianId)
