@@ -717,6 +717,27 @@ private slots:
         QCOMPARE(l.storedEntries().size(), 1);
     }
 
+    // A further tooth of a listed visit: the visit's own teeth cannot be chosen again.
+    void furtherToothOfAVisit()
+    {
+        SaveLinked l;
+        auto card = l.card();
+        ToothVisitWidget *block = nullptr;
+        for (ToothVisitWidget *listed : card->visitWidgets())
+            if (listed->entries().first().id() == l.storedId)
+                block = listed;
+        QVERIFY(block);
+        QCOMPARE(block->form()->visitAddTooth->objectName(), QStringLiteral("visitAddButton_%1").arg(VisitId));
+        block->form()->visitAddTooth->click();
+        ToothVisitEditor *editor = card->visitEditor();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->visitList().size(), 1);
+        QCOMPARE(editor->visitList().first().appoint().appId(), quint32(VisitId));
+        QCOMPARE(editor->visitList().first().firstTooth(), quint8(0));
+        QVERIFY(!toothButton(*card, 11)->isEnabled());
+        QVERIFY(toothButton(*card, 19)->isEnabled());
+    }
+
     // A deleted entry's work leaves the chart of today with it.
     void deletionTakesTheWorkOffTheChart()
     {
