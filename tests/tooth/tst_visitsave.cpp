@@ -148,6 +148,13 @@ struct SaveLinked
     }
     QStringList billQuestions;
     int billAnswer = 1;
+    // The visit's doctor offers these profiles (codes joined by ",").
+    void setDoctorProfiles(const QString &profiles)
+    {
+        Data::User doctor = Model::doctor(4, false);
+        doctor.setParam(QStringLiteral("profile"), profiles);
+        model->doctorListModel()->setUsers({doctor});
+    }
     ~SaveLinked()
     {
         Notifier::setInstance(nullptr);
@@ -504,6 +511,19 @@ private slots:
         }
         QCOMPARE(sent, QStringList());
         QCOMPARE(l.storedEntries().size(), 1);
+        // The server's log hears of the undo whatever the answer.
+        QVERIFY(LinkFixture::waitFor([&] {
+            int logged = 0;
+            const QList<QVariant> received = l.link.server->received();
+            for (int i = from; i < received.size(); ++i) {
+                const QVariant &message = received.at(i);
+                logged += message.userType() == Data::RequestMetaTypeId
+                          && message.value<Data::Request>().type() == Data::LogMessageType
+                          && message.value<Data::Request>().parameter(QStringLiteral("msg")).toString()
+                                 == QLatin1String("Undo ToothDialog visitList");
+            }
+            return logged == 1;
+        }));
     }
 
     // Teeth marked before the card's chart has come: the late chart keeps the marks, and the save sends them.
@@ -732,6 +752,65 @@ private slots:
         QCOMPARE(l.storedEntries().size(), 1);
     }
 
+    // A further tooth of a listed visit: the visit's own teeth cannot be chosen again.
+    void furtherToothOfAVisit()
+    {
+        SaveLinked l;
+        auto card = l.card();
+        ToothVisitWidget *block = nullptr;
+        for (ToothVisitWidget *listed : card->visitWidgets())
+            if (listed->entries().first().id() == l.storedId)
+                block = listed;
+        QVERIFY(block);
+        QCOMPARE(block->form()->visitAddTooth->objectName(), QStringLiteral("visitAddButton_%1").arg(VisitId));
+        block->form()->visitAddTooth->click();
+        ToothVisitEditor *editor = card->visitEditor();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->visitList().size(), 1);
+        QCOMPARE(editor->visitList().first().appoint().appId(), quint32(VisitId));
+        QCOMPARE(editor->visitList().first().firstTooth(), quint8(0));
+        QVERIFY(!toothButton(*card, 11)->isEnabled());
+        QVERIFY(toothButton(*card, 19)->isEnabled());
+    }
+
+    // A deleted entry's work leaves the chart of today with it.
+    void deletionTakesTheWorkOffTheChart()
+    {
+        SaveLinked l;
+        auto card = l.card();
+        const QList<Data::ToothVisit> open = l.storedBlock(*card);
+        QCOMPARE(open.size(), 1);
+        const Data::ToothVisit entry = open.first();
+        QVERIFY(entry.firstObject() != 0);
+        const auto rows = [&entry] {
+            QSqlQuery query;
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID=? AND typeID=2 AND objectID=?"));
+            query.addBindValue(PatientId);
+            query.addBindValue(entry.firstObject());
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        // The entry's extraction, as the chart's answer writes it.
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, objectID, "
+                                      "toothID, actionGroupID, sideID, actionID) VALUES (?,?,?,?,2,?,?,3,0,3)"));
+        for (const QVariant &value : {QVariant(PatientId), QVariant(VisitId), QVariant(4),
+                                      CacheSql::boundMoment(QDateTime(SaveToday, QTime(10, 30))),
+                                      QVariant(entry.firstObject()), QVariant(entry.firstTooth())})
+            insert.addBindValue(value);
+        QVERIFY(insert.exec());
+        card->updateScenes(2);
+        ToothDataList teeth;
+        for (AbstractToothScene *scene : card->findChildren<AbstractToothScene *>())
+            if (teeth.isEmpty())
+                teeth = scene->teeth();
+        QVERIFY(teeth.value(entry.firstObject()));
+        QCOMPARE(teeth.value(entry.firstObject())->sideAction(3, 0), quint8(3));
+
+        card->visitDeleteClicked(open);
+        QCOMPARE(rows(), 0);
+        QCOMPARE(teeth.value(entry.firstObject())->sideAction(3, 0), quint8(0));
+    }
+
     // No bill wanted and no bill of the day: the visit may become inactive in the calendar. It
     // goes out as the calendar shows it (a change made there stays), never over status 7; a card
     // without a calendar asks but changes nothing.
@@ -931,11 +1010,15 @@ private slots:
         Data::Tooth *tooth = chart.teeth.value(5);
         tooth->setSideAction(1, 2, 3);
         tooth->setSideAction(1, 4, 4);
+        // Half a surface is a side of its own.
+        tooth->setSideAction(1, 32, 5);
         ToothVisitEditor::markChart(chart.teeth, {5}, {"5422"}, {});
         QCOMPARE(tooth->sideAction(1, 2), quint8(0));
         QCOMPARE(tooth->sideAction(2, 2), quint8(1));
         QCOMPARE(tooth->sideAction(1, 4), quint8(4));
         QCOMPARE(tooth->sideAction(2, 4), quint8(0));
+        QCOMPARE(tooth->sideAction(1, 32), quint8(0));
+        QCOMPARE(tooth->sideAction(2, 32), quint8(1));
         // Not chosen: untouched.
         chart.teeth.value(6)->setSideAction(1, 2, 3);
         ToothVisitEditor::markChart(chart.teeth, {5}, {"5422"}, {});
@@ -987,6 +1070,135 @@ private slots:
         QCOMPARE(editor->picker()->page(), 0);
         editor->visitCodesView_changed(1, {"5410"}, {});
         QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi TK"));
+    }
+
+    // A tooth the picked work takes out is counted out at once by the menu's indices.
+    void markedWorkCountsInTheIndices()
+    {
+        SaveLinked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        auto *dmf = card->findChild<QLineEdit *>(QStringLiteral("formula_DMF"));
+        QVERIFY(dmf);
+        const QString before = dmf->text();
+        toothButton(*card, 3)->setChecked(true);
+        pickExtraction(editor);
+        QVERIFY(dmf->text() != before);
+    }
+
+    // The picked work says what kind of visit it is, unless the clinic issues sleep-study referrals.
+    void workChoosesProfileAndType_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("speciality");
+        QTest::addColumn<bool>("polysomno");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("prosthetics") << 5 << "7010" << "" << false << "Proteetika" << "Proteesimine";
+        QTest::newRow("prosthetics, other group") << 11 << "7010" << "" << false << "Proteetika" << "Proteesimine";
+        QTest::newRow("orthodontics by an orthodontist") << 4 << "7010" << "E450" << false << "Ortodontia" << "Ravi";
+        QTest::newRow("orthodontics by another doctor") << 4 << "7010" << "E300" << false << "Hambaravi" << "Ravi";
+        // The children's type is not offered to the adult patient.
+        QTest::newRow("children's code") << 1 << "5410" << "" << false << "Üldravi" << "Ravi";
+        QTest::newRow("sleep-study clinic") << 5 << "5410" << "" << true << "Hambaravi" << "Ravi";
+    }
+
+    void workChoosesProfileAndType()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, code);
+        QFETCH(QString, speciality);
+        QFETCH(bool, polysomno);
+        QFETCH(QString, profile);
+        QFETCH(QString, type);
+        SaveLinked l;
+        l.setDoctorProfiles(QStringLiteral("A1,A66,A67,A68"));
+        Data::User me = l.link.host.user();
+        if (!speciality.isEmpty())
+            me.setParam(QStringLiteral("speciality"), speciality);
+        l.link.host.setUser(me);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1,
+                                {{"A1", "Hambaravi"}, {"A66", "Üldravi"}, {"A67", "Proteetika"}, {"A68", "Ortodontia"}});
+        ModelFixture::codeTable(QStringLiteral("appTypes"), 1,
+                                {{"1", "Ravi"}, {"4", "Laps"}, {"11", "Laste orto"}, {"31", "Proteesimine"}});
+        l.link.host.serverValues.insert("Directive/polysomno", polysomno);
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        QCOMPARE(child<QComboBox>(editor, "visitProfile")->currentText(), QStringLiteral("Hambaravi"));
+        Data::BillRow row;
+        row.setServiceCode(code.toUtf8());
+        editor->picker()->setCodes({{quint8(group), Data::BillRowList{row}}});
+        editor->visitCodesView_changed(uchar(group), {code}, {});
+        QCOMPARE(child<QComboBox>(editor, "visitProfile")->currentText(), profile);
+        QCOMPARE(child<QComboBox>(editor, "visitType")->currentText(), type);
+    }
+
+    // A card without the chart offers no teeth to an entry, whichever way it opens.
+    void noTeethWithoutTheChart_data()
+    {
+        QTest::addColumn<bool>("chart");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("chart, new entry") << true << false;
+        QTest::newRow("no chart, new entry") << false << false;
+        QTest::newRow("no chart, changed entry") << false << true;
+    }
+
+    void noTeethWithoutTheChart()
+    {
+        QFETCH(bool, chart);
+        QFETCH(bool, change);
+        SaveLinked l;
+        const auto specialties = ChartSession::instance().specialtiesEnabled;
+        ChartSession::instance().specialtiesEnabled = [chart] { return !chart; };
+        auto card = l.card();
+        if (change)
+            card->visitChangeClicked(l.storedBlock(*card));
+        else
+            card->addVisit();
+        ChartSession::instance().specialtiesEnabled = specialties;
+        QVERIFY(card->visitEditor()->isVisible());
+        auto *teeth = card->findChild<QWidget *>(QStringLiteral("visitAddTeethGroupBox"));
+        QVERIFY(teeth);
+        QCOMPARE(teeth->isHidden(), !chart);
+    }
+
+    // With the Fund's adult treatment benefit left, a picked benefit code makes the visit one of the benefit.
+    void benefitVisitType_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("benefit code") << true << 40.0 << QStringLiteral("7010") << QStringLiteral("Täiskasvanu");
+        QTest::newRow("benefit not offered") << false << 40.0 << QStringLiteral("7010") << QStringLiteral("Ravi");
+        QTest::newRow("nothing left") << true << 0.0 << QStringLiteral("7010") << QStringLiteral("Ravi");
+        QTest::newRow("no benefit code") << true << 40.0 << QStringLiteral("7020") << QStringLiteral("Ravi");
+    }
+
+    void benefitVisitType()
+    {
+        QFETCH(bool, offered);
+        QFETCH(double, left);
+        QFETCH(QString, code);
+        QFETCH(QString, type);
+        SaveLinked l;
+        l.setDoctorProfiles(QStringLiteral("A66"));
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        ModelFixture::codeTable(QStringLiteral("appTypes"), 1,
+                                {{"1", "Ravi"}, {"3", "Vältimatu"}, {"33", "Täiskasvanu"}});
+        l.link.host.serverValues.insert("Company/HKHyvitis", offered);
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        auto *visitType = child<QComboBox>(editor, "visitType");
+        QCOMPARE(child<QComboBox>(editor, "visitProfile")->currentText(), QStringLiteral("Hambaravi"));
+        QCOMPARE(visitType->currentText(), QStringLiteral("Ravi"));
+        editor->picker()->HKlimit(left, -1, QByteArray());
+        editor->visitCodesView_changed(1, {code}, {});
+        QCOMPARE(visitType->currentText(), type);
     }
 
     void assistantsOfAVisit()

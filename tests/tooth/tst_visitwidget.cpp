@@ -763,15 +763,15 @@ private slots:
         QTest::newRow("manager")
             << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << QString()
             << QStringList{"Muuda raviarsti", "Muuda kuupäeva", "Muuda assistenti/tehnikut", "Muuda kommentaari",
-                           "Muuda kliiniku kommentaari", "Muuda zeviv numbrit", "Muuda diagnoose", "Kustuta"};
+                           "Muuda kliiniku kommentaari", "Muuda hamba numbrit", "Muuda diagnoose", "Kustuta"};
         QTest::newRow("manager, not sent to e-health")
             << qint32(Data::User::DoctorLevel | Data::User::ManagerLevel) << "xtee=2"
             << QStringList{"Muuda raviarsti", "Muuda kuupäeva", "Muuda assistenti/tehnikut", "Muuda kommentaari",
-                           "Muuda kliiniku kommentaari", "Muuda zeviv numbrit", "Muuda diagnoose"};
+                           "Muuda kliiniku kommentaari", "Muuda hamba numbrit", "Muuda diagnoose"};
         QTest::newRow("0x40, not sent to e-health")
             << qint32(Data::User::DoctorLevel | Data::User::AdministratorLevel) << "xtee=2"
             << QStringList{"Muuda raviarsti", "Muuda kuupäeva", "Muuda assistenti/tehnikut", "Muuda kommentaari",
-                           "Muuda kliiniku kommentaari", "Muuda zeviv numbrit", "Muuda diagnoose", "Kustuta"};
+                           "Muuda kliiniku kommentaari", "Muuda hamba numbrit", "Muuda diagnoose", "Kustuta"};
     }
     void menuNeedsManager()
     {
@@ -1019,10 +1019,10 @@ private slots:
         QApplication::sendEvent(widget, &click);
         QTRY_COMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Visiidi salvestamine"));
-        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Korraga saab valida ainult ühe zeviv"));
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Korraga saab valida ainult ühe hamba"));
         QCOMPARE(widget->entries().first().toothList(), QList<quint8>{21});
 
-        // Nothing checked: a general entry, the old number gone.
+        // Nothing checked: a general entry, its 0 in front of the old number.
         ToothVisitWidget::setPickerRun([](QDialog *picker) {
             for (QAbstractButton *button : picker->findChildren<QAbstractButton *>())
                 button->setChecked(false);
@@ -1031,8 +1031,8 @@ private slots:
         QTRY_COMPARE(f.host.saved, 1);
         const Data::ToothVisitList list =
             f.link->server->pushedRecords(Data::ToothVisitTypeManager).first().data().value<Data::ToothVisitList>();
-        QCOMPARE(list.first().toothList(), QList<quint8>{0});
-        QCOMPARE(list.first().objectList(), QList<quint8>{0});
+        QCOMPARE(list.first().toothList(), (QList<quint8>{0, 21}));
+        QCOMPARE(list.first().objectList(), (QList<quint8>{0, Data::Tooth::positionForToothId(21)}));
     }
 
     void eHealthCancellation()
@@ -1095,7 +1095,14 @@ private slots:
         Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                              QMessageBox::StandardButton) { return QMessageBox::Yes; });
         ToothVisitWidget::setTimeouts(300, 5000);
-        f.link->server->run([](DevServer &server, Store &) { server.hold(Data::XteeType); });
+        f.link->server->run([](DevServer &server, Store &) {
+            XteeRelay::of(server)->addAction(22, [](ServerSession *, const Data::Request &request) {
+                Data::Response answer = answerTo(request);
+                answer.setParameter(QStringLiteral("_docIds"), QStringLiteral("5"));
+                return answer;
+            }, XteeRelay::Use::Writes);
+            server.keepNextAnswer(Data::XteeType);
+        });
         Entry entry;
         entry.params = QStringLiteral("xtee=1&xteeId=EE-1");
         f.host.show();
@@ -1105,8 +1112,16 @@ private slots:
         QVERIFY(overlay);
         QVERIFY(!overlay->isHidden());
         QTRY_VERIFY(overlay->isHidden());
+        // No answer yet: the register may still have cancelled it, so no failure is told.
         QCOMPARE(f.notifier.boxes.size(), 1);
-        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Tühistamine ebaõnnestus"));
+        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Tühistamise tulemus pole teada"));
+        QVERIFY(shownIn(widget->form()->btnEtervis));
+        // The answer that comes after the time-out is taken.
+        f.link->server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        QTRY_COMPARE(f.host.nullified.size(), 1);
+        QCOMPARE(f.host.nullified.first().second, QStringList{QStringLiteral("5")});
+        QCOMPARE(f.notifier.boxes.last().title, QStringLiteral("Tühistamine õnnestus"));
+        QVERIFY(!shownIn(widget->form()->btnEtervis));
     }
 
     void declinedCancellationSendsNothing()

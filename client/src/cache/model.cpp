@@ -754,6 +754,15 @@ Data::Clinic Model::issuerClinic()
     return current.hasRegNoAndLicenceNo() ? current : ClinicListModel::clinic(1);
 }
 
+bool Model::isBenefitCode(const QByteArray &code)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT 1 FROM PriceList p JOIN PriceListClinic c ON c.code = p.code "
+                                 "WHERE p.code = ? AND c.clinicId = 0 AND (p.HKType & 2) LIMIT 1"));
+    query.addBindValue(QString::fromUtf8(code));
+    return query.exec() && query.next();
+}
+
 Data::Clinic Model::billingClinic(quint16 clinicId, bool withContacts)
 {
     Data::Clinic company = ClinicListModel::clinic(1);

@@ -173,6 +173,8 @@ public:
     static Data::Clinic issuerClinic();
     static Data::Clinic billingClinic(quint16 clinicId, bool withContacts);
     static bool codeHasVat(const QByteArray &code, quint8 clinicId);
+    // A code of the adult treatment benefit in the firm's own price list.
+    static bool isBenefitCode(const QByteArray &code);
     // Code to text of one list of the fund's RTA table valid for the key.
     static Data::StringMap rtaCodes(const QString &group, bool numericOrder, const QString &key);
     static QMap<quint8, QString> appTypeNames();

@@ -306,6 +306,24 @@ void clearPatient(quint32 patientId)
     db.commit();
 }
 
+void removeEntriesWork(quint32 patientId, const QList<Data::ToothVisit> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    const quint32 visit = entries.first().appoint().appId();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM toothImageData WHERE patientID=? AND appID=? AND typeID=2 AND objectID=? "
+                                 "AND toothID=?"));
+    for (const Data::ToothVisit &entry : entries) {
+        query.addBindValue(patientId);
+        query.addBindValue(visit);
+        query.addBindValue(entry.firstObject());
+        query.addBindValue(entry.firstTooth());
+        if (!query.exec())
+            CacheSql::logFailed(Q_FUNC_INFO, query);
+    }
+}
+
 } // namespace ToothCardCache
 
 namespace ToothCardPlacement {

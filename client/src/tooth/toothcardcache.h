@@ -24,6 +24,8 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
 void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnabled);
 // The chart rows and bills of the patient go.
 void clearPatient(quint32 patientId);
+// The chart work of deleted entries goes: the rows of their visit on their first tooth.
+void removeEntriesWork(quint32 patientId, const QList<Data::ToothVisit> &entries);
 
 // Seconds since 1970 as the cache keeps them; 4294967295 for a time that does not fit.
 quint32 createdTimeValue(const QDateTime &time);

@@ -65,15 +65,6 @@ bool priceListHasType(const QByteArray &code, const QList<int> &types)
     return query.exec() && query.next();
 }
 
-bool isBenefitCode(const QByteArray &code)
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT 1 FROM PriceList p JOIN PriceListClinic c ON c.code = p.code "
-                                 "WHERE p.code = ? AND c.clinicId = 0 AND (p.HKType & 2) LIMIT 1"));
-    query.addBindValue(QString::fromUtf8(code));
-    return query.exec() && query.next();
-}
-
 QByteArray prosthesisCode(const QByteArray &code)
 {
     QSqlQuery query;
@@ -570,7 +561,7 @@ void VisitBilling::addBillRows(BillsRowModel *fund, BillsRowModel *sales, bool h
                 bool x = false;
                 bool y = false;
                 if (HKravi > 0) {
-                    x = isBenefitCode(code);
+                    x = Model::isBenefitCode(code);
                 } else if (HKProt > 0) {
                     const QByteArray p = prosthesisCode(converted ? parameters.value(QStringLiteral("cashCode")).toLatin1() : code);
                     if (!p.isEmpty()) {

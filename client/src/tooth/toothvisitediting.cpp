@@ -11,6 +11,7 @@
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "ui_toothvisitwidget.h"
+#include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
 #include "data/records/bill.h"
@@ -31,6 +32,11 @@ void ToothDialog::installVisitEditing()
     ToothVisitEditor::Card card;
     card.blocks = [this] { return visitWidgets(); };
     card.reloaded = [this](const Data::Response &answer) { setToothVisitList(answer); };
+    card.marked = [this](const ToothChanges &changes) {
+        updateVisitChanges(changes);
+        if (m_visitScene)
+            m_visitScene->update();
+    };
     m_editor = new ToothVisitEditor(m_appoint, ui->toothMenuStack, &m_teeth, card, ui->visitPage);
     m_editor->hide();
     ui->visitLayout->addWidget(m_editor, 1);
@@ -98,6 +104,11 @@ void ToothDialog::showVisitEditor(bool show)
         // The switch of the menu's view forgets its tooth: the entry's one chosen tooth is the
         // active one again (its comment, picture and root canals belong to it).
         ui->toothMenuStack->setVisitTooth(m_editor->visitList().size() > 1);
+        // Without the chart an entry names no tooth: the menu's row of teeth has nothing to offer.
+        if (!m_chartEnabled) {
+            if (auto *teeth = ui->toothMenuStack->findChild<QWidget *>(QStringLiteral("visitAddTeethGroupBox")))
+                teeth->hide();
+        }
         if (!m_insuredCode.isEmpty())
             m_editor->picker()->setInsuredStatus(QString::fromLatin1(m_insuredCode), m_insuredPensioner);
     }
@@ -142,7 +153,11 @@ void ToothDialog::visitChangeClicked(const QList<Data::ToothVisit> &entries)
 
 void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &entries)
 {
-    m_editor->visitDeleteClicked(entries);
+    if (!m_editor->visitDeleteClicked(entries))
+        return;
+    // The deleted work leaves the chart of today with the entries.
+    ToothCardCache::removeEntriesWork(quint32(m_appoint.patientId()), entries);
+    updateScenes(2);
 }
 
 void ToothDialog::setAssistantsToAppoint(int appointId, int assistantId, int technicianId)

@@ -727,12 +727,8 @@ void ToothVisitEditor::visitCodesView_changed(uchar group, const QStringList &se
         if (Socket::value("Company/HKHyvitis", Data::UserLevel, false).toBool() && m_picker->ravi() > 0
             && currentProfile() == "A66" && Model::doctor(m_appoint.appDoc(), false).profiles().contains("A66")
             && currentType() != 3) {
-            QSqlQuery query;
-            query.prepare(QStringLiteral("SELECT 1 FROM PriceList p JOIN PriceListClinic c ON c.code = p.code "
-                                         "WHERE p.code = ? AND c.clinicId = 0 AND (p.HKType & 2) LIMIT 1"));
             for (const QString &code : selectedCodes) {
-                query.bindValue(0, code);
-                if (query.exec() && query.next()) {
+                if (Model::isBenefitCode(code.toUtf8())) {
                     setType(33);
                     break;
                 }
@@ -765,10 +761,27 @@ void ToothVisitEditor::markChart(const QStringList &selected, const QStringList 
     }
     markChart(*m_teeth, chosen, selected, deselected);
     // Only what the codes changed goes to the server with the entry.
+    ToothChanges changes;
     for (auto it = m_teeth->cbegin(); it != m_teeth->cend(); ++it) {
-        if (it.value() && it.value()->sideActions() != before.value(it.key()))
-            m_marked.insert(it.key());
+        if (!it.value() || it.value()->sideActions() == before.value(it.key()))
+            continue;
+        m_marked.insert(it.key());
+        const QMap<quint16, quint8> now = it.value()->sideActions();
+        const QMap<quint16, quint8> was = before.value(it.key());
+        QSet<quint16> keys;
+        for (auto a = now.cbegin(); a != now.cend(); ++a)
+            keys.insert(a.key());
+        for (auto a = was.cbegin(); a != was.cend(); ++a)
+            keys.insert(a.key());
+        QList<quint16> sorted = keys.values();
+        std::sort(sorted.begin(), sorted.end());
+        for (quint16 key : qAsConst(sorted)) {
+            if (now.value(key) != was.value(key))
+                changes << ToothChange{quint8(it.key()), quint8(key >> 8), quint8(key & 0xff)};
+        }
     }
+    if (!changes.isEmpty() && m_card.marked)
+        m_card.marked(changes);
 }
 
 QHash<int, QMap<quint16, quint8>> ToothVisitEditor::markedActions() const
@@ -837,8 +850,13 @@ void ToothVisitEditor::markChart(ToothDataList &teeth, const QSet<int> &chosen, 
         const bool v2 = listContains(selected, value2);
         if (v1 || v3 || v5 || v2) {
             const quint8 v = v1 ? 1 : v3 ? 3 : v5 ? 5 : 2;
-            for (quint8 side = 0; side <= 6; ++side) {
-                const quint8 action = tooth->sideAction(1, side);
+            // Every marked side, the halves of a surface (12, 14 ... 64) too.
+            const QMap<quint16, quint8> actions = tooth->sideActions();
+            for (auto a = actions.cbegin(); a != actions.cend(); ++a) {
+                if ((a.key() >> 8) != 1)
+                    continue;
+                const quint8 side = quint8(a.key() & 0xff);
+                const quint8 action = a.value();
                 if (action == 1 || action == 2 || action == 3 || action == 5 || action == 6) {
                     tooth->setSideAction(1, side, 0);
                     tooth->setSideAction(2, side, v);

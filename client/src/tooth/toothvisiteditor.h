@@ -4,6 +4,7 @@
 // block opened for change, with the profile, visit type, notes, assistants and the work picker;
 // their checks and their save to the practice server, and the deletion of a block's entries.
 
+#include "client/src/chart/chartbase.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "data/records/appoint.h"
 #include "data/records/toothvisit.h"
@@ -37,6 +38,8 @@ public:
         std::function<QList<ToothVisitWidget *>()> blocks;
         // The reloaded entries of the patient (request 17's answer): the card rewrites its cache.
         std::function<void(const Data::Response &answer)> reloaded;
+        // The chart marks the picked work set or cleared: the card's chart and indices follow.
+        std::function<void(const ToothChanges &changes)> marked;
     };
 
     ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu, ToothDataList *teeth, const Card &card,

@@ -655,7 +655,7 @@ void ToothVisitWidget::contextMenuEvent(QContextMenuEvent *event)
         || user.param(QStringLiteral("speciality")).toString() == speciality)
         add(tr("Muuda kliiniku kommentaari"), 9);
     if (!m_grouped && first.toothList().size() <= 1 && (!m_tooth || m_tooth->sideActions().isEmpty()))
-        add(tr("Muuda zeviv numbrit"), 5);
+        add(tr("Muuda hamba numbrit"), 5);
     add(tr("Muuda diagnoose"), 7);
     if (hostEdits && ((user.level() & Data::User::AdministratorLevel) || mark.isNull() || ((user.level() & Data::User::ManagerLevel) && mark != QLatin1String("2"))))
         add(tr("Kustuta"), 8);
@@ -874,7 +874,7 @@ void ToothVisitWidget::runToothPicker()
             checked << button->text();
     }
     if (checked.size() >= 2) {
-        Notifier::warning(nullptr, tr("Visiidi salvestamine"), tr("Korraga saab valida ainult ühe zeviv"));
+        Notifier::warning(nullptr, tr("Visiidi salvestamine"), tr("Korraga saab valida ainult ühe hamba"));
         return;
     }
     const quint8 number = checked.isEmpty() ? 0 : quint8(checked.first().toUInt());
@@ -882,14 +882,9 @@ void ToothVisitWidget::runToothPicker()
     if (number == current)
         return;
     Data::ToothVisit &entry = m_entries.first();
-    if (number == 0) {
-        // A general entry: the old number does not stay behind the 0.
-        entry.setToothList({QStringLiteral("0")});
-        entry.setObjectList({0});
-    } else {
-        entry.prependTooth(number);
-        entry.prependObject(Data::Tooth::positionForToothId(number));
-    }
+    // The new number goes in front and the earlier ones stay behind it, a general entry's 0 too.
+    entry.prependTooth(number);
+    entry.prependObject(number == 0 ? quint8(0) : Data::Tooth::positionForToothId(number));
     pushEntries();
 }
 
@@ -986,16 +981,16 @@ void ToothVisitWidget::on_btnEtervis_clicked()
 
 void ToothVisitWidget::cancelTimedOut()
 {
-    m_pendingCancel.clear();
+    // The register may still cancel the document: the answer stays awaited and is taken when it comes.
     if (m_overlay)
         m_overlay->hide();
-    Notifier::warning(nullptr, tr("Tühistamine ebaõnnestus"), tr("Server ei vastanud. Palun proovige uuesti."));
+    Notifier::warning(nullptr, tr("Tühistamise tulemus pole teada"),
+                      tr("Server pole veel vastanud. Tühistamise tulemus pole teada; vastus võetakse arvesse, kui see saabub."));
 }
 
 void ToothVisitWidget::nullifyCallBack(Data::Response response)
 {
-    // An answer after the time-out is too late: the user was told it failed.
-    if (response.hash() != m_pendingCancel)
+    if (m_pendingCancel.isEmpty() || response.hash() != m_pendingCancel)
         return;
     m_pendingCancel.clear();
     m_cancelTimeout.stop();
