@@ -1138,6 +1138,18 @@ void TestMainWindowSession::pressesAtAFreeSlotPicksSpotOpenNothing()
     QVERIFY(calendar->pickedCell().isValid());
     QCOMPARE(calendar->pickedCell(), calendar->pressIndex());
     QCOMPARE(calendar->selectionModel()->selectedIndexes(), QModelIndexList{calendar->pickedCell()});
+    // Another cell of the week emptied after it (a visit leaving it, a late answer) leaves the
+    // period the chosen cell.
+    QModelIndex emptied;
+    for (int column = 0; column < calendar->model()->columnCount() && !emptied.isValid(); ++column)
+        for (int row = 0; row < calendar->model()->rowCount() && !emptied.isValid(); ++row) {
+            const QModelIndex cell = calendar->model()->index(row, column);
+            if (cell != calendar->pickedCell() && calendar->model()->data(cell, Qt::UserRole).isNull())
+                emptied = cell;
+        }
+    QVERIFY(emptied.isValid());
+    calendar->update(emptied);
+    QCOMPARE(calendar->selectionModel()->selectedIndexes(), QModelIndexList{calendar->pickedCell()});
     QCOMPARE(calendar->visualRect(visitCell).center(), inCalendar);
     // The week's schedule arriving after the period was shown fills the grid anew: the period stays
     // the chosen cell, in the middle of the view.

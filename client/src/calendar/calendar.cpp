@@ -283,10 +283,13 @@ void Calendar::update(const QModelIndex &index)
     // that holds nothing too.
     if (rowSpan(index.row(), index.column()) != 1 || columnSpan(index.row(), index.column()) != 1)
         setSpan(index.row(), index.column(), 1, 1);
+    const QModelIndex picked = pickedCell();
+    const bool pickChosen = picked.isValid() && selectionModel() && selectionModel()->isSelected(picked);
     if (value.isNull() || (selectionModel() && selectionModel()->isSelected(index)))
         clearSelection();
-    // The picked period's own cell got its schedule: it stays the chosen one.
-    if (index == pickedCell())
+    // The picked period stays the chosen one: its own cell got its schedule, or another cell
+    // emptied after it took the choice with it.
+    if (index == picked || (pickChosen && !selectionModel()->isSelected(picked)))
         followPick(false);
 }
 
