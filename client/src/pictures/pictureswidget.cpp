@@ -1011,10 +1011,11 @@ void PicturesWidget::addImage(int action)
             return;
         const QStringList files = Dicom::dicomDirFiles(folder);
         if (files.isEmpty()) {
-            const QString listing = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("DICOMDIR")));
+            const QString listing = QDir(folder).filePath(QStringLiteral("DICOMDIR"));
             Notifier::warning(this, tr("Lisa DICOMDIR"),
-                              Dicom::isDicomFile(QDir(folder).filePath(QStringLiteral("DICOMDIR")))
-                                  ? tr("Failist %1 ega selle kaustast ei leitud ühtegi DICOM faili.").arg(listing)
+                              Dicom::isDicomFile(listing)
+                                  ? tr("Failist %1 ega selle kaustast ei leitud ühtegi DICOM faili.")
+                                        .arg(QDir::toNativeSeparators(listing))
                                   : tr("Kaustas %1 ei ole DICOMDIR faili.").arg(QDir::toNativeSeparators(folder)));
             return;
         }
