@@ -1674,6 +1674,14 @@ private slots:
         QCOMPARE(bills->model()->rowCount(), 0);
         QCOMPARE(payments->model()->rowCount(), 0);
         QCOMPARE(PaySetup::label(dialog.get(), "unpaidCount"), QStringLiteral("0"));
+        // A sort reads the tables again; they are the bill administration's too and keep its rows.
+        bills->sortByColumn(2, Qt::DescendingOrder);
+        payments->sortByColumn(7, Qt::AscendingOrder);
+        QCOMPARE(bills->model()->rowCount(), 0);
+        QCOMPARE(payments->model()->rowCount(), 0);
+        QSqlQuery shared(QStringLiteral("SELECT (SELECT count(*) FROM bills), (SELECT count(*) FROM bills_payment)"));
+        QVERIFY(shared.next());
+        QCOMPARE(shared.value(0).toInt() * 10 + shared.value(1).toInt(), 11);
 
         stopStandIn(false);
         QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() == Socket::Connected && s.link.socket->isAuthorized(); }, 60000));

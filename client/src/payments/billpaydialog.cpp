@@ -102,16 +102,12 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         log.setParameter(QStringLiteral("function"), QString());
         socket->write(log.toVariant());
     }
-    {
-        // The working tables hold what the last window to read them read, maybe another
-        // patient's: this window shows none of it, only what its own reads bring.
-        Data::StringMap counters;
-        WorkingTables::createBillsList(Data::Response(Data::BillListType, QVariant::fromValue(Data::BillList())), counters,
-                                       true);
-        WorkingTables::createBillsPaymentList(
-            Data::Response(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList())), counters);
-    }
+    // The working tables are shared with the bill administration and hold what the last window to
+    // read them read, maybe another patient's: until this window's own reads come it lists nothing,
+    // and its bills are only ever this patient's.
     m_bills = new BillsAdminModel(Data::Bill::PatientPayor, Data::BillApproved, this);
+    m_bills->setFilter(m_bills->filter() + QStringLiteral(" AND patientId='%1'").arg(quint32(m_appoint.patientId())));
+    m_bills->setListed(false);
     ui->unpaidView->setModel(m_bills);
     for (int column = 0; column < m_bills->columnCount(); ++column) {
         static const QList<int> shown{2, 5, 9, 10, 11, 14, 17, 25, 26, 27, 28, 29, 30};
@@ -120,6 +116,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     followChoice(ui->unpaidView, this, &BillPayDialog::updateAmounts);
     connect(ui->unpaidView, &QTreeView::doubleClicked, this, &BillPayDialog::on_unpaidView_doubleClicked);
     m_paymentsModel = new BillPaymentModel(this);
+    m_paymentsModel->setFilter(QStringLiteral("0"));
     ui->viewPayments->setModel(m_paymentsModel);
     // The payer is this window's patient: who paid and on what terms the list need not repeat.
     for (int column : {2, 3, 6, 10, 12, 13})
@@ -533,7 +530,7 @@ void BillPayDialog::setBillList(const Data::Response &response)
     const QList<quint32> chosenBefore = chosenIds();
     Data::StringMap counters;
     WorkingTables::createBillsList(response, counters, true);
-    m_bills->select();
+    m_bills->setListed(true);
     ui->unpaidCount->setText(QString::number(m_bills->rowCount()));
     ui->unpaidAmount->setText(Money::text(updateTotals()));
     const Data::BillList bills = response.data().value<Data::BillList>();
@@ -637,6 +634,7 @@ void BillPayDialog::setBillPaymentList(const Data::Response &response)
         return;
     Data::StringMap counters;
     WorkingTables::createBillsPaymentList(response, counters);
+    m_paymentsModel->setFilter(QString());
     m_paymentsModel->sort(7, Qt::DescendingOrder);
     m_paymentsModel->select();
 }
