@@ -56,6 +56,21 @@ inline QPointer<ToothDialog> openCardOnDiary(const Data::Appoint &visit)
     return card;
 }
 
+// A new entry in the card's visit as the doctor starts one: "LISA uus kanne" for the doctor's
+// first entry of the visit, the visit's own "lisa hammas" once it holds one. The open editor, or
+// null.
+inline ToothVisitEditor *startCardEntry(ToothDialog *card)
+{
+    auto *add = card->findChild<QPushButton *>(QStringLiteral("visitAddButton"));
+    if (add && !add->isEnabled())
+        add = card->findChild<QPushButton *>(QStringLiteral("visitAddButton_%1").arg(card->appoint().appId()));
+    if (!add || !add->isEnabled())
+        return nullptr;
+    add->click();
+    ToothVisitEditor *editor = card->visitEditor();
+    return editor->isVisible() ? editor : nullptr;
+}
+
 // The first `count` codes of the first work type of the demo price list that offers as many,
 // ticked in the entry's picker; their codes (fewer when no work type offers them).
 inline QStringList pickWorkCodes(WorkMaterialsView *picker, int count)

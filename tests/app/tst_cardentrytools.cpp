@@ -181,9 +181,7 @@ bool TestCardEntryTools::changeEntry(ToothDialog *card, const QByteArray &diagno
 
 ToothVisitEditor *TestCardEntryTools::startEntry(ToothDialog *card)
 {
-    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
-    ToothVisitEditor *editor = card->visitEditor();
-    return editor->isVisible() ? editor : nullptr;
+    return startCardEntry(card);
 }
 
 void TestCardEntryTools::clickEndoPicture(ToothDialog *card)
@@ -286,12 +284,16 @@ void TestCardEntryTools::canalEditorsButtonsInSight()
     card->resize(size);
     ToothVisitEditor *editor = startEntry(card);
     QVERIFY(editor);
+    // A first molar the visit has no entry of yet (a further tooth of the visit cannot be one it has).
     QToolButton *tooth = nullptr;
-    for (QToolButton *button : card->findChildren<QToolButton *>()) {
-        if (button->objectName().startsWith(QLatin1String("toothButton_")) && button->text() == QLatin1String("16"))
-            tooth = button;
+    for (const QString molar : {QStringLiteral("16"), QStringLiteral("26"), QStringLiteral("36"), QStringLiteral("46")}) {
+        for (QToolButton *button : card->findChildren<QToolButton *>()) {
+            if (!tooth && button->objectName().startsWith(QLatin1String("toothButton_")) && button->text() == molar
+                && button->isEnabled())
+                tooth = button;
+        }
     }
-    QVERIFY(tooth && tooth->isEnabled());
+    QVERIFY(tooth);
     tooth->click();
     // The diary's chart is up (the patient has work on it), the pages below it.
     auto *chart = namedChild<QWidget>(card, "sceneStack");

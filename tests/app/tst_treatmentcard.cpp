@@ -163,8 +163,7 @@ void TestTreatmentCard::closeAsksOnlyWhenChanged()
     QVERIFY(card);
     ToothVisitEditor *editor = card->visitEditor();
     if (state == QLatin1String("typed")) {
-        card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
-        QVERIFY(editor->isVisible());
+        QCOMPARE(startCardEntry(card), editor);
         auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("visitAddComment"));
         comment->setFocus();
         QTest::keyClicks(comment, QStringLiteral("Kaaries ravitud"));
@@ -224,7 +223,7 @@ void TestTreatmentCard::oneClickTicksACode()
 {
     QPointer<ToothDialog> card = openCard();
     QVERIFY(card);
-    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
+    QVERIFY(startCardEntry(card));
     WorkMaterialsView *picker = card->visitEditor()->picker();
     QTreeView *codes = picker->codesView();
     QTreeView *types = picker->workTypesView();

@@ -773,6 +773,56 @@ private slots:
         QVERIFY(toothButton(*card, 19)->isEnabled());
     }
 
+    // "LISA uus kanne" starts the signed-in doctor's one entry of the card's visit: offered while
+    // the diary holds none of the doctor's undeleted entries in that visit (another doctor's entry
+    // there or the doctor's own in another visit do not count), refused once one is saved; a
+    // further tooth of the visit is its own "lisa hammas".
+    void newEntryOncePerDoctorAndVisit()
+    {
+        SaveLinked l;
+        Data::Appoint colleagues = savedVisit();
+        colleagues.setAppDoc(9);
+        Data::Appoint earlier(VisitId - 1, SaveToday.addDays(-7), savedVisit().appPat(), 4);
+        l.link.server->run([&](DevServer &, Store &store) {
+            Data::ToothVisit theirs = storedEntry(12, 22);
+            theirs.setAppoint(colleagues);
+            theirs.setCreatedBy(9);
+            addToothEntry(store, theirs);
+            Data::ToothVisit before = storedEntry(13, 23);
+            before.setAppoint(earlier);
+            addToothEntry(store, before);
+        });
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        auto *add = child<QPushButton>(card.get(), "visitAddButton");
+        QTRY_COMPARE(card->visitWidgets().size(), 3);
+        QVERIFY(!add->isEnabled());
+        auto *addTooth = card->findChild<QPushButton *>(QStringLiteral("visitAddButton_%1").arg(VisitId));
+        QVERIFY(addTooth && addTooth->isEnabled());
+
+        // The doctor's entry deleted: the diary read again offers a new one.
+        ToothVisitEditor::setRemovalQuestion([](QMessageBox *) { return true; });
+        card->visitDeleteClicked(l.storedBlock(*card));
+        QTRY_COMPARE(card->visitWidgets().size(), 2);
+        QTRY_VERIFY(add->isEnabled());
+
+        // Clicked, it is off while the entry is open, and stays off once the entry is saved.
+        add->click();
+        QVERIFY(editor->isVisible());
+        QVERIFY(!add->isEnabled());
+        child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Hammas 36 valus"));
+        toothButton(*card, 19)->setChecked(true);
+        child<QPushButton>(editor, "visitSave")->click();
+        QTRY_VERIFY(!editor->isVisible());
+        QTRY_COMPARE(card->visitWidgets().size(), 3);
+        QVERIFY(!add->isEnabled());
+
+        // A card opened afresh reads the same from the cache.
+        card.reset();
+        card = l.card();
+        QVERIFY(!child<QPushButton>(card.get(), "visitAddButton")->isEnabled());
+    }
+
     // A deleted entry's work leaves the chart of today with it.
     void deletionTakesTheWorkOffTheChart()
     {

@@ -72,8 +72,9 @@ inline QString openCardFromVisitMenu(Walk &walk, const QString &patient)
 
 // The entry of the patient's visit menu in the calendar ("Ravikaart", "Ava ravikaart aktiivsena"),
 // and the card's question whether to make a visit of another day active answered yes when it
-// asks: the card opens on the visit, ready for a new entry.
-inline bool openVisitCard(Walk &walk, const QString &patient, const QString &entry)
+// asks: the card opens on the visit, ready for the doctor's new entry ("LISA uus kanne" offered),
+// or, with `newEntry` false (the doctor's entry of the visit is there), with its diary listed.
+inline bool openVisitCard(Walk &walk, const QString &patient, const QString &entry, bool newEntry = true)
 {
     const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Staatuse muutmine")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
     const QJsonObject add{{QStringLiteral("name"), QStringLiteral("visitAddButton")}};
@@ -82,5 +83,10 @@ inline bool openVisitCard(Walk &walk, const QString &patient, const QString &ent
         return false;
     if (walk.find(yes).value(QLatin1String("found")).toBool() && !walk.click(yes))
         return false;
-    return walk.waitUntil([&] { return walk.find(add).value(QLatin1String("enabled")).toBool(); });
+    const QJsonObject listed{{QStringLiteral("class"), QStringLiteral("ToothVisitWidget")}};
+    return walk.waitUntil([&] {
+        const QJsonObject button = walk.find(add);
+        return newEntry ? button.value(QLatin1String("enabled")).toBool()
+                        : button.value(QLatin1String("found")).toBool() && walk.find(listed).value(QLatin1String("found")).toBool();
+    });
 }

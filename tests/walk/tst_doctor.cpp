@@ -37,7 +37,7 @@ class DoctorWalk : public QObject
     QString valueOf(const QString &name) { return m_walk.value(doctorNamed(name)); }
     bool enabled(const QString &name) { return m_walk.find(doctorNamed(name)).value(QLatin1String("enabled")).toBool(); }
 
-    bool openCard(const QString &entry) { return openVisitCard(m_walk, m_patient, entry); }
+    bool openCard(const QString &entry, bool newEntry = true) { return openVisitCard(m_walk, m_patient, entry, newEntry); }
 
     // A field of the diary's entry that holds the walk's note: the one whose block (a
     // ToothVisitWidget) holds that note.
@@ -159,15 +159,18 @@ private slots:
         QVERIFY(m_walk.waitUntil([&] { return valueOf(QStringLiteral("visitAddComment")) == DoctorNote; }, 10000));
     }
 
-    // "Salvesta", no bill now: the diary lists the entry as typed.
+    // "Salvesta", no bill now: the diary lists the entry as typed, and the visit now holds the
+    // doctor's entry: "LISA uus kanne" starts no second one.
     void theEntryIsSaved()
     {
         QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitSave"))));
         const QJsonObject noBill{{QStringLiteral("window"), QStringLiteral("Arve salvestamine")}, {QStringLiteral("text"), QStringLiteral("Ei")}};
         QVERIFY(m_walk.click(noBill));
         QVERIFY(m_walk.waitGone(noBill));
-        QVERIFY(m_walk.waitUntil([&] { return enabled(QStringLiteral("visitAddButton")); }));
+        QVERIFY(m_walk.waitGone(doctorNamed(QStringLiteral("visitSave"))));
         checkEntry();
+        QVERIFY(m_walk.find(doctorNamed(QStringLiteral("visitAddButton"))).value(QLatin1String("found")).toBool());
+        QVERIFY(!enabled(QStringLiteral("visitAddButton")));
     }
 
     // Closed by its title bar and opened again from the visit's menu: the entry is as typed.
@@ -177,8 +180,9 @@ private slots:
         QVERIFY(title.startsWith(QLatin1String("Ravikaart - ")));
         QVERIFY(m_walk.closeByTitleBar(title));
         QVERIFY(m_walk.waitGone(doctorNamed(QStringLiteral("visitAddButton"))));
-        QVERIFY(openCard(QStringLiteral("Ravikaart")));
+        QVERIFY(openCard(QStringLiteral("Ravikaart"), false));
         checkEntry();
+        QVERIFY(!enabled(QStringLiteral("visitAddButton")));
     }
 
     // The entry's "Muuda" opens it in the editor as it was typed: its tooth, its treatments' sum
@@ -196,7 +200,7 @@ private slots:
         QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitUndo"))));
         const QJsonObject yes{{QStringLiteral("window"), QStringLiteral("Visiidi tühistamine?")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
         QVERIFY(m_walk.click(yes));
-        QVERIFY(m_walk.waitUntil([&] { return enabled(QStringLiteral("visitAddButton")); }));
+        QVERIFY(m_walk.waitGone(doctorNamed(QStringLiteral("visitUndo"))));
         checkEntry();
     }
 };

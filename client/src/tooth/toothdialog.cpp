@@ -920,6 +920,7 @@ void ToothDialog::fillVisitList()
     QMap<int, int> perTooth;
     QHash<QPair<quint32, quint16>, int> visitAt;
     int mine = 0;
+    bool ownEntry = false;
     const quint32 me = Socket::user().id();
     while (query.next()) {
         perTooth[query.intAt(4)] += 1;
@@ -937,6 +938,7 @@ void ToothDialog::fillVisitList()
             // The visit's first entry names its author.
             mine += me != 0 && quint32(query.int64At(5)) == me;
         }
+        ownEntry = ownEntry || (me != 0 && appId != 0 && appId == m_appoint.appId() && doctor == me);
         PendingBlock &block = m_pendingBlocks[at];
         block.tmpIds << tmpId;
         block.diagnoses << query.textAt(6);
@@ -945,6 +947,11 @@ void ToothDialog::fillVisitList()
     if (query.failed())
         query.logFailed(Q_FUNC_INFO);
     const int visits = m_pendingBlocks.size();
+    // A doctor keeps one entry per visit: a further tooth goes through the visit's own
+    // "add tooth" or through "Salvesta ja lisa", so a second click cannot start a twin entry.
+    m_ownEntryInVisit = ownEntry;
+    if (!m_editor || m_editor->isHidden())
+        enableButton(findChild<QPushButton *>(QStringLiteral("visitAddButton")), !m_ownEntryInVisit);
 
     int total = 0;
     for (int n : qAsConst(perTooth))

@@ -323,6 +323,8 @@ private:
     QPointer<QWidget> m_documentsPanel;
     ToothScene *m_visitScene = nullptr;
     bool m_editMode = false;
+    // The signed-in doctor has an undeleted entry in the card's own visit (read with the diary).
+    bool m_ownEntryInVisit = false;
     bool m_readOnly = true;
     bool m_chartEnabled = true;
     bool m_reloadVisits = true;

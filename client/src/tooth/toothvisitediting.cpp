@@ -94,8 +94,7 @@ void ToothDialog::showVisitEditor(bool show)
 {
     m_editor->setVisible(show);
     ui->visitScroll->setVisible(!show);
-    if (auto *add = findChild<QPushButton *>(QStringLiteral("visitAddButton")))
-        add->setEnabled(!show && m_editMode);
+    enableButton(findChild<QPushButton *>(QStringLiteral("visitAddButton")), !show && !m_ownEntryInVisit);
     setReadOnly(!show);
     // An open entry counts as unsaved work only once something in it changed (the close guard
     // asks the editor).
