@@ -584,7 +584,7 @@ void TestTreatmentCard::visitDialogOpensTheActiveVisitsCard()
     QCOMPARE(after->appoint().appId(), booked.appId());
     QCOMPARE(int(after->appoint().appStatusId()), 2);
     QVERIFY(after->editModeEnabled());
-    QVERIFY(after->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->isEnabled());
+    QTRY_VERIFY(after->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->isEnabled());
     dispose(after);
 }
 

@@ -43,7 +43,8 @@ void ToothDialog::installVisitEditing()
     m_editor->picker()->loadVisitFee(m_appoint.appPat());
     auto *add = new QPushButton(tr("LISA uus kanne"), ui->visitPage);
     add->setObjectName(QStringLiteral("visitAddButton"));
-    add->setEnabled(m_editMode);
+    // Off until the diary is read: only the diary tells whether the doctor's entry of the visit is there.
+    add->setEnabled(false);
     ui->visitFilterBar->insertWidget(0, add);
     connect(add, &QPushButton::clicked, this, &ToothDialog::addVisit);
     m_billing = new VisitBilling(this, m_appoint, m_editor, [this] {
