@@ -1,4 +1,5 @@
 #include "devserver/toothentries.h"
+#include "devserver/treatment.h"
 
 #include "data/records/rights.h"
 #include "data/stream/requesttype.h"
@@ -262,9 +263,10 @@ void installToothEntries(DevServer &server)
         }
     }, CarriedRecord::of<Data::ToothVisitList>());
     server.setHandler(Data::ToothType, [self](ServerSession *session, const Data::Request &request) {
-        Data::Tooth found;
         const QString number = request.parameter(QStringLiteral("impNumber")).toString().trimmed();
-        if (!number.isEmpty()) {
+        // The number a doctor gave the tooth on the chart; the demo's implants beside it.
+        Data::Tooth found = chartRecordOfImplant(*self->store(), number);
+        if (found.toothId() == 0 && !number.isEmpty()) {
             QSqlQuery query(self->store()->database());
             query.prepare(QStringLiteral("SELECT record FROM implants WHERE number = ? ORDER BY rowid DESC LIMIT 1"));
             query.addBindValue(number);

@@ -81,6 +81,30 @@ void addChartRecord(Store &store, const Data::Tooth &record)
     query.exec();
 }
 
+Data::Tooth chartRecordOfImplant(Store &store, const QString &number)
+{
+    ensureTreatmentTables(store);
+    Data::Tooth found;
+    if (number.isEmpty())
+        return found;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT record FROM chartRecords WHERE instr(record, 'impNumber') > 0"));
+    if (!query.exec())
+        return found;
+    while (query.next()) {
+        Data::Tooth record;
+        record.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        if (record.toothId() == 0 || record.additionalValue("impNumber").toString().trimmed() != number)
+            continue;
+        const auto later = [](const Data::Appoint &a, const Data::Appoint &b) {
+            return a.appDate() != b.appDate() ? a.appDate() > b.appDate() : a.appId() > b.appId();
+        };
+        if (found.toothId() == 0 || later(record.appoint(), found.appoint()))
+            found = record;
+    }
+    return found;
+}
+
 void setPatientNotes(Store &store, quint32 patientId, const QString &text)
 {
     ensureTreatmentTables(store);

@@ -17,6 +17,9 @@ void installTreatment(DevServer &server);
 // Stores a chart record as action 8 of 12 would.
 void addChartRecord(Store &store, const Data::Tooth &record);
 void setPatientNotes(Store &store, quint32 patientId, const QString &text);
+// The chart record that carries the implant number (its additional value "impNumber"), of the
+// latest visit when several do; a record with tooth 0 when none does.
+Data::Tooth chartRecordOfImplant(Store &store, const QString &number);
 // Years of history for every demo patient: statuses and visits on the chart, entries
 // with codes, and a note.
 void addDemoTreatment(Store &store, const QDate &today);

@@ -8,6 +8,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/print/print.h"
 #include "data/core/registry.h"
+#include "devserver/treatment.h"
 #include "tests/anamnesis/certificatesfixture.h"
 #include "tests/support/pdfreader.h"
 #include "ui_proofdialog.h"
@@ -284,6 +285,40 @@ private slots:
         dialog.show();
         QCOMPARE(table->rowCount(), 0);
         QVERIFY(certificateChild<QLineEdit>(&dialog, "searchImp")->text().isEmpty());
+    }
+
+    // A number the doctor gave a tooth on the chart is found by the search; of two visits that
+    // name it, the later one.
+    void implantOfTheChart()
+    {
+        CertificatesFixture f;
+        f.link->server->run([](DevServer &server, Store &) { installTreatment(server); });
+        const auto chartRecord = [](quint32 appointId, const QDate &date, quint32 patientId, quint8 toothId) {
+            Data::Patient patient;
+            patient.setCommonId(patientId);
+            Data::Tooth tooth(toothId);
+            tooth.setTypeId(2);
+            tooth.setObjectId(Data::Tooth::positionForToothId(toothId));
+            tooth.setAppoint(Data::Appoint(appointId, date, patient, 2));
+            tooth.setAdditionalValue("impNumber", QStringLiteral("NB-4600"));
+            return tooth;
+        };
+        Data::ToothList chart;
+        chart << chartRecord(4100, QDate(2025, 5, 5), 2, 11) << chartRecord(4101, QDate(2026, 2, 2), 1, 46);
+        Data::Request store(Data::ToothListType, Data::AddAction, QVariant(), QString());
+        store.setParameters({{QStringLiteral("list"), QVariant::fromValue(chart)}});
+        QCOMPARE(f.link->socket->wait(store, 5000).status(), int(Data::StatusSuccess));
+
+        SearchImplantDialog dialog;
+        dialog.show();
+        certificateChild<QLineEdit>(&dialog, "searchImp")->setText(QStringLiteral("NB-4600"));
+        dialog.fetchData();
+        auto *table = certificateChild<QTableWidget>(&dialog, "impList");
+        QTRY_COMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("02.02.26"));
+        QCOMPARE(table->item(0, 2)->text(), f.serverPatient(1).fullName(false));
+        QCOMPARE(table->item(0, 5)->text(), QStringLiteral("46"));
+        QCOMPARE(f.notifier.boxes.size(), 0);
     }
 
     void implantNotFound()

@@ -369,6 +369,32 @@ private slots:
         f.link.server->run([&](DevServer &server, Store &) { file = DocumentTemplates::of(server)->file(pdf.id()); });
         QCOMPARE(file, QByteArray("%PDF-1.4 uus"));
     }
+
+    // A download asked for while a save waits for its answer: each answer goes to its own request,
+    // so the file is offered and the save still closes the dialog.
+    void downloadWhileSaving()
+    {
+        DocumentsFixture f;
+        DocumentsModel model(f.templates());
+        QTableView view;
+        view.setModel(&model);
+        view.setCurrentIndex(model.index(model.rowCount() - 1, 0));
+        QPointer<DocumentDialog> dialog = new DocumentDialog(&view);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        f.saveAnswer = f.dir.filePath(QStringLiteral("alla.pdf"));
+        f.link.server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::DocumentType); });
+        dialog->accept();
+        QVERIFY(dialog->isSaving());
+        auto *download = dialog->findChild<QToolButton *>(QStringLiteral("downloadButton"));
+        download->click();
+        QTRY_COMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Dokumendi salvestamine õnnestus"));
+        QVERIFY(download->isEnabled());
+        QCOMPARE(finished.size(), 0);
+        f.link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), 1);
+    }
 };
 
 } // namespace

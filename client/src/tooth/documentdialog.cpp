@@ -78,8 +78,6 @@ void DocumentDialog::setUpCommon()
     m_textEdit->setFavoriteToolbar(true);
     m_textEdit->setMinimumSize(750, 400);
     m_textEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_timeout.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this, &DocumentDialog::timedOut);
 }
 
 DocumentDialog::DocumentDialog(unsigned patientId, const Data::Document &document, QWidget *parent)
@@ -237,28 +235,45 @@ QString DocumentDialog::fillTemplate(QString text, int clinicId, int userId, uns
 
 void DocumentDialog::sendTracked(const Data::Request &request, Answer slot)
 {
-    m_pending = request.hash();
-    m_pendingSlot = slot;
-    m_timeout.start(timeoutMs());
+    const QByteArray hash = request.hash();
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, hash] { timedOut(hash); });
+    m_pending.insert(hash, Pending{slot, timer});
+    timer->start(timeoutMs());
     Socket::instance()->sendTo(request, this, slot);
 }
 
 bool DocumentDialog::answerExpected(const Data::Response &response)
 {
-    if (response.hash() != m_pending)
+    const auto found = m_pending.find(response.hash());
+    if (found == m_pending.end())
         return false;
-    m_pending.clear();
-    m_timeout.stop();
+    delete found->timer;
+    m_pending.erase(found);
     return true;
 }
 
-void DocumentDialog::timedOut()
+bool DocumentDialog::awaiting(Answer slot) const
 {
-    const Answer slot = m_pendingSlot;
-    m_pending.clear();
-    if (m_overlay)
-        m_overlay->hide();
+    for (const Pending &pending : m_pending) {
+        if (pending.slot == slot)
+            return true;
+    }
+    return false;
+}
+
+void DocumentDialog::timedOut(const QByteArray &hash)
+{
+    const auto found = m_pending.find(hash);
+    if (found == m_pending.end())
+        return;
+    const Answer slot = found->slot;
+    found->timer->deleteLater();
+    m_pending.erase(found);
     if (slot == &DocumentDialog::recievedDocumentSave) {
+        if (m_overlay)
+            m_overlay->hide();
         Notifier::warning(this, Title, tr("Dokumendi üleslaadimine ebaõnnestus"));
     } else if (slot == &DocumentDialog::documentSaveDone) {
         m_saving = false;
@@ -273,8 +288,9 @@ void DocumentDialog::timedOut()
 void DocumentDialog::done(int result)
 {
     if (m_document.id() != 0) {
-        if (result == 0 || !m_pending.isEmpty()) {
-            if (result == 0 && m_pending.isEmpty())
+        const bool uploading = awaiting(&DocumentDialog::recievedDocumentSave);
+        if (result == 0 || uploading) {
+            if (result == 0 && !uploading)
                 QDialog::done(0);
             return;
         }

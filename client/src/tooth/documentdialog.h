@@ -5,6 +5,7 @@
 #include "data/stream/response.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -52,7 +53,8 @@ private:
     using Answer = void (DocumentDialog::*)(Data::Response);
     void sendTracked(const Data::Request &request, Answer slot);
     bool answerExpected(const Data::Response &response);
-    void timedOut();
+    bool awaiting(Answer slot) const;
+    void timedOut(const QByteArray &hash);
     Data::Document currentTemplate() const;
     void critical(const QString &text);
 
@@ -69,7 +71,12 @@ private:
     unsigned m_patientId = 0;
     // Over the parent window, gone with the dialog.
     QPointer<LoadingOverlay> m_overlay;
-    QTimer m_timeout;
-    QByteArray m_pending;
-    Answer m_pendingSlot = nullptr;
+    // Every request still awaited, by its hash: a download may run while a save waits, and
+    // neither answer may be taken for the other's.
+    struct Pending
+    {
+        Answer slot = nullptr;
+        QTimer *timer = nullptr;
+    };
+    QHash<QByteArray, Pending> m_pending;
 };
