@@ -754,6 +754,45 @@ private slots:
         QVERIFY(!s.link.server->requests(Data::PatientPrePayListType).isEmpty());
     }
 
+    // The balance beside a prepayment kind is its own prepayments, to the cent, whatever else the
+    // server's list holds; a bill within it is paid by that kind.
+    void prepaymentKindBalanceShown()
+    {
+        PaySetup s;
+        s.setFirm("Pay/prePayEnabled", true);
+        s.setFirm("Pay/prePayTypes", QStringLiteral("8"));
+        ModelFixture::codeTable(QStringLiteral("payTypes"), 1, {{"0", "sularahas"}, {"8", "Hambaravi ettemaks"}});
+        s.link.server->run([](DevServer &server, Store &) {
+            server.takeOver(Data::PatientPrePayListType);
+            server.setHandler(Data::PatientPrePayListType, [&server](ServerSession *session, const Data::Request &request) {
+                Data::PatientPrePayList list;
+                for (const auto &entry : {qMakePair(8, 0.1), qMakePair(7, 100.0), qMakePair(8, 30.2), qMakePair(8, -5.0)}) {
+                    Data::PatientPrePay prePay;
+                    prePay.m_patientId = PatientId;
+                    prePay.m_payorId = quint16(entry.first);
+                    prePay.m_amt = entry.second;
+                    list.append(prePay);
+                }
+                Data::Response response = answerTo(request);
+                response.setData(QVariant::fromValue(list));
+                server.answer(session, response);
+            });
+        });
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        QStringList shown;
+        for (QRadioButton *button : dialog->findChildren<QRadioButton *>(QStringLiteral("payType8"))) {
+            for (QLabel *label : button->parentWidget()->findChildren<QLabel *>())
+                shown << label->text();
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("25.30"), QStringLiteral("25.30")}));
+        PaySetup::click(dialog.get(), "payType8");
+        PaySetup::save(dialog.get());
+        for (const RecordingNotifier::Box &box : s.notifier.boxes)
+            QVERIFY2(!box.text.contains(QStringLiteral("ettemaksukontol")), qPrintable(box.text));
+        QCOMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{QStringLiteral("8:10.00")});
+    }
+
     // A prepayment kind of the firm pays one part only: chosen for the first, its button of the
     // second part is off and the second part pays by cash, or by card when the firm says so. Of
     // another kind, or without prepayment kinds, the second part keeps its choice.

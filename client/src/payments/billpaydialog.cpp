@@ -929,11 +929,8 @@ double BillPayDialog::prePayBalance(quint32 patientId, int code)
     Data::Request prepaid(Data::PatientPrePayListType, QString());
     prepaid.setParameter(QStringLiteral("patientId"), patientId);
     prepaid.setParameter(QStringLiteral("payorId"), code);
-    qint64 cents = 0;
-    for (const Data::PatientPrePay &entry : socket->wait(prepaid, 10000).data().value<Data::PatientPrePayList>()) {
-        if (entry.m_payorId == code)
-            cents += Money::toCents(entry.m_amt);
-    }
+    const Data::PatientPrePayList prePays = socket->wait(prepaid, 10000).data().value<Data::PatientPrePayList>();
+    qint64 cents = Money::toCents(prePays.sumForPayor(quint16(code)));
     Data::Request used(Data::BillPaymentListType, QString());
     used.setParameter(QStringLiteral("id"), patientId);
     used.setParameter(QStringLiteral("payType"), code);
