@@ -514,6 +514,7 @@ private slots:
         if (defaultHours.isValid())
             m_fixture->host.set("ReserveSlots/defTimeout", defaultHours);
         ReserveSlots dialog(nullptr, reservation(1, 1, 0, expiresInMin), true);
+        QCOMPARE(dialog.form()->label->text(), QStringLiteral("Säilita reserveeringuid"));
         QCOMPARE(dialog.form()->reservTimeout->value(), hours);
         QCOMPARE(int(dialog.reserved().expiresInMin()), hours * 60);
         dialog.form()->reservTimeout->setValue(7);
@@ -860,6 +861,8 @@ private slots:
         QCOMPARE(saved.action(), 6);
         QVERIFY(!saved.parameter(QStringLiteral("updateOnlyMaster")).toBool());
         QCOMPARE(m_boxes->boxes.at(m_boxes->boxes.size() - 2).title, QStringLiteral("Salvestatud"));
+        QVERIFY2(m_boxes->boxes.at(m_boxes->boxes.size() - 2).text.startsWith(QStringLiteral("Reserveering aegub ")),
+                 qPrintable(m_boxes->boxes.at(m_boxes->boxes.size() - 2).text));
         QCOMPARE(station.host.levels[1].value("ReserveSlots/template").toInt(), 5);
 
         // The stand-in keeps one held period and the mail, from its own address, the name escaped.
