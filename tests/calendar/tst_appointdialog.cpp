@@ -10,6 +10,7 @@
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
+#include "client/src/kit/dateeditdialog.h"
 #include "client/src/kit/icoletterwidget.h"
 #include "client/src/kit/questions.h"
 #include "client/src/kit/smallviews.h"
@@ -421,6 +422,23 @@ private slots:
         appoint.setAction(action);
         QVERIFY(dialog.setAppoint(appoint, QModelIndex()));
         QCOMPARE(!Form(&dialog).btnDeleteApp->isHidden(), shown);
+    }
+
+    // A waiting entry without a date offers the server's today, not the workstation's.
+    void theDateOfAWaitingEntryStartsAtTheServersToday()
+    {
+        AppointDialog dialog;
+        Data::Appoint appoint = visitOf(patientAged(5, 30), 7, 10);
+        appoint.setAppDate(QDate());
+        QVERIFY(dialog.setAppoint(appoint, QModelIndex()));
+        QDate offered;
+        whenModal<DateEditDialog>([&offered](DateEditDialog *picker) {
+            offered = picker->date();
+            picker->reject();
+        });
+        dialog.findChild<QToolButton *>(QStringLiteral("btnChangeAppDate"))->click();
+        QCOMPARE(offered, m_fixture->host.serverTime.date());
+        QCOMPARE(Form(&dialog).appDate->text(), QStringLiteral("Kuupäev määramata"));
     }
 
     // The confirmation button stays disabled and says why; a clinic of the cache has no address here.

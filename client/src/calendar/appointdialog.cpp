@@ -1098,7 +1098,7 @@ void AppointDialog::on_btnChangeAppDate_clicked()
         return;
     DateEditDialog dialog(this);
     dialog.setNullButtonVisible(true);
-    dialog.setDate(m_appoint.appDate().isValid() ? m_appoint.appDate() : QDate::currentDate());
+    dialog.setDate(m_appoint.appDate().isValid() ? m_appoint.appDate() : Socket::dateTime().date());
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_dateChanged = true;
