@@ -1166,9 +1166,14 @@ private slots:
         QCOMPARE(m_boxes->boxes[0].title, QStringLiteral("Teenuse pakkujaid ei leitud!"));
         QVERIFY(panel.services().contains(QStringLiteral("1002")));
 
-        // Cancel forgets the choice.
-        WorkScheduleSlotSearch::setServiceChoiceRun([](QMessageBox *, ServiceStack *) { return int(QMessageBox::Cancel); });
+        // Cancel forgets the choice. Without chosen doctors the box opens asking for the services.
+        panel.ui->doctorList->clearSelection();
+        WorkScheduleSlotSearch::setServiceChoiceRun([&boxText](QMessageBox *box, ServiceStack *) {
+            boxText = box->text();
+            return int(QMessageBox::Cancel);
+        });
         panel.on_selectServiceStack_clicked();
+        QCOMPARE(boxText, QStringLiteral("Vali teenused"));
         QVERIFY(panel.services().isEmpty());
         QCOMPARE(panel.ui->selectServiceStack->text(), QStringLiteral("Vali teenused"));
         QCOMPARE(panel.ui->comboBoxMinLen->currentIndex(), 0);
