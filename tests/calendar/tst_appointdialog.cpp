@@ -10,6 +10,7 @@
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
+#include "client/src/kit/dateeditdialog.h"
 #include "client/src/kit/icoletterwidget.h"
 #include "client/src/kit/questions.h"
 #include "client/src/kit/smallviews.h"
@@ -423,6 +424,53 @@ private slots:
         QCOMPARE(!Form(&dialog).btnDeleteApp->isHidden(), shown);
     }
 
+    // A waiting entry without a date offers the server's today, not the workstation's.
+    void theDateOfAWaitingEntryStartsAtTheServersToday()
+    {
+        AppointDialog dialog;
+        Data::Appoint appoint = visitOf(patientAged(5, 30), 7, 10);
+        appoint.setAppDate(QDate());
+        QVERIFY(dialog.setAppoint(appoint, QModelIndex()));
+        QDate offered;
+        whenModal<DateEditDialog>([&offered](DateEditDialog *picker) {
+            offered = picker->date();
+            picker->reject();
+        });
+        dialog.findChild<QToolButton *>(QStringLiteral("btnChangeAppDate"))->click();
+        QCOMPARE(offered, m_fixture->host.serverTime.date());
+        QCOMPARE(Form(&dialog).appDate->text(), QStringLiteral("Kuupäev määramata"));
+    }
+
+    // The confirmation button stays disabled and says why; a clinic of the cache has no address here.
+    void theConfirmButtonSaysWhy_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QByteArray>("email");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("new visit") << 2 << QByteArray("liis@example.ee")
+                                   << QStringLiteral("Uue visiidi korral saadetakse visiidi kinnitus pärast visiidi salvestamist.");
+        QTest::newRow("no patient address") << 3 << QByteArray() << QStringLiteral("Patsiendil puudub korrektne e-maili aadress!");
+        QTest::newRow("no clinic address") << 3 << QByteArray("liis@example.ee")
+                                           << QStringLiteral("Kliinikul ja firmal puudub korrektne e-maili aadress.");
+    }
+    void theConfirmButtonSaysWhy()
+    {
+        QFETCH(int, action);
+        QFETCH(QByteArray, email);
+        QFETCH(QString, tip);
+        Data::Patient patient = patientAged(5, 30);
+        patient.setEmail(email);
+        m_fixture->model->patientListModel()->remember(patient);
+        AppointDialog dialog;
+        Data::Appoint appoint = visitOf(patient);
+        appoint.setAction(action);
+        QVERIFY(dialog.setAppoint(appoint, QModelIndex()));
+        auto *button = dialog.findChild<QToolButton *>(QStringLiteral("sendConfirmEmail"));
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->toolTip(), tip);
+    }
+
     void theReminderBoxFollowsTheMessageRules()
     {
         m_fixture->host.set("SMSSettings/autoMsg", true);
@@ -697,7 +745,9 @@ private slots:
         QCOMPARE(codeGiven, QStringLiteral("48001010005"));
         // The Fund knows another name: the user is offered it.
         QCOMPARE(questions.asked.size(), 1);
-        QVERIFY(questions.asked.first().contains(QLatin1String("Liis Kask-Tamm")));
+        QCOMPARE(questions.asked.first(),
+                 QStringLiteral("Patsiendi andmed|Tervisekassa andmetel on selle patsiendi nimi: Liis Kask-Tamm.\n"
+                                "Kas soovite nime uuendada Tervisekassa andmetega?"));
     }
 
     void aVisitLockedByAnotherUser()

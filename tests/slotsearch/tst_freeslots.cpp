@@ -514,6 +514,7 @@ private slots:
         if (defaultHours.isValid())
             m_fixture->host.set("ReserveSlots/defTimeout", defaultHours);
         ReserveSlots dialog(nullptr, reservation(1, 1, 0, expiresInMin), true);
+        QCOMPARE(dialog.form()->label->text(), QStringLiteral("Säilita reserveeringuid"));
         QCOMPARE(dialog.form()->reservTimeout->value(), hours);
         QCOMPARE(int(dialog.reserved().expiresInMin()), hours * 60);
         dialog.form()->reservTimeout->setValue(7);
@@ -860,6 +861,8 @@ private slots:
         QCOMPARE(saved.action(), 6);
         QVERIFY(!saved.parameter(QStringLiteral("updateOnlyMaster")).toBool());
         QCOMPARE(m_boxes->boxes.at(m_boxes->boxes.size() - 2).title, QStringLiteral("Salvestatud"));
+        QVERIFY2(m_boxes->boxes.at(m_boxes->boxes.size() - 2).text.startsWith(QStringLiteral("Reserveering aegub ")),
+                 qPrintable(m_boxes->boxes.at(m_boxes->boxes.size() - 2).text));
         QCOMPARE(station.host.levels[1].value("ReserveSlots/template").toInt(), 5);
 
         // The stand-in keeps one held period and the mail, from its own address, the name escaped.
@@ -1163,9 +1166,14 @@ private slots:
         QCOMPARE(m_boxes->boxes[0].title, QStringLiteral("Teenuse pakkujaid ei leitud!"));
         QVERIFY(panel.services().contains(QStringLiteral("1002")));
 
-        // Cancel forgets the choice.
-        WorkScheduleSlotSearch::setServiceChoiceRun([](QMessageBox *, ServiceStack *) { return int(QMessageBox::Cancel); });
+        // Cancel forgets the choice. Without chosen doctors the box opens asking for the services.
+        panel.ui->doctorList->clearSelection();
+        WorkScheduleSlotSearch::setServiceChoiceRun([&boxText](QMessageBox *box, ServiceStack *) {
+            boxText = box->text();
+            return int(QMessageBox::Cancel);
+        });
         panel.on_selectServiceStack_clicked();
+        QCOMPARE(boxText, QStringLiteral("Vali teenused"));
         QVERIFY(panel.services().isEmpty());
         QCOMPARE(panel.ui->selectServiceStack->text(), QStringLiteral("Vali teenused"));
         QCOMPARE(panel.ui->comboBoxMinLen->currentIndex(), 0);

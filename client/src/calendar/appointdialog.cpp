@@ -406,7 +406,7 @@ void AppointDialog::updateConfirmEmailButton()
     else if (!SMSWidget::isValidEmail(QString::fromUtf8(m_appoint.appPat().email().constData()).trimmed()))
         ui->sendConfirmEmail->setToolTip(tr("Patsiendil puudub korrektne e-maili aadress!"));
     else if (senderAddress().isEmpty())
-        ui->sendConfirmEmail->setToolTip(tr("Kliinikul ja firmal puudub korrektme e-maili aadress."));
+        ui->sendConfirmEmail->setToolTip(tr("Kliinikul ja firmal puudub korrektne e-maili aadress."));
 }
 
 QString AppointDialog::senderAddress() const
@@ -685,7 +685,7 @@ void AppointDialog::setInjuredStatus(const Data::Response &response)
     if (patient.firstName() == first && patient.lastName() == last)
         return;
     if (Questions::ask(this, tr("Patsiendi andmed"),
-                       tr("Tervisekassas andmetel on selle patsiendi nimi: %1 %2.\nKas soovite nime uuendada Tervisekassa andmetega?").arg(first, last),
+                       tr("Tervisekassa andmetel on selle patsiendi nimi: %1 %2.\nKas soovite nime uuendada Tervisekassa andmetega?").arg(first, last),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
@@ -1098,7 +1098,7 @@ void AppointDialog::on_btnChangeAppDate_clicked()
         return;
     DateEditDialog dialog(this);
     dialog.setNullButtonVisible(true);
-    dialog.setDate(m_appoint.appDate().isValid() ? m_appoint.appDate() : QDate::currentDate());
+    dialog.setDate(m_appoint.appDate().isValid() ? m_appoint.appDate() : Socket::dateTime().date());
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_dateChanged = true;

@@ -352,7 +352,7 @@ void ReserveSlots::on_sendReserveSlots_clicked()
         return;
     }
     Notifier::information(this, tr("Salvestatud"),
-                          tr("Reservering aegub %1")
+                          tr("Reserveering aegub %1")
                               .arg(QDateTime::fromSecsSinceEpoch(expiry).toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))));
     const int templateId = ui->emailTempl->currentData().toInt();
     if (templateId != m_templateId) {

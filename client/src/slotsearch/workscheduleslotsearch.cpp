@@ -211,7 +211,7 @@ void WorkScheduleSlotSearch::searchDialogClosed(int)
 
 void WorkScheduleSlotSearch::on_selectServiceStack_clicked()
 {
-    QMessageBox box(QMessageBox::NoIcon, tr("Teenuste valik"), tr("Vali teenud"), QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::NoIcon, tr("Teenuste valik"), tr("Vali teenused"), QMessageBox::Ok | QMessageBox::Cancel);
     auto *picker = new ServiceStack;
     const QList<QListWidgetItem *> chosenDoctors = ui->doctorList->selectedItems();
     if (!chosenDoctors.isEmpty()) {
