@@ -53,6 +53,8 @@ QByteArray interactions(const Data::Request &request)
     case DemoDrugs::Chlorhexidine:
         return xteeEnvelope(QStringLiteral("<teated>%1</teated>")
                             .arg(notice("ZKT.006", QStringLiteral("Kontrollige annustamist"))));
+    case DemoDrugs::Naproxen:
+        return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><Fault/></Body></Envelope>");
     case DemoDrugs::Amoxicillin:
         return xteeEnvelope(QStringLiteral("<koostoimed><koostoime>%1</koostoime></koostoimed>")
                             .arg(element("tagajarg", QStringLiteral("Metotreksaadi toksilisuse suurenemine"))));
@@ -281,6 +283,8 @@ Data::DrugList demoDrugs()
              QStringLiteral("Hambaproteesi kinnitusvahendid"), "", "1 tk", 1, "tk", 0, QString(), "90", true),
         drug(DemoDrugs::DentureCleaner, QStringLiteral("Proteesi puhastustabletid"), "1202",
              QStringLiteral("Hambaproteesi puhastusvahendid"), "", "30 tk", 30, "tk", 0, QString(), "90", true),
+        drug(DemoDrugs::Naproxen, QStringLiteral("Naprokseen"), "M01AE02", QStringLiteral("naprokseen"), "250mg",
+             "20 tk", 20, "tk", 1, tablet, "50"),
     };
     list[7].setDrugLicenced(false);
     list[8].setDrugNarco(true);

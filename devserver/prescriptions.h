@@ -52,5 +52,6 @@ enum : quint32 {
     EmptyPackage = 1010,   // package content 0
     DentureCream = 2001,   // device: a discount with a quantity of 2
     DentureCleaner = 2002, // device: the sale-unit change reason (786) until one is given
+    Naproxen = 1011,       // an interactions answer without its body
 };
 }

@@ -878,8 +878,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("notice") << quint32(DemoDrugs::Metronidazole)
                                 << "Retsepti päring ebaõnnestus:\nPatsiendil on toimeainele vastunäidustus";
-        QTest::newRow("broken answer") << quint32(DemoDrugs::Diclofenac)
-                                       << "Retsepti päring ebaõnnestus:\nTervisekassa vastust ei õnnestunud lugeda.";
+        QTest::newRow("answer that is no XML") << quint32(DemoDrugs::Diclofenac)
+                                               << "Retsepti päring ebaõnnestus:\nXMLi sisu puudub";
+        QTest::newRow("answer without its body") << quint32(DemoDrugs::Naproxen)
+                                                 << "Retsepti päring ebaõnnestus:\nXMLi keha puudub";
     }
 
     void fundRefusalsMarkNothing()

@@ -42,6 +42,9 @@ namespace {
 const char TitleSave[] = "Retsepti salvestamine";
 const char SaveFailed[] = "Viga retsepti salvestamisel serverisse!\nPalun proovige uuesti.";
 const char CancelFailed[] = "Viga retsepti tühistamisel!\nPalun proovige uuesti.";
+const char NoContent[] = "XMLi sisu puudub";
+const char NoBody[] = "XMLi keha puudub";
+// A confirmation with neither a prescription nor a reason tells nothing: it is not taken for one.
 const char Unreadable[] = "Tervisekassa vastust ei õnnestunud lugeda.";
 const QByteArray ResidentLicence = "DXXXXX";
 
@@ -808,11 +811,13 @@ void RecipeDialog::receivedResponse(Data::Response resp)
     }
     m_xteeDialog->clearQueryError();
     QDomDocument document;
-    const QDomElement body = document.setContent(resp.parameter(QStringLiteral("content")).toString(), false)
-        ? document.elementsByTagName(QStringLiteral("keha")).item(0).toElement()
-        : QDomElement();
+    if (!document.setContent(resp.parameter(QStringLiteral("content")).toString(), false)) {
+        showQueryFailure(tr(NoContent));
+        return;
+    }
+    const QDomElement body = document.elementsByTagName(QStringLiteral("keha")).item(0).toElement();
     if (body.isNull()) {
-        showQueryFailure(tr(Unreadable));
+        showQueryFailure(tr(NoBody));
         return;
     }
     const QString list = resp.parameter(QStringLiteral("list")).toString();
