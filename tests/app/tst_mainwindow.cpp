@@ -14,6 +14,7 @@
 #include "client/src/kit/secondclickguard.h"
 #include "client/src/kit/slidingpanel.h"
 #include "client/src/cache/doctorstreemodel.h"
+#include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/medicalrecordclient.h"
@@ -21,6 +22,7 @@
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/patientsearch.h"
 #include "client/src/patients/patienttablemodel.h"
@@ -238,6 +240,7 @@ private slots:
     void billFlow();
     void reservationsBox();
     void trayMessages();
+    void trayNoticeOpensTheWholePatient();
     void trayNoticeLeavesTheCalendarHeadings();
     void trayRoute_data();
     void trayRoute();
@@ -1450,6 +1453,38 @@ void TestMainWindow::trayMessages()
     m_host->values.insert("Settings/systemTrayMessages", false);
     window.showTrayMessage(QStringLiteral("Patsient saabus"), appoint);
     QCOMPARE(tray.property("propertyType").toString(), QString());
+}
+
+// The notice's visit carries its patient as the calendar held him (name and id); the window a
+// click opens gets the whole record.
+void TestMainWindow::trayNoticeOpensTheWholePatient()
+{
+    MainWindow window;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    QSystemTrayIcon tray{QIcon(picture)};
+    window.setTrayIcon(&tray);
+    Model model;
+    Data::Patient whole;
+    whole.setCommonId(7);
+    whole.setFirstName(QStringLiteral("Juhan"));
+    whole.setLastName(QStringLiteral("Tamm"));
+    whole.setParameter(QStringLiteral("tsernobol"), QStringLiteral("1"));
+    whole.setFetchType(Data::Patient::FetchType(2));
+    model.patientListModel()->remember(whole);
+
+    Data::Patient shallow;
+    shallow.setCommonId(7);
+    shallow.setLastName(QStringLiteral("Tamm"));
+    Data::Appoint appoint(42);
+    appoint.setAppPat(shallow);
+    QList<Data::Patient> paid;
+    window.openBillPayment = [&paid](const Data::Appoint &a) { paid << a.appPat(); };
+    window.showTrayMessage(QStringLiteral("Visiidi arve on tasumata"), appoint);
+    window.bringToFront();
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(paid.first().firstName(), QStringLiteral("Juhan"));
+    QCOMPARE(paid.first().parameter(QStringLiteral("tsernobol")), QStringLiteral("1"));
 }
 
 // Without a desktop tray the notice ("Teil on 1 lugemata teade") shows in the window: in its

@@ -35,6 +35,7 @@
 #include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
 #include "client/src/messaging/notification.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/searchpatient.h"
 #include "client/src/admin/settingsdialog.h"
@@ -1000,7 +1001,16 @@ void MainWindow::bringToFront()
         return;
     const QString type = m_trayIcon->property("propertyType").toString();
     const QVariant property = m_trayIcon->property("property");
-    const Data::Appoint appoint = property.canConvert<Data::Appoint>() ? property.value<Data::Appoint>() : Data::Appoint();
+    Data::Appoint appoint = property.canConvert<Data::Appoint>() ? property.value<Data::Appoint>() : Data::Appoint();
+    // The notice's visit holds its patient as the calendar had him; the card and the payment
+    // window read the whole record. One that cannot be fetched keeps what the notice had.
+    if (type != QLatin1String("update") && appoint.appId() != 0 && appoint.appPat().id() != 0) {
+        if (PatientListModel *patients = PatientListModel::shared()) {
+            const Data::Patient fresh = patients->patient(appoint.appPat().id());
+            if (fresh.id() != 0)
+                appoint.setAppPat(fresh);
+        }
+    }
     const TrayRoute route = trayRoute(type, sessionUser().level(), appoint);
     if (route == TrayNothing)
         return;
@@ -1425,6 +1435,8 @@ void MainWindow::makeCurrent(const QModelIndex &index)
 {
     ui.groupDoctorsTreeView->setCurrentIndex(index);
     m_lastTreeIndex = index;
+    if (m_waitingList)
+        m_waitingList->setFilterByDoctors(index.isValid());
 }
 
 void MainWindow::groupDoctorsTreeView_clicked(const QModelIndex &index)
@@ -1440,8 +1452,6 @@ void MainWindow::groupDoctorsTreeView_clicked(const QModelIndex &index)
     if (QStandardItemDoctors *item = treeItem(parent.isValid() ? parent : index))
         m_selectedGroup = item->group();
     m_lastTreeIndex = index;
-    if (m_waitingList)
-        m_waitingList->setFilterByDoctors(index.isValid());
 }
 
 void MainWindow::on_groupDoctorsTreeView_collapsed(const QModelIndex &index)
