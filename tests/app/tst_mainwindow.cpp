@@ -15,6 +15,8 @@
 #include "client/src/kit/slidingpanel.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/calendar/waitinglistmodel.h"
+#include "client/src/calendar/waitinglistwidget.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/medicalrecordclient.h"
@@ -227,6 +229,7 @@ private slots:
     void worksByTimeSlots_data();
     void worksByTimeSlots();
     void treeClicks();
+    void treeClickTellsTheWaitingListItsDoctor();
     void pushedUsersKeepSelection();
     void dispatcher();
     void userSettingsReused();
@@ -984,6 +987,34 @@ void TestMainWindow::treeClicks()
     tree->setCurrentIndex(doctor);
     window.groupDoctorsTreeView_clicked(doctor);
     QCOMPARE(window.form()->calendar->doctorIds(), QStringList({"3"}));
+}
+
+// A new waiting-list entry proposes the chosen doctor after a click on a doctor, none after a
+// click on a group.
+void TestMainWindow::treeClickTellsTheWaitingListItsDoctor()
+{
+    seedGroups();
+    m_host->values.insert("Calendar/useGroupTags", true);
+    m_host->values.insert("Modules/waitinglist", true);
+    m_host->currentUser.setLevel(Data::User::ReceptionLevel);
+    MainWindow window;
+    window.setDoctorList(threeDoctors());
+    auto *waiting = window.findChild<WaitingListWidget *>(QStringLiteral("waitingList"));
+    QVERIFY(waiting);
+    DoctorsTreeModel *model = window.doctorsTreeModel();
+    QTreeView *tree = window.form()->groupDoctorsTreeView;
+    const QModelIndex group = model->index(2, 0);
+    const QModelIndex doctor = model->index(1, 0, group);
+
+    tree->setCurrentIndex(doctor);
+    window.groupDoctorsTreeView_clicked(doctor);
+    QVERIFY(waiting->model()->useDefaultDoctor());
+    tree->setCurrentIndex(group);
+    window.groupDoctorsTreeView_clicked(group);
+    QVERIFY(!waiting->model()->useDefaultDoctor());
+    tree->setCurrentIndex(doctor);
+    window.groupDoctorsTreeView_clicked(doctor);
+    QVERIFY(waiting->model()->useDefaultDoctor());
 }
 
 void TestMainWindow::pushedUsersKeepSelection()

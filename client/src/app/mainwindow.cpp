@@ -1435,13 +1435,14 @@ void MainWindow::makeCurrent(const QModelIndex &index)
 {
     ui.groupDoctorsTreeView->setCurrentIndex(index);
     m_lastTreeIndex = index;
-    if (m_waitingList)
-        m_waitingList->setFilterByDoctors(index.isValid());
 }
 
 void MainWindow::groupDoctorsTreeView_clicked(const QModelIndex &index)
 {
     const QModelIndex parent = index.parent();
+    // A new waiting-list entry proposes the chosen doctor only after a click on a doctor.
+    if (m_waitingList)
+        m_waitingList->setFilterByDoctors(parent.isValid());
     if (parent.isValid() && QPersistentModelIndex(index) == QPersistentModelIndex(m_lastTreeIndex)) {
         m_lastTreeIndex = parent;
         ui.groupDoctorsTreeView->setCurrentIndex(parent);
