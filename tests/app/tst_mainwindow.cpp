@@ -244,6 +244,7 @@ private slots:
     void reservationsBox();
     void trayMessages();
     void trayNoticeOpensTheWholePatient();
+    void windowNoticeClickOpensWhatItTells();
     void trayNoticeLeavesTheCalendarHeadings();
     void trayRoute_data();
     void trayRoute();
@@ -1516,6 +1517,31 @@ void TestMainWindow::trayNoticeOpensTheWholePatient()
     QCOMPARE(paid.size(), 1);
     QCOMPARE(paid.first().firstName(), QStringLiteral("Juhan"));
     QCOMPARE(paid.first().parameter(QStringLiteral("tsernobol")), QStringLiteral("1"));
+}
+
+// Without a desktop tray the notice shows in the window; a click on it does what a click on the
+// tray's message does.
+void TestMainWindow::windowNoticeClickOpensWhatItTells()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("this desktop shows the notices in its tray");
+    MainWindow window;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    QSystemTrayIcon tray{QIcon(picture)};
+    window.setTrayIcon(&tray);
+    window.resize(1366, 768);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<quint32> paid;
+    window.openBillPayment = [&paid](const Data::Appoint &a) { paid << a.appId(); };
+    window.showTrayMessage(QStringLiteral("Visiidi arve on tasumata"), Data::Appoint(42));
+    auto *notice = window.findChild<QWidget *>(QStringLiteral("trayNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QTest::mouseClick(notice, Qt::LeftButton);
+    QCOMPARE(paid, QList<quint32>{42});
+    QCOMPARE(tray.property("propertyType").toString(), QString());
+    QTRY_VERIFY(!window.findChild<QWidget *>(QStringLiteral("trayNotice")));
 }
 
 // Without a desktop tray the notice ("Teil on 1 lugemata teade") shows in the window: in its

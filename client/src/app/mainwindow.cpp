@@ -56,6 +56,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -364,6 +365,23 @@ void MainWindow::notify(const QString &title, const QString &text, int msecs)
     ToastWidget *notice = ToastWidget::showMessage(ui.centralwidget, text, msecs);
     notice->setObjectName(QStringLiteral("trayNotice"));
     notice->setPlacement(Qt::AlignBottom | Qt::AlignRight);
+    // A click on it is the click on the tray's message: it opens what the message is about.
+    notice->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("trayNotice")
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (auto *notice = qobject_cast<QWidget *>(watched)) {
+            notice->hide();
+            notice->deleteLater();
+        }
+        if (m_trayIcon)
+            emit m_trayIcon->messageClicked();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::setTrayIcon(QSystemTrayIcon *icon)
