@@ -1458,13 +1458,18 @@ void TestMainWindow::panelToggles()
 
 // ---- tray ----
 
+// The application's tray always has its icon: one without is refused when it is shown.
+static QIcon trayPicture()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    return QIcon(picture);
+}
+
 void TestMainWindow::trayMessages()
 {
     MainWindow window;
-    // The application's tray always has its icon: one without is refused when it is shown.
-    QPixmap picture(16, 16);
-    picture.fill(Qt::darkGreen);
-    QSystemTrayIcon tray{QIcon(picture)};
+    QSystemTrayIcon tray{trayPicture()};
     window.setTrayIcon(&tray);
     QVERIFY(tray.contextMenu());
     QVERIFY(tray.contextMenu()->actions().contains(window.form()->actionSysteminfo));
@@ -1492,9 +1497,7 @@ void TestMainWindow::trayMessages()
 void TestMainWindow::trayNoticeOpensTheWholePatient()
 {
     MainWindow window;
-    QPixmap picture(16, 16);
-    picture.fill(Qt::darkGreen);
-    QSystemTrayIcon tray{QIcon(picture)};
+    QSystemTrayIcon tray{trayPicture()};
     window.setTrayIcon(&tray);
     Model model;
     Data::Patient whole;
@@ -1526,9 +1529,7 @@ void TestMainWindow::windowNoticeClickOpensWhatItTells()
     if (QSystemTrayIcon::isSystemTrayAvailable())
         QSKIP("this desktop shows the notices in its tray");
     MainWindow window;
-    QPixmap picture(16, 16);
-    picture.fill(Qt::darkGreen);
-    QSystemTrayIcon tray{QIcon(picture)};
+    QSystemTrayIcon tray{trayPicture()};
     window.setTrayIcon(&tray);
     window.resize(1366, 768);
     window.show();
