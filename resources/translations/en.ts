@@ -134,7 +134,7 @@ Start the ID card utility to unblock PIN1.</translation>
         <translation>No access</translation>
     </message>
     <message>
-        <source>Puugub ligipääs: %1</source>
+        <source>Puudub ligipääs: %1</source>
         <translation>No access: %1</translation>
     </message>
     <message>

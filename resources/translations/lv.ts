@@ -134,7 +134,7 @@ Lai atbloķētu PIN1, palaidiet ID kartes utilītu.</translation>
         <translation>Nav piekļuves</translation>
     </message>
     <message>
-        <source>Puugub ligipääs: %1</source>
+        <source>Puudub ligipääs: %1</source>
         <translation>Nav piekļuves: %1</translation>
     </message>
     <message>

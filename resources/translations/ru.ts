@@ -134,7 +134,7 @@ PIN1 lahti blokeerimiseks käivitage ID kaardi utiliit.</source>
         <translation>Нет доступа</translation>
     </message>
     <message>
-        <source>Puugub ligipääs: %1</source>
+        <source>Puudub ligipääs: %1</source>
         <translation>Нет доступа: %1</translation>
     </message>
     <message>

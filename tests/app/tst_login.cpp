@@ -347,8 +347,8 @@ void TestLogin::refusals_data()
     QTest::newRow("IP") << "ipNotAllowed" << "Lubamatu IP-aadress" << true;
     QTest::newRow("validation") << "CARD_CERT_VALIDATION_FAILED" << "Sertifikaadi valideerimine ebaõnnestus" << false;
     QTest::newRow("invalid") << "CARD_CERT_INVALID" << "Sertifikaat ei kehti" << false;
-    QTest::newRow("other") << "somethingElse" << "Puugub ligipääs: somethingElse" << false;
-    QTest::newRow("case matters") << "ipnotallowed" << "Puugub ligipääs: ipnotallowed" << false;
+    QTest::newRow("other") << "somethingElse" << "Puudub ligipääs: somethingElse" << false;
+    QTest::newRow("case matters") << "ipnotallowed" << "Puudub ligipääs: ipnotallowed" << false;
 }
 
 void TestLogin::refusals()

@@ -14,6 +14,9 @@
 #include "client/src/kit/secondclickguard.h"
 #include "client/src/kit/slidingpanel.h"
 #include "client/src/cache/doctorstreemodel.h"
+#include "client/src/cache/model.h"
+#include "client/src/calendar/waitinglistmodel.h"
+#include "client/src/calendar/waitinglistwidget.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/medicalrecordclient.h"
@@ -21,6 +24,7 @@
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/patientsearch.h"
 #include "client/src/patients/patienttablemodel.h"
@@ -225,6 +229,7 @@ private slots:
     void worksByTimeSlots_data();
     void worksByTimeSlots();
     void treeClicks();
+    void treeClickTellsTheWaitingListItsDoctor();
     void pushedUsersKeepSelection();
     void dispatcher();
     void userSettingsReused();
@@ -238,6 +243,8 @@ private slots:
     void billFlow();
     void reservationsBox();
     void trayMessages();
+    void trayNoticeOpensTheWholePatient();
+    void windowNoticeClickOpensWhatItTells();
     void trayNoticeLeavesTheCalendarHeadings();
     void trayRoute_data();
     void trayRoute();
@@ -983,6 +990,34 @@ void TestMainWindow::treeClicks()
     QCOMPARE(window.form()->calendar->doctorIds(), QStringList({"3"}));
 }
 
+// A new waiting-list entry proposes the chosen doctor after a click on a doctor, none after a
+// click on a group.
+void TestMainWindow::treeClickTellsTheWaitingListItsDoctor()
+{
+    seedGroups();
+    m_host->values.insert("Calendar/useGroupTags", true);
+    m_host->values.insert("Modules/waitinglist", true);
+    m_host->currentUser.setLevel(Data::User::ReceptionLevel);
+    MainWindow window;
+    window.setDoctorList(threeDoctors());
+    auto *waiting = window.findChild<WaitingListWidget *>(QStringLiteral("waitingList"));
+    QVERIFY(waiting);
+    DoctorsTreeModel *model = window.doctorsTreeModel();
+    QTreeView *tree = window.form()->groupDoctorsTreeView;
+    const QModelIndex group = model->index(2, 0);
+    const QModelIndex doctor = model->index(1, 0, group);
+
+    tree->setCurrentIndex(doctor);
+    window.groupDoctorsTreeView_clicked(doctor);
+    QVERIFY(waiting->model()->useDefaultDoctor());
+    tree->setCurrentIndex(group);
+    window.groupDoctorsTreeView_clicked(group);
+    QVERIFY(!waiting->model()->useDefaultDoctor());
+    tree->setCurrentIndex(doctor);
+    window.groupDoctorsTreeView_clicked(doctor);
+    QVERIFY(waiting->model()->useDefaultDoctor());
+}
+
 void TestMainWindow::pushedUsersKeepSelection()
 {
     m_host->currentUser.setLevel(Data::User::ReceptionLevel);
@@ -1423,13 +1458,18 @@ void TestMainWindow::panelToggles()
 
 // ---- tray ----
 
+// The application's tray always has its icon: one without is refused when it is shown.
+static QIcon trayPicture()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    return QIcon(picture);
+}
+
 void TestMainWindow::trayMessages()
 {
     MainWindow window;
-    // The application's tray always has its icon: one without is refused when it is shown.
-    QPixmap picture(16, 16);
-    picture.fill(Qt::darkGreen);
-    QSystemTrayIcon tray{QIcon(picture)};
+    QSystemTrayIcon tray{trayPicture()};
     window.setTrayIcon(&tray);
     QVERIFY(tray.contextMenu());
     QVERIFY(tray.contextMenu()->actions().contains(window.form()->actionSysteminfo));
@@ -1450,6 +1490,59 @@ void TestMainWindow::trayMessages()
     m_host->values.insert("Settings/systemTrayMessages", false);
     window.showTrayMessage(QStringLiteral("Patsient saabus"), appoint);
     QCOMPARE(tray.property("propertyType").toString(), QString());
+}
+
+// The notice's visit carries its patient as the calendar held him (name and id); the window a
+// click opens gets the whole record.
+void TestMainWindow::trayNoticeOpensTheWholePatient()
+{
+    MainWindow window;
+    QSystemTrayIcon tray{trayPicture()};
+    window.setTrayIcon(&tray);
+    Model model;
+    Data::Patient whole;
+    whole.setCommonId(7);
+    whole.setFirstName(QStringLiteral("Juhan"));
+    whole.setLastName(QStringLiteral("Tamm"));
+    whole.setParameter(QStringLiteral("tsernobol"), QStringLiteral("1"));
+    whole.setFetchType(Data::Patient::FetchType(2));
+    model.patientListModel()->remember(whole);
+
+    Data::Patient shallow;
+    shallow.setCommonId(7);
+    shallow.setLastName(QStringLiteral("Tamm"));
+    Data::Appoint appoint(42);
+    appoint.setAppPat(shallow);
+    QList<Data::Patient> paid;
+    window.openBillPayment = [&paid](const Data::Appoint &a) { paid << a.appPat(); };
+    window.showTrayMessage(QStringLiteral("Visiidi arve on tasumata"), appoint);
+    window.bringToFront();
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(paid.first().firstName(), QStringLiteral("Juhan"));
+    QCOMPARE(paid.first().parameter(QStringLiteral("tsernobol")), QStringLiteral("1"));
+}
+
+// Without a desktop tray the notice shows in the window; a click on it does what a click on the
+// tray's message does.
+void TestMainWindow::windowNoticeClickOpensWhatItTells()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("this desktop shows the notices in its tray");
+    MainWindow window;
+    QSystemTrayIcon tray{trayPicture()};
+    window.setTrayIcon(&tray);
+    window.resize(1366, 768);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<quint32> paid;
+    window.openBillPayment = [&paid](const Data::Appoint &a) { paid << a.appId(); };
+    window.showTrayMessage(QStringLiteral("Visiidi arve on tasumata"), Data::Appoint(42));
+    auto *notice = window.findChild<QWidget *>(QStringLiteral("trayNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QTest::mouseClick(notice, Qt::LeftButton);
+    QCOMPARE(paid, QList<quint32>{42});
+    QCOMPARE(tray.property("propertyType").toString(), QString());
+    QTRY_VERIFY(!window.findChild<QWidget *>(QStringLiteral("trayNotice")));
 }
 
 // Without a desktop tray the notice ("Teil on 1 lugemata teade") shows in the window: in its

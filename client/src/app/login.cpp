@@ -500,7 +500,7 @@ QString Login::accessDeniedText(const QString &cause)
         return tr("Sertifikaadi valideerimine ebaõnnestus");
     if (cause == QLatin1String("CARD_CERT_INVALID"))
         return tr("Sertifikaat ei kehti");
-    return tr("Puugub ligipääs: %1").arg(cause);
+    return tr("Puudub ligipääs: %1").arg(cause);
 }
 
 QString Login::throttledText(int seconds, bool delayed)

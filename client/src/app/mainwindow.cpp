@@ -35,6 +35,7 @@
 #include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
 #include "client/src/messaging/notification.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/searchpatient.h"
 #include "client/src/admin/settingsdialog.h"
@@ -55,6 +56,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -363,6 +365,23 @@ void MainWindow::notify(const QString &title, const QString &text, int msecs)
     ToastWidget *notice = ToastWidget::showMessage(ui.centralwidget, text, msecs);
     notice->setObjectName(QStringLiteral("trayNotice"));
     notice->setPlacement(Qt::AlignBottom | Qt::AlignRight);
+    // A click on it is the click on the tray's message: it opens what the message is about.
+    notice->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("trayNotice")
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (auto *notice = qobject_cast<QWidget *>(watched)) {
+            notice->hide();
+            notice->deleteLater();
+        }
+        if (m_trayIcon)
+            emit m_trayIcon->messageClicked();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::setTrayIcon(QSystemTrayIcon *icon)
@@ -1000,7 +1019,16 @@ void MainWindow::bringToFront()
         return;
     const QString type = m_trayIcon->property("propertyType").toString();
     const QVariant property = m_trayIcon->property("property");
-    const Data::Appoint appoint = property.canConvert<Data::Appoint>() ? property.value<Data::Appoint>() : Data::Appoint();
+    Data::Appoint appoint = property.canConvert<Data::Appoint>() ? property.value<Data::Appoint>() : Data::Appoint();
+    // The notice's visit holds its patient as the calendar had him; the card and the payment
+    // window read the whole record. One that cannot be fetched keeps what the notice had.
+    if (type != QLatin1String("update") && appoint.appId() != 0 && appoint.appPat().id() != 0) {
+        if (PatientListModel *patients = PatientListModel::shared()) {
+            const Data::Patient fresh = patients->patient(appoint.appPat().id());
+            if (fresh.id() != 0)
+                appoint.setAppPat(fresh);
+        }
+    }
     const TrayRoute route = trayRoute(type, sessionUser().level(), appoint);
     if (route == TrayNothing)
         return;
@@ -1430,6 +1458,9 @@ void MainWindow::makeCurrent(const QModelIndex &index)
 void MainWindow::groupDoctorsTreeView_clicked(const QModelIndex &index)
 {
     const QModelIndex parent = index.parent();
+    // A new waiting-list entry proposes the chosen doctor only after a click on a doctor.
+    if (m_waitingList)
+        m_waitingList->setFilterByDoctors(parent.isValid());
     if (parent.isValid() && QPersistentModelIndex(index) == QPersistentModelIndex(m_lastTreeIndex)) {
         m_lastTreeIndex = parent;
         ui.groupDoctorsTreeView->setCurrentIndex(parent);
@@ -1440,8 +1471,6 @@ void MainWindow::groupDoctorsTreeView_clicked(const QModelIndex &index)
     if (QStandardItemDoctors *item = treeItem(parent.isValid() ? parent : index))
         m_selectedGroup = item->group();
     m_lastTreeIndex = index;
-    if (m_waitingList)
-        m_waitingList->setFilterByDoctors(index.isValid());
 }
 
 void MainWindow::on_groupDoctorsTreeView_collapsed(const QModelIndex &index)

@@ -206,6 +206,7 @@ public slots:
     void showTrayMessage(const QString &msg, const Data::Appoint &app);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
