@@ -224,7 +224,10 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
     card->resize(1400, 900);
     card->findChild<QToolBox *>(QStringLiteral("toothToolBox"))->setCurrentIndex(2);
     QVERIFY(card->editsVisits());
-    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
+    // Offered once the diary is read.
+    auto *add = card->findChild<QPushButton *>(QStringLiteral("visitAddButton"));
+    QTRY_VERIFY(add->isEnabled());
+    add->click();
     ToothVisitEditor *entry = card->visitEditor();
     QVERIFY(entry->isVisible());
     card->findChild<QToolButton *>(QStringLiteral("toothButton_14"))->setChecked(true);

@@ -87,7 +87,9 @@ void TestVisitRecording::recordSaveAndBill()
     card->findChild<QToolBox *>(QStringLiteral("toothToolBox"))->setCurrentIndex(2);
     QVERIFY(card->editsVisits());
     auto *add = card->findChild<QPushButton *>(QStringLiteral("visitAddButton"));
-    QVERIFY(add && add->isEnabled());
+    QVERIFY(add);
+    // Offered once the diary is read.
+    QTRY_VERIFY(add->isEnabled());
     add->click();
     ToothVisitEditor *editor = card->visitEditor();
     QVERIFY(editor->isVisible());
