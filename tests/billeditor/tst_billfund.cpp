@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -235,6 +236,24 @@ struct Setup
         return LinkFixture::waitFor([&] { return notifier.boxes.size() >= count; });
     }
 };
+
+// An adult's treatment visit of profile A66, its patient fetched whole.
+Data::Appoint benefitVisit()
+{
+    Data::Appoint visit;
+    visit.setAppType(33);
+    visit.setAppProfile("A66");
+    visit.setAppDate(QDate::currentDate());
+    Data::Patient patient;
+    patient.setCommonId(41);
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Tamm"));
+    patient.setPatientCode("38001085718");
+    patient.setBirthDate(QDate(1980, 1, 8));
+    patient.setFetchType(Data::Patient::FetchType(2));
+    visit.setAppPat(patient);
+    return visit;
+}
 
 // Fills and confirms the next correction box; `fill` gets the box.
 void confirmNextBox(const std::function<void(QMessageBox *)> &fill, bool ok = true)
@@ -503,22 +522,10 @@ private slots:
         Setup s;
         FundAnswers yes;
         const Data::Bill bill = s.storeFundBill(2, FundExchange::SumDiffers);
-        Data::Appoint visit;
-        visit.setAppType(33);
-        visit.setAppProfile("A66");
-        visit.setAppDate(QDate::currentDate());
-        Data::Patient patient;
-        patient.setCommonId(41);
-        patient.setFirstName(QStringLiteral("Mari"));
-        patient.setLastName(QStringLiteral("Tamm"));
-        patient.setPatientCode("38001085718");
-        patient.setBirthDate(QDate(1980, 1, 8));
-        patient.setFetchType(Data::Patient::FetchType(2));
-        visit.setAppPat(patient);
         Data::Bill fresh;
         fresh.setType(Data::Bill::FundBill);
         fresh.setPayor(Data::Bill::HealthInsuranceFundPayor);
-        auto editor = std::make_unique<BillDialog>(visit, fresh, true, false);
+        auto editor = std::make_unique<BillDialog>(benefitVisit(), fresh, true, false);
         editor->show();
         QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.boxTexts().join(QLatin1Char('|'))));
         // The first limits count; once both are known later answers change nothing.
@@ -544,6 +551,36 @@ private slots:
         QCOMPARE(editor->form().editDiscountText->text(), QStringLiteral("Hambaravi hüvitis"));
         QCOMPARE(editor->form().patientDiscount->text(), QStringLiteral("90"));
         QCOMPARE(editor->bill().parameter(QStringLiteral("HKlimit")), QStringLiteral("110"));
+    }
+
+    // The Fund's reimbursement used some of the benefit: over the clinic's own X-tee link the
+    // benefit widget asks the Fund again, silently.
+    void reimbursementAsksTheBenefitAgain_data()
+    {
+        QTest::addColumn<bool>("xtee");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("own X-tee link") << true << 1;
+        QTest::newRow("signed queries") << false << 0;
+    }
+
+    void reimbursementAsksTheBenefitAgain()
+    {
+        QFETCH(bool, xtee);
+        QFETCH(int, asked);
+        Setup s(Data::User::ManagerLevel, xtee);
+        QStringList frames;
+        BillHooks hooks;
+        hooks.recheckBenefit = [&frames](QFrame *frame) { frames << (frame ? frame->objectName() : QString()); };
+        BillHooks::install(hooks);
+        Data::Bill fresh;
+        fresh.setType(Data::Bill::FundBill);
+        fresh.setPayor(Data::Bill::HealthInsuranceFundPayor);
+        BillDialog editor(benefitVisit(), fresh, true, false);
+        // No stored Fund bill here: nothing moves and nothing is saved.
+        editor.changeHyvitisAmounts(90);
+        QCOMPARE(frames.size(), asked);
+        QVERIFY(frames.isEmpty() || frames.first() == QLatin1String("protees"));
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.boxTexts().join(QLatin1Char('|'))));
     }
 
     // ---- the answers of the new-rules services ----

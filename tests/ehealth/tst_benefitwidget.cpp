@@ -375,6 +375,30 @@ private slots:
                  code);
     }
 
+    // A widget placed in a host's frame asks the Fund itself again, without a word, once it has a
+    // patient; the remainders reach the host.
+    void recheckInAFrame()
+    {
+        BenefitFixture f;
+        f.setValue("Xtee/useXtee", true);
+        f.setValue("Xtee/oid", QByteArray("1.3.6.1.4.1.28284.6.2.2.1"));
+        QList<double> treatment;
+        QFrame frame;
+        HKProtees::placeInto(&frame, [&treatment](double ravi, double, const QByteArray &) { treatment << ravi; });
+        auto *widget = frame.findChild<HKProtees *>();
+        QVERIFY(widget);
+        HKProtees::recheckIn(&frame);
+        HKProtees::recheckIn(nullptr);
+        QVERIFY(f.fundActions().isEmpty());
+        const QByteArray code = f.demoCode(1);
+        widget->setPatient(code, true, false);
+        QTRY_COMPARE(widget->ssid(), code);
+        HKProtees::recheckIn(&frame);
+        QTRY_COMPARE(f.fundActions(), QList<int>({33, 8}));
+        QTRY_VERIFY(!treatment.isEmpty());
+        QVERIFY(f.texts().isEmpty());
+    }
+
     void secondPatientKeepsItsRows()
     {
         BenefitFixture f;

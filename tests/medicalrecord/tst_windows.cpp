@@ -5,6 +5,7 @@
 #include "client/src/medicalrecord/econsultanswercreationdialog.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/loadingdialog.h"
+#include "client/src/medicalrecord/medicalrecordclient.h"
 #include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
@@ -411,9 +412,19 @@ private slots:
             windowChild<QPushButton>(dialog, "button_openReferral")->click();
         });
         user.start(20);
-        const std::optional<QString> number = pickReferralNumber(&parent, patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
-        user.stop();
+        const Data::Patient kati = patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu"));
+        const std::optional<QString> number = pickReferralNumber(&parent, kati);
         QCOMPARE(number, std::optional<QString>(QStringLiteral("1000")));
+        QVERIFY(parent.findChildren<PatientReferralsDialog *>().isEmpty());
+        // The bill's next choice goes through the same service client and managers.
+        const QList<MedicalRecordManagerClient *> clients = parent.findChildren<MedicalRecordManagerClient *>();
+        QCOMPARE(clients.size(), 1);
+        const QList<ReferralQueryManager *> queries = parent.findChildren<ReferralQueryManager *>();
+        QCOMPARE(queries.size(), 1);
+        QCOMPARE(pickReferralNumber(&parent, kati), std::optional<QString>(QStringLiteral("1000")));
+        user.stop();
+        QCOMPARE(parent.findChildren<MedicalRecordManagerClient *>(), clients);
+        QCOMPARE(parent.findChildren<ReferralQueryManager *>(), queries);
         QVERIFY(parent.findChildren<PatientReferralsDialog *>().isEmpty());
     }
 

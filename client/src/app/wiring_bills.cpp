@@ -72,6 +72,7 @@ void bills(Application &)
     billHooks.benefitWidget = [](QFrame *frame, const BillHooks::BenefitLimits &limits) -> BillHooks::BenefitPatient {
         return HKProtees::placeInto(frame, limits);
     };
+    billHooks.recheckBenefit = &HKProtees::recheckIn;
     HKProtees::setSessionFacts([] { return Application::instance() && Application::instance()->isEstonian(); },
                                [] { return Application::instance() && Application::instance()->specialtiesEnabled(); });
     BillsRowView::setSessionFacts([] { return Application::instance() && Application::instance()->specialtiesEnabled(); },

@@ -6,6 +6,7 @@
 #include "client/src/billeditor/billdialog.h"
 
 #include "client/src/bills/billchanges.h"
+#include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowview.h"
 #include "client/src/cache/model.h"
 #include "client/src/ehealth/fundsigning.h"
@@ -566,6 +567,10 @@ bool BillDialog::markBenefitBillSent()
 void BillDialog::changeHyvitisAmounts(double sum)
 {
     buildAllPages();
+    // Over the clinic's own X-tee link the benefit left is asked again at once; what it says
+    // comes later, through the widget's limits.
+    if (const BillHooks &hooks = BillHooks::installed(); hooks.recheckBenefit && MispXteeDialog::directXteeMode())
+        hooks.recheckBenefit(ui.protees);
     m_savedHKBill.setBillSum(sum);
     const Data::BillRowList before = m_savedHKBill.rows();
     m_savedHKBill.setRows(spreadFundSum(before, sum));

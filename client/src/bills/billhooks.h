@@ -37,6 +37,10 @@ struct BillHooks : Wiring::Listed<BillHooks>
     using BenefitLimits = std::function<void(double treatment, double prosthetics, const QByteArray &type)>;
     using BenefitPatient = std::function<void(const QString &personalCode, bool pensioner)>;
     std::function<BenefitPatient(QFrame *frame, const BenefitLimits &limits)> benefitWidget;
+    // Asks the Fund again, silently, for the benefit left to the patient of the widget that
+    // benefitWidget placed into `frame`; the answer comes through its `limits`. Unset: the
+    // widget keeps what it last read.
+    std::function<void(QFrame *frame)> recheckBenefit;
 
     // Runs the payer-company editor modally; unset: no company can be added from a bill.
     std::function<void(QWidget *parent)> editCompanies;
@@ -81,6 +85,7 @@ struct BillHooks : Wiring::Listed<BillHooks>
         HookTable t(*this);
         t.member("pickReferral", pickReferral);
         t.member("benefitWidget", benefitWidget);
+        t.member("recheckBenefit", recheckBenefit);
         t.member("editCompanies", editCompanies);
         t.member("payBills", payBills);
         t.member("printBill", printBill);

@@ -207,6 +207,13 @@ void HKProtees::reloadIn(QFrame *frame)
         widget->getList();
 }
 
+void HKProtees::recheckIn(QFrame *frame)
+{
+    auto *widget = frame ? frame->findChild<HKProtees *>() : nullptr;
+    if (widget && !widget->m_ssid.isEmpty())
+        widget->checkLimit(true);
+}
+
 void HKProtees::mousePressEvent(QMouseEvent *event)
 {
     Q_UNUSED(event)

@@ -71,6 +71,9 @@ public:
     // Asks the server again for the benefit list of the widget placed in `frame`, once it has a
     // patient: the benefits left may have changed since it last asked.
     static void reloadIn(QFrame *frame);
+    // Asks the Fund itself, without a word to the user, for the benefits left to the patient of
+    // the widget placed in `frame`: a bill the Fund has just reimbursed used some of them.
+    static void recheckIn(QFrame *frame);
     // Who hears the amounts besides the signal (one listener; the last one set).
     void setLimits(const Limits &limits) { m_limits = limits; }
 

@@ -228,8 +228,15 @@ ReferralCreationDialog *openReferralCreation(QWidget *parent, const Data::Patien
 
 std::optional<QString> pickReferralNumber(QWidget *parent, const Data::Patient &patient)
 {
-    PatientReferralWindows windows(parent);
-    const std::optional<ItemId> chosen = windows.choose(patient);
+    // The service client and its managers stay with the bill for its next choice; the list
+    // window lives for one choice.
+    auto *windows = parent->findChild<PatientReferralWindows *>(QStringLiteral("billReferralWindows"), Qt::FindDirectChildrenOnly);
+    if (!windows) {
+        windows = new PatientReferralWindows(parent);
+        windows->setObjectName(QStringLiteral("billReferralWindows"));
+    }
+    const std::optional<ItemId> chosen = windows->choose(patient);
+    delete windows->referralsDialog();
     if (!chosen)
         return std::nullopt;
     return chosen->extension;

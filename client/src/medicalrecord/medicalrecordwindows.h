@@ -117,7 +117,8 @@ ReferralCreationDialog *openReferralCreation(QWidget *parent, const Data::Patien
                                              const std::function<void(const ItemId &)> &created = {});
 
 // The bill editor's referral picker (the application hands it to the bills area): the number
-// (extension) of the referral chosen for the bill; none when none was chosen.
+// (extension) of the referral chosen for the bill; none when none was chosen. The service client
+// and its managers are made on the first choice and kept by the parent for the next.
 std::optional<QString> pickReferralNumber(QWidget *parent, const Data::Patient &patient);
 
 } // namespace Zuvelo
