@@ -288,13 +288,19 @@ private slots:
         // A document the service does not know: the list stays.
         window.model()->setData(window.model()->index(0, 8), QStringLiteral("2.25.999"));
         window.tableViewClicked(window.model()->index(0, 0));
-        QTRY_COMPARE(f.texts(), QStringList{"Päring ebaõnnestus.\nDokumenti ei leitud"});
+        QTRY_COMPARE(f.texts(), QStringList{"Dokumenti ei leitud"});
         QCOMPARE(window.model()->rowCount(), 4);
         QVERIFY(openedOnDesktop().isEmpty());
+        // An answer neither failed nor done names its status; the list stays.
+        Data::Response locked(Data::Request(Data::XteeType, QString()));
+        locked.setStatus(Data::StatusLocked);
+        window.doQueryRecieve(locked);
+        QCOMPARE(f.texts().last(), QStringLiteral("Viga päringu teostamisel: staatus=2"));
+        QCOMPARE(window.model()->rowCount(), 4);
         // A folder that cannot take the page.
         DigiluguWidget::setTemporaryFolder(QDir(f.folder.path()).filePath(QStringLiteral("missing/deeper")));
         window.on_timeCriticalButton_clicked();
-        QTRY_COMPARE(f.texts().size(), 2);
+        QTRY_COMPARE(f.texts().size(), 3);
         QCOMPARE(f.texts().last(), QStringLiteral("Dokumenti ei õnnestunud avada."));
         QVERIFY(openedOnDesktop().isEmpty());
     }

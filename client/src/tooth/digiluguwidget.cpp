@@ -203,9 +203,13 @@ void DigiluguWidget::hideLoading()
 void DigiluguWidget::failed(const Data::Response &response)
 {
     hideLoading();
+    if (response.status() != Data::StatusFailed) {
+        Notifier::warning(this, QString(), tr("Viga päringu teostamisel: staatus=%1").arg(int(response.status())));
+        return;
+    }
+    // The service's own reason; a failure without one is still said.
     const QString text = response.data().toString();
-    Notifier::warning(this, QString(),
-                      text.isEmpty() ? tr("Päring ebaõnnestus.") : tr("Päring ebaõnnestus.\n%1").arg(text));
+    Notifier::warning(this, QString(), text.isEmpty() ? tr("Päring ebaõnnestus.") : text);
 }
 
 void DigiluguWidget::on_buttonQuery_clicked(bool)
