@@ -121,6 +121,11 @@ struct ReferralFixture : EHealthFixture
         QMutexLocker lock(&link->host.mutex);
         link->host.serverValues.insert(key, value);
     }
+    void setServerTime(const QDateTime &now)
+    {
+        QMutexLocker lock(&link->host.mutex);
+        link->host.serverTime = now;
+    }
     // Writes the patient over the stand-in's record.
     void storePatient(const Data::Patient &patient)
     {
@@ -472,9 +477,14 @@ private slots:
     {
         ReferralFixture f;
         f.setValue("Directive/sleepCentreName", QStringLiteral("Unekeskus"));
+        // The server's day, not the workstation's, dates the study.
+        const QDateTime serverNow(QDate(2026, 3, 31), QTime(23, 50));
+        f.setServerTime(serverNow);
         DirectiveDialog dialog(f.appoint(), ofKind(3), nullptr);
-        QCOMPARE(field<QDateEdit>(dialog, "dateEdit_uuringu_kuupaev")->date(), QDate::currentDate());
-        QCOMPARE(field<QDateEdit>(dialog, "dateEdit_l2biv_kuupaev")->date(), QDate::currentDate());
+        QCOMPARE(field<QDateEdit>(dialog, "dateEdit_uuringu_kuupaev")->date(), serverNow.date());
+        QCOMPARE(field<QDateEdit>(dialog, "dateEdit_l2biv_kuupaev")->date(), serverNow.date());
+        QCOMPARE(dialog.directive().createdTime(), serverNow);
+        QCOMPARE(field<QLineEdit>(dialog, "inputDate")->text(), QStringLiteral("31.03.2026"));
         QCOMPARE(field<QTextEdit>(dialog, "textEdit_signatuur")->toPlainText(),
                  QStringLiteral("Dr Mari Maasikas\nUnekeskus\n"));
     }
