@@ -1174,6 +1174,29 @@ private slots:
         QVERIFY(page->width() > field<QWidget>(dialog, "widget")->width());
     }
 
+    // The labels a doctor reads on the sleep-study and X-ray order pages, word for word.
+    void labels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sleep stages") << "label_uuringul_salvestatud_unestaadiumite_proportsioonid_16"
+                                      << "Unestaadiumite proportsioonid %-des";
+        QTest::newRow("rem phase, with its colon") << "label_rem_faasile_eelnev_periood_min_15"
+                                                   << "REM faasile eelnev periood (min):";
+        QTest::newRow("study date") << "label_kuup_ev_2" << "Uuringu kuupäev";
+        QTest::newRow("x-ray status") << "xray_status_lbl" << "Uuringu staatus:";
+        QTest::newRow("x-ray unit") << "xray_unit_lbl" << "Teostav üksus - ruum:";
+    }
+    void labels()
+    {
+        QFETCH(QString, name);
+        ReferralFixture f;
+        DirectiveDialog dialog(f.appoint(), ofKind(3), nullptr);
+        QLabel *label = dialog.findChild<QLabel *>(name);
+        QVERIFY2(label, qPrintable(name));
+        QTEST(label->text(), "text");
+    }
+
     void setDiagnose()
     {
         ReferralFixture f;
