@@ -343,7 +343,7 @@ private slots:
         QTest::mouseClick(part<QPushButton>(dialog, "btnEtervisSave"), Qt::LeftButton);
         QTRY_COMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes[0].kind, Notifier::Warning);
-        QCOMPARE(f.notifier.boxes[0].text, QStringLiteral("Vastruse edastamine E-tervisesse nurjus!\n\nTeenus ei vasta"));
+        QCOMPARE(f.notifier.boxes[0].text, QStringLiteral("Vastuse edastamine E-tervisesse nurjus!\n\nTeenus ei vasta"));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(dialog.findChild<LoadingOverlay *>()->isHidden());
         QVERIFY(part<QPushButton>(dialog, "btnEtervisSave")->isEnabled());
@@ -366,7 +366,7 @@ private slots:
         QTest::mouseClick(part<QPushButton>(dialog, "btnEtervisSave"), Qt::LeftButton);
         QTRY_COMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes[0].text,
-                 QStringLiteral("Vastruse edastamine E-tervisesse nurjus!\n\nPuudub õigus vastust edastada"));
+                 QStringLiteral("Vastuse edastamine E-tervisesse nurjus!\n\nPuudub õigus vastust edastada"));
         QCOMPARE(f.stored().value(0).params().value(QStringLiteral("xtee")).toInt(), 0);
     }
 

@@ -121,6 +121,11 @@ struct ReferralFixture : EHealthFixture
         QMutexLocker lock(&link->host.mutex);
         link->host.serverValues.insert(key, value);
     }
+    void setServerTime(const QDateTime &now)
+    {
+        QMutexLocker lock(&link->host.mutex);
+        link->host.serverTime = now;
+    }
     // Writes the patient over the stand-in's record.
     void storePatient(const Data::Patient &patient)
     {
@@ -472,9 +477,14 @@ private slots:
     {
         ReferralFixture f;
         f.setValue("Directive/sleepCentreName", QStringLiteral("Unekeskus"));
+        // The server's day, not the workstation's, dates the study.
+        const QDateTime serverNow(QDate(2026, 3, 31), QTime(23, 50));
+        f.setServerTime(serverNow);
         DirectiveDialog dialog(f.appoint(), ofKind(3), nullptr);
-        QCOMPARE(field<QDateEdit>(dialog, "dateEdit_uuringu_kuupaev")->date(), QDate::currentDate());
-        QCOMPARE(field<QDateEdit>(dialog, "dateEdit_l2biv_kuupaev")->date(), QDate::currentDate());
+        QCOMPARE(field<QDateEdit>(dialog, "dateEdit_uuringu_kuupaev")->date(), serverNow.date());
+        QCOMPARE(field<QDateEdit>(dialog, "dateEdit_l2biv_kuupaev")->date(), serverNow.date());
+        QCOMPARE(dialog.directive().createdTime(), serverNow);
+        QCOMPARE(field<QLineEdit>(dialog, "inputDate")->text(), QStringLiteral("31.03.2026"));
         QCOMPARE(field<QTextEdit>(dialog, "textEdit_signatuur")->toPlainText(),
                  QStringLiteral("Dr Mari Maasikas\nUnekeskus\n"));
     }
@@ -1162,6 +1172,29 @@ private slots:
         // The page and the left panel share the width: the page takes most of it.
         QWidget *page = field<QStackedWidget>(dialog, "stackedWidget")->currentWidget();
         QVERIFY(page->width() > field<QWidget>(dialog, "widget")->width());
+    }
+
+    // The labels a doctor reads on the sleep-study and X-ray order pages, word for word.
+    void labels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sleep stages") << "label_uuringul_salvestatud_unestaadiumite_proportsioonid_16"
+                                      << "Unestaadiumite proportsioonid %-des";
+        QTest::newRow("rem phase, with its colon") << "label_rem_faasile_eelnev_periood_min_15"
+                                                   << "REM faasile eelnev periood (min):";
+        QTest::newRow("study date") << "label_kuup_ev_2" << "Uuringu kuupäev";
+        QTest::newRow("x-ray status") << "xray_status_lbl" << "Uuringu staatus:";
+        QTest::newRow("x-ray unit") << "xray_unit_lbl" << "Teostav üksus - ruum:";
+    }
+    void labels()
+    {
+        QFETCH(QString, name);
+        ReferralFixture f;
+        DirectiveDialog dialog(f.appoint(), ofKind(3), nullptr);
+        QLabel *label = dialog.findChild<QLabel *>(name);
+        QVERIFY2(label, qPrintable(name));
+        QTEST(label->text(), "text");
     }
 
     void setDiagnose()

@@ -111,7 +111,7 @@ void DirectiveAnswerDialogPrivate::receiveEtervisSaveResponse(Data::Response res
     overlay->hide();
     if (response.status() == Data::StatusFailed) {
         Notifier::warning(q, DirectiveAnswerDialog::tr("E-tervis"),
-                          DirectiveAnswerDialog::tr("Vastruse edastamine E-tervisesse nurjus!") + QStringLiteral("\n\n")
+                          DirectiveAnswerDialog::tr("Vastuse edastamine E-tervisesse nurjus!") + QStringLiteral("\n\n")
                               + response.data().toString());
         return;
     }

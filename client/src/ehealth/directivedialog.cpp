@@ -325,7 +325,8 @@ void DirectiveDialog::fillNew()
     m_directive.setParameter(QStringLiteral("clientPhone"),
                              directiveFirstNonEmpty({m_patient.cell(), m_patient.phoneHome(), m_patient.phoneWork()}));
     m_directive.setParameter(QStringLiteral("clientEmail"), QString::fromUtf8(m_patient.email()));
-    m_directive.setCreatedTime(QDateTime::currentDateTime());
+    // The program's "now" is the server's: a workstation with a wrong clock must not date the referral.
+    m_directive.setCreatedTime(Socket::dateTime());
 
     const Data::User signedIn = Socket::user();
     Data::User doctor = (signedIn.level() & Data::User::DoctorLevel) ? signedIn : Model::doctor(quint16(m_appoint.appDoc()), false);
@@ -350,7 +351,7 @@ void DirectiveDialog::fillNew()
     ui->directiveEdit->setEnabled(false);
 
     if (m_directive.type() == 3) {
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = Socket::dateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
         m_directive.setParameter(QStringLiteral("dateEdit_uuringu_kuupaev"), today);
         m_directive.setParameter(QStringLiteral("dateEdit_l2biv_kuupaev"), today);
         // The signer is the one writing, whoever the referring doctor is; the centre's lines follow.
