@@ -517,6 +517,7 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Modules/importExport", true),
             Data::Setting(Data::FirmLevel, "Modules/meritXML", true),
             Data::Setting(Data::FirmLevel, "Modules/sbXML", true),
+            Data::Setting(Data::FirmLevel, "Modules/hansa", true),
             // Gift cards at the desk, numbered by the server in quantity mode.
             Data::Setting(Data::FirmLevel, "Modules/giftCard", true),
             Data::Setting(Data::FirmLevel, "Modules/giftCardNum", true),

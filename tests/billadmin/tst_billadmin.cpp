@@ -743,6 +743,13 @@ private slots:
         QTRY_COMPARE(setup.requestsOf(Data::BillListType), before + 3);
         QCOMPARE(closer.texts.size(), 1);
         QCOMPARE(setup.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("id")).toUInt(), patient);
+        // The log names the list filtered, the patient only in what the filter asked.
+        QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 3);
+        const Data::LogDataRow logged =
+            setup.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data")).value<Data::LogDataRow>();
+        QCOMPARE(logged.loggedPatientId(), 0u);
+        QCOMPARE(logged.dataClass(), QStringLiteral("Arved (Tervisekassa)"));
+        QCOMPARE(QJsonDocument::fromJson(logged.content()).object().value(QStringLiteral("id")).toVariant().toUInt(), patient);
         QTRY_VERIFY(!window.loadingOverlay()->isVisible());
         for (int row = 0; row < window.billsView6->model()->rowCount(); ++row)
             QCOMPARE(window.billsView6->model()->index(row, BillsAdminModel::PatientCode).data().toString(),

@@ -42,9 +42,9 @@ struct ExportSetup
     std::unique_ptr<Model> model;
     std::unique_ptr<BillAdminDialog> window;
 
-    ExportSetup()
+    explicit ExportSetup(int level = Data::User::ManagerLevel, bool hansa = true)
     {
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), Data::User::ManagerLevel);
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([](DevServer &server, Store &) {
             server.setClock([] { return exportNow; });
             installBills(server);
@@ -57,13 +57,15 @@ struct ExportSetup
         if (!link.connect())
             return;
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
-        LinkFixture::waitFor([this] { return link.socket->isAuthorized(); });
+        // The window reads the signed-in user's level as it is built.
+        LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; });
         model = std::make_unique<Model>();
         {
             // The firm's e-invoice modules, as the demo firm has them.
             QMutexLocker lock(&link.host.mutex);
             link.host.serverValues.insert("Modules/meritXML", true);
             link.host.serverValues.insert("Modules/sbXML", true);
+            link.host.serverValues.insert("Modules/hansa", hansa);
         }
         // The mapping opener the application installs.
         ImportExportWindow::setMappingOpener(&ImportExportSettingsWidget::openDialog);
@@ -383,6 +385,33 @@ private slots:
         QCOMPARE(mappingTitle, QStringLiteral("Projekti/toote koodid"));
         QCOMPARE(mappingParent, static_cast<QWidget *>(setup.window.get()));
         QVERIFY(mappingWidget);
+    }
+
+    void hansaraamaButtonsFollowTheModuleAndTheLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("hansa");
+        QTest::addColumn<bool>("exportShown");
+        QTest::addColumn<bool>("mappingShown");
+        QTest::newRow("manager") << int(Data::User::ManagerLevel) << true << true << true;
+        QTest::newRow("bills") << int(Data::User::BillsLevel) << true << true << true;
+        QTest::newRow("receptionist") << int(Data::User::ReceptionLevel) << true << true << false;
+        QTest::newRow("doctor") << int(Data::User::DoctorLevel) << true << true << false;
+        QTest::newRow("no module") << int(Data::User::ManagerLevel) << false << false << false;
+    }
+
+    void hansaraamaButtonsFollowTheModuleAndTheLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, hansa);
+        QFETCH(bool, exportShown);
+        QFETCH(bool, mappingShown);
+        ExportSetup setup(level, hansa);
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.window->show();
+        setup.window->tabChanged(3);
+        QCOMPARE(setup.window->exportHansa->isVisibleTo(setup.window.get()), exportShown);
+        QCOMPARE(setup.window->exportOptions->isVisibleTo(setup.window.get()), mappingShown);
     }
 
     void hansaraamaWritesTheScriptsBytes()

@@ -581,7 +581,8 @@ void BillAdminDialog::logFilter(const QString &area, const Data::Request &reques
         parameters.insert(it.key(), QJsonValue::fromVariant(it.value().type() == QVariant::Date
                                                                  ? QVariant(it.value().toDate().toString(Qt::ISODate))
                                                                  : it.value()));
-    const Data::LogDataRow row(quint32(request.parameter(QStringLiteral("id")).toUInt()), area, 0, 16,
+    // A filter acts on a list, not on one patient's record: the chosen patient is in the content.
+    const Data::LogDataRow row(0, area, 0, 16,
                                QJsonDocument(parameters).toJson(QJsonDocument::Compact));
     socket->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
 }

@@ -60,6 +60,12 @@ void BillAdminDialog::setUpExports()
 {
     exportMeritXML->setVisible(Socket::value("Modules/meritXML", Data::FirmLevel, false).toBool());
     exportStandardBooks->setVisible(Socket::value("Modules/sbXML", Data::FirmLevel, false).toBool());
+    // The Hansaraama file is the firm's module; its code mapping is the manager's or the
+    // accountant's.
+    const bool hansa = Socket::value("Modules/hansa", Data::FirmLevel, false).toBool();
+    const bool mapper = Socket::user().level() & (Data::User::ManagerLevel | Data::User::BillsLevel);
+    exportHansa->setVisible(hansa);
+    exportOptions->setVisible(hansa && mapper);
     exportOptions->setEnabled(ImportExportWindow::canOpenMapping());
     // The handlers are plain members, not slots, so the form's connection by name never reaches
     // them: each button is connected here, once.
