@@ -19,6 +19,7 @@
 #include "data/records/billfigures.h"
 #include "data/records/bill.h"
 #include "data/records/billstatus.h"
+#include "data/records/setting.h"
 #include "data/records/tvl.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
@@ -481,6 +482,20 @@ private slots:
     }
 
     // The visit's sick-leave certificates that stand get a button each, opening the certificate by id.
+    // Opening the window is an action on the patient's data: the action log names the patient.
+    void openingIsLogged()
+    {
+        PaySetup s;
+        const int before = s.link.server->requests(Data::LogDataClientActionType).size();
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(0, payer())));
+        QTRY_COMPARE(s.link.server->requests(Data::LogDataClientActionType).size(), before + 1);
+        const Data::LogDataRow row
+            = s.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data")).value<Data::LogDataRow>();
+        QCOMPARE(row.loggedPatientId(), PatientId);
+        QCOMPARE(row.dataClass(), QStringLiteral("Arve tasumine"));
+        QCOMPARE(row.dataAction(), 14u);
+    }
+
     void visitSickLeaves()
     {
         // A doctor at the desk: only a doctor writes a new certificate.

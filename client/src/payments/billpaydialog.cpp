@@ -98,9 +98,8 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     ui->patientLabel->setText(m_appoint.appPat().fullName(false));
     WorkingTables::createBillsStructure();
     if (Socket *socket = Socket::instance()) {
-        Data::Request log(Data::LogDataClientActionType, Data::ChangeAction, QVariant());
-        log.setParameter(QStringLiteral("function"), QString());
-        socket->write(log.toVariant());
+        const Data::LogDataRow row(quint32(m_appoint.patientId()), QStringLiteral("Arve tasumine"), 0, 14, QByteArray());
+        socket->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
     // The working tables are shared with the bill administration and hold what the last window to
     // read them read, maybe another patient's: until this window's own reads come it lists nothing,
