@@ -19,11 +19,14 @@
 #include "data/records/billfigures.h"
 #include "data/records/bill.h"
 #include "data/records/billstatus.h"
+#include "data/records/recipe.h"
 #include "data/records/setting.h"
 #include "data/records/tvl.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
 #include "devserver/payments.h"
+#include "devserver/patientrecords.h"
+#include "devserver/prescriptions.h"
 #include "devserver/proofs.h"
 #include "devserver/sickleave.h"
 #include "tests/cache/cachetesthost.h"
@@ -830,6 +833,47 @@ private slots:
 
     // Cash 20.00 for a debt of 12.38: the bill is rounded up to 12.40 with a rounding record of
     // -0.02; the change is given back, or kept as a prepayment cash order of 7.60.
+    // A prescription is a sensitive document: its button opens it only for those who may view
+    // such documents (doctors, and the reception where the firm allows it).
+    void visitPrescriptionsByRight_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<bool>("receptionMay");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false << true;
+        QTest::newRow("reception") << qint32(Data::User::ReceptionLevel) << false << false;
+        QTest::newRow("reception the firm allows") << qint32(Data::User::ReceptionLevel) << true << true;
+    }
+
+    void visitPrescriptionsByRight()
+    {
+        QFETCH(qint32, level);
+        QFETCH(bool, receptionMay);
+        QFETCH(bool, enabled);
+        PaySetup s(level);
+        s.setFirm("allowRegViewSensitiveDocuments", receptionMay);
+        quint32 id = 0;
+        s.link.server->run([&id](DevServer &server, Store &store) {
+            installPrescriptions(server);
+            Data::Recipe recipe;
+            recipe.m_clientId = PatientId;
+            recipe.m_appointId = 55;
+            id = PatientRecords::addRow(store.database(), QStringLiteral("prescriptions"), PatientId);
+            recipe.m_recipeId = id;
+            PatientRecords::write(store.database(), QStringLiteral("prescriptions"), id, recipe.toJson().toObject());
+        });
+        BillHooks hooks = BillHooks::installed();
+        const BillHooks saved = hooks;
+        hooks.openPrescription = [](QWidget *, quint32) {};
+        BillHooks::install(hooks);
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(55, payer())));
+        auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
+        QTRY_VERIFY(group->findChild<QPushButton *>(QStringLiteral("recipe%1").arg(id)));
+        const bool shown = group->findChild<QPushButton *>(QStringLiteral("recipe%1").arg(id))->isEnabled();
+        BillHooks::install(saved);
+        QCOMPARE(shown, enabled);
+    }
+
     // The visit's attendance certificates that stand get a button each, opening the certificate by id.
     void visitProofs()
     {

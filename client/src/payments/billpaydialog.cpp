@@ -1,6 +1,7 @@
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/billpaysettings.h"
 
+#include "client/src/bills/accessrights.h"
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billpaymentmodel.h"
 #include "client/src/bills/billpaymentview.h"
@@ -182,6 +183,13 @@ void BillPayDialog::showEvent(QShowEvent *event)
     WindowPlacement::keepWithinScreen(this);
 }
 
+// A document the user may not view (a prescription, for one without the right to sensitive
+// documents) is listed, but its button opens nothing.
+bool BillPayDialog::mayOpen(const QVariant &document)
+{
+    return AccessRights::instance()->canOpen(document, AccessRights::Open);
+}
+
 // The newest document stands first in the row.
 void BillPayDialog::addDocumentButton(QPushButton *button)
 {
@@ -205,6 +213,7 @@ void BillPayDialog::setRecipeList(const Data::Response &response)
     for (const Data::Recipe &recipe : recipes) {
         auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/form_green_48x48.png")), tr("retsept"), this);
         button->setObjectName(QStringLiteral("recipe%1").arg(recipe.id()));
+        button->setEnabled(mayOpen(QVariant::fromValue(recipe)));
         addDocumentButton(button);
     }
 }
@@ -222,6 +231,7 @@ void BillPayDialog::setProofList(const Data::Response &response)
             continue;
         auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/comment_32x32.png")), tr("tõend"), this);
         button->setObjectName(QStringLiteral("proof%1").arg(proof.m_proofId));
+        button->setEnabled(mayOpen(QVariant::fromValue(proof)));
         addDocumentButton(button);
     }
 }
@@ -235,9 +245,10 @@ void BillPayDialog::setTVLList(const Data::Response &response)
         if (tvl.m_clientId != quint32(m_appoint.patientId()) || tvl.m_appointId != m_appoint.appId()
             || tvl.m_deletedDate.isValid())
             continue;
-        auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/form_green_48x48.png")),
+        auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/contract_32x32.png")),
                                        tr("töövõimetusleht"), this);
         button->setObjectName(QStringLiteral("tvl%1").arg(tvl.m_id));
+        button->setEnabled(mayOpen(QVariant::fromValue(tvl)));
         addDocumentButton(button);
     }
 }

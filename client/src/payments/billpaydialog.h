@@ -187,6 +187,7 @@ private:
 
     void connectForm();
     void addDocumentButton(QPushButton *button);
+    static bool mayOpen(const QVariant &document);
     void documentsButtonClicked(QPushButton *button);
     void loadPayTypes();
     void setUpPayKinds();
