@@ -2,6 +2,7 @@
 // the checks before a save, the records a save stores, card payments end to end, and the payment
 // window's save, change and deletion.
 
+#include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billmessage.h"
 #include "client/src/bills/billpaymentmodel.h"
@@ -463,13 +464,17 @@ private slots:
         };
         const quint32 sales = visitBill(55, 2, 1), goods = visitBill(55, 1, 2);
         visitBill(56, 2, 1);
+        ModelFixture::billEditorTables();
+        // A bill of the visit is shown for the visit, to be printed or handed over, not changed.
         QList<quint32> opened;
-        BillHooks hooks = BillHooks::installed();
-        hooks.openBill = [&opened](QWidget *, const Data::Bill &shown) {
-            opened << shown.billId();
-            return false;
-        };
-        BillHooks::install(hooks);
+        bool changeOffered = true;
+        quint32 shownVisit = 0;
+        BillPayDialog::setEditorRun([&](BillDialog &editor) {
+            opened << editor.bill().billId();
+            changeOffered = editor.findChild<QToolButton *>(QStringLiteral("billChange"))->isEnabled();
+            shownVisit = editor.appoint().appId();
+            return editor.bill();
+        });
         Data::Appoint visit(55, payer());
         std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(visit));
         auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
@@ -479,9 +484,10 @@ private slots:
         QCOMPARE(qobject_cast<QPushButton *>(row->itemAt(0)->widget())->text(), QStringLiteral("kaupade arve (avatud)"));
         QCOMPARE(qobject_cast<QPushButton *>(row->itemAt(1)->widget())->text(), QStringLiteral("müügiarve"));
         QTest::mouseClick(group->findChild<QPushButton *>(QStringLiteral("bill%1").arg(sales)), Qt::LeftButton);
-        hooks.openBill = nullptr;
-        BillHooks::install(hooks);
+        BillPayDialog::setEditorRun({});
         QCOMPARE(opened, QList<quint32>{sales});
+        QVERIFY(!changeOffered);
+        QCOMPARE(shownVisit, 55u);
     }
 
     // The visit's sick-leave certificates that stand get a button each, opening the certificate by id.

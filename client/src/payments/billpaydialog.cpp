@@ -266,10 +266,8 @@ void BillPayDialog::documentsButtonClicked(QPushButton *button)
     } else if (name.startsWith(QLatin1String("tvl"))) {
         if (hooks.openSickLeave)
             hooks.openSickLeave(this, m_appoint, name.mid(3).toUInt());
-    } else if (name.startsWith(QLatin1String("bill")) && hooks.openBill) {
-        const Data::Bill bill = BillChanges::fetch(name.mid(4).toUInt(), 3000);
-        if (bill.billId() != 0)
-            hooks.openBill(this, bill);
+    } else if (name.startsWith(QLatin1String("bill"))) {
+        showVisitBill(name.mid(4).toUInt());
     }
 }
 
@@ -552,7 +550,7 @@ void BillPayDialog::setBillList(const Data::Response &response)
         if (old->objectName().contains(QLatin1String("bill")))
             old->deleteLater();
     }
-    if (m_appoint.appId() != 0 && BillHooks::installed().openBill) {
+    if (m_appoint.appId() != 0) {
         for (const Data::Bill &bill : bills) {
             const bool ofVisit = !bill.rows().isEmpty() && bill.rows().first().visitID().toUInt() == m_appoint.appId();
             if (!ofVisit || (bill.payor() == Data::Bill::HealthInsuranceFundPayor && bill.status().status() == Data::BillWrittenOff))

@@ -189,6 +189,7 @@ private:
     void addDocumentButton(QPushButton *button);
     static bool mayOpen(const QVariant &document);
     void documentsButtonClicked(QPushButton *button);
+    void showVisitBill(quint32 billId);
     void loadPayTypes();
     void setUpPayKinds();
     QList<Chosen> chosenBills() const;

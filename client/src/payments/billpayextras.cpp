@@ -96,6 +96,21 @@ Data::Bill BillPayDialog::runEditor(BillDialog &editor)
     return editor.bill();
 }
 
+// A bill of the visit is shown to be printed or handed over, not changed: its change stays in
+// the bill list's own editor.
+void BillPayDialog::showVisitBill(quint32 billId)
+{
+    const Data::Bill bill = BillChanges::fetch(billId, 3000);
+    if (bill.billId() == 0)
+        return;
+    auto *editor = new BillDialog(m_appoint, bill, true, false, this);
+    if (editor->isConstructed()) {
+        editor->disableWidgets({QStringLiteral("billChange")});
+        runEditor(*editor);
+    }
+    editor->deleteLater();
+}
+
 // ---- the Fund's benefit ----
 
 // The Fund's benefit widget shows the payer's benefit; its limits reach HKlimit only when the firm
