@@ -537,6 +537,12 @@ private slots:
         auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
         QTRY_VERIFY(group->findChild<QPushButton *>(QStringLiteral("tvl%1").arg(kept.m_id)));
         QCOMPARE(group->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^tvl"))).size(), 1);
+        // The window asks for its visit's certificates, and the server answers those alone.
+        QCOMPARE(s.link.server->requests(Data::TVLListType).last().parameter(QStringLiteral("appointId")).toUInt(), 55u);
+        Data::Request visitOnly(Data::TVLListType, QString());
+        visitOnly.setParameter(QStringLiteral("id"), PatientId);
+        visitOnly.setParameter(QStringLiteral("appointId"), 56u);
+        QCOMPARE(s.link.socket->call(nullptr, visitOnly, 5000).data().value<Data::TVLList>().size(), 1);
         QTest::mouseClick(group->findChild<QPushButton *>(QStringLiteral("tvl%1").arg(kept.m_id)), Qt::LeftButton);
         hooks.openSickLeave = nullptr;
         BillHooks::install(hooks);

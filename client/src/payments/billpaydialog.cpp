@@ -156,6 +156,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     if (m_appoint.appId() != 0 && socket && BillHooks::installed().openSickLeave) {
         Data::Request sickLeaves(Data::TVLListType, QString());
         sickLeaves.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
+        sickLeaves.setParameter(QStringLiteral("appointId"), m_appoint.appId());
         socket->sendTo(sickLeaves, this, &BillPayDialog::setTVLList);
     }
 }
