@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -158,9 +159,14 @@ void installSickLeave(DevServer &server)
     server.setHandler(Data::TVLListType, [self](ServerSession *session, const Data::Request &request) {
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("tvlId"));
-        const QList<Data::TVL> found = one.isValid()
+        QList<Data::TVL> found = one.isValid()
             ? selectSickLeaves(db, "id", one.toUInt())
             : selectSickLeaves(db, "patientId", request.parameter(QStringLiteral("id")).toUInt());
+        // A visit's certificates are asked for with the visit's id beside the patient's.
+        const quint32 visit = request.parameter(QStringLiteral("appointId")).toUInt();
+        if (!one.isValid() && visit != 0)
+            found.erase(std::remove_if(found.begin(), found.end(), [visit](const Data::TVL &tvl) { return tvl.m_appointId != visit; }),
+                        found.end());
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::TVLList(found)));
         self->answer(session, response);

@@ -2,6 +2,7 @@
 // the checks before a save, the records a save stores, card payments end to end, and the payment
 // window's save, change and deletion.
 
+#include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billmessage.h"
 #include "client/src/bills/billpaymentmodel.h"
@@ -19,10 +20,14 @@
 #include "data/records/billfigures.h"
 #include "data/records/bill.h"
 #include "data/records/billstatus.h"
+#include "data/records/recipe.h"
+#include "data/records/setting.h"
 #include "data/records/tvl.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
 #include "devserver/payments.h"
+#include "devserver/patientrecords.h"
+#include "devserver/prescriptions.h"
 #include "devserver/proofs.h"
 #include "devserver/sickleave.h"
 #include "tests/cache/cachetesthost.h"
@@ -459,13 +464,17 @@ private slots:
         };
         const quint32 sales = visitBill(55, 2, 1), goods = visitBill(55, 1, 2);
         visitBill(56, 2, 1);
+        ModelFixture::billEditorTables();
+        // A bill of the visit is shown for the visit, to be printed or handed over, not changed.
         QList<quint32> opened;
-        BillHooks hooks = BillHooks::installed();
-        hooks.openBill = [&opened](QWidget *, const Data::Bill &shown) {
-            opened << shown.billId();
-            return false;
-        };
-        BillHooks::install(hooks);
+        bool changeOffered = true;
+        quint32 shownVisit = 0;
+        BillPayDialog::setEditorRun([&](BillDialog &editor) {
+            opened << editor.bill().billId();
+            changeOffered = editor.findChild<QToolButton *>(QStringLiteral("billChange"))->isEnabled();
+            shownVisit = editor.appoint().appId();
+            return editor.bill();
+        });
         Data::Appoint visit(55, payer());
         std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(visit));
         auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
@@ -475,12 +484,27 @@ private slots:
         QCOMPARE(qobject_cast<QPushButton *>(row->itemAt(0)->widget())->text(), QStringLiteral("kaupade arve (avatud)"));
         QCOMPARE(qobject_cast<QPushButton *>(row->itemAt(1)->widget())->text(), QStringLiteral("müügiarve"));
         QTest::mouseClick(group->findChild<QPushButton *>(QStringLiteral("bill%1").arg(sales)), Qt::LeftButton);
-        hooks.openBill = nullptr;
-        BillHooks::install(hooks);
+        BillPayDialog::setEditorRun({});
         QCOMPARE(opened, QList<quint32>{sales});
+        QVERIFY(!changeOffered);
+        QCOMPARE(shownVisit, 55u);
     }
 
     // The visit's sick-leave certificates that stand get a button each, opening the certificate by id.
+    // Opening the window is an action on the patient's data: the action log names the patient.
+    void openingIsLogged()
+    {
+        PaySetup s;
+        const int before = s.link.server->requests(Data::LogDataClientActionType).size();
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(0, payer())));
+        QTRY_COMPARE(s.link.server->requests(Data::LogDataClientActionType).size(), before + 1);
+        const Data::LogDataRow row
+            = s.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data")).value<Data::LogDataRow>();
+        QCOMPARE(row.loggedPatientId(), PatientId);
+        QCOMPARE(row.dataClass(), QStringLiteral("Arve tasumine"));
+        QCOMPARE(row.dataAction(), 14u);
+    }
+
     void visitSickLeaves()
     {
         // A doctor at the desk: only a doctor writes a new certificate.
@@ -513,6 +537,12 @@ private slots:
         auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
         QTRY_VERIFY(group->findChild<QPushButton *>(QStringLiteral("tvl%1").arg(kept.m_id)));
         QCOMPARE(group->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^tvl"))).size(), 1);
+        // The window asks for its visit's certificates, and the server answers those alone.
+        QCOMPARE(s.link.server->requests(Data::TVLListType).last().parameter(QStringLiteral("appointId")).toUInt(), 55u);
+        Data::Request visitOnly(Data::TVLListType, QString());
+        visitOnly.setParameter(QStringLiteral("id"), PatientId);
+        visitOnly.setParameter(QStringLiteral("appointId"), 56u);
+        QCOMPARE(s.link.socket->call(nullptr, visitOnly, 5000).data().value<Data::TVLList>().size(), 1);
         QTest::mouseClick(group->findChild<QPushButton *>(QStringLiteral("tvl%1").arg(kept.m_id)), Qt::LeftButton);
         hooks.openSickLeave = nullptr;
         BillHooks::install(hooks);
@@ -854,6 +884,47 @@ private slots:
 
     // Cash 20.00 for a debt of 12.38: the bill is rounded up to 12.40 with a rounding record of
     // -0.02; the change is given back, or kept as a prepayment cash order of 7.60.
+    // A prescription is a sensitive document: its button opens it only for those who may view
+    // such documents (doctors, and the reception where the firm allows it).
+    void visitPrescriptionsByRight_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<bool>("receptionMay");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("doctor") << qint32(Data::User::DoctorLevel) << false << true;
+        QTest::newRow("reception") << qint32(Data::User::ReceptionLevel) << false << false;
+        QTest::newRow("reception the firm allows") << qint32(Data::User::ReceptionLevel) << true << true;
+    }
+
+    void visitPrescriptionsByRight()
+    {
+        QFETCH(qint32, level);
+        QFETCH(bool, receptionMay);
+        QFETCH(bool, enabled);
+        PaySetup s(level);
+        s.setFirm("allowRegViewSensitiveDocuments", receptionMay);
+        quint32 id = 0;
+        s.link.server->run([&id](DevServer &server, Store &store) {
+            installPrescriptions(server);
+            Data::Recipe recipe;
+            recipe.m_clientId = PatientId;
+            recipe.m_appointId = 55;
+            id = PatientRecords::addRow(store.database(), QStringLiteral("prescriptions"), PatientId);
+            recipe.m_recipeId = id;
+            PatientRecords::write(store.database(), QStringLiteral("prescriptions"), id, recipe.toJson().toObject());
+        });
+        BillHooks hooks = BillHooks::installed();
+        const BillHooks saved = hooks;
+        hooks.openPrescription = [](QWidget *, quint32) {};
+        BillHooks::install(hooks);
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(55, payer())));
+        auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
+        QTRY_VERIFY(group->findChild<QPushButton *>(QStringLiteral("recipe%1").arg(id)));
+        const bool shown = group->findChild<QPushButton *>(QStringLiteral("recipe%1").arg(id))->isEnabled();
+        BillHooks::install(saved);
+        QCOMPARE(shown, enabled);
+    }
+
     // The visit's attendance certificates that stand get a button each, opening the certificate by id.
     void visitProofs()
     {

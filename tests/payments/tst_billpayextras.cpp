@@ -88,11 +88,13 @@ struct InsuranceHooks
     QList<QPair<QString, bool>> persons;
     QString askedCode;
     QPointer<InsuredQuery> query;
+    BillHooks::BenefitLimits limits;
 
     explicit InsuranceHooks(bool withQuery)
     {
         BillHooks hooks = savedBill;
-        hooks.benefitWidget = [this](QFrame *, const BillHooks::BenefitLimits &) -> BillHooks::BenefitPatient {
+        hooks.benefitWidget = [this](QFrame *, const BillHooks::BenefitLimits &given) -> BillHooks::BenefitPatient {
+            limits = given;
             return [this](const QString &code, bool pensioner) { persons << qMakePair(code, pensioner); };
         };
         BillHooks::install(hooks);
@@ -1350,6 +1352,31 @@ private slots:
         QTest::newRow("disability pensioner") << true << QByteArray("Ei") << QByteArray("Jah") << true;
         QTest::newRow("neither") << true << QByteArray("Ei") << QByteArray("Ei") << false;
         QTest::newRow("no query: the record alone") << false << QByteArray() << QByteArray() << false;
+    }
+
+    // The widget shows the payer's benefit in every firm; its prosthetics limit offers the
+    // prosthetics bill only where the firm makes those bills here.
+    void benefitShownWithoutProstheticsBills_data()
+    {
+        QTest::addColumn<bool>("prostheticsBills");
+        QTest::newRow("prosthetics bills made here") << true;
+        QTest::newRow("no prosthetics bills here") << false;
+    }
+
+    void benefitShownWithoutProstheticsBills()
+    {
+        QFETCH(bool, prostheticsBills);
+        ExtrasSetup s;
+        s.setFirm("Bills/proteesBillPay", prostheticsBills);
+        InsuranceHooks hooks(true);
+        std::unique_ptr<BillPayDialog> dialog(s.open(0));
+        QCOMPARE(hooks.askedCode, QString::fromLatin1(PersonalCode));
+        QVERIFY(hooks.query);
+        emit hooks.query->receivedResponse(Data::Response(Data::XteeType, QVariant::fromValue(Data::Injured())));
+        QCOMPARE(hooks.persons.size(), 1);
+        QVERIFY(hooks.limits);
+        hooks.limits(0, 300, QByteArray());
+        QCOMPARE(!dialog->findChild<QToolButton *>(QStringLiteral("buttonProteesBill"))->isHidden(), prostheticsBills);
     }
 
     void benefitPersonFromInsuredStatus()

@@ -1,6 +1,7 @@
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/billpaysettings.h"
 
+#include "client/src/bills/accessrights.h"
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billpaymentmodel.h"
 #include "client/src/bills/billpaymentview.h"
@@ -98,9 +99,8 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     ui->patientLabel->setText(m_appoint.appPat().fullName(false));
     WorkingTables::createBillsStructure();
     if (Socket *socket = Socket::instance()) {
-        Data::Request log(Data::LogDataClientActionType, Data::ChangeAction, QVariant());
-        log.setParameter(QStringLiteral("function"), QString());
-        socket->write(log.toVariant());
+        const Data::LogDataRow row(quint32(m_appoint.patientId()), QStringLiteral("Arve tasumine"), 0, 14, QByteArray());
+        socket->write(Data::Request(Data::LogDataClientActionType, Data::ChangeAction, QVariant::fromValue(row), QString()).toVariant());
     }
     // The working tables are shared with the bill administration and hold what the last window to
     // read them read, maybe another patient's: until this window's own reads come it lists nothing,
@@ -156,6 +156,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     if (m_appoint.appId() != 0 && socket && BillHooks::installed().openSickLeave) {
         Data::Request sickLeaves(Data::TVLListType, QString());
         sickLeaves.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
+        sickLeaves.setParameter(QStringLiteral("appointId"), m_appoint.appId());
         socket->sendTo(sickLeaves, this, &BillPayDialog::setTVLList);
     }
 }
@@ -183,6 +184,13 @@ void BillPayDialog::showEvent(QShowEvent *event)
     WindowPlacement::keepWithinScreen(this);
 }
 
+// A document the user may not view (a prescription, for one without the right to sensitive
+// documents) is listed, but its button opens nothing.
+bool BillPayDialog::mayOpen(const QVariant &document)
+{
+    return AccessRights::instance()->canOpen(document, AccessRights::Open);
+}
+
 // The newest document stands first in the row.
 void BillPayDialog::addDocumentButton(QPushButton *button)
 {
@@ -206,6 +214,7 @@ void BillPayDialog::setRecipeList(const Data::Response &response)
     for (const Data::Recipe &recipe : recipes) {
         auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/form_green_48x48.png")), tr("retsept"), this);
         button->setObjectName(QStringLiteral("recipe%1").arg(recipe.id()));
+        button->setEnabled(mayOpen(QVariant::fromValue(recipe)));
         addDocumentButton(button);
     }
 }
@@ -223,6 +232,7 @@ void BillPayDialog::setProofList(const Data::Response &response)
             continue;
         auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/comment_32x32.png")), tr("tõend"), this);
         button->setObjectName(QStringLiteral("proof%1").arg(proof.m_proofId));
+        button->setEnabled(mayOpen(QVariant::fromValue(proof)));
         addDocumentButton(button);
     }
 }
@@ -236,9 +246,10 @@ void BillPayDialog::setTVLList(const Data::Response &response)
         if (tvl.m_clientId != quint32(m_appoint.patientId()) || tvl.m_appointId != m_appoint.appId()
             || tvl.m_deletedDate.isValid())
             continue;
-        auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/form_green_48x48.png")),
+        auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/contract_32x32.png")),
                                        tr("töövõimetusleht"), this);
         button->setObjectName(QStringLiteral("tvl%1").arg(tvl.m_id));
+        button->setEnabled(mayOpen(QVariant::fromValue(tvl)));
         addDocumentButton(button);
     }
 }
@@ -256,10 +267,8 @@ void BillPayDialog::documentsButtonClicked(QPushButton *button)
     } else if (name.startsWith(QLatin1String("tvl"))) {
         if (hooks.openSickLeave)
             hooks.openSickLeave(this, m_appoint, name.mid(3).toUInt());
-    } else if (name.startsWith(QLatin1String("bill")) && hooks.openBill) {
-        const Data::Bill bill = BillChanges::fetch(name.mid(4).toUInt(), 3000);
-        if (bill.billId() != 0)
-            hooks.openBill(this, bill);
+    } else if (name.startsWith(QLatin1String("bill"))) {
+        showVisitBill(name.mid(4).toUInt());
     }
 }
 
@@ -542,7 +551,7 @@ void BillPayDialog::setBillList(const Data::Response &response)
         if (old->objectName().contains(QLatin1String("bill")))
             old->deleteLater();
     }
-    if (m_appoint.appId() != 0 && BillHooks::installed().openBill) {
+    if (m_appoint.appId() != 0) {
         for (const Data::Bill &bill : bills) {
             const bool ofVisit = !bill.rows().isEmpty() && bill.rows().first().visitID().toUInt() == m_appoint.appId();
             if (!ofVisit || (bill.payor() == Data::Bill::HealthInsuranceFundPayor && bill.status().status() == Data::BillWrittenOff))

@@ -187,7 +187,9 @@ private:
 
     void connectForm();
     void addDocumentButton(QPushButton *button);
+    static bool mayOpen(const QVariant &document);
     void documentsButtonClicked(QPushButton *button);
+    void showVisitBill(quint32 billId);
     void loadPayTypes();
     void setUpPayKinds();
     QList<Chosen> chosenBills() const;

@@ -96,19 +96,35 @@ Data::Bill BillPayDialog::runEditor(BillDialog &editor)
     return editor.bill();
 }
 
+// A bill of the visit is shown to be printed or handed over, not changed: its change stays in
+// the bill list's own editor.
+void BillPayDialog::showVisitBill(quint32 billId)
+{
+    const Data::Bill bill = BillChanges::fetch(billId, 3000);
+    if (bill.billId() == 0)
+        return;
+    auto *editor = new BillDialog(m_appoint, bill, true, false, this);
+    if (editor->isConstructed()) {
+        editor->disableWidgets({QStringLiteral("billChange")});
+        runEditor(*editor);
+    }
+    editor->deleteLater();
+}
+
 // ---- the Fund's benefit ----
 
-// The Fund's benefit widget, when the firm makes prosthetics bills from here: its limits reach
-// HKlimit.
+// The Fund's benefit widget shows the payer's benefit; its limits reach HKlimit only when the firm
+// makes prosthetics bills from here.
 void BillPayDialog::placeBenefitWidget()
 {
     const auto &make = BillHooks::installed().benefitWidget;
-    if (!make || m_appoint.patientId() == 0 || !BillPay::firm("Bills/proteesBillPay", false).toBool())
+    if (!make || m_appoint.patientId() == 0)
         return;
     QPointer<BillPayDialog> self(this);
+    const bool prostheticsBills = BillPay::firm("Bills/proteesBillPay", false).toBool();
     const BillHooks::BenefitPatient patient
-        = make(ui->protees, [self](double ravi, double prot, const QByteArray &type) {
-              if (self)
+        = make(ui->protees, [self, prostheticsBills](double ravi, double prot, const QByteArray &type) {
+              if (self && prostheticsBills)
                   self->HKlimit(ravi, prot, type);
           });
     m_benefitPatient = patient;
