@@ -185,6 +185,9 @@ private slots:
         QTest::newRow("reference") << QByteArray("Arve;39001010007;;;5;7999;P931;x")
                                    << QStringLiteral("Arve P931 viitenumber 7001 erineb laekumiste failis olevast 7999!");
         QTest::newRow("bill") << QByteArray("Arve;39001010007;;;5;7001;P999;x") << QStringLiteral("Ei leitud arvet: P999");
+        // A payer the practice does not know refuses the file, also on a line that names no bill.
+        QTest::newRow("code without bill") << QByteArray("Arve;38001010006;;;5;;;x")
+                                           << QStringLiteral("Ei leitud isikukoodi: 38001010006");
     }
 
     void aBadLineRefusesTheWholeReceiptsFile()
