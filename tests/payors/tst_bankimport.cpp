@@ -754,6 +754,25 @@ private slots:
         QCOMPARE(setup.pushes(Data::BillPaymentListType), payments);
     }
 
+    // A line's log states the amounts to the cent, also past six digits.
+    void sentLineLogsWholeAmounts()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.putBill(911, 12345.67);
+        const Data::BillPaymentList held = {statementLine(5101, QStringLiteral("1"), 12345.67, 911, 0, 1)};
+        setup.link.server->run([&held](DevServer &server, Store &) { BillBook::of(server)->setStatementLines(held); });
+        fillLines(held);
+        Import20022Model model(nullptr);
+        QString text;
+        QVERIFY2(model.send20022Payments(text), qPrintable(text));
+        waitForPushes(setup);
+        const Data::BillPaymentList stored = setup.storedLines();
+        QCOMPARE(stored.size(), 1);
+        const QString log = stored.first().parameter(QStringLiteral("mlog"));
+        QVERIFY2(log.contains(QStringLiteral("bId=911 amt=12345.67 atp=12345.67 arp=0 ... ")), qPrintable(log));
+    }
+
     // Two payers send 70 each with the reference of one bill that owes 100: the second line
     // puts on the bill only what it still owes, and the rest becomes the patient's prepayment
     // only when the user says so; otherwise that line stays unlinked, whole. No cent is lost. A

@@ -437,6 +437,23 @@ private slots:
         QCOMPARE(column(dialog.schedule(), 1), QStringList{QStringLiteral("18.12.2026")});
     }
 
+    // A first payment brought from a bill keeps its cents on screen and in the schedule.
+    void firstPaymentFromABillKeepsItsCents()
+    {
+        ContractsSetup setup(Data::User::DoctorLevel);
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::Contract contract;
+        contract.setAmount(15000);
+        contract.setPeriod(3);
+        contract.setFirstPayAmount(12345.67);
+        contract.setContractDate(QDate(2024, 3, 1));
+        contract.setSMapValue(QStringLiteral("billId"), QStringLiteral("41"));
+        contract.setSMapValue(QStringLiteral("billNo"), QStringLiteral("A41"));
+        ContractsWidget dialog(patient(), contract, true);
+        QCOMPARE(child<QLineEdit>(dialog, "contractFirstPaymentAmount")->text(), QStringLiteral("12345.67"));
+        QCOMPARE(column(dialog.schedule(), 2), (QStringList{"12345.67", "884.78", "884.78", "884.77"}));
+    }
+
     // A contract document the server did not take is not linked: the user is told, the contract
     // keeps no document and the dialog stays open.
     void failedUploadLeavesNoDocument()

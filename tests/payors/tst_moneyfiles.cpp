@@ -1,6 +1,7 @@
 // Receipts files, price lists and the accounting exports of the import and export window,
 // against the stand-in: what each file books or pushes, and the files refused whole.
 
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/modaldialogs.h"
@@ -185,6 +186,9 @@ private slots:
         QTest::newRow("reference") << QByteArray("Arve;39001010007;;;5;7999;P931;x")
                                    << QStringLiteral("Arve P931 viitenumber 7001 erineb laekumiste failis olevast 7999!");
         QTest::newRow("bill") << QByteArray("Arve;39001010007;;;5;7001;P999;x") << QStringLiteral("Ei leitud arvet: P999");
+        // A payer the practice does not know refuses the file, also on a line that names no bill.
+        QTest::newRow("code without bill") << QByteArray("Arve;38001010006;;;5;;;x")
+                                           << QStringLiteral("Ei leitud isikukoodi: 38001010006");
     }
 
     void aBadLineRefusesTheWholeReceiptsFile()
@@ -305,6 +309,41 @@ private slots:
         QVERIFY(setup.notifier.boxes.last().text.contains(QStringLiteral("rida 2")));
         setup.settle();
         QCOMPARE(setup.link.server->pushedRecords(Data::PriceListType).size(), 1);
+    }
+
+    // Goods a VAT-paying firm imports carry the standard rate of the day they are imported.
+    void importedGoodsTakeTheDaysStandardVat_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<double>("vat");
+        QTest::newRow("2023") << QDate(2023, 12, 31) << 0.2;
+        QTest::newRow("2024") << QDate(2024, 1, 1) << 0.22;
+        QTest::newRow("mid 2025") << QDate(2025, 7, 1) << 0.24;
+    }
+
+    void importedGoodsTakeTheDaysStandardVat()
+    {
+        QFETCH(QDate, day);
+        QFETCH(double, vat);
+        FilesSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.link.host.serverTime = QDateTime(day, QTime(10, 0));
+        Data::Clinic company;
+        company.setId(1);
+        company.setName(QStringLiteral("Firma"));
+        company.setVatNo("EE100000001");
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company}));
+        const QString path = setup.file(QStringLiteral("v.txt"), "G1;Kreem;4.20\n"
+                                                                 "G2;Geel;;3.00;;;;;;;;81;9\n");
+        QVERIFY(MoneyImports::importServices(path, nullptr));
+        const QList<Data::Response> pushes = setup.link.server->pushedRecords(Data::PriceListType);
+        QCOMPARE(pushes.size(), 1);
+        const Data::PriceList items = pushes.first().data().value<Data::PriceList>();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0).vat(0, 1), vat);
+        QCOMPARE(items.at(1).type(), quint8(10));
+        QCOMPARE(items.at(2).type(), quint8(20));
+        QCOMPARE(items.at(2).vat(0, 1), vat);
     }
 
     void productFilesArePushedAsTheirKind()

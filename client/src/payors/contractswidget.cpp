@@ -206,7 +206,8 @@ ContractsWidget::ContractsWidget(const Data::Patient &patient, const Data::Contr
         if (m_contract.firstPay() != 0)
             selectText(ui->contractFirstPayment, QString::number(m_contract.firstPay()));
         if (m_contract.firstPayAmount() != 0 || !m_contract.sMapValue(QStringLiteral("billId")).isEmpty())
-            ui->contractFirstPaymentAmount->setText(QString::number(m_contract.firstPayAmount(), 'g', 6));
+            // Every cent as stored: six digits would turn 12345.67 into 12345.7, shown and saved.
+            ui->contractFirstPaymentAmount->setText(Money::shortText(Money::toCents(m_contract.firstPayAmount())));
         if (m_contract.payDate() != 0)
             selectText(ui->contractPayDate, QString::number(m_contract.payDate()));
         if (m_contract.sMapValue(QStringLiteral("payCheck")) == QLatin1String("1")) {

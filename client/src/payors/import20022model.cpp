@@ -111,9 +111,10 @@ void unlinkBill(quint32 paymentId)
         qDebug() << "statement lines:" << query.lastError().text();
 }
 
+// To the cent: six significant digits would log 12345.67 as 12345.7.
 QString logAmount(double amount)
 {
-    return QString::number(amount, 'g', 6);
+    return Money::shortText(Money::toCents(amount));
 }
 
 bool pushRecord(int type, const QVariant &data)

@@ -4,6 +4,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/payors/moneyimports.h"
+#include "data/core/money.h"
 #include "data/records/price.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -163,6 +164,8 @@ bool importServices(const QString &path, QWidget *parent)
     const Data::Clinic company = Model::company();
     const quint8 companyId = quint8(company.id());
     const bool vatPayer = !company.vatNo().isEmpty();
+    // Goods are sold at the standard rate of the day they are listed, as the law has it then.
+    const double goodsVat = Money::standardVatRate(Socket::dateTime().date());
     QSqlQuery replaced;
     replaced.prepare(QStringLiteral("SELECT `id` FROM PriceList WHERE `code`=? AND `deleted`='0' LIMIT 1"));
     Data::PriceList items;
@@ -178,7 +181,7 @@ bool importServices(const QString &path, QWidget *parent)
             priceNumber(f.at(2), &price);
             item.setType(20);
             if (vatPayer)
-                item.setVat(0, 1, 0.2);
+                item.setVat(0, 1, goodsVat);
         } else if (f.size() <= 5) {
             priceNumber(f.at(2), &price);
             if (f.size() > 3 && !f.at(3).isEmpty() && f.at(3) != QLatin1String("0"))
@@ -201,7 +204,7 @@ bool importServices(const QString &path, QWidget *parent)
             if (otherType == 81) {
                 second.setType(20);
                 if (vatPayer)
-                    second.setVat(0, 1, 0.2);
+                    second.setVat(0, 1, goodsVat);
                 made << second;
             } else if (otherType == 99 || (otherType == 10 && otherSubType == 9)) {
                 second.setType(30);

@@ -80,6 +80,15 @@ bool importReceipts(const QString &path, QWidget *parent)
         ReceiptLine line;
         line.fields = fields;
         line.prepayment = fields.at(0) == QLatin1String("Payment");
+        // Every payer is known before anything else of the line counts, also on a line that
+        // names no bill and books nothing.
+        line.patient = receiptPatient(fields.at(1).toLatin1());
+        if (line.patient.id() == 0) {
+            error = where + QStringLiteral("Ei leitud isikukoodi: %1").arg(fields.at(1));
+            break;
+        }
+        if (!line.prepayment && fields.at(6).isEmpty())
+            continue;
         bool number_ok = false;
         line.amount = fields.at(4).trimmed().toDouble(&number_ok);
         if (!number_ok) {
@@ -92,13 +101,6 @@ bool importReceipts(const QString &path, QWidget *parent)
                 error = where + QStringLiteral("kuupäev '%1' ei ole kujul pp.kk.aaaa").arg(fields.at(3));
                 break;
             }
-        } else if (fields.at(6).isEmpty()) {
-            continue;
-        }
-        line.patient = receiptPatient(fields.at(1).toLatin1());
-        if (line.patient.id() == 0) {
-            error = where + QStringLiteral("Ei leitud isikukoodi: %1").arg(fields.at(1));
-            break;
         }
         if (!line.prepayment) {
             // A bill is asked for once a run; every line of it is checked against it.
