@@ -29,6 +29,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -275,6 +277,10 @@ private slots:
         QCOMPARE(period("startDate"), QStringLiteral("2024-09-17"));
         QCOMPARE(end->maximumDate(), QDate(2025, 3, 16));
         QCOMPARE(start->maximumDate(), QDate(2025, 3, 16));
+        // "Viimati uuendatud:" goes by the same clock.
+        const QString updated = QLocale().toString(QDateTime(QDate(2025, 3, 16), QTime(0, 5)), QLocale::ShortFormat);
+        auto *label = windowChild<QLabel>(&dialog, "label_lastQueryTime");
+        QVERIFY(LinkFixture::waitFor([&] { return label->text() == updated; }));
     }
 
     void patientReferralsButtonsByLevel_data()

@@ -11,8 +11,6 @@
 #include "client/src/medicalrecord/xmlpresenter.h"
 #include "ui_patientreferralsdialog.h"
 
-#include <QDateTime>
-#include <QLocale>
 
 namespace Zuvelo {
 
@@ -121,7 +119,7 @@ void PatientReferralsDialog::updateButtons()
 void PatientReferralsDialog::setLastQueryTime()
 {
     ui->widget_lastQueryTime->show();
-    ui->label_lastQueryTime->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    ui->label_lastQueryTime->setText(lastQueryTimeText());
 }
 
 void PatientReferralsDialog::inquireReferrals()
