@@ -971,6 +971,31 @@ private slots:
         QVERIFY(!window->isVisible());
     }
 
+    void anEConsultationEmailFollowsTheSharedPattern_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << QStringLiteral("kati.karu@example.ee") << true;
+        QTest::newRow("percent sign") << QStringLiteral("kati%karu@example.ee") << true;
+        QTest::newRow("long top-level domain") << QStringLiteral("kati@kliinik.company") << true;
+        QTest::newRow("starts with an underscore") << QStringLiteral("_kati@example.ee") << true;
+        QTest::newRow("no top-level domain") << QStringLiteral("kati@example") << false;
+        QTest::newRow("two at signs") << QStringLiteral("kati@@example.ee") << false;
+        QTest::newRow("one-letter top-level domain") << QStringLiteral("kati@example.e") << false;
+    }
+
+    void anEConsultationEmailFollowsTheSharedPattern()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, valid);
+        Creation c;
+        auto window = c.window(1);
+        child<QLineEdit>(window.get(), QStringLiteral("lineEdit_patientEmailAddress"))->setText(email);
+        const QStringList shown = shownTexts(window->validateEConsultation(window->eConsultationReferral()));
+        QCOMPARE(!shown.contains(QStringLiteral("Patsiendi meiliaadress on vigane")), valid);
+        QVERIFY(!shown.contains(QStringLiteral("Puudub patsiendi meiliaadress")));
+    }
+
     void anEConsultationChecksItsProviderAndEmail()
     {
         Creation c;

@@ -30,6 +30,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -243,6 +245,43 @@ private slots:
         windowChild<QPushButton>(&dialog, "button_inquireReferrals")->click();
         QCOMPARE(w.warnings().last(), QStringLiteral("Saatmisperioodi alguskuupäev ei saa olla suurem kui perioodi lõpukuupäev"));
         QCOMPARE(w.bodies(QStringLiteral("POST"), endpoint).size(), 2);
+    }
+
+    void patientReferralsPeriodFollowsTheDay()
+    {
+        Windows w;
+        w.host().serverTime = QDateTime(QDate(2025, 3, 15), QTime(23, 50));
+        PatientReferralsDialog dialog(&w.referralQueries, &w.referralStates, &w.recordQueries);
+        dialog.setPatient(patient(WindowsKati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        dialog.setUser(doctor());
+        dialog.setOrganizationCode(QStringLiteral("10000001"));
+        auto *start = windowChild<QDateEdit>(&dialog, "dateEdit_submissionStart");
+        auto *end = windowChild<QDateEdit>(&dialog, "dateEdit_submissionEnd");
+        const QString endpoint = QStringLiteral("/v1/referral/list-query/patient");
+        const auto period = [&](const char *key) {
+            return w.bodies(QStringLiteral("POST"), endpoint).last().value(QStringLiteral("referralSubmissionPeriod"))
+                .toObject().value(QLatin1String(key)).toString();
+        };
+
+        // The user's own period holds while the day lasts.
+        start->setDate(QDate(2025, 3, 1));
+        dialog.show();
+        QVERIFY(LinkFixture::waitFor([&] { return w.bodies(QStringLiteral("POST"), endpoint).size() == 1; }));
+        QCOMPARE(period("startDate"), QStringLiteral("2025-03-01"));
+        dialog.hide();
+
+        // Shown again after midnight, the period ends today and today can be chosen.
+        w.host().serverTime = QDateTime(QDate(2025, 3, 16), QTime(0, 5));
+        dialog.show();
+        QVERIFY(LinkFixture::waitFor([&] { return w.bodies(QStringLiteral("POST"), endpoint).size() == 2; }));
+        QCOMPARE(period("endDate"), QStringLiteral("2025-03-16"));
+        QCOMPARE(period("startDate"), QStringLiteral("2024-09-17"));
+        QCOMPARE(end->maximumDate(), QDate(2025, 3, 16));
+        QCOMPARE(start->maximumDate(), QDate(2025, 3, 16));
+        // "Viimati uuendatud:" goes by the same clock.
+        const QString updated = QLocale().toString(QDateTime(QDate(2025, 3, 16), QTime(0, 5)), QLocale::ShortFormat);
+        auto *label = windowChild<QLabel>(&dialog, "label_lastQueryTime");
+        QVERIFY(LinkFixture::waitFor([&] { return label->text() == updated; }));
     }
 
     void patientReferralsButtonsByLevel_data()

@@ -16,9 +16,7 @@
 #include "data/stream/requesttype.h"
 #include "ui_organizationeconsultlistdialog.h"
 
-#include <QDateTime>
 #include <QHideEvent>
-#include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QUrl>
 #include "client/src/kit/wiring.h"
@@ -190,7 +188,7 @@ void OrganizationEConsultListDialog::inquireReferrals()
             return;
         m_loading->hide();
         ui->widget_lastQueryTime->show();
-        ui->label_lastQueryTime->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        ui->label_lastQueryTime->setText(lastQueryTimeText());
         if (!response.success) {
             showErrorDialog(tr("Saatekirjade pärimine ebaõnnestus"), response.errorMessage, this);
             return;

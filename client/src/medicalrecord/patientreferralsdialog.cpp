@@ -11,8 +11,6 @@
 #include "client/src/medicalrecord/xmlpresenter.h"
 #include "ui_patientreferralsdialog.h"
 
-#include <QDateTime>
-#include <QLocale>
 
 namespace Zuvelo {
 
@@ -28,11 +26,7 @@ PatientReferralsDialog::PatientReferralsDialog(ReferralQueryManager *referralQue
     ui->tableView_referrals->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // Today is the server's: a workstation with a wrong clock must not move the period.
-    const QDate today = Socket::dateTime().date();
-    ui->dateEdit_submissionStart->setMaximumDate(today);
-    ui->dateEdit_submissionStart->setDate(today.addDays(-180));
-    ui->dateEdit_submissionEnd->setMaximumDate(today);
-    ui->dateEdit_submissionEnd->setDate(today);
+    setDefaultPeriod(Socket::dateTime().date());
 
     for (int type = NoReferralType; type <= ProcedureReferralType; ++type)
         ui->comboBox_referralType->addItem(referralTypeText(type).value, type);
@@ -86,9 +80,23 @@ void PatientReferralsDialog::setChoiceMode(bool choice)
     }
 }
 
+void PatientReferralsDialog::setDefaultPeriod(const QDate &today)
+{
+    m_periodDay = today;
+    ui->dateEdit_submissionStart->setMaximumDate(today);
+    ui->dateEdit_submissionStart->setDate(today.addDays(-180));
+    ui->dateEdit_submissionEnd->setMaximumDate(today);
+    ui->dateEdit_submissionEnd->setDate(today);
+}
+
 void PatientReferralsDialog::showEvent(QShowEvent *event)
 {
     PersistentDialog::showEvent(event);
+    // A patient card keeps this dialog for days: a period set on an earlier day would end before
+    // today and hide the referrals written since. The user's own period holds for the day.
+    const QDate today = Socket::dateTime().date();
+    if (today.isValid() && today != m_periodDay)
+        setDefaultPeriod(today);
     emit dialogOpened();
 }
 
@@ -111,7 +119,7 @@ void PatientReferralsDialog::updateButtons()
 void PatientReferralsDialog::setLastQueryTime()
 {
     ui->widget_lastQueryTime->show();
-    ui->label_lastQueryTime->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    ui->label_lastQueryTime->setText(lastQueryTimeText());
 }
 
 void PatientReferralsDialog::inquireReferrals()

@@ -57,6 +57,8 @@ private:
     void showPatientInfo();
     void updateButtons();
     void setLastQueryTime();
+    // The last 180 days up to today, and no date after today.
+    void setDefaultPeriod(const QDate &today);
     // The selected referral and its model row; a warning when no row is selected.
     std::optional<std::pair<int, ReferralListItem>> selectedReferral();
 
@@ -72,6 +74,7 @@ private:
     QString m_organizationCode;
     bool m_choiceMode = false;
     std::optional<ItemId> m_chosen;
+    QDate m_periodDay;
 };
 
 } // namespace Zuvelo

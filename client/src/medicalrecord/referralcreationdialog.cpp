@@ -2,6 +2,7 @@
 
 #include "client/src/diagnoses/diagnoselistmodel.h"
 #include "client/src/diagnoses/diagnoselistwidget.h"
+#include "client/src/kit/emailaddress.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/windowplacement.h"
 #include "client/src/link/socket.h"
@@ -16,7 +17,6 @@
 #include "client/src/medicalrecord/referraltexts.h"
 #include "client/src/medicalrecord/resourcemodels.h"
 #include "client/src/medicalrecord/servicepicker.h"
-#include "client/src/messaging/smswidget.h"
 #include "ui_referralcreationdialog.h"
 
 #include <QCloseEvent>
@@ -483,7 +483,7 @@ QList<QWidget *> ReferralCreationDialog::validateEConsultation(const EConsultati
     const QString email = referral.patient.contactInfo.emailAddress;
     if (email.isEmpty())
         fail(ui->label_patientEmailError, tr("Puudub patsiendi meiliaadress"));
-    else if (!SMSWidget::isValidEmail(email))
+    else if (!isValidEmail(email))
         fail(ui->label_patientEmailError, tr("Patsiendi meiliaadress on vigane"));
     return shown;
 }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -78,6 +79,11 @@ QString fieldText(const QByteArray &bytes)
 QString licenceCode(const Data::User &user)
 {
     return fieldText(user.license());
+}
+
+QString lastQueryTimeText()
+{
+    return QLocale().toString(Socket::dateTime(), QLocale::ShortFormat);
 }
 
 bool isResident(const Data::User &user)

@@ -31,6 +31,9 @@ QString fieldText(const QByteArray &bytes);
 // The user's licence (health-worker) code, compared with the authors of referrals and answers.
 QString licenceCode(const Data::User &user);
 
+// "Viimati uuendatud:" of the referral lists: now by the server's clock, as the lists' periods.
+QString lastQueryTimeText();
+
 bool isResident(const Data::User &user);
 // Doctors may; residents only while the firm-wide setting "Disable/ReferralSubmissionForResident"
 // does not forbid it.
