@@ -2,6 +2,7 @@
 // submitted, listed, answered and deleted, resources and their doctors, image sessions, the
 // clinical documents, and every failure the service can give reaching the caller as one.
 
+#include "client/src/link/socket.h"
 #include "client/src/medicalrecord/medicalresources.h"
 #include "client/src/medicalrecord/recordquery.h"
 #include "client/src/medicalrecord/referralanswers.h"
@@ -150,7 +151,7 @@ private slots:
         QCOMPARE(referralStatusText(listed.referrals.first().status).value, QStringLiteral("Ei ilmunud"));
 
         query.referralStatuses.clear();
-        query.referralSubmissionPeriod = {QDate::currentDate().addYears(-2), QDate::currentDate().addYears(-1)};
+        query.referralSubmissionPeriod = {Socket::dateTime().date().addYears(-2), Socket::dateTime().date().addYears(-1)};
         QVERIFY(resultOf(manager.queryOrganizationReferrals(query)).referrals.isEmpty());
 
         // A status the client does not know fails the list, and nothing ends the program.

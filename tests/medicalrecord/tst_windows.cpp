@@ -2,6 +2,7 @@
 // the organisation's e-consultations, the answers view, the answer editor and the organisation's
 // e-consultation services.
 
+#include "client/src/link/socket.h"
 #include "client/src/medicalrecord/econsultanswercreationdialog.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/loadingdialog.h"
@@ -175,7 +176,7 @@ struct Windows
             body.insert(QStringLiteral("patient"), patient);
             body.insert(QStringLiteral("performerOrganization"),
                         QJsonObject{{QStringLiteral("registrationCode"), performer}, {QStringLiteral("name"), QStringLiteral("Asutus")}});
-            body.insert(QStringLiteral("expiryDate"), QDate::currentDate().addDays(expiresInDays).toString(Qt::ISODate));
+            body.insert(QStringLiteral("expiryDate"), Socket::dateTime().date().addDays(expiresInDays).toString(Qt::ISODate));
             QJsonObject service0 = body.value(QStringLiteral("requestedService")).toObject();
             QJsonArray qualifiers = service0.value(QStringLiteral("qualifiers")).toArray();
             QJsonObject first = qualifiers.first().toObject();
@@ -611,7 +612,7 @@ private slots:
         QVERIFY(windowChild<QWidget>(&dialog, "widget_lastQueryTime")->isVisible());
         auto *open = windowChild<QTableView>(&dialog, "tableView_openReferrals");
         QVERIFY(open->isColumnHidden(0));
-        const QDate today = QDate::currentDate();
+        const QDate today = Socket::dateTime().date();
         QCOMPARE(windowChild<QDateEdit>(&dialog, "dateEdit_submissionStart")->date(), today.addDays(-30));
         QCOMPARE(windowChild<QDateEdit>(&dialog, "dateEdit_submissionEnd")->maximumDate(), today);
 
