@@ -590,6 +590,35 @@ private slots:
         SlotScheduleView::setTextQuestion({});
     }
 
+    // A click on a row's time, with a type in hand, opens the folded rows below it: it neither
+    // selects the row nor paints its fourteen days.
+    void aTimeClickOpensItsRowsAndPaintsNothing()
+    {
+        SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("K1"); });
+        SlotScheduleView view;
+        view.resize(900, 700);
+        SlotScheduleModel *model = view.slotModel();
+        model->setUserId(2);
+        model->setClinicId(2);
+        model->setDate(QDate(2026, 3, 2));
+        view.setCollapseFactor(5);
+        view.setSlotType(2);
+        // Without the focus no first cell becomes current (and so painted) as the window shows.
+        view.setFocusPolicy(Qt::NoFocus);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QHeaderView *times = view.verticalHeader();
+        const QPoint onSix(times->width() / 2, times->sectionViewportPosition(6) + times->sectionSize(6) / 2);
+        QTest::mouseClick(times->viewport(), Qt::LeftButton, Qt::NoModifier, onSix);
+        for (int row = 7; row <= 11; ++row)
+            QVERIFY(!view.isRowHidden(row));
+        QVERIFY(view.changedSlots().isEmpty());
+        QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
+        QVERIFY(!view.selectionModel()->currentIndex().isValid());
+        SlotScheduleView::setTextQuestion({});
+    }
+
     void plainSlotGridPaintsByItsHeaders()
     {
         WorkScheduleTimeSlotView view;
