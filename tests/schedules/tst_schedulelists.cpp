@@ -53,6 +53,14 @@ QStringList codesOf(const Data::WorkScheduleTimeSlotList &list)
     return codes;
 }
 
+// The doctor's pattern of the fixture's clinic from 2 March 2026.
+void loadMarchPattern(SlotScheduleModel *model)
+{
+    model->setUserId(2);
+    model->setClinicId(2);
+    model->setDate(QDate(2026, 3, 2));
+}
+
 } // namespace
 
 class TestScheduleLists : public QObject
@@ -511,9 +519,7 @@ private slots:
         SlotScheduleView view;
         view.resize(800, 600);
         SlotScheduleModel *model = view.slotModel();
-        model->setUserId(2);
-        model->setClinicId(2);
-        model->setDate(QDate(2026, 3, 2));
+        loadMarchPattern(model);
         view.setClinicId(3);
 
         view.viewClicked(model->index(0, 0)); // no type yet
@@ -566,9 +572,7 @@ private slots:
         SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("K1"); });
         SlotScheduleView view;
         SlotScheduleModel *model = view.slotModel();
-        model->setUserId(2);
-        model->setClinicId(2);
-        model->setDate(QDate(2026, 3, 2));
+        loadMarchPattern(model);
         view.setCollapseFactor(5);
         QVERIFY(!view.isRowHidden(0));
         QVERIFY(view.isRowHidden(1));
@@ -598,9 +602,7 @@ private slots:
         SlotScheduleView view;
         view.resize(900, 700);
         SlotScheduleModel *model = view.slotModel();
-        model->setUserId(2);
-        model->setClinicId(2);
-        model->setDate(QDate(2026, 3, 2));
+        loadMarchPattern(model);
         view.setCollapseFactor(5);
         view.setSlotType(2);
         // Without the focus no first cell becomes current (and so painted) as the window shows.
