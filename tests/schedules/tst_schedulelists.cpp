@@ -17,6 +17,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using Days = WorkProfile::Days;
@@ -605,7 +607,7 @@ private slots:
         loadMarchPattern(model);
         view.setCollapseFactor(5);
         view.setSlotType(2);
-        // Without the focus no first cell becomes current (and so painted) as the window shows.
+        // Without the focus no first cell becomes current as the window shows.
         view.setFocusPolicy(Qt::NoFocus);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -618,6 +620,55 @@ private slots:
         QVERIFY(view.changedSlots().isEmpty());
         QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
         QVERIFY(!view.selectionModel()->currentIndex().isValid());
+        SlotScheduleView::setTextQuestion({});
+    }
+
+    void takingTheFocusPaintsNoCell_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::newRow("slot pattern") << 0;
+        QTest::newRow("weekly schedule") << 1;
+        QTest::newRow("plain slot grid") << 2;
+    }
+
+    // A grid reached by Tab (or given the focus back as its window comes to the front) with a type
+    // in hand paints nothing: the item view makes its first cell current then, not the user.
+    void takingTheFocusPaintsNoCell()
+    {
+        QFETCH(int, grid);
+        SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("K1"); });
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit(&window));
+        QTableView *view = nullptr;
+        if (grid == 0) {
+            auto *slotView = new SlotScheduleView(&window);
+            loadMarchPattern(slotView->slotModel());
+            slotView->setSlotType(4);
+            view = slotView;
+        } else if (grid == 1) {
+            auto *week = new WorkScheduleView(&window);
+            week->m_clinicId = 2;
+            week->setType(4);
+            view = week;
+        } else {
+            auto *plain = new WorkScheduleTimeSlotView(&window);
+            plain->setSlotType(4);
+            view = plain;
+        }
+        layout->addWidget(view);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QModelIndex first = view->model()->index(0, 0);
+        const QVariant before = first.data(Qt::BackgroundRole);
+
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex(), first);
+        QCOMPARE(first.data(Qt::BackgroundRole), before);
+        if (grid == 0)
+            QVERIFY(static_cast<SlotScheduleView *>(view)->changedSlots().isEmpty());
         SlotScheduleView::setTextQuestion({});
     }
 
