@@ -24,7 +24,11 @@
 #include <QAbstractItemModelTester>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 
 class TestToothMenu : public QObject
@@ -633,6 +637,7 @@ private slots:
     void endoWidgetSavesSceneThenTable();
     void endoButtonsShowLargeIcons();
     void endoWidgetCancelAsksOnlyWhenModified();
+    void returnInTheEndoPanelPressesNoButton();
     void endoWidgetWarnsThroughTheNotifier();
     void printDialog();
     void visitPageOverStoredVisits();
@@ -1023,6 +1028,35 @@ void TestToothMenu::endoButtonsShowLargeIcons()
         for (const QPoint corner : {QPoint(0, 0), QPoint(47, 0), QPoint(0, 47), QPoint(47, 47)})
             QCOMPARE(picture.pixelColor(corner).alpha(), 0);
     }
+}
+
+// The panel sits in the treatment card, whose first button (the printout) is the default one: Return
+// on the canal table or a tool, which none of them takes, goes no further than the panel.
+void TestToothMenu::returnInTheEndoPanelPressesNoButton()
+{
+    ToothMap map;
+    QDialog card;
+    auto *layout = new QVBoxLayout(&card);
+    auto *print = new QPushButton(QStringLiteral("Prindi"), &card);
+    layout->addWidget(print);
+    auto *widget = new EndoWidget(&card);
+    layout->addWidget(widget);
+    int pressed = 0;
+    connect(print, &QPushButton::clicked, this, [&pressed] { ++pressed; });
+    widget->showWidget(map[5]);
+    widget->show();
+    card.show();
+    QVERIFY(QTest::qWaitForWindowActive(&card));
+    QVERIFY(print->isDefault());
+    QTableView *table = widget->form()->endoTable;
+    table->setFocus();
+    table->setCurrentIndex(widget->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    QToolButton *tool = widget->form()->comToolButton;
+    tool->setFocus();
+    QTest::keyClick(tool, Qt::Key_Enter);
+    QCOMPARE(pressed, 0);
+    QVERIFY(card.isVisible());
 }
 
 void TestToothMenu::endoWidgetCancelAsksOnlyWhenModified()

@@ -11,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTableView>
 
@@ -101,6 +102,15 @@ void EndoWidget::leave()
 {
     emit updateEndoWidget();
     m_scene->removeMarks();
+}
+
+void EndoWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EndoWidget::showWarning(const QString &msg)
