@@ -12,6 +12,9 @@
 #include "data/core/registry.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -535,6 +538,46 @@ private slots:
         QCOMPARE(graphics->transform().m22(), graphics->transform().m11());
         QVERIFY(graphics->verticalScrollBar()->maximum() > 0);
         QCOMPARE(graphics->verticalScrollBar()->value(), graphics->verticalScrollBar()->minimum());
+    }
+
+    void returnOnTheChartsPressesNoButton_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("widget");
+        QTest::newRow("status chart") << 0 << "tabStatus";
+        QTest::newRow("lip line value") << 3 << "spinH1";
+        QTest::newRow("lip line shown") << 3 << "checkH2";
+    }
+
+    // The charts sit in the treatment card, whose first button (the printout) is the default one:
+    // Return on a chart or on a lip line's field, which none of them takes, goes no further.
+    void returnOnTheChartsPressesNoButton()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, widget);
+        ToothMap map;
+        QDialog card;
+        auto *layout = new QVBoxLayout(&card);
+        auto *print = new QPushButton(QStringLiteral("Prindi"), &card);
+        layout->addWidget(print);
+        auto *view = new ToothStatusView(&card);
+        view->setTeeth(map.teeth, m_renderer);
+        view->setReadOnly(false);
+        layout->addWidget(view);
+        int pressed = 0;
+        connect(print, &QPushButton::clicked, this, [&pressed] { ++pressed; });
+        view->setCurrentIndex(tab);
+        card.resize(1200, 600);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+        QVERIFY(print->isDefault());
+        auto *field = view->findChild<QWidget *>(widget);
+        QVERIFY(field);
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(pressed, 0);
+        QVERIFY(card.isVisible());
     }
 
     void pointerThroughTheView()

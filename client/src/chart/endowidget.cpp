@@ -2,6 +2,7 @@
 
 #include "client/src/kit/kitresources.h"
 
+#include "client/src/chart/chartbase.h"
 #include "client/src/chart/endomodel.h"
 #include "client/src/chart/endoscene.h"
 #include "client/src/kit/notifier.h"
@@ -11,7 +12,6 @@
 
 #include <QButtonGroup>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTableView>
 
@@ -106,11 +106,8 @@ void EndoWidget::leave()
 
 void EndoWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!takeUnhandledReturn(event))
+        QWidget::keyPressEvent(event);
 }
 
 void EndoWidget::showWarning(const QString &msg)
