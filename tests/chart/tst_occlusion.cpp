@@ -12,9 +12,6 @@
 #include "data/core/registry.h"
 
 #include <QCheckBox>
-#include <QDialog>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -556,28 +553,19 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QString, widget);
         ToothMap map;
-        QDialog card;
-        auto *layout = new QVBoxLayout(&card);
-        auto *print = new QPushButton(QStringLiteral("Prindi"), &card);
-        layout->addWidget(print);
-        auto *view = new ToothStatusView(&card);
+        CardWithPrintout card;
+        auto *view = new ToothStatusView(&card.window);
         view->setTeeth(map.teeth, m_renderer);
         view->setReadOnly(false);
-        layout->addWidget(view);
-        int pressed = 0;
-        connect(print, &QPushButton::clicked, this, [&pressed] { ++pressed; });
         view->setCurrentIndex(tab);
-        card.resize(1200, 600);
-        card.show();
-        QVERIFY(QTest::qWaitForWindowActive(&card));
-        QVERIFY(print->isDefault());
+        QVERIFY(card.showWith(view));
         auto *field = view->findChild<QWidget *>(widget);
         QVERIFY(field);
         field->setFocus();
         QVERIFY(field->hasFocus());
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(pressed, 0);
-        QVERIFY(card.isVisible());
+        QCOMPARE(card.pressed, 0);
+        QVERIFY(card.window.isVisible());
     }
 
     void pointerThroughTheView()

@@ -24,11 +24,9 @@
 #include <QAbstractItemModelTester>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QSignalSpy>
 
 class TestToothMenu : public QObject
@@ -1035,19 +1033,11 @@ void TestToothMenu::endoButtonsShowLargeIcons()
 void TestToothMenu::returnInTheEndoPanelPressesNoButton()
 {
     ToothMap map;
-    QDialog card;
-    auto *layout = new QVBoxLayout(&card);
-    auto *print = new QPushButton(QStringLiteral("Prindi"), &card);
-    layout->addWidget(print);
-    auto *widget = new EndoWidget(&card);
-    layout->addWidget(widget);
-    int pressed = 0;
-    connect(print, &QPushButton::clicked, this, [&pressed] { ++pressed; });
+    CardWithPrintout card;
+    auto *widget = new EndoWidget(&card.window);
     widget->showWidget(map[5]);
     widget->show();
-    card.show();
-    QVERIFY(QTest::qWaitForWindowActive(&card));
-    QVERIFY(print->isDefault());
+    QVERIFY(card.showWith(widget));
     QTableView *table = widget->form()->endoTable;
     table->setFocus();
     table->setCurrentIndex(widget->model()->index(0, 0));
@@ -1055,8 +1045,8 @@ void TestToothMenu::returnInTheEndoPanelPressesNoButton()
     QToolButton *tool = widget->form()->comToolButton;
     tool->setFocus();
     QTest::keyClick(tool, Qt::Key_Enter);
-    QCOMPARE(pressed, 0);
-    QVERIFY(card.isVisible());
+    QCOMPARE(card.pressed, 0);
+    QVERIFY(card.window.isVisible());
 }
 
 void TestToothMenu::endoWidgetCancelAsksOnlyWhenModified()
