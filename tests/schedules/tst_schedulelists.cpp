@@ -620,6 +620,16 @@ private slots:
         QVERIFY(view.changedSlots().isEmpty());
         QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
         QVERIFY(!view.selectionModel()->currentIndex().isValid());
+
+        // A press that slips onto the next time before it is let go paints nothing either.
+        const QPoint onZero(times->width() / 2, times->sectionViewportPosition(0) + times->sectionSize(0) / 2);
+        QTest::mousePress(times->viewport(), Qt::LeftButton, Qt::NoModifier, onZero);
+        QMouseEvent slip(QEvent::MouseMove, onSix, times->viewport()->mapToGlobal(onSix), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(times->viewport(), &slip);
+        QTest::mouseRelease(times->viewport(), Qt::LeftButton, Qt::NoModifier, onSix);
+        QVERIFY(view.changedSlots().isEmpty());
+        QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
         SlotScheduleView::setTextQuestion({});
     }
 
