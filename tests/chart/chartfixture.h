@@ -5,8 +5,11 @@
 
 #include "client/src/chart/sharedtoothdata.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 #include <QtTest>
 
 struct CatalogueRow
@@ -146,4 +149,28 @@ struct ToothMap
     ToothDataList teeth = SharedToothData::createToothMap();
     ~ToothMap() { qDeleteAll(teeth); }
     Data::Tooth *operator[](int position) const { return teeth.value(quint8(position)); }
+};
+
+// A window with a default button, as the treatment card has its printout: a chart panel put into it
+// lets no Return reach that button.
+struct CardWithPrintout
+{
+    QDialog window;
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+    QPushButton *print = new QPushButton(QStringLiteral("Prindi"), &window);
+    int pressed = 0;
+
+    CardWithPrintout()
+    {
+        layout->addWidget(print);
+        QObject::connect(print, &QPushButton::clicked, &window, [this] { ++pressed; });
+    }
+    // Shows the window with the panel below the button; false when it did not come to the front.
+    bool showWith(QWidget *panel)
+    {
+        layout->addWidget(panel);
+        window.resize(1200, 600);
+        window.show();
+        return QTest::qWaitForWindowActive(&window) && print->isDefault();
+    }
 };

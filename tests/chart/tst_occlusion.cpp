@@ -537,6 +537,37 @@ private slots:
         QCOMPARE(graphics->verticalScrollBar()->value(), graphics->verticalScrollBar()->minimum());
     }
 
+    void returnOnTheChartsPressesNoButton_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("widget");
+        QTest::newRow("status chart") << 0 << "tabStatus";
+        QTest::newRow("lip line value") << 3 << "spinH1";
+        QTest::newRow("lip line shown") << 3 << "checkH2";
+    }
+
+    // The charts sit in the treatment card, whose first button (the printout) is the default one:
+    // Return on a chart or on a lip line's field, which none of them takes, goes no further.
+    void returnOnTheChartsPressesNoButton()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, widget);
+        ToothMap map;
+        CardWithPrintout card;
+        auto *view = new ToothStatusView(&card.window);
+        view->setTeeth(map.teeth, m_renderer);
+        view->setReadOnly(false);
+        view->setCurrentIndex(tab);
+        QVERIFY(card.showWith(view));
+        auto *field = view->findChild<QWidget *>(widget);
+        QVERIFY(field);
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(card.pressed, 0);
+        QVERIFY(card.window.isVisible());
+    }
+
     void pointerThroughTheView()
     {
         ToothMap map;

@@ -25,6 +25,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
 #include <QSignalSpy>
 
 class TestToothMenu : public QObject
@@ -633,6 +635,7 @@ private slots:
     void endoWidgetSavesSceneThenTable();
     void endoButtonsShowLargeIcons();
     void endoWidgetCancelAsksOnlyWhenModified();
+    void returnInTheEndoPanelPressesNoButton();
     void endoWidgetWarnsThroughTheNotifier();
     void printDialog();
     void visitPageOverStoredVisits();
@@ -1023,6 +1026,27 @@ void TestToothMenu::endoButtonsShowLargeIcons()
         for (const QPoint corner : {QPoint(0, 0), QPoint(47, 0), QPoint(0, 47), QPoint(47, 47)})
             QCOMPARE(picture.pixelColor(corner).alpha(), 0);
     }
+}
+
+// The panel sits in the treatment card, whose first button (the printout) is the default one: Return
+// on the canal table or a tool, which none of them takes, goes no further than the panel.
+void TestToothMenu::returnInTheEndoPanelPressesNoButton()
+{
+    ToothMap map;
+    CardWithPrintout card;
+    auto *widget = new EndoWidget(&card.window);
+    widget->showWidget(map[5]);
+    widget->show();
+    QVERIFY(card.showWith(widget));
+    QTableView *table = widget->form()->endoTable;
+    table->setFocus();
+    table->setCurrentIndex(widget->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    QToolButton *tool = widget->form()->comToolButton;
+    tool->setFocus();
+    QTest::keyClick(tool, Qt::Key_Enter);
+    QCOMPARE(card.pressed, 0);
+    QVERIFY(card.window.isVisible());
 }
 
 void TestToothMenu::endoWidgetCancelAsksOnlyWhenModified()

@@ -24,6 +24,8 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -465,6 +467,31 @@ private slots:
         fresh.form()->cancelProfile->click();
         QCOMPARE(asked, 1);
         QVERIFY(!fresh.isVisible());
+    }
+
+    // Return confirms what was typed into a field of the day; it presses none of the dialog's
+    // buttons (the first of them is the whole-day preset, which would replace the typed times).
+    void returnInAFieldKeepsWhatWasTyped()
+    {
+        Workstation station(*m_link, QStringLiteral("mari"));
+        WorkProfile dialog(newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8)));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.form()->weekdayCombo->setCurrentIndex(dialog.form()->weekdayCombo->findData(1));
+        QTimeEdit *start = dialog.form()->dayStart;
+        start->setFocus();
+        QVERIFY(start->hasFocus());
+        start->setTime(QTime(9, 30));
+        QTest::keyClick(start, Qt::Key_Return);
+        QSpinBox *pause = dialog.form()->breakDur;
+        pause->setFocus();
+        pause->setValue(45);
+        QTest::keyClick(pause, Qt::Key_Return);
+        QCOMPARE(start->time(), QTime(9, 30));
+        QCOMPARE(dialog.form()->dayEnd->time(), QTime(0, 0));
+        QCOMPARE(pause->value(), 45);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(m_link->server->requests(Data::WorkScheduleProfileListType).isEmpty());
     }
 
     void storedProfileIsDeleted()

@@ -17,6 +17,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using Days = WorkProfile::Days;
@@ -51,6 +53,14 @@ QStringList codesOf(const Data::WorkScheduleTimeSlotList &list)
     for (const Data::WorkScheduleTimeSlot &slot : list)
         codes << QString::number(slot.weekDay());
     return codes;
+}
+
+// The doctor's pattern of the fixture's clinic from 2 March 2026.
+void loadMarchPattern(SlotScheduleModel *model)
+{
+    model->setUserId(2);
+    model->setClinicId(2);
+    model->setDate(QDate(2026, 3, 2));
 }
 
 } // namespace
@@ -511,9 +521,7 @@ private slots:
         SlotScheduleView view;
         view.resize(800, 600);
         SlotScheduleModel *model = view.slotModel();
-        model->setUserId(2);
-        model->setClinicId(2);
-        model->setDate(QDate(2026, 3, 2));
+        loadMarchPattern(model);
         view.setClinicId(3);
 
         view.viewClicked(model->index(0, 0)); // no type yet
@@ -566,9 +574,7 @@ private slots:
         SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("K1"); });
         SlotScheduleView view;
         SlotScheduleModel *model = view.slotModel();
-        model->setUserId(2);
-        model->setClinicId(2);
-        model->setDate(QDate(2026, 3, 2));
+        loadMarchPattern(model);
         view.setCollapseFactor(5);
         QVERIFY(!view.isRowHidden(0));
         QVERIFY(view.isRowHidden(1));
@@ -587,6 +593,92 @@ private slots:
         view.selectionModel()->setCurrentIndex(model->index(2, 3), QItemSelectionModel::NoUpdate);
         QCOMPARE(view.changedSlots().size(), 4);
         QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
+        SlotScheduleView::setTextQuestion({});
+    }
+
+    // A click on a row's time, with a type in hand, opens the folded rows below it: it neither
+    // selects the row nor paints its fourteen days.
+    void aTimeClickOpensItsRowsAndPaintsNothing()
+    {
+        SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("K1"); });
+        SlotScheduleView view;
+        view.resize(900, 700);
+        SlotScheduleModel *model = view.slotModel();
+        loadMarchPattern(model);
+        view.setCollapseFactor(5);
+        view.setSlotType(2);
+        // Without the focus no first cell becomes current as the window shows.
+        view.setFocusPolicy(Qt::NoFocus);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QHeaderView *times = view.verticalHeader();
+        const QPoint onSix(times->width() / 2, times->sectionViewportPosition(6) + times->sectionSize(6) / 2);
+        QTest::mouseClick(times->viewport(), Qt::LeftButton, Qt::NoModifier, onSix);
+        for (int row = 7; row <= 11; ++row)
+            QVERIFY(!view.isRowHidden(row));
+        QVERIFY(view.changedSlots().isEmpty());
+        QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
+        QVERIFY(!view.selectionModel()->currentIndex().isValid());
+
+        // A press that slips onto the next time before it is let go paints nothing either.
+        const QPoint onZero(times->width() / 2, times->sectionViewportPosition(0) + times->sectionSize(0) / 2);
+        QTest::mousePress(times->viewport(), Qt::LeftButton, Qt::NoModifier, onZero);
+        QMouseEvent slip(QEvent::MouseMove, onSix, times->viewport()->mapToGlobal(onSix), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(times->viewport(), &slip);
+        QTest::mouseRelease(times->viewport(), Qt::LeftButton, Qt::NoModifier, onSix);
+        QVERIFY(view.changedSlots().isEmpty());
+        QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
+        SlotScheduleView::setTextQuestion({});
+    }
+
+    void takingTheFocusPaintsNoCell_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::newRow("slot pattern") << 0;
+        QTest::newRow("weekly schedule") << 1;
+        QTest::newRow("plain slot grid") << 2;
+    }
+
+    // A grid reached by Tab (or given the focus back as its window comes to the front) with a type
+    // in hand paints nothing: the item view makes its first cell current then, not the user.
+    void takingTheFocusPaintsNoCell()
+    {
+        QFETCH(int, grid);
+        SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("K1"); });
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit(&window));
+        QTableView *view = nullptr;
+        if (grid == 0) {
+            auto *slotView = new SlotScheduleView(&window);
+            loadMarchPattern(slotView->slotModel());
+            slotView->setSlotType(4);
+            view = slotView;
+        } else if (grid == 1) {
+            auto *week = new WorkScheduleView(&window);
+            week->m_clinicId = 2;
+            week->setType(4);
+            view = week;
+        } else {
+            auto *plain = new WorkScheduleTimeSlotView(&window);
+            plain->setSlotType(4);
+            view = plain;
+        }
+        layout->addWidget(view);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QModelIndex first = view->model()->index(0, 0);
+        const QVariant before = first.data(Qt::BackgroundRole);
+
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex(), first);
+        QCOMPARE(first.data(Qt::BackgroundRole), before);
+        if (grid == 0)
+            QVERIFY(static_cast<SlotScheduleView *>(view)->changedSlots().isEmpty());
         SlotScheduleView::setTextQuestion({});
     }
 

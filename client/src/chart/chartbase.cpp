@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGraphicsSceneWheelEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QVector>
@@ -236,4 +237,12 @@ void drawBaselineText(QPainter *painter, const QPointF &baseline, const QString 
     // A laid-out text is placed by its top: the font's ascent above the baseline.
     painter->drawStaticText(QPointF(baseline.x(), baseline.y() - QFontMetricsF(painter->font()).ascent()),
                             laidOutText(painter->font(), text));
+}
+
+bool takeUnhandledReturn(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    event->accept();
+    return true;
 }

@@ -12,6 +12,7 @@
 #include <QVector>
 
 class AbstractTeethGroup;
+class QKeyEvent;
 
 // Item types of the chart items: QGraphicsItem::UserType plus a small number.
 enum ChartItemType {
@@ -152,6 +153,11 @@ bool clippedAway(QPainter *painter, const QRectF &rect);
 void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text);
 // The same for a text written from a point on its baseline, as QPainter::drawText(QPointF) writes it.
 void drawBaselineText(QPainter *painter, const QPointF &baseline, const QString &text);
+
+// The chart's panels sit in the treatment card, whose default button Return would press: a Return
+// or Enter that came up unhandled from a panel's fields (each has taken its value by then) is
+// accepted here and goes no further. True when the key was one of the two.
+bool takeUnhandledReturn(QKeyEvent *event);
 
 // Scenes announce records by pointer: the owners keep them, the chart shares them.
 Q_DECLARE_METATYPE(Data::Tooth *)

@@ -2,6 +2,7 @@
 
 #include "client/src/kit/kitresources.h"
 
+#include "client/src/chart/chartbase.h"
 #include "client/src/chart/endomodel.h"
 #include "client/src/chart/endoscene.h"
 #include "client/src/kit/notifier.h"
@@ -101,6 +102,12 @@ void EndoWidget::leave()
 {
     emit updateEndoWidget();
     m_scene->removeMarks();
+}
+
+void EndoWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (!takeUnhandledReturn(event))
+        QWidget::keyPressEvent(event);
 }
 
 void EndoWidget::showWarning(const QString &msg)

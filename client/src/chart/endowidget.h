@@ -38,6 +38,11 @@ public slots:
     void on_buttonCancel_clicked();
     void showWarning(const QString &msg);
 
+protected:
+    // Return or Enter that no part of the panel took (on the canal table, on a tool) goes no
+    // further: the card around it would press its default button.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void leave();
     void fitTable();

@@ -292,12 +292,8 @@ bool ToothMenu::eventFilter(QObject *watched, QEvent *event)
 
 void ToothMenu::keyPressEvent(QKeyEvent *event)
 {
-    // A field has already taken its value when the key comes up here unhandled.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!takeUnhandledReturn(event))
+        QWidget::keyPressEvent(event);
 }
 
 // ---- page choice

@@ -204,6 +204,12 @@ void ToothStatusView::showEvent(QShowEvent *event)
     tabChanged(currentIndex());
 }
 
+void ToothStatusView::keyPressEvent(QKeyEvent *event)
+{
+    if (!takeUnhandledReturn(event))
+        QTabWidget::keyPressEvent(event);
+}
+
 bool ToothStatusView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {

@@ -77,6 +77,9 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Return or Enter that no chart or lip-line field took goes no further: the card around the
+    // charts would press its default button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void connectScene(AbstractToothScene *scene);

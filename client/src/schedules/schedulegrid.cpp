@@ -96,8 +96,17 @@ void ScheduleGridView::setPaintCursor(int type, bool slotKinds)
     setCursor(Qt::ArrowCursor);
 }
 
+void ScheduleGridView::focusInEvent(QFocusEvent *event)
+{
+    m_takingFocus = true;
+    QTableView::focusInEvent(event);
+    m_takingFocus = false;
+}
+
 void ScheduleGridView::paintSelection(const QModelIndex &current, bool throughFolded)
 {
+    if (m_takingFocus)
+        return;
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     if (!selected.contains(current))
         paintCell(current);

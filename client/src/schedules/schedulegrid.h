@@ -68,4 +68,10 @@ protected:
     void paintSelection(const QModelIndex &current, bool throughFolded);
     virtual void paintCell(const QModelIndex &index) = 0;
     void setColumnWidths(int columns, int width);
+    // Taking the focus by a key or by the window's activation makes the first cell current
+    // (Qt's item views do so when none is): that cell is not painted.
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    bool m_takingFocus = false;
 };

@@ -171,8 +171,12 @@ SlotScheduleView::SlotScheduleView(QWidget *parent) : ScheduleGridView(parent), 
     setModel(m_model);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setColumnWidths(14, 50);
-    // A click on a row's time opens or folds the rows below it instead of selecting the row.
-    disconnect(verticalHeader(), &QHeaderView::sectionPressed, this, &QTableView::selectRow);
+    // A click on a row's time opens or folds the rows below it instead of selecting the row (and so
+    // painting all its days), also when the press slips onto the next time before it is let go. The
+    // table view joins the header's press and slip to its row selection by name, so only a
+    // disconnection by name undoes them.
+    disconnect(verticalHeader(), SIGNAL(sectionPressed(int)), this, nullptr);
+    disconnect(verticalHeader(), SIGNAL(sectionEntered(int)), this, nullptr);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &SlotScheduleView::selChange);
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, &SlotScheduleView::expandCollapse);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SlotScheduleView::modelResetOccured);
