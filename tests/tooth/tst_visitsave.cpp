@@ -11,6 +11,7 @@
 #include "client/src/chart/chartbase.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothmenu.h"
+#include "client/src/chart/toothprintdialog.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/toothvisitbills.h"
@@ -821,6 +822,36 @@ private slots:
         card.reset();
         card = l.card();
         QVERIFY(!child<QPushButton>(card.get(), "visitAddButton")->isEnabled());
+    }
+
+    // Return in a field of the card that has no use for it (a line edit hands it on) presses none
+    // of the card's buttons: the first of them is the printout, which a doctor typing a diagnosis
+    // and pressing Return would get instead.
+    void returnInAFieldPressesNoButton()
+    {
+        SaveLinked l;
+        auto card = l.card();
+        int printouts = 0;
+        ToothDialog::setPrintChooserRun([&](ToothPrintDialog *) { ++printouts; });
+        card->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(card.get()));
+        card->addVisit();
+        QVERIFY(card->visitEditor()->isVisible());
+        int tried = 0;
+        for (QLineEdit *field : card->findChildren<QLineEdit *>()) {
+            if (!field->isVisible() || !field->isEnabled() || field->isReadOnly())
+                continue;
+            field->setFocus();
+            if (!field->hasFocus())
+                continue;
+            ++tried;
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY2(printouts == 0, qPrintable(field->objectName()));
+        }
+        QVERIFY(tried >= 2);
+        QVERIFY(card->isVisible());
+        QVERIFY(card->visitEditor()->isVisible());
+        ToothDialog::setPrintChooserRun({});
     }
 
     // A deleted entry's work leaves the chart of today with it.

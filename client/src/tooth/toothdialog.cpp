@@ -893,6 +893,17 @@ void ToothDialog::fitChart()
         ui->standardView->fitInView(m_visitScene->itemsBoundingRect(), Qt::KeepAspectRatio);
 }
 
+void ToothDialog::keyPressEvent(QKeyEvent *event)
+{
+    // A Return that no field took goes no further: the dialog would press its default button,
+    // the first of the card's (the printout), in the middle of a doctor's typing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    PersistentDialog::keyPressEvent(event);
+}
+
 void ToothDialog::resizeEvent(QResizeEvent *event)
 {
     PersistentDialog::resizeEvent(event);
