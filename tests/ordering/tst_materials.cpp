@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +273,26 @@ private slots:
         page.on_tabWidget_tabCloseRequested(5);
         QCOMPARE(tabs->count(), 5);
         QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Tellimused"));
+    }
+
+    void orderingPageShowsTheServersDayOfSeveralUnsignedOrders()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        orderingClinics(f);
+        scriptClient(f, true);
+        // A day no workstation clock has now: the orders of the server's day are the ones shown.
+        const QDate serverDay(2031, 3, 14);
+        f.link.host.serverTime = QDateTime(serverDay, QTime(0, 20));
+        CitoContext context(2);
+        MaterialsOrderWidget page;
+        page.setContext(&context);
+        QTabWidget *tabs = tabsOf(&page);
+        page.handleUnsignedDocuments({QStringLiteral("D-1"), QStringLiteral("D-2")});
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Tellimused"));
+        QWidget *orders = tabs->currentWidget();
+        QCOMPARE(orders->findChild<QDateEdit *>(QStringLiteral("dateFrom"))->date(), serverDay);
+        QCOMPARE(orders->findChild<QDateEdit *>(QStringLiteral("dateTo"))->date(), serverDay);
     }
 
     void orderingPagePingsWhileShownAndNamesTheOthers()

@@ -3011,6 +3011,8 @@ private slots:
         QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("photoNum"))->text(), QStringLiteral("1/3"));
         auto *next = panel.findChild<QToolButton *>(QStringLiteral("nextButton"));
         auto *prev = panel.findChild<QToolButton *>(QStringLiteral("prevButton"));
+        QCOMPARE(next->text(), QStringLiteral("Järgmine foto"));
+        QCOMPARE(prev->text(), QStringLiteral("Eelmine foto"));
         QVERIFY(next->isEnabled() && !prev->isEnabled());
         next->click();
         next->click();

@@ -228,10 +228,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("aborted");
         QTest::newRow("createSession") << "createSession" << "" << "Uuringu loomine ebaõnnestus" << false;
-        QTest::newRow("storeChunk") << "storeChunk" << "" << "Faili big.dcm ülesselaadimine ebaõnnestus" << true;
+        QTest::newRow("storeChunk") << "storeChunk" << "" << "Faili big.dcm üleslaadimine ebaõnnestus" << true;
         QTest::newRow("submitToPacs") << "submitToPacs" << "" << "Faili big.dcm saatmine Pildipanka ebaõnnestus" << true;
         QTest::newRow("completeSession") << "completeSession" << "" << "Uuringu lõpetamine ebaõnnestus" << false;
-        QTest::newRow("held chunk times out") << "" << "storeChunk" << "Faili big.dcm ülesselaadimine ebaõnnestus" << true;
+        QTest::newRow("held chunk times out") << "" << "storeChunk" << "Faili big.dcm üleslaadimine ebaõnnestus" << true;
     }
     void failures()
     {
@@ -344,6 +344,10 @@ private slots:
                                             "valimata\n- Puudub uuringu tellija perekonnanimi")});
         QVERIFY(f.tasks().isEmpty());
         QVERIFY(!window.form()->widget_form->isHidden());
+        QCOMPARE(window.form()->label_guide->text(),
+                 QStringLiteral("Kui uuringu ülesvõte on jaotatud mitmesse DICOM faili (igas failis üks kiht), siis lisa "
+                                "kõik uuringu failid.\nSamas kaustas olevad failid saab valida kasutades klahve CTRL+A "
+                                "või hoida all SHIFT klahvi hiirega valides."));
     }
 
     void handedOverFilesAreCheckedToo()

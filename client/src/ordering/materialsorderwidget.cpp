@@ -235,7 +235,8 @@ void MaterialsOrderWidget::handleUnsignedDocuments(const QStringList &documentId
     if (!m_orders)
         return;
     ui->tabWidget->setCurrentWidget(m_orders);
-    m_orders->showDay(QDate::currentDate());
+    // The supplier's day is the server's: past midnight the workstation's clock may not be there yet.
+    m_orders->showDay(Socket::dateTime().date());
 }
 
 void MaterialsOrderWidget::openOrderDetails(const QString &documentId)

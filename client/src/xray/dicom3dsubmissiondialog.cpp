@@ -120,7 +120,7 @@ void Dicom3DSubmissionDialog::build()
     ui->label_patientId->setText(patientCode());
     ui->label_guide->setText(
         tr("Kui uuringu ülesvõte on jaotatud mitmesse DICOM faili (igas failis üks kiht), siis lisa kõik uuringu "
-           "failid.\nSamas kaustas olevad failid saab valida kasutads klahve %1 või hoida all SHIFT klahvi hiirega "
+           "failid.\nSamas kaustas olevad failid saab valida kasutades klahve %1 või hoida all SHIFT klahvi hiirega "
            "valides.")
             .arg(QStringLiteral("CTRL+A")));
 
@@ -352,7 +352,7 @@ void Dicom3DSubmissionDialog::uploadNextFile()
     info.fileName = QFileInfo(path).fileName();
     info.filePath = preparedFile(path);
     if (info.filePath.isEmpty()) {
-        emit sessionFailed(tr("Faili %1 ülesselaadimine ebaõnnestus").arg(info.fileName));
+        emit sessionFailed(tr("Faili %1 üleslaadimine ebaõnnestus").arg(info.fileName));
         return;
     }
     info.fileSize = QFileInfo(info.filePath).size();
@@ -397,7 +397,7 @@ void Dicom3DSubmissionDialog::onChunkUploaded(UploadContext info)
 
 void Dicom3DSubmissionDialog::storeChunk(UploadContext info)
 {
-    const QString failure = tr("Faili %1 ülesselaadimine ebaõnnestus").arg(info.fileName);
+    const QString failure = tr("Faili %1 üleslaadimine ebaõnnestus").arg(info.fileName);
     QByteArray data;
     {
         QFile file(info.filePath);
