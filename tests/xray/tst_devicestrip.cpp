@@ -31,6 +31,8 @@
 #include <QtEndian>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -599,6 +601,46 @@ private slots:
         QCOMPARE(QImage(opened.first().toLocalFile()).size(), QSize(400, 300));
         QFile::remove(opened.first().toLocalFile());
         PicturesWidget::setUrlOpener({});
+        PmBridge::setFactory({});
+    }
+
+    // The card folds its strip away: a new list there ends the Romexis bridge of before and starts none.
+    void aFoldedStripAsksRomexisNothing()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        QStringList calls;
+        PmBridge::setFactory([&](QString *) {
+            auto bridge = std::make_unique<RecordingPmBridge>(&calls);
+            bridge->images = 2;
+            return bridge;
+        });
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Romexis/romexisPath"), QStringLiteral("C:\\Romexis\\Program"));
+            settings.setValue(QStringLiteral("Romexis/romexisRunOnShow"), true);
+        }
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        strip.findChild<QAbstractButton *>(QStringLiteral("openRomexis"))->click();
+        QPointer<Romexis> earlier = strip.findChild<Romexis *>();
+        QVERIFY(earlier);
+        calls.clear();
+
+        strip.setExpand(false);
+        QSignalSpy received(strip.model(), &ImageModel::imagesReceived);
+        strip.sendRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 15000);
+        QTRY_VERIFY(earlier.isNull());
+        QVERIFY(!strip.findChild<Romexis *>());
+        QCOMPARE(calls, QStringList());
+
+        strip.setExpand(true);
+        strip.sendRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 15000);
+        QVERIFY(strip.findChild<Romexis *>());
+        QTRY_VERIFY(!calls.filter(QStringLiteral("select ")).isEmpty());
         PmBridge::setFactory({});
     }
 

@@ -47,6 +47,8 @@ void ImagingSources::install(const ImagingSources &sources)
         s.romexisAvailable = sources.romexisAvailable;
     if (sources.romexisImages)
         s.romexisImages = sources.romexisImages;
+    if (sources.dropRomexis)
+        s.dropRomexis = sources.dropRomexis;
     if (sources.romexisImage)
         s.romexisImage = sources.romexisImage;
     if (sources.nativeEvent)

@@ -80,6 +80,8 @@ struct ImagingSources : Wiring::Listed<ImagingSources>
     std::function<void(QWidget *strip, const Data::Patient &patient,
                        const std::function<void(const Data::Image &image)> &add)>
         romexisImages;
+    // Ends the strip's Romexis bridges: a new image list is shown, whether or not it asks Romexis again.
+    std::function<void(QWidget *strip)> dropRomexis;
     // The full picture of a Romexis overview, exported to a file: true with `full`'s image path set.
     std::function<bool(QWidget *strip, const Data::Patient &patient, const Data::Image &image, Data::Image *full)>
         romexisImage;
@@ -107,6 +109,7 @@ struct ImagingSources : Wiring::Listed<ImagingSources>
         t.member("openRomexis", openRomexis);
         t.member("romexisAvailable", romexisAvailable);
         t.member("romexisImages", romexisImages);
+        t.member("dropRomexis", dropRomexis);
         t.member("romexisImage", romexisImage);
         t.member("nativeEvent", nativeEvent);
         t.member("settingsDialog", settingsDialog);

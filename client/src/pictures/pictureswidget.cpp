@@ -588,7 +588,10 @@ void PicturesWidget::setFilter()
 void PicturesWidget::imagesReceived()
 {
     const ImagingSources &sources = ImagingSources::installed();
-    if (!sources.romexisImages || !sources.romexisAvailable || !sources.romexisAvailable()
+    if (sources.dropRomexis)
+        sources.dropRomexis(this);
+    // A strip folded away (the card's hidden tiles) asks Romexis nothing.
+    if (d->content->isHidden() || !sources.romexisImages || !sources.romexisAvailable || !sources.romexisAvailable()
         || !Settings().value(QStringLiteral("Romexis/romexisRunOnShow"), false).toBool())
         return;
     const uint patientId = d->m_params.value(QStringLiteral("patientId")).toUInt();

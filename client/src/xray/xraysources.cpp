@@ -90,11 +90,16 @@ void openPatient(Romexis *romexis, const Data::Patient &patient, bool withImages
                          patient.gender() == 2 ? QStringLiteral("M") : QStringLiteral("F"), withImages);
 }
 
-// A started bridge, the strip's only one; null after the warning when Romexis cannot be reached.
-Romexis *startRomexis(QWidget *strip)
+void dropRomexis(QWidget *strip)
 {
     for (Romexis *earlier : strip->findChildren<Romexis *>())
         earlier->deleteLater();
+}
+
+// A started bridge, the strip's only one; null after the warning when Romexis cannot be reached.
+Romexis *startRomexis(QWidget *strip)
+{
+    dropRomexis(strip);
     auto *romexis = new Romexis(romexisSettings(), strip);
     if (!romexis->start()) {
         Notifier::warning(strip, QObject::tr("Seadme aktiveerimine"), romexis->errorText());
@@ -155,6 +160,7 @@ void XRaySources::install()
     sources.openRomexis = openRomexis;
     sources.romexisAvailable = romexisAvailable;
     sources.romexisImages = romexisImages;
+    sources.dropRomexis = dropRomexis;
     sources.romexisImage = romexisImage;
     sources.settingsDialog = [](QWidget *parent) {
         auto *dialog = new PicturesSettings(parent);
