@@ -667,6 +667,34 @@ private slots:
         QCOMPARE(storedClinic(int(id)).id(), 0);
     }
 
+    // A user pushed while a clinic is edited (a colleague's change elsewhere) leaves what was typed,
+    // the Fund's choices included; a new clinic being entered as well.
+    void pushDuringAClinicEditKeepsIt()
+    {
+        SettingsDialog dialog;
+        SettingsDialogClinics *page = openClinics(dialog, 2);
+        Ui::SettingsDialogClinics *form = page->form();
+        form->buttonClinicDataChange->click();
+        form->inputClinicName->setText(QStringLiteral("Pooleli nimi"));
+        form->useHKSelectedClinic->setChecked(true);
+        const int third = m_model->clinicListModel()->indexOfClinic(3).row();
+        form->hkType4->setCurrentIndex(third);
+        mariInClinic2();
+        QCOMPARE(form->inputClinicName->text(), QStringLiteral("Pooleli nimi"));
+        QCOMPARE(form->hkType4->currentIndex(), third);
+        QCOMPARE(form->buttonClinicDataChange->text(), QStringLiteral("Salvesta"));
+        form->buttonClinicDataCancel->click();
+        QCOMPARE(form->inputClinicName->text(), QStringLiteral("Kesklinna kliinik"));
+
+        form->buttonClinicNamesAdd->click();
+        form->inputClinicName->setText(QStringLiteral("Uus haru"));
+        mariInClinic2();
+        QCOMPARE(form->inputClinicName->text(), QStringLiteral("Uus haru"));
+        QCOMPARE(form->buttonClinicDataChange->text(), QStringLiteral("Salvesta"));
+        form->buttonClinicDataCancel->click();
+        QVERIFY(!form->buttonClinicDataCancel->isEnabled());
+    }
+
     void failedListAnswerKeepsTheTables()
     {
         const int rows = m_model->clinicListModel()->rowCount();

@@ -488,6 +488,10 @@ void SettingsDialogClinics::updateData()
 {
     if (!ui)
         return;
+    // A clinic being edited (a new one too) keeps what was typed, its Fund choices and its bank
+    // rows: a pushed user must not read the form back from the tables. The edit's end reads them.
+    if (m_editing && ui->stackClinicDoctor->currentIndex() == 0)
+        return;
     m_clinicModel->select();
     m_bankModel->select();
     showStoredClinic();
