@@ -984,6 +984,15 @@ private slots:
         SettingsDialogClinics *page = openClinics(dialog, 3);
         page->form()->buttonClinicDoctorsAdd->click();
         QCOMPARE(page->form()->stackClinicDoctor->currentIndex(), 1);
+        // The users offered show their names, group and occupation.
+        QTreeView *offered = page->form()->selectDoctorsView;
+        QStringList shown;
+        for (int column = 0; column < offered->model()->columnCount(); ++column) {
+            if (!offered->isColumnHidden(column))
+                shown << offered->model()->headerData(column, Qt::Horizontal).toString();
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Eesnimi"), QStringLiteral("Perekonnanimi"), QStringLiteral("Grupp"),
+                                     QStringLiteral("Amet")}));
         addFromSelection(page, mari.id());
         QTRY_VERIFY(m_model->doctorListModel()->user(quint16(mari.id())).clinics().contains(3));
         const Data::Request sent = m_server->requests(Data::UserType).last();

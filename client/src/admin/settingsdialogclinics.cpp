@@ -164,7 +164,7 @@ void SettingsDialogClinics::loadPage()
         ui->selectDoctorsView->setSortingEnabled(true);
         ui->selectDoctorsView->setModel(m_selectModel);
         for (int column = 0; column < m_selectModel->columnCount(); ++column) {
-            if (column == 0 || (column >= 3 && column <= 6) || column >= 8)
+            if (column == 0 || (column >= 3 && column <= 6) || (column >= 8 && column <= 20))
                 ui->selectDoctorsView->setColumnHidden(column, true);
         }
     }
