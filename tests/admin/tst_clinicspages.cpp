@@ -339,6 +339,28 @@ private slots:
         QCOMPARE(storedClinic(1).name(), before);
     }
 
+    // A change the server takes its time over (a large logo, a busy server) is saved, not failed.
+    void slowCompanyChangeIsSaved()
+    {
+        SettingsDialog dialog;
+        Ui::SettingsDialogCompany *form = dialog.companyPage()->form();
+        const QString before = storedClinic(1).name();
+        form->buttonCompanyChange->click();
+        fillCompany(form);
+        form->inputCompanyName->setText(QStringLiteral("Aeglane Firma OÜ"));
+        m_server->run([](DevServer &server, Store &) { server.delay(Data::ClinicType, 1500); });
+        form->buttonCompanyChange->click();
+        m_server->run([](DevServer &server, Store &) { server.delay(Data::ClinicType, 0); });
+        QCOMPARE(m_asked, QStringList());
+        QCOMPARE(form->buttonCompanyChange->text(), QStringLiteral("Muuda"));
+        QCOMPARE(storedClinic(1).name(), QStringLiteral("Aeglane Firma OÜ"));
+        // The firm keeps its name for the tests after this one.
+        form->buttonCompanyChange->click();
+        form->inputCompanyName->setText(before);
+        form->buttonCompanyChange->click();
+        QCOMPARE(storedClinic(1).name(), before);
+    }
+
     void companyFirstSave()
     {
         m_server->run([](DevServer &, Store &store) {

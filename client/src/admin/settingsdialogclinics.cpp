@@ -42,8 +42,6 @@
 
 namespace {
 
-// A save is confirmed by the server's answer; the stand-in and a busy server answer well within.
-constexpr int SaveTimeoutMs = 30000;
 constexpr int VisitCheckTimeoutMs = 5000;
 constexpr int StebbyTimeoutMs = 10000;
 // How long a user's removal from a clinic may take to come back as the server's pushes.
@@ -740,7 +738,7 @@ bool SettingsDialogClinics::saveClinic(const Data::Clinic &clinic, int action)
         Data::Request request(Data::ClinicType, QString());
         request.setAction(action);
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(clinic));
-        answer = socket->call(this, request, SaveTimeoutMs);
+        answer = socket->call(this, request, ClinicForms::SaveTimeoutMs);
     }
     ui->clinicMessage->show();
     // Only the server's success counts: a time-out or a lost link is no save.
