@@ -339,6 +339,28 @@ private slots:
         QCOMPARE(storedClinic(1).name(), before);
     }
 
+    // A change the server takes its time over (a large logo, a busy server) is saved, not failed.
+    void slowCompanyChangeIsSaved()
+    {
+        SettingsDialog dialog;
+        Ui::SettingsDialogCompany *form = dialog.companyPage()->form();
+        const QString before = storedClinic(1).name();
+        form->buttonCompanyChange->click();
+        fillCompany(form);
+        form->inputCompanyName->setText(QStringLiteral("Aeglane Firma OÜ"));
+        m_server->run([](DevServer &server, Store &) { server.delay(Data::ClinicType, 1500); });
+        form->buttonCompanyChange->click();
+        m_server->run([](DevServer &server, Store &) { server.delay(Data::ClinicType, 0); });
+        QCOMPARE(m_asked, QStringList());
+        QCOMPARE(form->buttonCompanyChange->text(), QStringLiteral("Muuda"));
+        QCOMPARE(storedClinic(1).name(), QStringLiteral("Aeglane Firma OÜ"));
+        // The firm keeps its name for the tests after this one.
+        form->buttonCompanyChange->click();
+        form->inputCompanyName->setText(before);
+        form->buttonCompanyChange->click();
+        QCOMPARE(storedClinic(1).name(), before);
+    }
+
     void companyFirstSave()
     {
         m_server->run([](DevServer &, Store &store) {
@@ -667,6 +689,34 @@ private slots:
         QCOMPARE(storedClinic(int(id)).id(), 0);
     }
 
+    // A user pushed while a clinic is edited (a colleague's change elsewhere) leaves what was typed,
+    // the Fund's choices included; a new clinic being entered as well.
+    void pushDuringAClinicEditKeepsIt()
+    {
+        SettingsDialog dialog;
+        SettingsDialogClinics *page = openClinics(dialog, 2);
+        Ui::SettingsDialogClinics *form = page->form();
+        form->buttonClinicDataChange->click();
+        form->inputClinicName->setText(QStringLiteral("Pooleli nimi"));
+        form->useHKSelectedClinic->setChecked(true);
+        const int third = m_model->clinicListModel()->indexOfClinic(3).row();
+        form->hkType4->setCurrentIndex(third);
+        mariInClinic2();
+        QCOMPARE(form->inputClinicName->text(), QStringLiteral("Pooleli nimi"));
+        QCOMPARE(form->hkType4->currentIndex(), third);
+        QCOMPARE(form->buttonClinicDataChange->text(), QStringLiteral("Salvesta"));
+        form->buttonClinicDataCancel->click();
+        QCOMPARE(form->inputClinicName->text(), QStringLiteral("Kesklinna kliinik"));
+
+        form->buttonClinicNamesAdd->click();
+        form->inputClinicName->setText(QStringLiteral("Uus haru"));
+        mariInClinic2();
+        QCOMPARE(form->inputClinicName->text(), QStringLiteral("Uus haru"));
+        QCOMPARE(form->buttonClinicDataChange->text(), QStringLiteral("Salvesta"));
+        form->buttonClinicDataCancel->click();
+        QVERIFY(!form->buttonClinicDataCancel->isEnabled());
+    }
+
     void failedListAnswerKeepsTheTables()
     {
         const int rows = m_model->clinicListModel()->rowCount();
@@ -956,6 +1006,15 @@ private slots:
         SettingsDialogClinics *page = openClinics(dialog, 3);
         page->form()->buttonClinicDoctorsAdd->click();
         QCOMPARE(page->form()->stackClinicDoctor->currentIndex(), 1);
+        // The users offered show their names, group and occupation.
+        QTreeView *offered = page->form()->selectDoctorsView;
+        QStringList shown;
+        for (int column = 0; column < offered->model()->columnCount(); ++column) {
+            if (!offered->isColumnHidden(column))
+                shown << offered->model()->headerData(column, Qt::Horizontal).toString();
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Eesnimi"), QStringLiteral("Perekonnanimi"), QStringLiteral("Grupp"),
+                                     QStringLiteral("Amet")}));
         addFromSelection(page, mari.id());
         QTRY_VERIFY(m_model->doctorListModel()->user(quint16(mari.id())).clinics().contains(3));
         const Data::Request sent = m_server->requests(Data::UserType).last();

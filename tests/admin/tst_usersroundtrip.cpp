@@ -35,6 +35,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeView>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
 
 namespace {
 
@@ -232,6 +234,23 @@ private slots:
         m_users->lastName->setText(QStringLiteral("Uus"));
         QCOMPARE(m_users->matchNameSsidByTAM(), QString());
         m_users->cancel();
+    }
+
+    // A new user starts with the dentist's speciality, wherever the list holds it.
+    void newUserStartsAsADentist()
+    {
+        QSqlQueryModel *specialities = m_model->specialitiesModel();
+        QSqlQuery table;
+        // A speciality named before the dentist's takes the list's first row.
+        QVERIFY(table.exec(QStringLiteral("INSERT INTO specialities (code, desc1) VALUES ('A100', 'Anestesioloog')")));
+        specialities->setQuery(specialities->query().lastQuery());
+        QCOMPARE(specialities->index(0, 0).data().toString(), QStringLiteral("A100"));
+        m_users->addUser();
+        const QString chosen = m_users->speciality->model()->index(m_users->speciality->currentIndex(), 0).data().toString();
+        m_users->cancel();
+        QVERIFY(table.exec(QStringLiteral("DELETE FROM specialities WHERE code = 'A100'")));
+        specialities->setQuery(specialities->query().lastQuery());
+        QCOMPARE(chosen, QStringLiteral("E430"));
     }
 
     void addWithPassword()

@@ -14,6 +14,10 @@ class QWidget;
 
 namespace ClinicForms {
 
+// How long a save of a clinic record (the company's too) waits for the server's answer: the
+// record carries its logo, and only the server's success counts as saved.
+constexpr int SaveTimeoutMs = 30000;
+
 // An IBAN as it is stored: its electronic form (capitals, no blanks) with its country's length
 // and check digits that hold (Iban::valid); a SWIFT code, when given, names the IBAN's country
 // in its fifth and sixth characters.

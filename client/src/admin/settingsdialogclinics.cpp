@@ -42,8 +42,6 @@
 
 namespace {
 
-// A save is confirmed by the server's answer; the stand-in and a busy server answer well within.
-constexpr int SaveTimeoutMs = 30000;
 constexpr int VisitCheckTimeoutMs = 5000;
 constexpr int StebbyTimeoutMs = 10000;
 // How long a user's removal from a clinic may take to come back as the server's pushes.
@@ -164,7 +162,7 @@ void SettingsDialogClinics::loadPage()
         ui->selectDoctorsView->setSortingEnabled(true);
         ui->selectDoctorsView->setModel(m_selectModel);
         for (int column = 0; column < m_selectModel->columnCount(); ++column) {
-            if (column == 0 || (column >= 3 && column <= 6) || column >= 8)
+            if (column == 0 || (column >= 3 && column <= 6) || (column >= 8 && column <= 20))
                 ui->selectDoctorsView->setColumnHidden(column, true);
         }
     }
@@ -488,6 +486,10 @@ void SettingsDialogClinics::updateData()
 {
     if (!ui)
         return;
+    // A clinic being edited (a new one too) keeps what was typed, its Fund choices and its bank
+    // rows: a pushed user must not read the form back from the tables. The edit's end reads them.
+    if (m_editing && ui->stackClinicDoctor->currentIndex() == 0)
+        return;
     m_clinicModel->select();
     m_bankModel->select();
     showStoredClinic();
@@ -736,7 +738,7 @@ bool SettingsDialogClinics::saveClinic(const Data::Clinic &clinic, int action)
         Data::Request request(Data::ClinicType, QString());
         request.setAction(action);
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(clinic));
-        answer = socket->call(this, request, SaveTimeoutMs);
+        answer = socket->call(this, request, ClinicForms::SaveTimeoutMs);
     }
     ui->clinicMessage->show();
     // Only the server's success counts: a time-out or a lost link is no save.

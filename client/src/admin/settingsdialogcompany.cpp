@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int CompanySaveTimeoutMs = 1000;
-
 const struct
 {
     const char *key;
@@ -250,8 +248,9 @@ bool SettingsDialogCompany::saveCompany(const Data::Clinic &company, int action)
     Data::Request request(Data::ClinicType, QString());
     request.setAction(action);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(company));
-    const Data::Response answer = socket->call(this, request, CompanySaveTimeoutMs);
-    if (answer.status() == Data::StatusFailed)
+    // Only the server's success is a save: a slow answer of a record with its logo is waited for.
+    const Data::Response answer = socket->call(this, request, ClinicForms::SaveTimeoutMs);
+    if (answer.status() != Data::StatusSuccess)
         return false;
     requestClinics();
     return true;

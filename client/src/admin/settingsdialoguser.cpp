@@ -732,6 +732,13 @@ void SettingsDialogUser::addUser()
     userDesc->clear();
     tabUserData->setCurrentIndex(0);
     clearPicture();
+    // A new user is most often a dentist: the speciality starts there when the list has it.
+    if (QAbstractItemModel *specialities = speciality->model(); specialities && specialities->rowCount() > 0) {
+        const QModelIndexList dentist = specialities->match(specialities->index(0, 0), Qt::EditRole, QStringLiteral("E430"),
+                                                            1, Qt::MatchFixedString);
+        if (!dentist.isEmpty())
+            speciality->setCurrentIndex(dentist.first().row());
+    }
     SS->setEnabled(true);
     SS->setReadOnly(false);
 }
