@@ -188,8 +188,7 @@ QList<QByteArray> User::profiles() const
 
 bool User::isSpecialist() const
 {
-    const QByteArray code = speciality();
-    return (level() & DoctorLevel) && (code == "E300" || code == "N320");
+    return hasSpecialityGroupA();
 }
 
 QStringList User::managedClinics() const
