@@ -153,7 +153,7 @@ QString authenticationStatusText(int code)
     case 12:
         return QObject::tr("Autentimine ebaõnnestus - teenuse tehniline viga");
     case 13:
-        return QObject::tr("Autentimine ebaõnnestus - sertifikaat tühistatud või petatud");
+        return QObject::tr("Autentimine ebaõnnestus - sertifikaat tühistatud või peatatud");
     case 14:
         return QObject::tr("Autentimine ebaõnnestus - teenusel puudub OCSP ligipääs");
     default:

@@ -113,6 +113,8 @@ void TestEnumTexts::authenticationStatusText_data()
     QTest::newRow("10") << 10
                         << "Autentimine ebaõnnestus - muu sõnumi saatmise viga (telefon ei suuda sõnumit vastu võtta "
                            "või on sõnumikeskus häiritud)";
+    // A revoked or suspended certificate: "peatatud", not "petatud" (deceived).
+    QTest::newRow("13") << 13 << "Autentimine ebaõnnestus - sertifikaat tühistatud või peatatud";
     QTest::newRow("14") << 14 << "Autentimine ebaõnnestus - teenusel puudub OCSP ligipääs";
     QTest::newRow("15") << 15 << "teadmata viga";
 }
