@@ -12,6 +12,7 @@
 #include "data/records/healthfund.h"
 #include "devserver/sickleave.h"
 #include "tests/ehealth/ehealthfixture.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/pdfreader.h"
 
 #include <QCheckBox>
@@ -693,6 +694,51 @@ private slots:
         QCOMPARE(f.saves().size(), saves + 1);
         QCOMPARE(f.texts().value(f.texts().size() - 1),
                  QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti."));
+    }
+
+    // A save the server stored but whose answer was lost: saved again, the certificate is stored
+    // once, in either dialog, also when the form was changed before the second save.
+    void aLostSaveIsStoredOnce_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("newer dialog, same form") << true << QStringLiteral("J06.9");
+        QTest::newRow("newer dialog, changed form") << true << QStringLiteral("J20.9");
+        QTest::newRow("older dialog, same form") << false << QStringLiteral("J06.9");
+        QTest::newRow("older dialog, changed form") << false << QStringLiteral("J20.9");
+    }
+
+    void aLostSaveIsStoredOnce()
+    {
+        QFETCH(bool, newer);
+        QFETCH(QString, second);
+        SickLeaveFixture f;
+        const auto certificates = [&f] {
+            Data::Request request(Data::TVLListType, QString());
+            request.setParameter(QStringLiteral("id"), 1u);
+            return f.link->socket->call(nullptr, request, 5000).data().value<Data::TVLList>();
+        };
+        QScopedPointer<SickLeaveDialog> dialog(newer ? static_cast<SickLeaveDialog *>(new TVLDialogNew(Data::TVL(), f.appoint(), nullptr))
+                                                     : new TVLDialog(Data::TVL(), f.appoint(), nullptr));
+        auto *diagnosis = find<QLineEdit>(*dialog, "diagnosis");
+        auto *save = find<QToolButton>(*dialog, "tvlSave");
+        {
+            DroppedAnswer dropped(*f.link->server, *f.link->socket, Data::TVLType, true);
+            diagnosis->setText(QStringLiteral("J06.9"));
+            save->click();
+            QCOMPARE(dropped.sent(), 1);
+        }
+        QCOMPARE(f.texts().last(), QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti."));
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(certificates().size(), 1);
+
+        diagnosis->setText(second);
+        save->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const Data::TVLList stored = certificates();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().parameter(QStringLiteral("diag")), second);
+        QCOMPARE(dialog->tvl().m_id, stored.first().m_id);
     }
 
     void openerChoosesTheDialog()

@@ -7,6 +7,7 @@
 
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
 #include "data/records/tvl.h"
@@ -168,4 +169,6 @@ protected:
     MispXteeDialog *m_xteeDialog = nullptr;
     Fields m_fields;
     QButtonGroup *m_neglects = nullptr;
+    // The save whose answer did not come, sent again under its first id.
+    SaveAttempts m_saves;
 };
