@@ -29,6 +29,7 @@
 #include <QSqlTableModel>
 #include <QSslCertificate>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -694,6 +695,41 @@ private slots:
         QCOMPARE(f.saves().size(), saves + 1);
         QCOMPARE(f.texts().value(f.texts().size() - 1),
                  QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti."));
+    }
+
+    // A cancellation the server made but whose answer was lost: asked again, the dialog tells the
+    // cancellation and closes, rather than the server's refusal of a second one.
+    void aLostCancellationIsToldWhenAskedAgain()
+    {
+        SickLeaveFixture f;
+        TVLDialogNew first(Data::TVL(), f.appoint(), nullptr);
+        find<QLineEdit>(first, "diagnosis")->setText(QStringLiteral("J06.9"));
+        QVERIFY(first.saveToServer(false));
+        TVLDialogNew stored(first.tvl(), f.appoint(), nullptr);
+        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::TVLType); });
+        const auto cancellations = [&f] {
+            int count = 0;
+            for (const Data::Request &request : f.saves())
+                count += request.action() == Data::DeleteAction ? 1 : 0;
+            return count;
+        };
+        QTimer expire;
+        expire.setInterval(5);
+        QObject::connect(&expire, &QTimer::timeout, [&] {
+            if (cancellations() > 0 && !f.link->socket->expireWaiting(Data::TVLType).isEmpty())
+                expire.stop();
+        });
+        expire.start();
+        find<QToolButton>(stored, "tvlClear")->click();
+        QCOMPARE(stored.result(), int(QDialog::Rejected));
+        QCOMPARE(f.texts().last(), QStringLiteral("Viga töövõimetuslehe tühistamisel!\nPalun proovige uuesti."));
+        QVERIFY(f.stored(first.tvl().m_id).m_deletedDate.isValid());
+
+        find<QToolButton>(stored, "tvlClear")->click();
+        QCOMPARE(cancellations(), 2);
+        QCOMPARE(stored.result(), int(QDialog::Accepted));
+        QCOMPARE(f.texts().last(),
+                 QStringLiteral("Töövõimetuslehe tühistamine õnnestus\n\nTöövõimetusleht tuleb tühistada ka Tervisekassas!"));
     }
 
     // A save the server stored but whose answer was lost: saved again, the certificate is stored

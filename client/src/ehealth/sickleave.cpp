@@ -338,9 +338,13 @@ bool SickLeaveDialog::cancelRequest()
     m_tvl.m_action = 2;
     Socket *link = Socket::instance();
     Data::Response resp;
-    if (link)
-        resp = link->call(this, Data::Request(Data::TVLType, Data::DeleteAction, QVariant::fromValue(m_tvl), QString()),
-                          10000);
+    if (link) {
+        // A cancellation whose answer was lost, asked again, is answered by what the first did.
+        const Data::Request request(Data::TVLType, Data::DeleteAction, QVariant::fromValue(m_tvl), QString());
+        resp = link->call(this, m_cancels.next(request), 10000);
+        if (sickLeaveAnswered(resp))
+            m_cancels.settle();
+    }
     if (resp.status() != Data::StatusSuccess) {
         Notifier::warning(this, tr(SickLeaveSaveTitle), tr("Viga töövõimetuslehe tühistamisel!\nPalun proovige uuesti."));
         return false;

@@ -171,4 +171,5 @@ protected:
     QButtonGroup *m_neglects = nullptr;
     // The save whose answer did not come, sent again under its first id.
     SaveAttempts m_saves;
+    SaveAttempts m_cancels;
 };
