@@ -505,6 +505,35 @@ private slots:
         QCOMPARE(stored.m_endReason, quint8(0));
     }
 
+    // While the Fund's answer to a forwarding is awaited, Esc and the window's close leave the
+    // dialog open: the answer gives the certificate its number and its Fund state.
+    void closingWaitsForTheFundsAnswer()
+    {
+        SickLeaveFixture f;
+        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
+        f.opened << dialog;
+        dialog->show();
+        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::MISPType); });
+        dialog->on_tvlOpen_clicked();
+        QTRY_COMPARE(f.link->server->requests(Data::MISPType).size(), 1);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->close());
+        QVERIFY(dialog->isVisible());
+        f.link->server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 10000);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(dialog->tvl().m_xtee);
+        QVERIFY(f.stored(dialog->tvl().m_id).m_xtee);
+
+        // Without a forwarding under way the window closes as ever.
+        TVLDialogNew idle(Data::TVL(), f.appoint(), nullptr);
+        idle.show();
+        QTest::keyClick(&idle, Qt::Key_Escape);
+        QVERIFY(!idle.isVisible());
+        QCOMPARE(idle.result(), int(QDialog::Rejected));
+    }
+
     void fundWarnings_data()
     {
         QTest::addColumn<QString>("diagnosis");

@@ -413,9 +413,19 @@ QWidget *SickLeaveDialog::boxParent()
 
 void SickLeaveDialog::closeAccepted()
 {
-    emit accepted();
-    setResult(QDialog::Accepted);
-    close();
+    // Accepted as it closes: a close of the shown window would go through reject and end it
+    // rejected.
+    done(QDialog::Accepted);
+}
+
+void SickLeaveDialog::reject()
+{
+    // The Fund's answer to a forwarding is stored with the certificate (its number, its Fund
+    // state): Esc or the window's close does not drop it. The frame ends each query by its time
+    // limit, and hides itself when the PIN is not given.
+    if (m_xteeDialog && !m_xteeDialog->isHidden())
+        return;
+    PersistentDialog::reject();
 }
 
 bool SickLeaveDialog::askWarnings(const QStringList &messages, const QString &question, const QString &title)

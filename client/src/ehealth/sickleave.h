@@ -43,6 +43,9 @@ public:
     // The messages of the entries of a Fund's "vead", those with the code "Z01.002" left out.
     static QStringList warnings(const QDomElement &errors);
 
+    // Not while the Fund's answer to a forwarding is awaited.
+    void reject() override;
+
     // The certificate as it stands (read back by the opener, which reloads its list when its
     // m_action is not 0).
     Data::TVL tvl() const { return m_tvl; }
