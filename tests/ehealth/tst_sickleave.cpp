@@ -643,6 +643,25 @@ private slots:
         QVERIFY(!isOn(view, "tvlFinish") && !isOn(view, "tvlChange") && isOn(view, "tvlNext"));
     }
 
+    // "edasta ja lõpeta TVL" whose save did not happen (here its check) leaves the sheet open: the
+    // doctor who then forwards it open sends an open sheet.
+    void aFinishingNotSavedLeavesTheSheetOpen()
+    {
+        SickLeaveFixture f;
+        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
+        f.opened << dialog;
+        dialog->on_tvlFinish_clicked();
+        QCOMPARE(f.texts().last(), QStringLiteral("Diagnoos on kohustuslik"));
+        QCOMPARE(dialog->tvl().m_endReason, quint8(0));
+        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+        dialog->on_tvlOpen_clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 10000);
+        const QList<Data::TVL> sent = f.submitted();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last().m_endReason, quint8(0));
+        QCOMPARE(f.stored(dialog->tvl().m_id).m_endReason, quint8(0));
+    }
+
     void withoutAnEndDateNothingIsForwarded()
     {
         SickLeaveFixture f;
