@@ -12,6 +12,7 @@
 #include "data/records/healthfund.h"
 #include "devserver/sickleave.h"
 #include "tests/ehealth/ehealthfixture.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/pdfreader.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QSqlTableModel>
 #include <QSslCertificate>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -503,6 +505,35 @@ private slots:
         QCOMPARE(stored.m_endReason, quint8(0));
     }
 
+    // While the Fund's answer to a forwarding is awaited, Esc and the window's close leave the
+    // dialog open: the answer gives the certificate its number and its Fund state.
+    void closingWaitsForTheFundsAnswer()
+    {
+        SickLeaveFixture f;
+        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
+        f.opened << dialog;
+        dialog->show();
+        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::MISPType); });
+        dialog->on_tvlOpen_clicked();
+        QTRY_COMPARE(f.link->server->requests(Data::MISPType).size(), 1);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->close());
+        QVERIFY(dialog->isVisible());
+        f.link->server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 10000);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(dialog->tvl().m_xtee);
+        QVERIFY(f.stored(dialog->tvl().m_id).m_xtee);
+
+        // Without a forwarding under way the window closes as ever.
+        TVLDialogNew idle(Data::TVL(), f.appoint(), nullptr);
+        idle.show();
+        QTest::keyClick(&idle, Qt::Key_Escape);
+        QVERIFY(!idle.isVisible());
+        QCOMPARE(idle.result(), int(QDialog::Rejected));
+    }
+
     void fundWarnings_data()
     {
         QTest::addColumn<QString>("diagnosis");
@@ -612,6 +643,25 @@ private slots:
         QVERIFY(!isOn(view, "tvlFinish") && !isOn(view, "tvlChange") && isOn(view, "tvlNext"));
     }
 
+    // "edasta ja lõpeta TVL" whose save did not happen (here its check) leaves the sheet open: the
+    // doctor who then forwards it open sends an open sheet.
+    void aFinishingNotSavedLeavesTheSheetOpen()
+    {
+        SickLeaveFixture f;
+        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
+        f.opened << dialog;
+        dialog->on_tvlFinish_clicked();
+        QCOMPARE(f.texts().last(), QStringLiteral("Diagnoos on kohustuslik"));
+        QCOMPARE(dialog->tvl().m_endReason, quint8(0));
+        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+        dialog->on_tvlOpen_clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 10000);
+        const QList<Data::TVL> sent = f.submitted();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last().m_endReason, quint8(0));
+        QCOMPARE(f.stored(dialog->tvl().m_id).m_endReason, quint8(0));
+    }
+
     void withoutAnEndDateNothingIsForwarded()
     {
         SickLeaveFixture f;
@@ -693,6 +743,86 @@ private slots:
         QCOMPARE(f.saves().size(), saves + 1);
         QCOMPARE(f.texts().value(f.texts().size() - 1),
                  QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti."));
+    }
+
+    // A cancellation the server made but whose answer was lost: asked again, the dialog tells the
+    // cancellation and closes, rather than the server's refusal of a second one.
+    void aLostCancellationIsToldWhenAskedAgain()
+    {
+        SickLeaveFixture f;
+        TVLDialogNew first(Data::TVL(), f.appoint(), nullptr);
+        find<QLineEdit>(first, "diagnosis")->setText(QStringLiteral("J06.9"));
+        QVERIFY(first.saveToServer(false));
+        TVLDialogNew stored(first.tvl(), f.appoint(), nullptr);
+        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::TVLType); });
+        const auto cancellations = [&f] {
+            int count = 0;
+            for (const Data::Request &request : f.saves())
+                count += request.action() == Data::DeleteAction ? 1 : 0;
+            return count;
+        };
+        QTimer expire;
+        expire.setInterval(5);
+        QObject::connect(&expire, &QTimer::timeout, [&] {
+            if (cancellations() > 0 && !f.link->socket->expireWaiting(Data::TVLType).isEmpty())
+                expire.stop();
+        });
+        expire.start();
+        find<QToolButton>(stored, "tvlClear")->click();
+        QCOMPARE(stored.result(), int(QDialog::Rejected));
+        QCOMPARE(f.texts().last(), QStringLiteral("Viga töövõimetuslehe tühistamisel!\nPalun proovige uuesti."));
+        QVERIFY(f.stored(first.tvl().m_id).m_deletedDate.isValid());
+
+        find<QToolButton>(stored, "tvlClear")->click();
+        QCOMPARE(cancellations(), 2);
+        QCOMPARE(stored.result(), int(QDialog::Accepted));
+        QCOMPARE(f.texts().last(),
+                 QStringLiteral("Töövõimetuslehe tühistamine õnnestus\n\nTöövõimetusleht tuleb tühistada ka Tervisekassas!"));
+    }
+
+    // A save the server stored but whose answer was lost: saved again, the certificate is stored
+    // once, in either dialog, also when the form was changed before the second save.
+    void aLostSaveIsStoredOnce_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("newer dialog, same form") << true << QStringLiteral("J06.9");
+        QTest::newRow("newer dialog, changed form") << true << QStringLiteral("J20.9");
+        QTest::newRow("older dialog, same form") << false << QStringLiteral("J06.9");
+        QTest::newRow("older dialog, changed form") << false << QStringLiteral("J20.9");
+    }
+
+    void aLostSaveIsStoredOnce()
+    {
+        QFETCH(bool, newer);
+        QFETCH(QString, second);
+        SickLeaveFixture f;
+        const auto certificates = [&f] {
+            Data::Request request(Data::TVLListType, QString());
+            request.setParameter(QStringLiteral("id"), 1u);
+            return f.link->socket->call(nullptr, request, 5000).data().value<Data::TVLList>();
+        };
+        QScopedPointer<SickLeaveDialog> dialog(newer ? static_cast<SickLeaveDialog *>(new TVLDialogNew(Data::TVL(), f.appoint(), nullptr))
+                                                     : new TVLDialog(Data::TVL(), f.appoint(), nullptr));
+        auto *diagnosis = find<QLineEdit>(*dialog, "diagnosis");
+        auto *save = find<QToolButton>(*dialog, "tvlSave");
+        {
+            DroppedAnswer dropped(*f.link->server, *f.link->socket, Data::TVLType, true);
+            diagnosis->setText(QStringLiteral("J06.9"));
+            save->click();
+            QCOMPARE(dropped.sent(), 1);
+        }
+        QCOMPARE(f.texts().last(), QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti."));
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(certificates().size(), 1);
+
+        diagnosis->setText(second);
+        save->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const Data::TVLList stored = certificates();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().parameter(QStringLiteral("diag")), second);
+        QCOMPARE(dialog->tvl().m_id, stored.first().m_id);
     }
 
     void openerChoosesTheDialog()

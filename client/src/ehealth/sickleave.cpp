@@ -282,14 +282,44 @@ void SickLeaveDialog::readCommon()
     m_tvl.setParameter(QStringLiteral("diag"), m_fields.diagnosis->text());
 }
 
+namespace {
+
+// The server answered: it stored the save or said why not. Otherwise the outcome is unknown.
+bool sickLeaveAnswered(const Data::Response &resp)
+{
+    return resp.status() == Data::StatusSuccess || !resp.parameter(QStringLiteral("error")).toString().isEmpty();
+}
+
+} // namespace
+
 bool SickLeaveDialog::saveRequest(int timeoutMs)
 {
     Socket *link = Socket::instance();
+    const int wait = sickLeaveWaitHook() ? sickLeaveWaitHook()(timeoutMs) : timeoutMs;
     Data::Response resp;
     if (link) {
-        const Data::Request request(Data::TVLType, m_tvl.m_id != 0 ? Data::ChangeAction : Data::AddAction,
-                                    QVariant::fromValue(m_tvl), QString());
-        resp = link->call(this, request, sickLeaveWaitHook() ? sickLeaveWaitHook()(timeoutMs) : timeoutMs);
+        Data::Request request(Data::TVLType, m_tvl.m_id != 0 ? Data::ChangeAction : Data::AddAction,
+                              QVariant::fromValue(m_tvl), QString());
+        // A save whose answer was lost may have been stored. Saved again as it was, it goes under
+        // its first id and the server answers from its memory; with the form changed, that first
+        // save is learned before, and the change then changes what it stored.
+        if (m_saves.unknown() && !m_saves.isSame(request)) {
+            const Data::Response first = link->call(this, m_saves.first(), wait);
+            if (!sickLeaveAnswered(first)) {
+                Notifier::warning(this, tr(SickLeaveSaveTitle), tr(SickLeaveSaveFailed));
+                return false;
+            }
+            m_saves.settle();
+            const Data::TVL stored = first.data().value<Data::TVL>();
+            if (first.status() == Data::StatusSuccess && m_tvl.m_id == 0 && stored.m_id != 0) {
+                m_tvl.m_id = stored.m_id;
+                m_tvl.m_action = 3;
+                request = Data::Request(Data::TVLType, Data::ChangeAction, QVariant::fromValue(m_tvl), QString());
+            }
+        }
+        resp = link->call(this, m_saves.next(request), wait);
+        if (sickLeaveAnswered(resp))
+            m_saves.settle();
     }
     if (resp.status() != Data::StatusSuccess) {
         Notifier::warning(this, tr(SickLeaveSaveTitle), tr(SickLeaveSaveFailed));
@@ -308,9 +338,13 @@ bool SickLeaveDialog::cancelRequest()
     m_tvl.m_action = 2;
     Socket *link = Socket::instance();
     Data::Response resp;
-    if (link)
-        resp = link->call(this, Data::Request(Data::TVLType, Data::DeleteAction, QVariant::fromValue(m_tvl), QString()),
-                          10000);
+    if (link) {
+        // A cancellation whose answer was lost, asked again, is answered by what the first did.
+        const Data::Request request(Data::TVLType, Data::DeleteAction, QVariant::fromValue(m_tvl), QString());
+        resp = link->call(this, m_cancels.next(request), 10000);
+        if (sickLeaveAnswered(resp))
+            m_cancels.settle();
+    }
     if (resp.status() != Data::StatusSuccess) {
         Notifier::warning(this, tr(SickLeaveSaveTitle), tr("Viga töövõimetuslehe tühistamisel!\nPalun proovige uuesti."));
         return false;
@@ -379,9 +413,19 @@ QWidget *SickLeaveDialog::boxParent()
 
 void SickLeaveDialog::closeAccepted()
 {
-    emit accepted();
-    setResult(QDialog::Accepted);
-    close();
+    // Accepted as it closes: a close of the shown window would go through reject and end it
+    // rejected.
+    done(QDialog::Accepted);
+}
+
+void SickLeaveDialog::reject()
+{
+    // The Fund's answer to a forwarding is stored with the certificate (its number, its Fund
+    // state): Esc or the window's close does not drop it. The frame ends each query by its time
+    // limit, and hides itself when the PIN is not given.
+    if (m_xteeDialog && !m_xteeDialog->isHidden())
+        return;
+    PersistentDialog::reject();
 }
 
 bool SickLeaveDialog::askWarnings(const QStringList &messages, const QString &question, const QString &title)

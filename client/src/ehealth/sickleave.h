@@ -7,6 +7,7 @@
 
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
 #include "data/records/tvl.h"
@@ -41,6 +42,9 @@ public:
     static QString reasonCodes(const QString &kindButton);
     // The messages of the entries of a Fund's "vead", those with the code "Z01.002" left out.
     static QStringList warnings(const QDomElement &errors);
+
+    // Not while the Fund's answer to a forwarding is awaited.
+    void reject() override;
 
     // The certificate as it stands (read back by the opener, which reloads its list when its
     // m_action is not 0).
@@ -168,4 +172,7 @@ protected:
     MispXteeDialog *m_xteeDialog = nullptr;
     Fields m_fields;
     QButtonGroup *m_neglects = nullptr;
+    // The save whose answer did not come, sent again under its first id.
+    SaveAttempts m_saves;
+    SaveAttempts m_cancels;
 };

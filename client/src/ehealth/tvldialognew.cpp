@@ -168,7 +168,13 @@ void TVLDialogNew::startForwarding(MispXteeDialog::Query query)
 
 void TVLDialogNew::on_tvlOpen_clicked()
 {
-    if (!saveToServer(false) || m_tvl.m_xtee || m_tvl.m_id == 0)
+    if (saveToServer(false))
+        forwardSaved();
+}
+
+void TVLDialogNew::forwardSaved()
+{
+    if (m_tvl.m_xtee || m_tvl.m_id == 0)
         return;
     // Without an end date there is nothing the Fund would take.
     if (isEmptyDate(m_tvl.m_treatmentTo1))
@@ -179,8 +185,15 @@ void TVLDialogNew::on_tvlOpen_clicked()
 void TVLDialogNew::on_tvlFinish_clicked()
 {
     if (m_tvl.m_number.isEmpty()) {
+        // Finished as the save stores it; a save that did not happen leaves the sheet as it was, so
+        // that a later "edasta avatud TVL" sends it open.
+        const quint8 before = m_tvl.m_endReason;
         m_tvl.m_endReason = 6;
-        on_tvlOpen_clicked();
+        if (!saveToServer(false)) {
+            m_tvl.m_endReason = before;
+            return;
+        }
+        forwardSaved();
         return;
     }
     if (!saveToServer(false))

@@ -34,6 +34,8 @@ public slots:
 private:
     void focusFirst();
     void startForwarding(MispXteeDialog::Query query);
+    // The Fund's check, then the submission, of the certificate just saved.
+    void forwardSaved();
     void finish(bool ok, const Data::Response &resp);
 
     Ui::TVLDialogNew *ui;
