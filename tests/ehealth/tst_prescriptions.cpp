@@ -16,6 +16,7 @@
 #include "data/records/healthfund.h"
 #include "devserver/prescriptions.h"
 #include "tests/ehealth/ehealthfixture.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/pdfreader.h"
 #include "tests/support/widgetfield.h"
 
@@ -23,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QSslCertificate>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -870,6 +873,57 @@ private slots:
         QVERIFY(dialog->recipe().m_doctorAgree);
         QCOMPARE(f.saves().size(), 3); // 8, 6 again, 6 with the number
         QCOMPARE(f.saves()[1].action(), 6);
+    }
+
+    // A paper prescription the server stored but whose answer was lost: saved again, it is stored
+    // once, also when the dosage was changed before the second save.
+    void aLostSaveIsStoredOnce_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("same form") << QStringLiteral("1 tablett 3 korda päevas");
+        QTest::newRow("changed form") << QStringLiteral("1 tablett 2 korda päevas");
+    }
+
+    void aLostSaveIsStoredOnce()
+    {
+        QFETCH(QString, second);
+        EditorFixture f;
+        const auto stored = [&f] {
+            QStringList dosages;
+            f.link->server->run([&](DevServer &, Store &store) {
+                QSqlQuery query(store.database());
+                query.exec(QStringLiteral("SELECT record FROM prescriptions"));
+                while (query.next()) {
+                    Data::Recipe recipe;
+                    recipe.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+                    dosages << recipe.m_dosage;
+                }
+            });
+            return dosages;
+        };
+        const QStringList before = stored();
+        QWidget window;
+        auto *dialog = new RecipeDialog(f.appoint(), Data::Recipe(), &window);
+        fillProduct(*dialog, DemoDrugs::Ibuprofen);
+        field<QRadioButton>(*dialog, "typePaper")->setChecked(true);
+        auto *dosage = dialog->findChild<QTextEdit *>(QStringLiteral("textDosage"));
+        QVERIFY(dosage);
+        dosage->setPlainText(QStringLiteral("1 tablett 3 korda päevas"));
+        {
+            DroppedAnswer dropped(*f.link->server, *f.link->socket, Data::RecipeType, true);
+            dialog->on_recipeSave_clicked();
+            QCOMPARE(dropped.sent(), 1);
+        }
+        QVERIFY(f.texts().last().startsWith(QStringLiteral("Viga retsepti salvestamisel serverisse!")));
+        QCOMPARE(dialog->result(), 0);
+        QCOMPARE(stored().size(), before.size() + 1);
+
+        dosage->setPlainText(second);
+        dialog->on_recipeSave_clicked();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const QStringList after = stored();
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after.last(), second);
     }
 
     void fundRefusalsMarkNothing_data()

@@ -709,13 +709,42 @@ QString RecipeDialog::saveFailedText() const
     return m_refusal.isEmpty() ? tr(SaveFailed) : tr(SaveFailed) + QStringLiteral("\n\n") + m_refusal;
 }
 
+namespace {
+
+// The server answered: it stored the save or said why not. Otherwise the outcome is unknown.
+bool recipeAnswered(const Data::Response &resp)
+{
+    return resp.status() == Data::StatusSuccess || !resp.parameter(QStringLiteral("error")).toString().isEmpty();
+}
+
+} // namespace
+
 bool RecipeDialog::store(int action, Data::Recipe *stored)
 {
     Socket *link = Socket::instance();
     if (!link)
         return false;
     Data::Request request(Data::RecipeType, action, QVariant::fromValue(m_recipe), QString());
-    const Data::Response resp = link->call(this, request, 10000);
+    // A save whose answer was lost may have been stored. Saved again as it was, it goes under its
+    // first id and the server answers from its memory; with the form changed, that first save is
+    // learned before, and the change then changes what it stored: never a second prescription.
+    if (m_saves.unknown() && !m_saves.isSame(request)) {
+        const Data::Response first = link->call(this, m_saves.first(), 10000);
+        if (!recipeAnswered(first)) {
+            m_refusal.clear();
+            return false;
+        }
+        m_saves.settle();
+        const Data::Recipe was = first.data().value<Data::Recipe>();
+        if (first.status() == Data::StatusSuccess && m_recipe.m_recipeId == 0 && was.m_recipeId != 0) {
+            m_recipe.m_recipeId = was.m_recipeId;
+            m_recipe.m_action = 4;
+            request = Data::Request(Data::RecipeType, Data::ChangeAction, QVariant::fromValue(m_recipe), QString());
+        }
+    }
+    const Data::Response resp = link->call(this, m_saves.next(request), 10000);
+    if (recipeAnswered(resp))
+        m_saves.settle();
     m_refusal = resp.status() == Data::StatusSuccess ? QString() : resp.parameter(QStringLiteral("error")).toString();
     if (resp.status() != Data::StatusSuccess)
         return false;

@@ -7,6 +7,7 @@
 
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/drug.h"
 #include "data/records/patient.h"
@@ -108,6 +109,7 @@ private:
     int m_repeatCount = 1;
     bool m_printRequested = false;
     QString m_refusal; // the reason of the last refused save, as the server gave it
+    SaveAttempts m_saves; // a save whose answer was lost, until its outcome is known
     bool m_fundCancelled = false;
     QString m_cancelExplanation;
     MispXteeDialog *m_xteeDialog = nullptr;
