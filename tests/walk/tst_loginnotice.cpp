@@ -98,15 +98,15 @@ private slots:
                      QStringLiteral("the login window says \"%1\"").arg(m_walk.value(loginWindowField("userInfo"))));
         QVERIFY(m_walk.waitForClickable(loginWindowField("login")).value(QLatin1String("found")).toBool());
         m_walk.screenshot(QStringLiteral("login-refusal"));
-        // The fields as a user leaves them for the right password.
-        QVERIFY(emptied(loginWindowField("userUserNameInput")));
-        QVERIFY(emptied(loginWindowField("userPasswordInput")));
     }
 
     // A colleague at another workstation sends the doctor a notice; the main window shows it in
     // its corner.
     void aColleaguesNoticeShowsInTheWindow()
     {
+        // The refused name and password emptied, as a user does before the right ones.
+        QVERIFY(emptied(loginWindowField("userUserNameInput")));
+        QVERIFY(emptied(loginWindowField("userPasswordInput")));
         QVERIFY(m_walk.logIn(QStringLiteral("mari")));
         m_colleague = std::make_unique<RawPeer>(m_walk.serverPort());
         QVERIFY(m_colleague->ready());
