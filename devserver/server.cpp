@@ -1425,7 +1425,8 @@ void DevServer::finishLogin(ServerSession *session, const Data::Request &request
     if (store() && !Data::Rights::mayLogInFrom(storedIpRules(*store()), user.ssid(), method, address)) {
         qInfo().noquote() << QStringLiteral("login of user %1 refused from %2 by the IP rules").arg(user.id()).arg(address);
         response.setStatus(Data::StatusFailed);
-        response.setParameter(QStringLiteral("cause"), QStringLiteral("Sellelt IP aadressilt sisselogimine ei ole lubatud"));
+        // The cause the client names in its own words ("Lubamatu IP-aadress", with its warning box).
+        response.setParameter(QStringLiteral("cause"), QStringLiteral("ipNotAllowed"));
         answer(session, response);
         return;
     }

@@ -803,7 +803,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return !authorized.isEmpty() || !denied.isEmpty(); }));
         QCOMPARE(!authorized.isEmpty() && authorized.first().first().toBool(), signedIn);
         if (!signedIn)
-            QCOMPARE(denied.first().first().toString(), QStringLiteral("Sellelt IP aadressilt sisselogimine ei ole lubatud"));
+            QCOMPARE(denied.first().first().toString(), QStringLiteral("ipNotAllowed"));
         bool credited = false;
         w.link.server->run([&](DevServer &server, Store &) {
             for (ServerSession *session : server.sessions())
