@@ -17,6 +17,8 @@
 #include "client/src/ordering/citosigndialog.h"
 #include "client/src/ordering/materialformdialog.h"
 #include "client/src/ordering/materialsdialog.h"
+#include "client/src/ordering/citopickordersmodel.h"
+#include "client/src/ordering/materialsorderorderstabwidget.h"
 #include "client/src/ordering/materialsorderwidget.h"
 #include "client/src/ordering/materialswidget.h"
 #include "data/records/healthfund.h"
@@ -241,6 +243,26 @@ private slots:
         // Nothing of the clinic left behind reaches the page any more.
         emit ordering.statusChanged(CitoContext::UpstreamError);
         QVERIFY(!unavailable->isVisible());
+    }
+
+    void orderingPageShowsTheServersDayOfUnsignedOrders()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        orderingClinics(f);
+        scriptClient(f, true);
+        f.link.host.serverTime = QDateTime(QDate(2024, 3, 31), QTime(23, 50));
+        CitoContext context(2);
+        MaterialsOrderWidget page;
+        page.setContext(&context);
+        QTabWidget *tabs = tabsOf(&page);
+        auto *orders = page.findChild<MaterialsOrderOrdersTabWidget *>();
+        QVERIFY(orders);
+        orders->showDay(QDate(2024, 1, 15));
+        emit context.basketManager()->unsignedDocuments({QStringLiteral("1"), QStringLiteral("2")});
+        QCOMPARE(tabs->currentWidget(), orders);
+        QCOMPARE(orders->model()->from(), QDate(2024, 3, 31));
+        QCOMPARE(orders->model()->to(), QDate(2024, 3, 31));
     }
 
     void orderingPageReusesAndClosesDetailTabs()

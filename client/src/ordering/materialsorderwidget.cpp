@@ -235,7 +235,8 @@ void MaterialsOrderWidget::handleUnsignedDocuments(const QStringList &documentId
     if (!m_orders)
         return;
     ui->tabWidget->setCurrentWidget(m_orders);
-    m_orders->showDay(QDate::currentDate());
+    // The orders of the program's day, the server's, whatever the workstation's clock says.
+    m_orders->showDay(Socket::dateTime().date());
 }
 
 void MaterialsOrderWidget::openOrderDetails(const QString &documentId)
