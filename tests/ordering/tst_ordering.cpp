@@ -1249,6 +1249,17 @@ private slots:
         QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, 1));
         QCOMPARE(f.requests(Data::CitoPickOrderHeaderListType).first().parameter(QStringLiteral("from")), QVariant(QDate(2024, 3, 31)));
         QTRY_COMPARE(tab->model()->index(0, 0).data().toString(), QStringLiteral("m1"));
+        // The filter button carries its magnifier; of the columns only the badges follow their contents.
+        auto *filter = tab->findChild<QPushButton *>(QStringLiteral("filterButton"));
+        QVERIFY(!filter->icon().isNull());
+        QVERIFY(!filter->icon().pixmap(16, 16).isNull());
+        const QHeaderView *header = tab->findChild<QTableView *>(QStringLiteral("orders"))->horizontalHeader();
+        for (int column = 1; column < 8; ++column) {
+            if (column != 6)
+                QCOMPARE(header->sectionSize(column), header->defaultSectionSize());
+        }
+        QCOMPARE(header->sectionResizeMode(6), QHeaderView::Stretch);
+        QCOMPARE(header->sectionResizeMode(8), QHeaderView::ResizeToContents);
 
         QMetaObject::invokeMethod(tab, "on_dateLastMonth_linkActivated");
         QCOMPARE(from->date(), QDate(2024, 2, 1));
