@@ -4,6 +4,7 @@
 
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/messaging/broadcastmessagedialog.h"
 #include "client/src/messaging/notification.h"
 #include "client/src/messaging/notificationlist.h"
@@ -690,6 +691,27 @@ private slots:
             broadcast.grab().save(folder + QStringLiteral("/broadcast.png"));
         }
         Socket::makeInstance(&m_fixture->socket);
+    }
+
+    // Without the link a notice is not closed away as sent: the composer stays with its text.
+    void noticeUnsentStaysOpen()
+    {
+        startServer();
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", Data::User::DoctorLevel), QStringLiteral("mari"));
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(mari.socket->linkState() != Socket::Connected);
+        auto *compose = new NotificationWidget(nullptr, 0);
+        QPointer<NotificationWidget> guard(compose);
+        compose->setLink(mari.socket.get());
+        compose->form()->message->setPlainText(QStringLiteral("Palun helista tagasi"));
+        compose->verify();
+        QTRY_COMPARE(m_questions.size(), 1);
+        QCOMPARE(m_questions.last(), QStringLiteral("No connection|") + LinkTexts::linkDown());
+        QCoreApplication::processEvents();
+        QVERIFY(guard);
+        QCOMPARE(compose->result(), int(QDialog::Rejected));
+        QCOMPARE(compose->form()->message->toPlainText(), QStringLiteral("Palun helista tagasi"));
+        delete compose;
     }
 
     void broadcastForm_data()
