@@ -5,6 +5,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/messaging/communicationwindow.h"
 #include "client/src/messaging/messagelists.h"
 #include "client/src/messaging/massmessagewidget.h"
@@ -555,6 +556,29 @@ private slots:
         QTRY_COMPARE(changed.size(), 3);
         QTRY_VERIFY(!names().contains(QStringLiteral("Kontroll")));
         QCOMPARE(m_link->server->pushedRecords(Data::MessageTemplateType).last().data().value<Data::MessageTemplate>().action(), 2);
+    }
+
+    // Without the link a template is neither pushed nor left as saved: the form keeps it.
+    void templateUnsentKeepsTheForm()
+    {
+        startServer(Data::User::ReceptionLevel);
+        RecordingNotifier boxes;
+        TemplatesWidget page;
+        page.setLink(m_station->socket.get());
+        page.ensureLoaded();
+        Ui::TemplatesWidget *ui = page.form();
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
+        ui->buttonAdd->click();
+        ui->name->setText(QStringLiteral("Kontroll-visiit"));
+        page.languageTab(0)->textEdit()->setPlainText(QStringLiteral("Tere {pfirst}!"));
+        ui->buttonSave->click();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, LinkTexts::linkDown());
+        QVERIFY(ui->name->isEnabled());
+        QCOMPARE(ui->name->text(), QStringLiteral("Kontroll-visiit"));
+        QCOMPARE(page.languageTab(0)->textEdit()->toPlainText(), QStringLiteral("Tere {pfirst}!"));
+        QVERIFY(m_link->server->pushedRecords(Data::MessageTemplateType).isEmpty());
     }
 
     void templatesOnlyFromTheirUsers()
