@@ -415,6 +415,16 @@ private slots:
                 && received.last().value<Data::MessageList>().size() == 1
                 && received.last().value<Data::MessageList>().first().id() == 0;
         }));
+
+        // Without the link a thread is not removed: the server would list it again.
+        list.notification(QVariant::fromValue(Data::MessageList{noticeThread(4, 2, {entry(3, QStringLiteral("d"), NoticesNow)})}));
+        QCOMPARE(list.model()->rowCount(), 1);
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(mari.socket->linkState() != Socket::Connected);
+        list.form()->list->selectionModel()->select(list.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list.on_remove_clicked();
+        QCOMPARE(m_questions.last(), QStringLiteral("No connection|") + LinkTexts::linkDown());
+        QCOMPARE(rowIds(*list.model()), QList<int>{4});
     }
 
     void receiverTree()
