@@ -307,6 +307,34 @@ private slots:
         QVERIFY(page.overlay()->isHidden());
     }
 
+    // Without the link a waiting SMS is not called back: the user is told, nothing is asked again.
+    void cancelWithoutTheLink()
+    {
+        startServer();
+        m_link->server->run([](DevServer &, Store &store) {
+            logMessage(store, 8, 0, QStringLiteral("+37255555555"), 99, 2, Now.addSecs(-10), 41);
+        });
+        RecordingNotifier boxes;
+        SMSListWidget page;
+        page.setLink(m_station->socket.get());
+        page.ensureLoaded();
+        page.form()->filterButton->click();
+        QTRY_COMPARE(tabTitles(page).at(1), QStringLiteral("SMS - ootel (1)"));
+        page.form()->tabs->setCurrentIndex(1);
+        SMSManagerView *waiting = page.list(1);
+        waiting->setCurrentIndex(waiting->model()->index(0, 0));
+        const int lists = m_link->server->requests(Data::SMSListType).size();
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
+        page.cancelCurrentSMS();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, LinkTexts::linkDown());
+        QCOMPARE(tabTitles(page).at(1), QStringLiteral("SMS - ootel (1)"));
+        QVERIFY(page.overlay()->isHidden());
+        QCOMPARE(m_link->server->requests(Data::SMSListType).size(), lists);
+        QVERIFY(m_link->server->requests(Data::SMSSendType).isEmpty());
+    }
+
     void massMessageOutsideThePeriod()
     {
         SMSListWidget page;
