@@ -852,6 +852,31 @@ private slots:
         QVERIFY(zeroFirst);
     }
 
+    // A count or preview that does not come is no group of nobody: the user reads that it failed.
+    void massMessageCountWithoutTheLink()
+    {
+        startServer(Data::User::ReceptionLevel);
+        massMessageClinics();
+        RecordingNotifier boxes;
+        MassMessageWidget page;
+        page.setLink(m_station->socket.get());
+        Ui::MassMessage *ui = page.form();
+        int previews = 0;
+        MassMessageWidget::setPreviewRun([&](MassMessagePreviewDialog *) { ++previews; return 0; });
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
+        ui->patientCountButton->click();
+        QTRY_COMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Andmete laadimine ebaõnnestus"));
+        QVERIFY(ui->patientCountLabel->isHidden());
+        QVERIFY(page.overlay()->isHidden());
+        ui->previewButton->setEnabled(true);
+        ui->previewButton->click();
+        QTRY_COMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(previews, 0);
+        MassMessageWidget::setPreviewRun(nullptr);
+    }
+
     void massMessagePreview()
     {
         MassMessagePreviewDialog dialog;
