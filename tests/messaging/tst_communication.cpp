@@ -705,6 +705,20 @@ private slots:
         QCOMPARE(m_station->host.value("SMSSettings/smsCheckDiff0Template", 0, QVariant()).toInt(),
                  ui->smsCheckDiffTemplate0->model()->index(1, 0).data().toInt());
         QCOMPARE(m_station->host.value("SMSSettings/reminderClinics", 0, QVariant()).toString(), QString());
+
+        // Without the link nothing is stored and the change stays to be saved.
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
+        ui->sendTime->setTime(QTime(9, 30));
+        QVERIFY(ui->buttonSave->isEnabled());
+        const int before = m_station->host.writes;
+        const int shown = boxes.boxes.size();
+        ui->buttonSave->click();
+        QCOMPARE(boxes.boxes.size(), shown + 1);
+        QCOMPARE(boxes.boxes.last().text, LinkTexts::linkDown());
+        QCOMPARE(m_station->host.writes, before);
+        QVERIFY(ui->buttonSave->isEnabled());
+        QCOMPARE(m_station->host.value("SMSSettings/msgSendTime", 0, QVariant()).toString(), QStringLiteral("10:00"));
     }
 
     void massMessageTags()
