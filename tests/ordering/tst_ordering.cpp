@@ -2648,6 +2648,19 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         model.fetchMore(QModelIndex());
         QVERIFY(f.waitForRequests(Data::CitoProductGroupListType, 2));
+
+        QTRY_VERIFY(model.isLoaded());
+        // A failed answer leaves the tree to be asked for again at once, not empty for good.
+        f.script(Data::CitoProductGroupListType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        context.reset();
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoProductGroupListType, 3));
+        QTRY_VERIFY(model.canFetchMore(QModelIndex()));
+        QVERIFY(!model.isLoaded());
+        f.scriptRecord(Data::CitoProductGroupListType, ProductGroupList{group(QStringLiteral("DE"), QStringLiteral("Dentaal"))});
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(model.rowCount(), 1);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
     }
 
     void catalogueTabReloadsFromPageOneOnEveryFilter()
