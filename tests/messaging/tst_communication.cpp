@@ -5,6 +5,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/messaging/communicationwindow.h"
 #include "client/src/messaging/messagelists.h"
 #include "client/src/messaging/massmessagewidget.h"
@@ -306,6 +307,34 @@ private slots:
         QVERIFY(page.overlay()->isHidden());
     }
 
+    // Without the link a waiting SMS is not called back: the user is told, nothing is asked again.
+    void cancelWithoutTheLink()
+    {
+        startServer();
+        m_link->server->run([](DevServer &, Store &store) {
+            logMessage(store, 8, 0, QStringLiteral("+37255555555"), 99, 2, Now.addSecs(-10), 41);
+        });
+        RecordingNotifier boxes;
+        SMSListWidget page;
+        page.setLink(m_station->socket.get());
+        page.ensureLoaded();
+        page.form()->filterButton->click();
+        QTRY_COMPARE(tabTitles(page).at(1), QStringLiteral("SMS - ootel (1)"));
+        page.form()->tabs->setCurrentIndex(1);
+        SMSManagerView *waiting = page.list(1);
+        waiting->setCurrentIndex(waiting->model()->index(0, 0));
+        const int lists = m_link->server->requests(Data::SMSListType).size();
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
+        page.cancelCurrentSMS();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, LinkTexts::linkDown());
+        QCOMPARE(tabTitles(page).at(1), QStringLiteral("SMS - ootel (1)"));
+        QVERIFY(page.overlay()->isHidden());
+        QCOMPARE(m_link->server->requests(Data::SMSListType).size(), lists);
+        QVERIFY(m_link->server->requests(Data::SMSSendType).isEmpty());
+    }
+
     void massMessageOutsideThePeriod()
     {
         SMSListWidget page;
@@ -557,6 +586,29 @@ private slots:
         QCOMPARE(m_link->server->pushedRecords(Data::MessageTemplateType).last().data().value<Data::MessageTemplate>().action(), 2);
     }
 
+    // Without the link a template is neither pushed nor left as saved: the form keeps it.
+    void templateUnsentKeepsTheForm()
+    {
+        startServer(Data::User::ReceptionLevel);
+        RecordingNotifier boxes;
+        TemplatesWidget page;
+        page.setLink(m_station->socket.get());
+        page.ensureLoaded();
+        Ui::TemplatesWidget *ui = page.form();
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
+        ui->buttonAdd->click();
+        ui->name->setText(QStringLiteral("Kontroll-visiit"));
+        page.languageTab(0)->textEdit()->setPlainText(QStringLiteral("Tere {pfirst}!"));
+        ui->buttonSave->click();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, LinkTexts::linkDown());
+        QVERIFY(ui->name->isEnabled());
+        QCOMPARE(ui->name->text(), QStringLiteral("Kontroll-visiit"));
+        QCOMPARE(page.languageTab(0)->textEdit()->toPlainText(), QStringLiteral("Tere {pfirst}!"));
+        QVERIFY(m_link->server->pushedRecords(Data::MessageTemplateType).isEmpty());
+    }
+
     void templatesOnlyFromTheirUsers()
     {
         // A doctor's push changes nothing on the stand-in.
@@ -653,6 +705,20 @@ private slots:
         QCOMPARE(m_station->host.value("SMSSettings/smsCheckDiff0Template", 0, QVariant()).toInt(),
                  ui->smsCheckDiffTemplate0->model()->index(1, 0).data().toInt());
         QCOMPARE(m_station->host.value("SMSSettings/reminderClinics", 0, QVariant()).toString(), QString());
+
+        // Without the link nothing is stored and the change stays to be saved.
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
+        ui->sendTime->setTime(QTime(9, 30));
+        QVERIFY(ui->buttonSave->isEnabled());
+        const int before = m_station->host.writes;
+        const int shown = boxes.boxes.size();
+        ui->buttonSave->click();
+        QCOMPARE(boxes.boxes.size(), shown + 1);
+        QCOMPARE(boxes.boxes.last().text, LinkTexts::linkDown());
+        QCOMPARE(m_station->host.writes, before);
+        QVERIFY(ui->buttonSave->isEnabled());
+        QCOMPARE(m_station->host.value("SMSSettings/msgSendTime", 0, QVariant()).toString(), QStringLiteral("10:00"));
     }
 
     void massMessageTags()
@@ -798,6 +864,31 @@ private slots:
             zeroFirst = m_link->server->requests(Data::MassMessagePreviewType).last().hash().startsWith('\0');
         }
         QVERIFY(zeroFirst);
+    }
+
+    // A count or preview that does not come is no group of nobody: the user reads that it failed.
+    void massMessageCountWithoutTheLink()
+    {
+        startServer(Data::User::ReceptionLevel);
+        massMessageClinics();
+        RecordingNotifier boxes;
+        MassMessageWidget page;
+        page.setLink(m_station->socket.get());
+        Ui::MassMessage *ui = page.form();
+        int previews = 0;
+        MassMessageWidget::setPreviewRun([&](MassMessagePreviewDialog *) { ++previews; return 0; });
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
+        ui->patientCountButton->click();
+        QTRY_COMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Andmete laadimine ebaõnnestus"));
+        QVERIFY(ui->patientCountLabel->isHidden());
+        QVERIFY(page.overlay()->isHidden());
+        ui->previewButton->setEnabled(true);
+        ui->previewButton->click();
+        QTRY_COMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(previews, 0);
+        MassMessageWidget::setPreviewRun(nullptr);
     }
 
     void massMessagePreview()

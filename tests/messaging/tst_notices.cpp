@@ -4,6 +4,7 @@
 
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/messaging/broadcastmessagedialog.h"
 #include "client/src/messaging/notification.h"
 #include "client/src/messaging/notificationlist.h"
@@ -414,6 +415,16 @@ private slots:
                 && received.last().value<Data::MessageList>().size() == 1
                 && received.last().value<Data::MessageList>().first().id() == 0;
         }));
+
+        // Without the link a thread is not removed: the server would list it again.
+        list.notification(QVariant::fromValue(Data::MessageList{noticeThread(4, 2, {entry(3, QStringLiteral("d"), NoticesNow)})}));
+        QCOMPARE(list.model()->rowCount(), 1);
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(mari.socket->linkState() != Socket::Connected);
+        list.form()->list->selectionModel()->select(list.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list.on_remove_clicked();
+        QCOMPARE(m_questions.last(), QStringLiteral("No connection|") + LinkTexts::linkDown());
+        QCOMPARE(rowIds(*list.model()), QList<int>{4});
     }
 
     void receiverTree()
@@ -690,6 +701,27 @@ private slots:
             broadcast.grab().save(folder + QStringLiteral("/broadcast.png"));
         }
         Socket::makeInstance(&m_fixture->socket);
+    }
+
+    // Without the link a notice is not closed away as sent: the composer stays with its text.
+    void noticeUnsentStaysOpen()
+    {
+        startServer();
+        NoticeStation mari(*m_link, staff(2, "Mari", "Maasikas", Data::User::DoctorLevel), QStringLiteral("mari"));
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(mari.socket->linkState() != Socket::Connected);
+        auto *compose = new NotificationWidget(nullptr, 0);
+        QPointer<NotificationWidget> guard(compose);
+        compose->setLink(mari.socket.get());
+        compose->form()->message->setPlainText(QStringLiteral("Palun helista tagasi"));
+        compose->verify();
+        QTRY_COMPARE(m_questions.size(), 1);
+        QCOMPARE(m_questions.last(), QStringLiteral("No connection|") + LinkTexts::linkDown());
+        QCoreApplication::processEvents();
+        QVERIFY(guard);
+        QCOMPARE(compose->result(), int(QDialog::Rejected));
+        QCOMPARE(compose->form()->message->toPlainText(), QStringLiteral("Palun helista tagasi"));
+        delete compose;
     }
 
     void broadcastForm_data()

@@ -2,6 +2,7 @@
 // and read back from it.
 
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/messaging/messagelists.h"
 #include "client/src/messaging/reminderswidget.h"
 #include "devserver/notices.h"
@@ -175,13 +176,23 @@ private slots:
         QTRY_COMPARE(texts(*widget.model()), QStringList{QStringLiteral("Helistada laborisse")});
         QVERIFY(boxes.boxes.isEmpty());
 
-        // No answer to the reload: the list stays as it was and the user is told.
+        // No link: the change does not go out, the list stays as it was and the user is told.
         m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
         QTRY_VERIFY(m_station->socket->linkState() != Socket::Connected);
         widget.setReminderCompleted(widget.model()->reminder(0), true);
         QTRY_COMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Andmete laadimine ebaõnnestus"));
+        QCOMPARE(boxes.boxes.first().text, LinkTexts::linkDown());
         QCOMPARE(texts(*widget.model()), QStringList{QStringLiteral("Helistada laborisse")});
+
+        // What was typed in the editor stays there for another try.
+        ui->btn_openEditor->click();
+        ui->textEdit->setPlainText(QStringLiteral("Tellida kipsi"));
+        ui->btn_save->click();
+        QTRY_COMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.last().text, LinkTexts::linkDown());
+        QCOMPARE(widget.currentWidget(), ui->page_edit);
+        QCOMPARE(ui->textEdit->toPlainText(), QStringLiteral("Tellida kipsi"));
+        QCOMPARE(m_link->server->pushedRecords(Data::ReminderListType).size(), 4);
     }
 
     // A reminder of nothing is not kept: the user reads why, the editor keeps what was typed and

@@ -17,6 +17,8 @@
 #include "client/src/ordering/citosigndialog.h"
 #include "client/src/ordering/materialformdialog.h"
 #include "client/src/ordering/materialsdialog.h"
+#include "client/src/ordering/citopickordersmodel.h"
+#include "client/src/ordering/materialsorderorderstabwidget.h"
 #include "client/src/ordering/materialsorderwidget.h"
 #include "client/src/ordering/materialswidget.h"
 #include "data/records/healthfund.h"
@@ -244,6 +246,26 @@ private slots:
         QVERIFY(!unavailable->isVisible());
     }
 
+    void orderingPageShowsTheServersDayOfUnsignedOrders()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        orderingClinics(f);
+        scriptClient(f, true);
+        f.link.host.serverTime = QDateTime(QDate(2024, 3, 31), QTime(23, 50));
+        CitoContext context(2);
+        MaterialsOrderWidget page;
+        page.setContext(&context);
+        QTabWidget *tabs = tabsOf(&page);
+        auto *orders = page.findChild<MaterialsOrderOrdersTabWidget *>();
+        QVERIFY(orders);
+        orders->showDay(QDate(2024, 1, 15));
+        emit context.basketManager()->unsignedDocuments({QStringLiteral("1"), QStringLiteral("2")});
+        QCOMPARE(tabs->currentWidget(), orders);
+        QCOMPARE(orders->model()->from(), QDate(2024, 3, 31));
+        QCOMPARE(orders->model()->to(), QDate(2024, 3, 31));
+    }
+
     void orderingPageReusesAndClosesDetailTabs()
     {
         OrderingFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
@@ -273,26 +295,6 @@ private slots:
         page.on_tabWidget_tabCloseRequested(5);
         QCOMPARE(tabs->count(), 5);
         QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Tellimused"));
-    }
-
-    void orderingPageShowsTheServersDayOfSeveralUnsignedOrders()
-    {
-        OrderingFixture f;
-        QVERIFY(f.signedIn());
-        orderingClinics(f);
-        scriptClient(f, true);
-        // A day no workstation clock has now: the orders of the server's day are the ones shown.
-        const QDate serverDay(2031, 3, 14);
-        f.link.host.serverTime = QDateTime(serverDay, QTime(0, 20));
-        CitoContext context(2);
-        MaterialsOrderWidget page;
-        page.setContext(&context);
-        QTabWidget *tabs = tabsOf(&page);
-        page.handleUnsignedDocuments({QStringLiteral("D-1"), QStringLiteral("D-2")});
-        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Tellimused"));
-        QWidget *orders = tabs->currentWidget();
-        QCOMPARE(orders->findChild<QDateEdit *>(QStringLiteral("dateFrom"))->date(), serverDay);
-        QCOMPARE(orders->findChild<QDateEdit *>(QStringLiteral("dateTo"))->date(), serverDay);
     }
 
     void orderingPagePingsWhileShownAndNamesTheOthers()

@@ -811,6 +811,49 @@ private slots:
 
     // ---- basket items ----
 
+    // Amounts with VAT are rounded on the decimals the supplier sent, half a cent away from zero.
+    void amountsWithVat_data()
+    {
+        QTest::addColumn<float>("price");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<int>("vat");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("half a cent up") << 10.25f << 1 << 22 << "12.51";
+        QTest::newRow("whole") << 10.0f << 3 << 20 << "36.00";
+        QTest::newRow("tenths") << 0.1f << 3 << 0 << "0.30";
+        QTest::newRow("a float below its decimal") << 2.675f << 1 << 0 << "2.68";
+        QTest::newRow("nothing") << 0.0f << 4 << 22 << "0.00";
+    }
+    void amountsWithVat()
+    {
+        QFETCH(float, price);
+        QFETCH(int, quantity);
+        QFETCH(int, vat);
+        QFETCH(QString, shown);
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), quantity, price, vat)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        Product product;
+        product.setId(11);
+        product.setPrice(price * float(quantity));
+        product.setVatPercent(vat);
+        ProductList page{product};
+        page.setTotal(1);
+        f.scriptRecord(Data::CitoProductListType, page);
+        CitoBasketItemsModel *basket = context.basketItemsModel();
+        basket->reload();
+        QTRY_VERIFY(basket->isLoaded());
+        QCOMPARE(basket->index(0, CitoBasketItemsModel::SumColumn).data().toString(), shown);
+        if (quantity == 1) {
+            CitoProductsModel products(&context);
+            products.fetchMore(QModelIndex());
+            QTRY_VERIFY(products.index(0, 0).data(Qt::UserRole).isValid());
+            QCOMPARE(products.index(0, CitoProductsModel::PriceColumn).data().toString(), shown);
+        }
+    }
+
     void basketItemsMirrorTheSupplierBasket()
     {
         OrderingFixture f;
@@ -1249,6 +1292,17 @@ private slots:
         QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, 1));
         QCOMPARE(f.requests(Data::CitoPickOrderHeaderListType).first().parameter(QStringLiteral("from")), QVariant(QDate(2024, 3, 31)));
         QTRY_COMPARE(tab->model()->index(0, 0).data().toString(), QStringLiteral("m1"));
+        // The filter button carries its magnifier; of the columns only the badges follow their contents.
+        auto *filter = tab->findChild<QPushButton *>(QStringLiteral("filterButton"));
+        QVERIFY(!filter->icon().isNull());
+        QVERIFY(!filter->icon().pixmap(16, 16).isNull());
+        const QHeaderView *header = tab->findChild<QTableView *>(QStringLiteral("orders"))->horizontalHeader();
+        for (int column = 1; column < 8; ++column) {
+            if (column != 6)
+                QCOMPARE(header->sectionSize(column), header->defaultSectionSize());
+        }
+        QCOMPARE(header->sectionResizeMode(6), QHeaderView::Stretch);
+        QCOMPARE(header->sectionResizeMode(8), QHeaderView::ResizeToContents);
 
         QMetaObject::invokeMethod(tab, "on_dateLastMonth_linkActivated");
         QCOMPARE(from->date(), QDate(2024, 2, 1));
@@ -2594,6 +2648,19 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         model.fetchMore(QModelIndex());
         QVERIFY(f.waitForRequests(Data::CitoProductGroupListType, 2));
+
+        QTRY_VERIFY(model.isLoaded());
+        // A failed answer leaves the tree to be asked for again at once, not empty for good.
+        f.script(Data::CitoProductGroupListType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        context.reset();
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoProductGroupListType, 3));
+        QTRY_VERIFY(model.canFetchMore(QModelIndex()));
+        QVERIFY(!model.isLoaded());
+        f.scriptRecord(Data::CitoProductGroupListType, ProductGroupList{group(QStringLiteral("DE"), QStringLiteral("Dentaal"))});
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(model.rowCount(), 1);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
     }
 
     void catalogueTabReloadsFromPageOneOnEveryFilter()

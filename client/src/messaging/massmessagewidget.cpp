@@ -303,6 +303,8 @@ void MassMessageWidget::setPreview(const Data::Response &response)
     if (m_requestHash.isEmpty() || response.hash() != m_requestHash)
         return;
     m_overlay->hide();
+    if (failedCount(response))
+        return;
     ui->patientCountLabel->show();
     const int count = response.parameter(QStringLiteral("patientCount")).toInt();
     QString text = tr("Valitud kriteeriumitele vastab %1 patsienti").arg(count);
@@ -321,6 +323,8 @@ void MassMessageWidget::showPreviewDialog(const Data::Response &response)
     if (m_requestHash.isEmpty() || response.hash() != m_requestHash)
         return;
     m_overlay->hide();
+    if (failedCount(response))
+        return;
     MassMessagePreviewDialog dialog;
     dialog.setModal(true);
     dialog.fillPreview(response.parameters());
@@ -342,6 +346,16 @@ void MassMessageWidget::showPreviewDialog(const Data::Response &response)
                 sendCallback(answer);
         });
     }
+}
+
+bool MassMessageWidget::failedCount(const Data::Response &response)
+{
+    // An answer that did not come holds no count: it is no group of nobody.
+    if (response.status() == Data::StatusSuccess)
+        return false;
+    m_requestHash.clear();
+    Notifier::warning(this, tr("Viga"), tr("Andmete laadimine ebaõnnestus"));
+    return true;
 }
 
 void MassMessageWidget::sendCallback(const Data::Response &response)

@@ -100,6 +100,8 @@ public slots:
 
 private:
     void fillDoctors(const QList<uint> &clinicIds);
+    // True for a count or preview answer that failed: the user is told, nothing is shown.
+    bool failedCount(const Data::Response &response);
     // Sends a count or preview request; its id is the one whose answer counts.
     void ask(void (MassMessageWidget::*slot)(const Data::Response &));
     Socket *link() const;

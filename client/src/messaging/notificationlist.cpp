@@ -3,6 +3,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/notification.h"
 #include "client/src/messaging/notificationmodel.h"
@@ -71,13 +72,12 @@ void NotificationList::setThreadOpener(const ThreadOpener &opener)
     threadOpener() = opener;
 }
 
-void NotificationList::write(const Data::Message &thread, quint8 flag)
+bool NotificationList::write(const Data::Message &thread, quint8 flag)
 {
     Data::Message copy = thread;
     copy.setData({});
     copy.setFlag(flag);
-    if (m_link)
-        m_link->write(QVariant::fromValue(copy));
+    return m_link && m_link->write(QVariant::fromValue(copy));
 }
 
 void NotificationList::showTray(const QString &text, int msecs)
@@ -355,7 +355,11 @@ void NotificationList::on_remove_clicked()
         return;
     QList<int> positions;
     for (const QModelIndex &index : rows) {
-        write(index.data(Qt::UserRole).value<Data::Message>(), 3);
+        // A thread the server was not told of stays: it would come back with the next list.
+        if (!write(index.data(Qt::UserRole).value<Data::Message>(), 3)) {
+            Questions::warn(this, tr("No connection"), LinkTexts::linkDown());
+            break;
+        }
         positions << index.row();
     }
     // From the bottom up, so that the rows still to go keep their places.

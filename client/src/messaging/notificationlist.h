@@ -63,7 +63,7 @@ protected:
 private:
     void storeMessage(const Data::Message &message);
     void updateUnreadBadge(bool firstLoad);
-    void write(const Data::Message &thread, quint8 flag);
+    bool write(const Data::Message &thread, quint8 flag);
     void showTray(const QString &text, int msecs);
     QModelIndexList selectedRows() const;
 

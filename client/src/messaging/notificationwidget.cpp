@@ -2,6 +2,7 @@
 
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/notificationreceivers.h"
 #include "client/src/patients/patientlistmodel.h"
@@ -295,7 +296,6 @@ void NotificationWidget::verify()
 void NotificationWidget::done(int result)
 {
     if (result != 0 && !m_finished) {
-        m_finished = true;
         Data::Message sent = m_message;
         if (m_message.id() == 0) {
             sent.setTopicId(quint16(ui->topic->currentIndex() >= 0 ? ui->topic->currentData(Qt::UserRole).toUInt() : 0));
@@ -314,8 +314,12 @@ void NotificationWidget::done(int result)
         }
         sent.setReceivers(receivers);
         Socket *link = m_link ? m_link : Socket::instance();
-        if (link)
-            link->write(QVariant::fromValue(sent));
+        // A notice that did not go out is not closed away: the user is told and keeps the text.
+        if (!link || !link->write(QVariant::fromValue(sent))) {
+            Questions::warn(this, tr("No connection"), LinkTexts::linkDown());
+            return;
+        }
+        m_finished = true;
     }
     QDialog::done(result);
     deleteLater();

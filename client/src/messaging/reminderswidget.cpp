@@ -3,6 +3,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/messagelists.h"
 #include "data/stream/request.h"
@@ -169,7 +170,12 @@ void RemindersWidget::sendReminder(const Data::Reminder &reminder)
     Socket *link = m_link ? m_link : Socket::instance();
     if (!link)
         return;
-    link->write(Data::Response(Data::ReminderListType, QVariant::fromValue(reminder), QString()).toVariant());
+    // A change that did not go out is not waited for: the user is told, and the editor keeps
+    // what was typed for another try.
+    if (!link->write(Data::Response(Data::ReminderListType, QVariant::fromValue(reminder), QString()).toVariant())) {
+        Notifier::warning(this, tr("No connection"), LinkTexts::linkDown());
+        return;
+    }
     link->send(Data::Request(Data::ReminderListType, QString()), 20000).then(this, [this](const Data::Response &response) {
         // A failed answer says nothing of the reminders: the list stays as it was.
         if (response.status() == Data::StatusSuccess)

@@ -7,6 +7,7 @@
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/messagelists.h"
 #include "client/src/messaging/smsmodel.h"
@@ -328,7 +329,10 @@ void SMSListWidget::cancelCurrentSMS()
     Data::Request request(Data::SMSSendType, QString());
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(sms));
     Socket *link = m_link ? m_link : Socket::instance();
-    if (link)
-        link->write(request.toVariant());
+    // A cancel that did not go out leaves the message waiting: the user reads why.
+    if (!link || !link->write(request.toVariant())) {
+        Notifier::warning(this, tr("No connection"), LinkTexts::linkDown());
+        return;
+    }
     emit view->refreshView();
 }

@@ -4,6 +4,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/settingswidgethelper.h"
 #include "client/src/kit/widgethighlight.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "data/records/healthfund.h"
 #include "data/stream/request.h"
@@ -154,6 +155,12 @@ void TemplatesSettingsWidget::on_buttonSave_clicked()
         return;
     if (!checkUniqueValues({ui->checkDiff, ui->checkDiff1, ui->checkDiff2}))
         return;
+    // Settings that cannot reach the server are not shown as saved: the edits stay for another try.
+    Socket *link = m_link ? m_link : Socket::instance();
+    if (!link || link->linkState() != Socket::Connected) {
+        Notifier::warning(this, tr("No connection"), LinkTexts::linkDown());
+        return;
+    }
     m_helper->store();
     ui->buttonSave->setEnabled(false);
 }

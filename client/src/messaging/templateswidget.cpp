@@ -4,6 +4,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/multiplesortfilterproxymodel.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/messagetemplates.h"
 #include "data/records/favorites.h"
@@ -151,13 +152,16 @@ void TemplatesWidget::on_view_clicked(const QModelIndex &i)
     updateCharCount();
 }
 
-void TemplatesWidget::push(const QVariant &messageTemplate)
+bool TemplatesWidget::push(const QVariant &messageTemplate)
 {
     Socket *link = m_link ? m_link : Socket::instance();
-    if (!link)
-        return;
-    link->write(Data::Response(Data::MessageTemplateType, messageTemplate, QString()).toVariant());
+    // A template that did not go out is not left as saved: the user is told, the form keeps it.
+    if (!link || !link->write(Data::Response(Data::MessageTemplateType, messageTemplate, QString()).toVariant())) {
+        Notifier::warning(this, tr("No connection"), LinkTexts::linkDown());
+        return false;
+    }
     link->sendTo(Data::Request(Data::MessageTemplateListType, QString()), this, &TemplatesWidget::setList);
+    return true;
 }
 
 void TemplatesWidget::on_buttonSave_clicked()
@@ -186,7 +190,8 @@ void TemplatesWidget::on_buttonSave_clicked()
         messageTemplate.setAction(1);
         messageTemplate.setId(qint32(m_proxy->index(current.row(), 0).data(Qt::EditRole).toUInt()));
     }
-    push(QVariant::fromValue(messageTemplate));
+    if (!push(QVariant::fromValue(messageTemplate)))
+        return;
     setEditMode(false);
 }
 
@@ -211,7 +216,8 @@ void TemplatesWidget::on_buttonDelete_clicked()
     Data::MessageTemplate gone;
     gone.setId(qint32(id));
     gone.setAction(2);
-    push(QVariant::fromValue(gone));
+    if (!push(QVariant::fromValue(gone)))
+        return;
     ui->view->clearSelection();
     ui->view->setCurrentIndex(QModelIndex());
 }

@@ -66,7 +66,7 @@ signals:
     void messagesChanged();
 
 private:
-    void push(const QVariant &messageTemplate);
+    bool push(const QVariant &messageTemplate);
 
     Ui::TemplatesWidget *ui = nullptr;
     MultipleSortFilterProxyModel *m_proxy = nullptr;

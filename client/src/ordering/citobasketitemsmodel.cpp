@@ -8,15 +8,6 @@
 
 #include <cmath>
 
-namespace {
-
-double sumWithVat(const Data::Cito::BasketItem &item)
-{
-    const double amount = double(item.price()) * double(item.quantity());
-    return amount * item.vatPercent() / 100.0 + amount;
-}
-} // namespace
-
 CitoBasketItemsModel::CitoBasketItemsModel(CitoContext *context) : m_context(context)
 {
     connect(context, &CitoContext::resetRequested, this, &CitoBasketItemsModel::clear);
@@ -69,7 +60,7 @@ QVariant CitoBasketItemsModel::data(const QModelIndex &index, int role) const
     case PriceColumn:
         return role == Qt::EditRole ? QVariant(double(item.price())) : QVariant(QString::number(double(item.price()), 'f', 2));
     case QuantityColumn: return item.quantity();
-    case SumColumn: return QString::number(sumWithVat(item), 'f', 2);
+    case SumColumn: return CitoTexts::amountWithVat(item.price(), item.quantity(), item.vatPercent());
     default: return {};
     }
 }

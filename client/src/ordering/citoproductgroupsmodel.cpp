@@ -37,6 +37,12 @@ Item *descend(AbstractModelItem *node, const QString &id)
 
 void CitoProductGroupsModelPrivate::receiveGroups(const Data::Response &response)
 {
+    // An answer that did not come says nothing of the groups: the tree stays as it was and the
+    // next view's fetch asks again, rather than leaving the catalogue empty until a reset.
+    if (response.status() != Data::StatusSuccess) {
+        m_requestTimer.invalidate();
+        return;
+    }
     q->beginResetModel();
     m_root->clear();
     m_loaded = true;

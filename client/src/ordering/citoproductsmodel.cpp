@@ -1,4 +1,5 @@
 #include "client/src/ordering/citoproductsmodel.h"
+#include "client/src/ordering/citotexts.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/link/socket.h"
@@ -112,7 +113,7 @@ QVariant CitoProductsModel::data(const QModelIndex &index, int role) const
         case ProducerColumn: return product.producerName();
         case CodeColumn: return product.code();
         case PriceColumn:
-            return role == Qt::EditRole ? QVariant(priceWithVat(product)) : QVariant(QString::number(priceWithVat(product), 'f', 2));
+            return role == Qt::EditRole ? QVariant(priceWithVat(product)) : QVariant(CitoTexts::amountWithVat(product.price(), 1, product.vatPercent()));
         case QuantityColumn: return basketQuantity(product.id());
         default: return {};
         }

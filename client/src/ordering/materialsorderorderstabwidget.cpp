@@ -33,6 +33,8 @@ QDate today()
 MaterialsOrderOrdersTabWidget::MaterialsOrderOrdersTabWidget(CitoContext *context, QWidget *parent)
     : QWidget(parent), UrlHandler(parent), ui(new Ui::MaterialsOrderOrdersTab), m_context(context)
 {
+    // The area library is static: the filter button's icon loads only once asked for.
+    Q_INIT_RESOURCE(ordering);
     ui->setupUi(this);
     m_model = new CitoPickOrdersModel(context, this);
     m_badgesDelegate = new BadgesViewDelegate(this);
@@ -54,13 +56,9 @@ MaterialsOrderOrdersTabWidget::MaterialsOrderOrdersTabWidget(CitoContext *contex
     connect(m_badgesDelegate, &BadgesViewDelegate::customUrlHandlerRequested, this,
             [this](const QUrl &url) { handleUrl(url); });
     connect(ui->filterButton, &QPushButton::clicked, this, &MaterialsOrderOrdersTabWidget::updateFilters);
-    // Numbers and dates are shown whole; the payment date's column takes the rest.
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
-        for (int column = CitoPickOrdersModel::NumberColumn; column < CitoPickOrdersModel::PaymentDateColumn; ++column)
-            ui->orders->resizeColumnToContents(column);
-        ui->orders->resizeColumnToContents(CitoPickOrdersModel::StateColumn);
-        ui->orders->resizeColumnToContents(CitoPickOrdersModel::BadgesColumn);
-    });
+    // The badges of new rows may be more than the column showed so far.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this] { ui->orders->resizeColumnToContents(CitoPickOrdersModel::BadgesColumn); });
 
     // The list loads the period the edits show from its first fetch on.
     const QSignalBlocker blockFrom(ui->dateFrom);
