@@ -20,6 +20,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QIcon>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -319,6 +321,32 @@ private slots:
         QCOMPARE(grid->collapseFactor(), 5);
         window.on_buttonV3zoomReset_clicked();
         QCOMPARE(grid->collapseFactor(), 1);
+    }
+
+    // The brushes show the pictures of their slot kinds, the same ones the calendar and the
+    // booking panel use.
+    void brushIcons_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("work") << QByteArray("buttonV3slotWork") << QStringLiteral(":/images/images/marker_24x24.png");
+        QTest::newRow("office") << QByteArray("buttonV3slotOffice") << QStringLiteral(":/calendar/images/hospital_64x64.png");
+        QTest::newRow("first aid") << QByteArray("buttonV3slotFirstAid") << QStringLiteral(":/images/images/first_aid_24x24.png");
+        QTest::newRow("lunch") << QByteArray("buttonV3slotLunch") << QStringLiteral(":/images/images/apple_24x24.png");
+        QTest::newRow("vacation") << QByteArray("buttonV3slotVacation") << QStringLiteral(":/images/images/palm_tree_24x24.png");
+        QTest::newRow("clear") << QByteArray("buttonV3slotClear") << QStringLiteral(":/images/images/eraser_24x24.png");
+    }
+
+    void brushIcons()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, icon);
+        TimeSlotFixture fixture;
+        ManagerDialog window;
+        const QIcon shown = slotChild<QAbstractButton>(window, button.constData())->icon();
+        QVERIFY(!shown.isNull());
+        QVERIFY(!QPixmap(icon).isNull());
+        QCOMPARE(shown.pixmap(16, 16).toImage(), QIcon(icon).pixmap(16, 16).toImage());
     }
 
     // Confirming a deletion sends the schedule's rows once (212 action 8) and the doctor to tell;

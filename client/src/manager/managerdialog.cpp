@@ -5,6 +5,7 @@
 #include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/link/socket.h"
 #include "client/src/reports/managerreports.h"
+#include "client/src/schedules/schedulepictures.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -35,6 +36,8 @@ ManagerDialog::ManagerDialog(QWidget *parent)
     : PersistentDialog(parent)
     , ui(new Ui::ManagerDialog)
 {
+    // The time-slot brushes show the schedules' and the calendar's slot pictures.
+    initScheduleResources();
     ui->setupUi(this);
     connect(ui->tabWidget, &QStackedWidget::currentChanged, this, &ManagerDialog::tabChanged);
     setAttribute(Qt::WA_DeleteOnClose);
