@@ -153,9 +153,17 @@ private slots:
         QVERIFY(!m_patient.isEmpty());
     }
 
+    // A failed function leaves its window over the calendar, where the next one clicks: it is
+    // closed by its title bar, so that each function fails on its own account.
     void cleanup()
     {
         m_walk.recordFailure();
+        if (!QTest::currentTestFailed())
+            return;
+        for (const QJsonObject &window : m_walk.windows()) {
+            if (window.value(QLatin1String("class")).toString() != QLatin1String("MainWindow") && window.value(QLatin1String("visible")).toBool())
+                m_walk.closeByTitleBar(window.value(QLatin1String("title")).toString());
+        }
     }
 
     // The users offered for a clinic: names, group and occupation ("Amet").
