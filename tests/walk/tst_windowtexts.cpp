@@ -1,8 +1,10 @@
-// Three windows as a manager's hands open them, each read as it shows, shot, and closed once by
-// Esc and once by its title bar: the firm settings' clinics page, whose users offered for a clinic
-// show their occupation; the supplier ordering's product panel, whose photo buttons name the next
-// and the previous photo; the treatment card's 3D upload window, whose guide tells how to choose
-// a study's files.
+// Three windows as a manager's hands open them, each read as it shows and shot: the firm
+// settings' clinics page, whose users offered for a clinic show their occupation (closed by Esc
+// and by its title bar); the supplier ordering's product panel, whose photo buttons name the next
+// and the previous photo (its materials window, a main window that Esc leaves open, closed by its
+// title bar and by the window manager's Alt+F4); the treatment card's 3D upload window, whose
+// guide tells how to choose a study's files (a main window too: closed by its "Loobu" and by its
+// title bar).
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
