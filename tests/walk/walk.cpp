@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -336,7 +337,7 @@ bool Walk::start(const WalkOptions &options)
         return fail(QStringLiteral("no temporary folder"));
     for (const char *sub : {"home/config", "home/cache", "tmp", "data/certs", "client/machine/Quorvalent"})
         QDir().mkpath(m_folder.filePath(QLatin1String(sub)));
-    return startDisplay(options) && startKeyboard() && startWindowManager() && startStandIns() && startClient()
+    return startDisplay(options) && startKeyboard() && startWindowManager() && startStandIns(options) && startClient()
            && connectProbe();
 }
 
@@ -381,11 +382,13 @@ bool Walk::startWindowManager()
     return true;
 }
 
-bool Walk::startStandIns()
+bool Walk::startStandIns(const WalkOptions &options)
 {
     const QDir certificates(QStringLiteral(ZUVELO_TEST_CERTS_DIR));
     for (const char *file : {"server.crt", "server.key", "ca.crt"})
         QFile::copy(certificates.filePath(QLatin1String(file)), m_folder.filePath(QStringLiteral("data/certs/") + QLatin1String(file)));
+    if (options.supplier && !startSupplier())
+        return false;
     if (!startServer(0))
         return false;
     QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
@@ -400,15 +403,52 @@ bool Walk::startStandIns()
     return true;
 }
 
+bool Walk::startSupplier()
+{
+    // The accounts' passwords are the walk's own, in a file only its user reads, as ./run makes it.
+    const QString credentials = m_folder.filePath(QStringLiteral("data/supplier-credentials"));
+    QFile file(credentials);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("cannot write the supplier's credentials"));
+    for (const char *account : {"kesklinn", "tartu"}) {
+        const QByteArray password = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        file.write(QByteArray(account) + ':' + password + '\n');
+    }
+    file.close();
+    QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
+    plain.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
+    QProcess *supplier = spawn(QStringLiteral("supplier"), QStringLiteral(ZUVELO_SUPPLIER_PROGRAM),
+                               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                                m_folder.filePath(QStringLiteral("data")), QStringLiteral("--credentials"), credentials},
+                               plain);
+    if (!supplier)
+        return false;
+    // It tells its port in its log (Qt's messages go to the error output).
+    const QRegularExpression listening(QStringLiteral("listening on https://localhost:(\\d+)"));
+    QFile log(m_folder.filePath(QStringLiteral("supplier.log")));
+    waitUntil([&] {
+        if (log.isOpen() || log.open(QIODevice::ReadOnly)) {
+            log.seek(0);
+            m_supplierPort = quint16(listening.match(QString::fromUtf8(log.readAll())).captured(1).toUInt());
+        }
+        return m_supplierPort != 0 || supplier->state() != QProcess::Running;
+    }, 90000);
+    if (!m_supplierPort)
+        return fail(QStringLiteral("the supplier's stand-in did not start (supplier.log)"));
+    return true;
+}
+
 bool Walk::startServer(quint16 port)
 {
     QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
     plain.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
     const QString name = m_serverStarts++ == 0 ? QStringLiteral("devserver") : QStringLiteral("devserver-%1").arg(m_serverStarts);
-    m_server = spawn(name, QStringLiteral(ZUVELO_DEVSERVER_PROGRAM),
-                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
-                      m_folder.filePath(QStringLiteral("data")), QStringLiteral("--card-terminal")},
-                     plain);
+    QStringList arguments{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
+                          m_folder.filePath(QStringLiteral("data")), QStringLiteral("--card-terminal")};
+    if (m_supplierPort)
+        arguments << QStringLiteral("--supplier-url") << QStringLiteral("https://localhost:%1").arg(m_supplierPort)
+                  << QStringLiteral("--supplier-credentials") << m_folder.filePath(QStringLiteral("data/supplier-credentials"));
+    m_server = spawn(name, QStringLiteral(ZUVELO_DEVSERVER_PROGRAM), arguments, plain);
     if (!m_server)
         return false;
     m_serverPort = quint16(readyLine(m_server, QStringLiteral("listening on port (\\d+)"), 90000).toUInt());

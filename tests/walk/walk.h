@@ -35,6 +35,9 @@ struct WalkOptions
     // ZUVELO_WALK_SCREEN=1366x768 walks on another screen size.
     QSize screen = defaultScreen();
     static QSize defaultScreen();
+    // The supplier's ordering service (zuvelo-supplier) beside the practice server, as ./run
+    // starts it, with the accounts' passwords in a file of the walk's own.
+    bool supplier = false;
 };
 
 class Walk
@@ -155,7 +158,8 @@ private:
     bool startKeyboard();
     QJsonObject waitSettled(const QJsonObject &what, int ms, bool enabled);
     bool startWindowManager();
-    bool startStandIns();
+    bool startStandIns(const WalkOptions &options);
+    bool startSupplier();
     bool startServer(quint16 port);
     bool startClient();
     bool connectProbe();
@@ -168,6 +172,7 @@ private:
     QString m_display;
     quint16 m_serverPort = 0;
     quint16 m_terminalPort = 0;
+    quint16 m_supplierPort = 0;
     QProcess *m_server = nullptr;
     int m_serverStarts = 0;
     std::vector<std::unique_ptr<QProcess>> m_processes; // stopped last started first
@@ -183,10 +188,13 @@ private:
 
 // A walk's start, in its initTestCase(): the programs it needs (skipped on a developer's machine
 // without them, failed under CI=true), the program started as ./run starts it, `user` logged in.
-#define WALK_START_AS(walk, user)                                                                                    \
+#define WALK_START_AS(walk, user) WALK_START_WITH(walk, user, WalkOptions())
+
+// The same with the walk's own options (another screen, the supplier's service).
+#define WALK_START_WITH(walk, user, options)                                                                         \
     do {                                                                                                             \
         const QStringList missing = Walk::missingPrograms();                                                         \
         ZUVELO_REQUIRE_SERVICE(missing.isEmpty(), QStringLiteral("the walks need %1").arg(missing.join(QStringLiteral(", ")))); \
-        WALK_VERIFY2((walk).start(), (walk).error());                                                                \
+        WALK_VERIFY2((walk).start(options), (walk).error());                                                         \
         QVERIFY((walk).logIn(QStringLiteral(user)));                                                                 \
     } while (false)

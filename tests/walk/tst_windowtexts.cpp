@@ -1,0 +1,248 @@
+// Three windows as a manager's hands open them, each read as it shows and shot: the firm
+// settings' clinics page, whose users offered for a clinic show their occupation (closed by Esc
+// and by its title bar); the supplier ordering's product panel, whose photo buttons name the next
+// and the previous photo (its materials window, a main window that Esc leaves open, closed by its
+// title bar and by the window manager's Alt+F4); the treatment card's 3D upload window, whose
+// guide tells how to choose a study's files (a main window too: closed by its "Loobu" and by its
+// title bar).
+
+#include "tests/support/machineservice.h"
+#include "tests/walk/daysvisits.h"
+#include "tests/walk/walk.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+const QString SettingsTitle = QStringLiteral("Seaded");
+const QString MaterialsTitle = QStringLiteral("Materjalide haldus");
+const QString Upload3dTitle = QStringLiteral("Kompuutertomograafia uuringu saatmine Pildipanka");
+
+bool textsFound(const QJsonObject &answer)
+{
+    return answer.value(QLatin1String("found")).toBool();
+}
+
+class WindowTextsWalk : public QObject
+{
+    Q_OBJECT
+
+    Walk m_walk;
+    QString m_patient;
+    QString m_cardTitle;
+
+    bool shown(const QJsonObject &what) { return textsFound(m_walk.waitFor(what)); }
+
+    // A button of the main window's tool bar by its text.
+    bool toolBarButton(const QString &text)
+    {
+        return m_walk.click({{QStringLiteral("class"), QStringLiteral("QToolButton")}, {QStringLiteral("text"), text}});
+    }
+
+    bool closedByTitleBar(const QString &title, const QJsonObject &part)
+    {
+        return m_walk.closeByTitleBar(title) && m_walk.waitGone(part) && m_walk.clientRunning();
+    }
+
+    void closeByEscape(const QString &title, const QJsonObject &part)
+    {
+        QVERIFY(shown(part));
+        QVERIFY(m_walk.key(QStringLiteral("Escape")));
+        QVERIFY(m_walk.waitGone(part));
+        // The window itself is gone, not a page of it.
+        QVERIFY(m_walk.waitUntil([&] {
+            for (const QJsonObject &window : m_walk.windows())
+                if (window.value(QLatin1String("title")).toString() == title && window.value(QLatin1String("visible")).toBool())
+                    return false;
+            return true;
+        }));
+        QVERIFY(m_walk.clientRunning());
+    }
+
+    // ---- the clinics page ----
+
+    QJsonObject offeredUsers() { return Walk::in(SettingsTitle, "name", QStringLiteral("selectDoctorsView")); }
+
+    // "Firma seaded", its "Kliinikud", Pärnu's clinic (not everyone works there), its "Lisa
+    // kasutajaid kliiniku nimekirja": the users that may be added.
+    // Opened again, the window shows the page and the list it was closed on.
+    void openOfferedUsers(bool again = false)
+    {
+        QVERIFY(toolBarButton(QStringLiteral("Firma seaded")));
+        if (again) {
+            QVERIFY(shown(offeredUsers()));
+            return;
+        }
+        QVERIFY(m_walk.click(Walk::in(SettingsTitle, "name", QStringLiteral("buttonClinics"))));
+        QVERIFY(m_walk.click(Walk::in(SettingsTitle, "text", QStringLiteral("Pärnu kliinik"))));
+        QVERIFY(m_walk.click(Walk::in(SettingsTitle, "name", QStringLiteral("buttonClinicDoctorsAdd"))));
+        QVERIFY(shown(offeredUsers()));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(offeredUsers()).value(QLatin1String("items")).toInt() > 0; }));
+    }
+
+    // The column heads of the offered users' list, left to right, as the header shows them.
+    QStringList offeredHeads(const QStringList &candidates)
+    {
+        const QRect view = Walk::rect(m_walk.find(offeredUsers()), "rect");
+        QList<QPair<int, QString>> heads;
+        for (const QString &text : candidates) {
+            for (int index = 0;; ++index) {
+                const QJsonObject answer = m_walk.find({{QStringLiteral("window"), SettingsTitle}, {QStringLiteral("text"), text}, {QStringLiteral("index"), index}});
+                if (!textsFound(answer))
+                    break;
+                const QRect head = Walk::rect(answer, "rect");
+                if (answer.value(QLatin1String("class")).toString() == QLatin1String("QHeaderView") && view.contains(head.center()))
+                    heads.append({head.left(), text});
+            }
+        }
+        std::sort(heads.begin(), heads.end());
+        QStringList texts;
+        for (const auto &head : qAsConst(heads))
+            texts << head.second;
+        return texts;
+    }
+
+    // ---- the product panel ----
+
+    QJsonObject products() { return Walk::in(MaterialsTitle, "name", QStringLiteral("products")); }
+    QJsonObject photoButton(const char *name) { return Walk::in(MaterialsTitle, "name", QString::fromLatin1(name)); }
+    QString photoNumber() { return m_walk.find(Walk::in(MaterialsTitle, "name", QStringLiteral("photoNum"))).value(QLatin1String("text")).toString(); }
+
+    // "Materjalid": the ordering page lists the products of the first group. The first opening
+    // of a firm's ordering links the clinic's materials to the supplier's codes and tells which:
+    // OK takes that box away.
+    void openMaterials(bool firstOpening)
+    {
+        QVERIFY(toolBarButton(QStringLiteral("Materjalid")));
+        QVERIFY(shown(products()));
+        const QJsonObject linked{{QStringLiteral("window"), QStringLiteral("Info")}, {QStringLiteral("class"), QStringLiteral("QPushButton")},
+                                 {QStringLiteral("text"), QStringLiteral("OK")}};
+        if (firstOpening) {
+            QVERIFY(m_walk.click(linked));
+            QVERIFY(m_walk.waitGone(linked));
+        }
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(products()).value(QLatin1String("items")).toInt() > 0; }));
+    }
+
+    // The pointer held over a photo button: its tool tip says what it does.
+    bool tipOver(const char *button, const QString &tip)
+    {
+        const QJsonObject at = m_walk.waitFor(photoButton(button));
+        return textsFound(at) && m_walk.moveTo(Walk::middle(at))
+               && shown({{QStringLiteral("class"), QStringLiteral("QTipLabel")}, {QStringLiteral("text"), tip}});
+    }
+
+    // ---- the 3D upload window ----
+
+    QJsonObject guide() { return Walk::in(Upload3dTitle, "name", QStringLiteral("label_guide")); }
+
+    // The card's picture strip, its "Arhiveeri 3D".
+    bool open3dUpload()
+    {
+        const QJsonObject archive{{QStringLiteral("window"), m_cardTitle}, {QStringLiteral("name"), QStringLiteral("open3DSubmission")}};
+        return textsFound(m_walk.reveal(archive)) && m_walk.click(archive) && shown(guide());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WalkOptions options;
+        options.supplier = true;
+        WALK_START_WITH(m_walk, "jaan", options);
+        m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1).value(0);
+        QVERIFY(!m_patient.isEmpty());
+    }
+
+    // A failed function leaves its window over the calendar, where the next one clicks: it is
+    // closed by its title bar, so that each function fails on its own account.
+    void cleanup()
+    {
+        m_walk.recordFailure();
+        if (!QTest::currentTestFailed())
+            return;
+        for (const QJsonObject &window : m_walk.windows()) {
+            if (window.value(QLatin1String("class")).toString() != QLatin1String("MainWindow") && window.value(QLatin1String("visible")).toBool())
+                m_walk.closeByTitleBar(window.value(QLatin1String("title")).toString());
+        }
+    }
+
+    // The users offered for a clinic: names, group and occupation ("Amet").
+    void theOfferedUsersShowTheirOccupation()
+    {
+        openOfferedUsers();
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList wanted{QStringLiteral("Eesnimi"), QStringLiteral("Perekonnanimi"), QStringLiteral("Grupp"), QStringLiteral("Amet")};
+        WALK_VERIFY2(m_walk.waitUntil([&] { return offeredHeads(wanted) == wanted; }, 10000),
+                     QStringLiteral("the offered users' heads: %1").arg(offeredHeads(wanted).join(QStringLiteral(", "))));
+        m_walk.screenshot(QStringLiteral("clinics-offered-users"));
+        closeByEscape(SettingsTitle, offeredUsers());
+        if (QTest::currentTestFailed())
+            return;
+        openOfferedUsers(true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(closedByTitleBar(SettingsTitle, offeredUsers()));
+    }
+
+    // The product panel's photo buttons: "Järgmine foto" steps on, "Eelmine foto" back. The
+    // materials window is a main window of its own, which Esc does not close: it closes by its
+    // title bar, and, once the panel has widened it past the screen's edge, by the window
+    // manager's Alt+F4.
+    void theProductPanelNamesItsPhotoButtons()
+    {
+        openMaterials(true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(closedByTitleBar(MaterialsTitle, products()));
+        openMaterials(false);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_walk.click({{QStringLiteral("window"), MaterialsTitle}, {QStringLiteral("name"), QStringLiteral("products")},
+                              {QStringLiteral("row"), 0}, {QStringLiteral("column"), 1}}));
+        QVERIFY(shown(photoButton("nextButton")));
+        QCOMPARE(m_walk.find(photoButton("nextButton")).value(QLatin1String("text")).toString(), QStringLiteral("Järgmine foto"));
+        QCOMPARE(m_walk.find(photoButton("prevButton")).value(QLatin1String("text")).toString(), QStringLiteral("Eelmine foto"));
+        QVERIFY(m_walk.waitUntil([&] { return photoNumber() == QLatin1String("1/3"); }, 10000));
+        QVERIFY(tipOver("nextButton", QStringLiteral("Järgmine foto")));
+        m_walk.screenshot(QStringLiteral("product-panel-next-photo"));
+        QVERIFY(m_walk.click(photoButton("nextButton")));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return photoNumber() == QLatin1String("2/3"); }, 10000),
+                     QStringLiteral("the panel shows photo %1").arg(photoNumber()));
+        QVERIFY(tipOver("prevButton", QStringLiteral("Eelmine foto")));
+        m_walk.screenshot(QStringLiteral("product-panel-previous-photo"));
+        qInfo("the materials window with its product panel: %s",
+              QJsonDocument(m_walk.settledWindow(MaterialsTitle).value(QLatin1String("frame")).toArray()).toJson(QJsonDocument::Compact).constData());
+        QVERIFY(m_walk.key(QStringLiteral("alt+F4")));
+        QVERIFY(m_walk.waitGone(products()));
+        QVERIFY(m_walk.clientRunning());
+    }
+
+    // The treatment card's 3D upload window tells how to choose a study's files; it closes by
+    // its "Loobu" and by its title bar.
+    void the3dUploadGuideTellsHowToChoose()
+    {
+        m_cardTitle = openCardFromVisitMenu(m_walk, m_patient);
+        QVERIFY(!m_cardTitle.isEmpty());
+        QVERIFY(open3dUpload());
+        const QString told = QStringLiteral("Kui uuringu ülesvõte on jaotatud mitmesse DICOM faili (igas failis üks kiht), siis lisa "
+                                            "kõik uuringu failid.\nSamas kaustas olevad failid saab valida kasutades klahve CTRL+A "
+                                            "või hoida all SHIFT klahvi hiirega valides.");
+        QCOMPARE(m_walk.find(guide()).value(QLatin1String("text")).toString(), told);
+        m_walk.screenshot(QStringLiteral("upload3d-guide"));
+        // A main window of its own too, which Esc does not close: its "Loobu" does.
+        const QJsonObject cancel{{QStringLiteral("window"), Upload3dTitle}, {QStringLiteral("class"), QStringLiteral("QPushButton")},
+                                 {QStringLiteral("text"), QStringLiteral("Loobu")}};
+        QVERIFY(m_walk.click(cancel));
+        QVERIFY(m_walk.waitGone(guide()));
+        QVERIFY(open3dUpload());
+        QVERIFY(closedByTitleBar(Upload3dTitle, guide()));
+    }
+};
+
+} // namespace
+
+QTEST_GUILESS_MAIN(WindowTextsWalk)
+#include "tst_windowtexts.moc"
