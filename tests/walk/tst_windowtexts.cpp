@@ -90,9 +90,7 @@ class WindowTextsWalk : public QObject
 private slots:
     void initTestCase()
     {
-        const QStringList missing = Walk::missingPrograms();
-        ZUVELO_REQUIRE_SERVICE(missing.isEmpty(), QStringLiteral("the walks need %1").arg(missing.join(QStringLiteral(", "))));
-        WALK_VERIFY2(m_walk.start(), m_walk.error());
+        WALK_START(m_walk);
         // The firm lets its users write their own work profiles (the settings' "Kasutaja võib oma
         // tööplaani muuta"), set before the receptionist logs in.
         WALK_VERIFY2(m_walk.storeFirmSetting(QStringLiteral("admin"), "WorkSchedule/v2allowUserChange", true), m_walk.error());
