@@ -5,6 +5,8 @@
 #include "tests/support/machineservice.h"
 #include "tests/walk/walk.h"
 
+#include <QDate>
+#include <QJsonArray>
 #include <QStringList>
 #include <QtTest>
 
@@ -46,6 +48,23 @@ class WindowTextsWalk : public QObject
         return {};
     }
 
+    // The small calendar's today, clicked, and its arrow key to the right: the week shown starts
+    // tomorrow, and holds the coming Monday, the day of the demo's held periods, whatever today is.
+    bool weekFromTomorrow()
+    {
+        const QJsonObject days = textsOf(QStringLiteral("name"), QStringLiteral("qt_calendar_calendarview"));
+        const int week = m_walk.waitFor(days).value(QLatin1String("chosen")).toArray().first().toInt(-1);
+        const QString today = QString::number(QDate::currentDate().day());
+        for (int column = 0; week >= 0 && column < 8; ++column) {
+            QJsonObject cell = days;
+            cell.insert(QStringLiteral("row"), week);
+            cell.insert(QStringLiteral("column"), column);
+            if (m_walk.find(cell).value(QLatin1String("text")).toString() == today)
+                return m_walk.click(cell) && m_walk.key(QStringLiteral("Right"));
+        }
+        return false;
+    }
+
     // The doctor's week in the calendar, chosen in its list of doctors; a click on the held
     // period there opens its reservation.
     bool openReservation()
@@ -59,7 +78,7 @@ class WindowTextsWalk : public QObject
             return false;
         // A second click on her would take her off again.
         if (heldPeriod().isEmpty()
-            && !m_walk.clickAt(QPoint(all.left() + 60, all.center().y() + 3 * all.height())))
+            && (!m_walk.clickAt(QPoint(all.left() + 60, all.center().y() + 3 * all.height())) || !weekFromTomorrow()))
             return false;
         QJsonObject held;
         return m_walk.waitUntil([&] { return !(held = heldPeriod()).isEmpty(); }) && m_walk.click(held) && !m_walk.settledWindow(TextsReservationTitle).isEmpty();
