@@ -220,4 +220,4 @@ private slots:
 } // namespace
 
 QTEST_GUILESS_MAIN(WindowTextsWalk)
-#include "tst_windowtexts.moc"
+#include "tst_calendarwindows.moc"
