@@ -187,14 +187,23 @@ private:
 #define WALK_VERIFY2(condition, why) QVERIFY2(condition, qPrintable(why))
 
 // A walk's start, in its initTestCase(): the programs it needs (skipped on a developer's machine
-// without them, failed under CI=true), the program started as ./run starts it, `user` logged in.
-#define WALK_START_AS(walk, user) WALK_START_WITH(walk, user, WalkOptions())
-
-// The same with the walk's own options (another screen, the supplier's service).
-#define WALK_START_WITH(walk, user, options)                                                                         \
+// without them, failed under CI=true), the program started as ./run starts it with the walk's own
+// options (another screen, the supplier's service), no one logged in yet (a walk that prepares the
+// stand-in's data first logs in after it).
+#define WALK_START_OPTIONS(walk, options)                                                                            \
     do {                                                                                                             \
         const QStringList missing = Walk::missingPrograms();                                                         \
         ZUVELO_REQUIRE_SERVICE(missing.isEmpty(), QStringLiteral("the walks need %1").arg(missing.join(QStringLiteral(", ")))); \
         WALK_VERIFY2((walk).start(options), (walk).error());                                                         \
+    } while (false)
+
+#define WALK_START(walk) WALK_START_OPTIONS(walk, WalkOptions())
+
+// The same, `user` logged in.
+#define WALK_START_WITH(walk, user, options)                                                                         \
+    do {                                                                                                             \
+        WALK_START_OPTIONS(walk, options);                                                                           \
         QVERIFY((walk).logIn(QStringLiteral(user)));                                                                 \
     } while (false)
+
+#define WALK_START_AS(walk, user) WALK_START_WITH(walk, user, WalkOptions())
