@@ -125,13 +125,29 @@ private slots:
         m_walk.recordFailure();
     }
 
-    // The first visit of the doctor's calendar, its treatment card, the record's window over it.
-    void theRecordOpensFromTheCard()
+    // The first visit of the doctor's calendar, its treatment card.
+    void theCardOpens()
     {
         QVERIFY(m_walk.doubleClick({{QStringLiteral("tip"), QStringLiteral("Klient: ")}}));
         QVERIFY(m_walk.click(healthNamed(QStringLiteral("buttonSaveTooth"))));
         QVERIFY(m_walk.waitUntil([&] { return !(m_cardTitle = titleStarting(QStringLiteral("Ravikaart - "))).isEmpty(); }));
         QVERIFY(!m_walk.settledWindow(m_cardTitle).isEmpty());
+    }
+
+    // What the card's documents offer of the paper referrals: the in-house and the diagnostics
+    // one, neither opening the X-ray or the sleep-study page.
+    void theDocumentsOfferTwoReferralKinds()
+    {
+        QVERIFY(m_walk.click(Walk::in(m_cardTitle, "text", QStringLiteral("Dokumendid"))));
+        for (const char *offered : {"Lisa diag. saatekiri", "Lisa majasisene saatekiri"})
+            QVERIFY2(m_walk.reveal(Walk::in(m_cardTitle, "text", QString::fromUtf8(offered))).value(QLatin1String("found")).toBool(),
+                     offered);
+        m_walk.screenshot(QStringLiteral("documents-referral-kinds"));
+    }
+
+    // The card's "Digilugu päring": the record's window over the card.
+    void theRecordOpensFromTheCard()
+    {
         QVERIFY(openHealthRecord());
         WALK_VERIFY2(boxes().isEmpty(), QStringLiteral("boxes over the record: %1").arg(boxes().join(QLatin1String(", "))));
         QVERIFY(shown(Walk::in(healthTitle(), "text", HealthQuery)));
