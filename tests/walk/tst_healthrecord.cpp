@@ -100,15 +100,17 @@ class HealthRecordWalk : public QObject
         }
     }
 
-    // The titles of the message boxes shown, with their text, for a failed check.
+    // What the shown message boxes say, for a failed check.
     QStringList boxes()
     {
-        QStringList shownBoxes;
+        QStringList said;
         for (const QJsonObject &window : m_walk.windows()) {
-            if (window.value(QLatin1String("class")).toString() == QLatin1String("QMessageBox"))
-                shownBoxes << window.value(QLatin1String("title")).toString();
+            if (window.value(QLatin1String("class")).toString() != QLatin1String("QMessageBox"))
+                continue;
+            const QJsonObject text = Walk::in(window.value(QLatin1String("title")).toString(), "name", QStringLiteral("qt_msgbox_label"));
+            said << QLatin1Char('"') + m_walk.find(text).value(QLatin1String("text")).toString() + QLatin1Char('"');
         }
-        return shownBoxes;
+        return said;
     }
 
 private slots:
@@ -148,7 +150,7 @@ private slots:
     // The card's "Digilugu päring": the record's window over the card.
     void theRecordOpensFromTheCard()
     {
-        QVERIFY(openHealthRecord());
+        WALK_VERIFY2(openHealthRecord(), QStringLiteral("no record; boxes: %1").arg(boxes().join(QLatin1String(", "))));
         WALK_VERIFY2(boxes().isEmpty(), QStringLiteral("boxes over the record: %1").arg(boxes().join(QLatin1String(", "))));
         QVERIFY(shown(Walk::in(healthTitle(), "text", HealthQuery)));
     }
