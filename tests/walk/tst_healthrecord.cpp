@@ -24,11 +24,6 @@ const QString HealthPersonalCode = QStringLiteral("48001010005");
 const QString HealthPhone = QStringLiteral("51234567");
 const QString HealthQuery = QStringLiteral("Päri kõiki dokumente");
 
-QJsonObject healthNamed(const QString &name)
-{
-    return {{QStringLiteral("name"), name}};
-}
-
 // The window's title names the patient: it is found by its class.
 QJsonObject healthWindow()
 {
@@ -64,7 +59,7 @@ class HealthRecordWalk : public QObject
         const QJsonObject code = Walk::in(HealthLogin, "name", QStringLiteral("mobileIKInput"));
         const QJsonObject phone = Walk::in(HealthLogin, "name", QStringLiteral("mobileNoInput"));
         return m_walk.waitUntil([&] {
-                   return m_walk.find(healthNamed(QStringLiteral("LoginForm")))
+                   return m_walk.find(QJsonObject{{QStringLiteral("name"), QStringLiteral("LoginForm")}})
                        .value(QLatin1String("window")).toObject().value(QLatin1String("active")).toBool();
                })
                && m_walk.click(Walk::in(HealthLogin, "text", QStringLiteral("Mobiil ID")))
@@ -116,9 +111,7 @@ class HealthRecordWalk : public QObject
 private slots:
     void initTestCase()
     {
-        const QStringList missing = Walk::missingPrograms();
-        ZUVELO_REQUIRE_SERVICE(missing.isEmpty(), QStringLiteral("the walks need %1").arg(missing.join(QStringLiteral(", "))));
-        WALK_VERIFY2(m_walk.start(), m_walk.error());
+        WALK_START(m_walk);
         QVERIFY(logInByMobileId());
     }
 
@@ -131,7 +124,7 @@ private slots:
     void theCardOpens()
     {
         QVERIFY(m_walk.doubleClick({{QStringLiteral("tip"), QStringLiteral("Klient: ")}}));
-        QVERIFY(m_walk.click(healthNamed(QStringLiteral("buttonSaveTooth"))));
+        QVERIFY(m_walk.click(QJsonObject{{QStringLiteral("name"), QStringLiteral("buttonSaveTooth")}}));
         QVERIFY(m_walk.waitUntil([&] { return !(m_cardTitle = titleStarting(QStringLiteral("Ravikaart - "))).isEmpty(); }));
         QVERIFY(!m_walk.settledWindow(m_cardTitle).isEmpty());
     }

@@ -182,11 +182,17 @@ private:
 #define WALK_VERIFY2(condition, why) QVERIFY2(condition, qPrintable(why))
 
 // A walk's start, in its initTestCase(): the programs it needs (skipped on a developer's machine
-// without them, failed under CI=true), the program started as ./run starts it, `user` logged in.
-#define WALK_START_AS(walk, user)                                                                                    \
+// without them, failed under CI=true), the program started as ./run starts it, no one logged in.
+#define WALK_START(walk)                                                                                             \
     do {                                                                                                             \
         const QStringList missing = Walk::missingPrograms();                                                         \
         ZUVELO_REQUIRE_SERVICE(missing.isEmpty(), QStringLiteral("the walks need %1").arg(missing.join(QStringLiteral(", ")))); \
         WALK_VERIFY2((walk).start(), (walk).error());                                                                \
+    } while (false)
+
+// The same, `user` logged in on the password page.
+#define WALK_START_AS(walk, user)                                                                                    \
+    do {                                                                                                             \
+        WALK_START(walk);                                                                                            \
         QVERIFY((walk).logIn(QStringLiteral(user)));                                                                 \
     } while (false)
