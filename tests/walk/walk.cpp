@@ -385,7 +385,9 @@ bool Walk::startWindowManager()
 bool Walk::startStandIns(const WalkOptions &options)
 {
     const QDir certificates(QStringLiteral(ZUVELO_TEST_CERTS_DIR));
-    for (const char *file : {"server.crt", "server.key", "ca.crt"})
+    // The person of the stand-in's Mobile-ID and Smart-ID (the demo's "mari"), as ./run's
+    // certificates hold her: a walk may sign in as a card user.
+    for (const char *file : {"server.crt", "server.key", "ca.crt", "person.crt", "person.key"})
         QFile::copy(certificates.filePath(QLatin1String(file)), m_folder.filePath(QStringLiteral("data/certs/") + QLatin1String(file)));
     if (options.supplier && !startSupplier())
         return false;
