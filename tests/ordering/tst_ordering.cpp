@@ -3158,6 +3158,8 @@ private slots:
         QVERIFY(!model.setData(model.index(0, 2), 5, Qt::DisplayRole));
         QVERIFY(!model.setData(model.index(0, 1), 5));
         QVERIFY2(!model.setData(model.index(0, 2), -1), "a negative back order is refused");
+        QVERIFY2(!model.setData(model.index(0, 2), qint64(3000000000)), "a back order beyond an int is refused");
+        QCOMPARE(model.index(0, 2).data(), QVariant(qint64(3)));
         QVERIFY(model.setData(model.index(0, 2), 5));
         model.setBackOrdersWanted(false);
         QCOMPARE(changes.size(), 2);
