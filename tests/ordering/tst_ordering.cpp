@@ -2411,11 +2411,29 @@ private slots:
         QCOMPARE(asked, (QStringList{QStringLiteral("MMKK"), QStringLiteral("MMKK02"), QStringLiteral("MMKK01")}));
     }
 
+    void specialsThenAgreementsInListOrder_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::newRow("no group") << QString();
+        // A group of sub-groups pages them in turn, but not below the special offers.
+        QTest::newRow("MMKK") << QStringLiteral("MMKK");
+    }
+
     void specialsThenAgreementsInListOrder()
     {
+        QFETCH(QString, group);
         OrderingFixture f;
         QVERIFY(f.signedIn());
         CitoContext context(2);
+        if (!group.isEmpty()) {
+            ProductGroup parent;
+            parent.setId(group);
+            ProductGroup child;
+            child.setId(group + QStringLiteral("01"));
+            f.scriptRecord(Data::CitoProductGroupListType, ProductGroupList{parent, child});
+            context.productGroupsModel()->fetchMore(QModelIndex());
+            QTRY_COMPARE(context.productGroupsModel()->subGroupIds(group).size(), 1);
+        }
         f.script(Data::CitoProductListType, [](const Data::Request &request) {
             Data::Response response = withData(request, QVariant());
             if (request.parameter(QStringLiteral("specials")).toBool()) {
@@ -2444,7 +2462,7 @@ private slots:
             return withData(request, QVariant::fromValue(p));
         });
         CitoProductsModel model(&context);
-        model.setFilters({{CitoProductsModel::SpecialsFilter, true}});
+        model.setFilters({{CitoProductsModel::GroupFilter, group}, {CitoProductsModel::SpecialsFilter, true}});
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.fetchMore(QModelIndex());
         QVERIFY(!model.filters().contains(CitoProductsModel::SpecialsFilter));
