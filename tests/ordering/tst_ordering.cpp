@@ -2659,6 +2659,13 @@ private slots:
         QCOMPARE(model.index(0, 0, hr01).data().toString(), QStringLiteral("Aspiriinid (2)"));
         QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral("TÄIDISED"));
         QVERIFY(!model.index(3, 0).data(Qt::FontRole).value<QFont>().bold());
+        {
+            // The catalogue opened again over the basket already loaded counts its lines at once.
+            CitoOrderProductGroupsModel reopened(&context);
+            reopened.fetchMore(QModelIndex());
+            QTRY_VERIFY(reopened.isLoaded());
+            QCOMPARE(reopened.index(0, 0).data().toString(), QStringLiteral("RAVIMID (3)"));
+        }
 
         // A reset empties the tree; the next view's fetch asks again.
         f.scriptRecord(Data::CitoProductGroupListType, ProductGroupList());
