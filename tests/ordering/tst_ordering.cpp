@@ -943,6 +943,28 @@ private slots:
         QCOMPARE(model->rowCount(), 2);
     }
 
+    // A basket that could not be read is no empty basket: a view asks for it again after the guard.
+    void failedBasketLoadIsNotTakenForAnEmptyBasket()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        CitoBasketItemsModel *model = context.basketItemsModel();
+        f.script(Data::CitoBasketItemListType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model->reload();
+        // The header is asked for once the answer has been handled.
+        QVERIFY(f.waitForRequests(Data::CitoBasketHeaderType, 1));
+        QVERIFY(!model->isLoaded());
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY2(!model->canFetchMore(QModelIndex()), "no second request within the guard");
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 3)});
+        model->reload();
+        QTRY_VERIFY(model->isLoaded());
+        QCOMPARE(model->productQuantity(11), 3);
+    }
+
     // The supplier may have taken a change whose answer never came: the lines and totals are read again.
     void unansweredChangeReloadsLinesAndTotals()
     {
