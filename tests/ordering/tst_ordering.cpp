@@ -943,6 +943,28 @@ private slots:
         QCOMPARE(model->rowCount(), 2);
     }
 
+    // A basket that could not be read is no empty basket: a view asks for it again after the guard.
+    void failedBasketLoadIsNotTakenForAnEmptyBasket()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        CitoBasketItemsModel *model = context.basketItemsModel();
+        f.script(Data::CitoBasketItemListType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model->reload();
+        // The header is asked for once the answer has been handled.
+        QVERIFY(f.waitForRequests(Data::CitoBasketHeaderType, 1));
+        QVERIFY(!model->isLoaded());
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY2(!model->canFetchMore(QModelIndex()), "no second request within the guard");
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 3)});
+        model->reload();
+        QTRY_VERIFY(model->isLoaded());
+        QCOMPARE(model->productQuantity(11), 3);
+    }
+
     // The supplier may have taken a change whose answer never came: the lines and totals are read again.
     void unansweredChangeReloadsLinesAndTotals()
     {
@@ -2411,11 +2433,29 @@ private slots:
         QCOMPARE(asked, (QStringList{QStringLiteral("MMKK"), QStringLiteral("MMKK02"), QStringLiteral("MMKK01")}));
     }
 
+    void specialsThenAgreementsInListOrder_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::newRow("no group") << QString();
+        // A group of sub-groups pages them in turn, but not below the special offers.
+        QTest::newRow("MMKK") << QStringLiteral("MMKK");
+    }
+
     void specialsThenAgreementsInListOrder()
     {
+        QFETCH(QString, group);
         OrderingFixture f;
         QVERIFY(f.signedIn());
         CitoContext context(2);
+        if (!group.isEmpty()) {
+            ProductGroup parent;
+            parent.setId(group);
+            ProductGroup child;
+            child.setId(group + QStringLiteral("01"));
+            f.scriptRecord(Data::CitoProductGroupListType, ProductGroupList{parent, child});
+            context.productGroupsModel()->fetchMore(QModelIndex());
+            QTRY_COMPARE(context.productGroupsModel()->subGroupIds(group).size(), 1);
+        }
         f.script(Data::CitoProductListType, [](const Data::Request &request) {
             Data::Response response = withData(request, QVariant());
             if (request.parameter(QStringLiteral("specials")).toBool()) {
@@ -2444,7 +2484,7 @@ private slots:
             return withData(request, QVariant::fromValue(p));
         });
         CitoProductsModel model(&context);
-        model.setFilters({{CitoProductsModel::SpecialsFilter, true}});
+        model.setFilters({{CitoProductsModel::GroupFilter, group}, {CitoProductsModel::SpecialsFilter, true}});
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.fetchMore(QModelIndex());
         QVERIFY(!model.filters().contains(CitoProductsModel::SpecialsFilter));
@@ -2641,6 +2681,13 @@ private slots:
         QCOMPARE(model.index(0, 0, hr01).data().toString(), QStringLiteral("Aspiriinid (2)"));
         QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral("TÄIDISED"));
         QVERIFY(!model.index(3, 0).data(Qt::FontRole).value<QFont>().bold());
+        {
+            // The catalogue opened again over the basket already loaded counts its lines at once.
+            CitoOrderProductGroupsModel reopened(&context);
+            reopened.fetchMore(QModelIndex());
+            QTRY_VERIFY(reopened.isLoaded());
+            QCOMPARE(reopened.index(0, 0).data().toString(), QStringLiteral("RAVIMID (3)"));
+        }
 
         // A reset empties the tree; the next view's fetch asks again.
         f.scriptRecord(Data::CitoProductGroupListType, ProductGroupList());
@@ -3158,6 +3205,8 @@ private slots:
         QVERIFY(!model.setData(model.index(0, 2), 5, Qt::DisplayRole));
         QVERIFY(!model.setData(model.index(0, 1), 5));
         QVERIFY2(!model.setData(model.index(0, 2), -1), "a negative back order is refused");
+        QVERIFY2(!model.setData(model.index(0, 2), qint64(3000000000)), "a back order beyond an int is refused");
+        QCOMPARE(model.index(0, 2).data(), QVariant(qint64(3)));
         QVERIFY(model.setData(model.index(0, 2), 5));
         model.setBackOrdersWanted(false);
         QCOMPARE(changes.size(), 2);

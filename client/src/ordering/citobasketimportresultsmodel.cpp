@@ -1,5 +1,7 @@
 #include "client/src/ordering/citobasketimportresultsmodel.h"
 
+#include <limits>
+
 CitoBasketImportResultsModel::CitoBasketImportResultsModel(QObject *parent) : QAbstractItemModel(parent), m_root(new Item) {}
 
 CitoBasketImportResultsModel::~CitoBasketImportResultsModel()
@@ -105,8 +107,9 @@ bool CitoBasketImportResultsModel::setData(const QModelIndex &index, const QVari
         return false;
     bool numeric = false;
     const qint64 quantity = value.toLongLong(&numeric);
-    // A negative back order would wrap to a huge one on the wire: refused.
-    if (!numeric || quantity < 0)
+    // The back order goes out as an int: a negative one, or one beyond an int, would arrive
+    // as another quantity.
+    if (!numeric || quantity < 0 || quantity > std::numeric_limits<int>::max())
         return false;
     static_cast<Item *>(index.internalPointer())->setBackOrder(quantity);
     emit dataChanged(index, index, {});

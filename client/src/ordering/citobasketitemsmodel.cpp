@@ -147,6 +147,12 @@ void CitoBasketItemsModel::receiveBasketList(const Data::Response &response)
         endInsertRows();
     }
     m_pendingHash.clear();
+    // A basket that could not be read stays unread: the guard's timer keeps running, and the
+    // next fetch after it asks again instead of taking the basket for an empty one.
+    if (response.status() != Data::StatusSuccess) {
+        reloadHeader();
+        return;
+    }
     m_loaded = true;
     m_requestTimer.invalidate();
     reloadHeader();

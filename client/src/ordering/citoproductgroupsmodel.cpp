@@ -221,6 +221,8 @@ CitoOrderProductGroupsModel::CitoOrderProductGroupsModel(CitoContext *context, Q
     connect(e->m_basket, &QAbstractItemModel::rowsInserted, e, &CitoOrderProductGroupsModelPrivate::updateCounts);
     connect(e->m_basket, &QAbstractItemModel::rowsRemoved, e, &CitoOrderProductGroupsModelPrivate::updateCounts);
     connect(e->m_basket, &QAbstractItemModel::rowsMoved, e, &CitoOrderProductGroupsModelPrivate::updateCounts);
+    // The basket may be loaded already (the window opened again): its lines count from the start.
+    e->updateCounts();
 }
 
 CitoOrderProductGroupsModel::~CitoOrderProductGroupsModel()

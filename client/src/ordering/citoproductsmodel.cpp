@@ -384,6 +384,9 @@ void CitoProductsModel::receiveAgreementSpecialProducts(const Data::Response &re
     beginResetModel();
     if (specials) {
         resetState();
+        // The offers are the whole list: no group's pages follow them.
+        m_groupQueue.clear();
+        m_groupId.clear();
         const auto list = response.data().value<Data::Cito::SpecialOfferProductList>();
         for (const auto &offer : list)
             ids.append(offer.productId());
