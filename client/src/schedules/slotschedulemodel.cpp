@@ -175,6 +175,7 @@ SlotScheduleView::SlotScheduleView(QWidget *parent) : ScheduleGridView(parent), 
     // painting all its days), also when the press slips onto the next time before it is let go. The
     // table view joins the header's press and slip to its row selection by name, so only a
     // disconnection by name undoes them.
+    // By name: the table view's own connections, which Qt gives no typed form.
     disconnect(verticalHeader(), SIGNAL(sectionPressed(int)), this, nullptr);
     disconnect(verticalHeader(), SIGNAL(sectionEntered(int)), this, nullptr);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &SlotScheduleView::selChange);
