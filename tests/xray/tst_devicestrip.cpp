@@ -550,22 +550,29 @@ private slots:
         QCOMPARE(device->text(), QStringLiteral("Uus seade"));
     }
 
-    void romexisPicturesJoinTheStrip()
+private:
+    // The stand-in's pictures, and Romexis set to start with the strip: its bridge records its calls
+    // and holds two pictures.
+    static void startsRomexisOnShow(PatientsFixture &f, QStringList *calls)
     {
-        PatientsFixture f(true);
         f.link->server->run([](DevServer &server, Store &) { installImages(server); });
-        QStringList calls;
-        PmBridge::setFactory([&](QString *) {
-            auto bridge = std::make_unique<RecordingPmBridge>(&calls);
+        PmBridge::setFactory([calls](QString *) {
+            auto bridge = std::make_unique<RecordingPmBridge>(calls);
             bridge->images = 2;
             return bridge;
         });
-        {
-            Settings settings;
-            settings.remove(QString());
-            settings.setValue(QStringLiteral("Romexis/romexisPath"), QStringLiteral("C:\\Romexis\\Program"));
-            settings.setValue(QStringLiteral("Romexis/romexisRunOnShow"), true);
-        }
+        Settings settings;
+        settings.remove(QString());
+        settings.setValue(QStringLiteral("Romexis/romexisPath"), QStringLiteral("C:\\Romexis\\Program"));
+        settings.setValue(QStringLiteral("Romexis/romexisRunOnShow"), true);
+    }
+
+private slots:
+    void romexisPicturesJoinTheStrip()
+    {
+        PatientsFixture f(true);
+        QStringList calls;
+        startsRomexisOnShow(f, &calls);
         QList<QUrl> opened;
         PicturesWidget::setUrlOpener([&](const QUrl &url) {
             opened << url;
@@ -608,19 +615,8 @@ private slots:
     void aFoldedStripAsksRomexisNothing()
     {
         PatientsFixture f(true);
-        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
         QStringList calls;
-        PmBridge::setFactory([&](QString *) {
-            auto bridge = std::make_unique<RecordingPmBridge>(&calls);
-            bridge->images = 2;
-            return bridge;
-        });
-        {
-            Settings settings;
-            settings.remove(QString());
-            settings.setValue(QStringLiteral("Romexis/romexisPath"), QStringLiteral("C:\\Romexis\\Program"));
-            settings.setValue(QStringLiteral("Romexis/romexisRunOnShow"), true);
-        }
+        startsRomexisOnShow(f, &calls);
         PicturesWidget strip;
         strip.setParameter(QStringLiteral("patientId"), 2u);
         strip.findChild<QAbstractButton *>(QStringLiteral("openRomexis"))->click();
