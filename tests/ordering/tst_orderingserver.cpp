@@ -109,6 +109,15 @@ struct Ordering
         return out;
     }
 
+    // The practice server's side of the materials window (its code tables, quick list and the
+    // code centre's synchronisation), the supplier's minimum order not yet known.
+    void serveMaterialsWindow()
+    {
+        f.link.server->installCodeTables();
+        f.link.server->run([](DevServer &server, Store &) { installMaterialsWindow(server); });
+        CitoSettings::instance()->setMinimumOrder(QString(), 0, false);
+    }
+
     // The groups the catalogue would load, in the context's cache.
     void cacheGroups(CitoContext &context)
     {
@@ -647,11 +656,9 @@ private slots:
     {
         Ordering o;
         QVERIFY(o.f.signedIn());
-        o.f.link.server->installCodeTables();
-        o.f.link.server->run([](DevServer &server, Store &) { installMaterialsWindow(server); });
+        o.serveMaterialsWindow();
         Model models;
         RecordingNotifier notifier;
-        CitoSettings::instance()->setMinimumOrder(QString(), 0, false);
         QWidget mainWindow;
         mainWindow.resize(1000, 700);
         MaterialsDialog window(&mainWindow);
@@ -774,11 +781,9 @@ private slots:
         const QSize room = screen - QSize(2 * 8, 40);
         Ordering o;
         QVERIFY(o.f.signedIn());
-        o.f.link.server->installCodeTables();
-        o.f.link.server->run([](DevServer &server, Store &) { installMaterialsWindow(server); });
+        o.serveMaterialsWindow();
         Model models;
         RecordingNotifier notifier;
-        CitoSettings::instance()->setMinimumOrder(QString(), 0, false);
         const LayoutCheck::DesktopFont desktop;
         QWidget mainWindow;
         mainWindow.resize(screen);
