@@ -27,6 +27,7 @@
 #include "client/src/ordering/citosigndialog.h"
 #include "client/src/kit/toastwidget.h"
 #include "devserver/materials.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/recordingnotifier.h"
 #include "devserver/supplier.h"
 #include "devserver/xtee.h"
@@ -106,6 +107,15 @@ struct Ordering
         Data::MaterialList out;
         f.link.server->run([&out](DevServer &server, Store &) { out = SupplierRelay::of(server)->materials(); });
         return out;
+    }
+
+    // The practice server's side of the materials window (its code tables, quick list and the
+    // code centre's synchronisation), the supplier's minimum order not yet known.
+    void serveMaterialsWindow()
+    {
+        f.link.server->installCodeTables();
+        f.link.server->run([](DevServer &server, Store &) { installMaterialsWindow(server); });
+        CitoSettings::instance()->setMinimumOrder(QString(), 0, false);
     }
 
     // The groups the catalogue would load, in the context's cache.
@@ -646,11 +656,9 @@ private slots:
     {
         Ordering o;
         QVERIFY(o.f.signedIn());
-        o.f.link.server->installCodeTables();
-        o.f.link.server->run([](DevServer &server, Store &) { installMaterialsWindow(server); });
+        o.serveMaterialsWindow();
         Model models;
         RecordingNotifier notifier;
-        CitoSettings::instance()->setMinimumOrder(QString(), 0, false);
         QWidget mainWindow;
         mainWindow.resize(1000, 700);
         MaterialsDialog window(&mainWindow);
@@ -754,6 +762,73 @@ private slots:
         page->ping();
         QTRY_VERIFY(page->viewers().isEmpty());
         o.f.link.server->run([](DevServer &server, Store &) { server.setClock([] { return QDateTime::currentDateTime(); }); });
+    }
+
+    // The materials window opened over a session window that fills the screen, a product chosen:
+    // the product panel beside the catalogue leaves the window's least size within the screen,
+    // its frame (the window manager's border and title bar) counted, and the window as laid out
+    // there too, the panel's photo buttons inside it.
+    void materialsWindowFitsTheScreenWithTheProductPanel_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1366 x 768") << QSize(1366, 768);
+        QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    }
+    void materialsWindowFitsTheScreenWithTheProductPanel()
+    {
+        QFETCH(QSize, screen);
+        // openbox's frame: a border on each side and the title bar above.
+        const QSize room = screen - QSize(2 * 8, 40);
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        o.serveMaterialsWindow();
+        Model models;
+        RecordingNotifier notifier;
+        const LayoutCheck::DesktopFont desktop;
+        QWidget mainWindow;
+        mainWindow.resize(screen);
+        MaterialsDialog window(&mainWindow);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The supplier's minimum order stands in the tool bar, as a user sees it.
+        QTRY_COMPARE(CitoSettings::instance()->minimumOrderSum(), 25.0);
+        auto *catalogue = window.orderPage()->findChild<MaterialsOrderProductsTabWidget *>();
+        QVERIFY(catalogue);
+        QTRY_VERIFY(catalogue->productsModel()->rowCount() > 0);
+        QTRY_VERIFY(!catalogue->productsModel()->isLoading());
+        auto *products = catalogue->findChild<QTableView *>(QStringLiteral("products"));
+        products->selectRow(0);
+        auto *panel = catalogue->findChild<CitoProductDetailsWidget *>(QStringLiteral("productDetails"));
+        const qint64 chosen = catalogue->productsModel()->index(0, CitoProductsModel::IdColumn).data(Qt::EditRole).toLongLong();
+        QTRY_COMPARE(panel->product().id(), chosen);
+        QVERIFY(panel->isVisible());
+        auto *next = panel->findChild<QWidget *>(QStringLiteral("nextButton"));
+        QVERIFY2(next->isVisible(), "the chosen product has photos to step through");
+        // A combo box keeps the least width it took before its choices came, until a change of
+        // style drops it: the program's style reaches its widgets after they are built.
+        for (QWidget *part : window.findChildren<QWidget *>()) {
+            QEvent change(QEvent::StyleChange);
+            QCoreApplication::sendEvent(part, &change);
+        }
+        // The panel's widening reaches the window one layout after another.
+        for (int level = 0; level < 16; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+        QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
+                 qPrintable(QStringLiteral("the window needs %1 x %2, the screen has room for %3 x %4")
+                                .arg(least.width()).arg(least.height()).arg(room.width()).arg(room.height())));
+        QVERIFY2(window.width() <= room.width(), qPrintable(QStringLiteral("the window is %1 wide").arg(window.width())));
+        // Nothing a user needs is pushed out of the window or cut by its pane: the photo buttons,
+        // the panel's close button, the catalogue's filters and its note on prices.
+        for (const char *name : {"nextButton", "prevButton", "closeButton", "showDiscountProducts", "showPeriod", "label_2", "clearFilter"}) {
+            auto *part = catalogue->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY2(part, name);
+            const QString cut = LayoutCheck::cutOff(part);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        }
+        auto *note = catalogue->findChild<QLabel *>(QStringLiteral("label_2"));
+        QCOMPARE(note->text(), QStringLiteral("Toote hind sisaldab soodustust ning käibemaksu"));
     }
 
     // The code centre binds a clinic's materials once: the synchronisation of every later opening,

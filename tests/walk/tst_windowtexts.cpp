@@ -1,17 +1,18 @@
 // Three windows as a manager's hands open them, each read as it shows and shot: the firm
 // settings' clinics page, whose users offered for a clinic show their occupation (closed by Esc
 // and by its title bar); the supplier ordering's product panel, whose photo buttons name the next
-// and the previous photo (its materials window, a main window that Esc leaves open, closed by its
-// title bar and by the window manager's Alt+F4); the treatment card's 3D upload window, whose
-// guide tells how to choose a study's files (a main window too: closed by its "Loobu" and by its
-// title bar).
+// and the previous photo (its materials window, a main window that Esc leaves open, stays within
+// the screen with the panel open and is closed by its title bar); the treatment card's 3D upload
+// window, whose guide tells how to choose a study's files (a main window too: closed by its
+// "Loobu" and by its title bar).
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
+#include <QRect>
+#include <QSize>
 #include <QtTest>
 
 namespace {
@@ -32,6 +33,7 @@ class WindowTextsWalk : public QObject
     Walk m_walk;
     QString m_patient;
     QString m_cardTitle;
+    QSize m_screen;
 
     bool shown(const QJsonObject &what) { return textsFound(m_walk.waitFor(what)); }
 
@@ -150,6 +152,7 @@ private slots:
     {
         WalkOptions options;
         options.supplier = true;
+        m_screen = options.screen;
         WALK_START_WITH(m_walk, "jaan", options);
         m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1).value(0);
         QVERIFY(!m_patient.isEmpty());
@@ -189,8 +192,8 @@ private slots:
 
     // The product panel's photo buttons: "Järgmine foto" steps on, "Eelmine foto" back. The
     // materials window is a main window of its own, which Esc does not close: it closes by its
-    // title bar, and, once the panel has widened it past the screen's edge, by the window
-    // manager's Alt+F4.
+    // title bar, before a product is chosen and with the product panel open beside the catalogue,
+    // which leaves the window within the screen.
     void theProductPanelNamesItsPhotoButtons()
     {
         openMaterials(true);
@@ -213,11 +216,15 @@ private slots:
                      QStringLiteral("the panel shows photo %1").arg(photoNumber()));
         QVERIFY(tipOver("prevButton", QStringLiteral("Eelmine foto")));
         m_walk.screenshot(QStringLiteral("product-panel-previous-photo"));
-        qInfo("the materials window with its product panel: %s",
-              QJsonDocument(m_walk.settledWindow(MaterialsTitle).value(QLatin1String("frame")).toArray()).toJson(QJsonDocument::Compact).constData());
-        QVERIFY(m_walk.key(QStringLiteral("alt+F4")));
-        QVERIFY(m_walk.waitGone(products()));
-        QVERIFY(m_walk.clientRunning());
+        // The panel beside the catalogue keeps the window, its frame too, on the screen: the
+        // title bar's close button is where a user finds it.
+        const QJsonObject window = m_walk.settledWindow(MaterialsTitle);
+        const QRect frame = Walk::rect(window, "frame");
+        const QRect onScreen(QPoint(), m_screen);
+        WALK_VERIFY2(!frame.isEmpty() && onScreen.contains(frame),
+                     QStringLiteral("the materials window's frame %1,%2 %3 x %4 on a screen of %5 x %6")
+                         .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).arg(m_screen.width()).arg(m_screen.height()));
+        QVERIFY(closedByTitleBar(MaterialsTitle, products()));
     }
 
     // The treatment card's 3D upload window tells how to choose a study's files; it closes by
