@@ -66,37 +66,14 @@ class DiaryBlockWalk : public QObject
         QFile::copy(path, kept);
     }
 
-    QList<QJsonObject> allOf(const QJsonObject &what)
-    {
-        QList<QJsonObject> found;
-        for (int index = 0; index < 100; ++index) {
-            QJsonObject one = what;
-            one.insert(QStringLiteral("index"), index);
-            QJsonObject answer = m_walk.find(one);
-            if (!answer.value(QLatin1String("found")).toBool())
-                break;
-            answer.insert(QStringLiteral("index"), index);
-            found << answer;
-        }
-        return found;
-    }
-
     // A widget of the block that holds the walk's note, by name, asked for by its index; an empty
     // object when the diary holds no such block.
     QJsonObject blockField(const QString &name)
     {
-        QRect block;
-        for (const QJsonObject &note : allOf(diaryNamed(QStringLiteral("edit"))))
-            if (note.value(QLatin1String("value")).toString().contains(DiaryNote))
-                for (const QJsonObject &entry : allOf({{QStringLiteral("class"), QStringLiteral("ToothVisitWidget")}}))
-                    if (Walk::rect(entry, "rect").contains(Walk::rect(note, "rect")))
-                        block = Walk::rect(entry, "rect");
-        if (block.isEmpty())
+        const QJsonObject field = diaryBlockField(m_walk, DiaryNote, name);
+        if (field.isEmpty())
             return {};
-        for (const QJsonObject &field : allOf(diaryNamed(name)))
-            if (block.contains(Walk::rect(field, "rect")))
-                return {{QStringLiteral("name"), name}, {QStringLiteral("index"), field.value(QLatin1String("index"))}};
-        return {};
+        return {{QStringLiteral("name"), name}, {QStringLiteral("index"), field.value(QLatin1String("index"))}};
     }
 
     // The block's menu, opened with the right button on its tooth's label (a label has no menu of
