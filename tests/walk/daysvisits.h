@@ -7,6 +7,8 @@
 #include "tests/walk/walk.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QRect>
 #include <QStringList>
 
 // Up to `wanted` such patients, in the calendar's order; fewer when the calendar shows fewer.
@@ -89,4 +91,40 @@ inline bool openVisitCard(Walk &walk, const QString &patient, const QString &ent
         return newEntry ? button.value(QLatin1String("enabled")).toBool()
                         : button.value(QLatin1String("found")).toBool() && walk.find(listed).value(QLatin1String("found")).toBool();
     });
+}
+
+// Every widget or item that matches `what`, each answer with the index that asks for it again.
+inline QList<QJsonObject> allMatches(Walk &walk, const QJsonObject &what)
+{
+    QList<QJsonObject> found;
+    for (int index = 0; index < 100; ++index) {
+        QJsonObject one = what;
+        one.insert(QStringLiteral("index"), index);
+        QJsonObject answer = walk.find(one);
+        if (!answer.value(QLatin1String("found")).toBool())
+            break;
+        answer.insert(QStringLiteral("index"), index);
+        found << answer;
+    }
+    return found;
+}
+
+// The probe's answer (with its index) for the widget of this object name within the diary's entry
+// whose note holds `note`: the block (a ToothVisitWidget) around that note. An empty object when
+// no block holds the note or the block has no such widget.
+inline QJsonObject diaryBlockField(Walk &walk, const QString &note, const QString &name)
+{
+    const auto named = [](const QString &objectName) { return QJsonObject{{QStringLiteral("name"), objectName}}; };
+    QRect block;
+    for (const QJsonObject &text : allMatches(walk, named(QStringLiteral("edit"))))
+        if (text.value(QLatin1String("value")).toString().contains(note))
+            for (const QJsonObject &entry : allMatches(walk, {{QStringLiteral("class"), QStringLiteral("ToothVisitWidget")}}))
+                if (Walk::rect(entry, "rect").contains(Walk::rect(text, "rect")))
+                    block = Walk::rect(entry, "rect");
+    if (block.isEmpty())
+        return {};
+    for (const QJsonObject &field : allMatches(walk, named(name)))
+        if (block.contains(Walk::rect(field, "rect")))
+            return field;
+    return {};
 }

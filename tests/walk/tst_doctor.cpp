@@ -47,35 +47,7 @@ class DoctorWalk : public QObject
     }
 
     // The probe's answer for a widget of that block; an empty object when none.
-    QJsonObject entryField(const QString &name)
-    {
-        const auto all = [&](const QJsonObject &what) {
-            QList<QJsonObject> found;
-            for (int index = 0; index < 100; ++index) {
-                QJsonObject one = what;
-                one.insert(QStringLiteral("index"), index);
-                QJsonObject answer = m_walk.find(one);
-                if (!answer.value(QLatin1String("found")).toBool())
-                    break;
-                // Which of the matches it is, to ask for it again.
-                answer.insert(QStringLiteral("index"), index);
-                found << answer;
-            }
-            return found;
-        };
-        QRect block;
-        for (const QJsonObject &note : all(doctorNamed(QStringLiteral("edit"))))
-            if (note.value(QLatin1String("value")).toString().contains(DoctorNote))
-                for (const QJsonObject &entry : all({{QStringLiteral("class"), QStringLiteral("ToothVisitWidget")}}))
-                    if (Walk::rect(entry, "rect").contains(Walk::rect(note, "rect")))
-                        block = Walk::rect(entry, "rect");
-        if (block.isEmpty())
-            return {};
-        for (const QJsonObject &field : all(doctorNamed(name)))
-            if (block.contains(Walk::rect(field, "rect")))
-                return field;
-        return {};
-    }
+    QJsonObject entryField(const QString &name) { return diaryBlockField(m_walk, DoctorNote, name); }
 
     // The entry in the diary as it was typed: its tooth, the surface among its surfaces, the
     // treatment's code and name, the note.
