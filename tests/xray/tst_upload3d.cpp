@@ -1,17 +1,21 @@
 // The 3D study upload window against the stand-in: chunks of 1 MiB through request 224, the
 // bank's check of the patient's code on a copy made for it, the failure of every step and the
-// checks of the files and the form.
+// checks of the files and the form, and the window on the clinics' screens.
 
 #include "client/src/kit/questions.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/xray/dicom3dsubmissiondialog.h"
 #include "devserver/imagebank.h"
 #include "tests/patients/patientsfixture.h"
 #include "tests/support/deepdicom.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/xray/dicomfixture.h"
 #include "client/src/xray/dicom3dsubmissiondialog_p.h"
 
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -348,6 +352,46 @@ private slots:
                  QStringLiteral("Kui uuringu ülesvõte on jaotatud mitmesse DICOM faili (igas failis üks kiht), siis lisa "
                                 "kõik uuringu failid.\nSamas kaustas olevad failid saab valida kasutades klahve CTRL+A "
                                 "või hoida all SHIFT klahvi hiirega valides."));
+    }
+
+    // On the clinics' screens the window, framed, can be no taller than the screen's free area,
+    // with its buttons inside it: the form's area scrolls rather than push them off the screen.
+    // Where the designed 650 high form fits, it keeps that.
+    void windowFitsTheClinicsScreens_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<bool>("designed");
+        QTest::newRow("1366 x 768") << QRect(0, 0, 1366, 768) << false;
+        QTest::newRow("1600 x 1000") << QRect(0, 0, 1600, 1000) << true;
+    }
+    void windowFitsTheClinicsScreens()
+    {
+        QFETCH(QRect, area);
+        QFETCH(bool, designed);
+        const LayoutCheck::DesktopFont font;
+        const struct StandIn
+        {
+            explicit StandIn(const QRect &area) { WindowPlacement::setAvailableArea(area); }
+            ~StandIn() { WindowPlacement::setAvailableArea(QRect()); }
+        } screen(area);
+        UploadFixture f;
+        Dicom3DSubmissionDialog window(f.patient, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize frame = WindowPlacement::frameAllowance(&window);
+        QVERIFY2(window.minimumHeight() + frame.height() <= area.height(),
+                 qPrintable(QStringLiteral("least height %1 with a frame of %2").arg(window.minimumHeight()).arg(frame.height())));
+        const QRect framed(window.pos(), window.size() + frame);
+        QVERIFY2(area.contains(framed), qPrintable(QStringLiteral("%1,%2 %3 x %4").arg(framed.x()).arg(framed.y())
+                                                       .arg(framed.width()).arg(framed.height())));
+        const auto *ui = window.form();
+        for (const QWidget *shown : {static_cast<QWidget *>(ui->buttonBox->button(QDialogButtonBox::Cancel)),
+                                     static_cast<QWidget *>(ui->btn_submit), static_cast<QWidget *>(ui->label),
+                                     static_cast<QWidget *>(ui->label_patientId), static_cast<QWidget *>(ui->widget_form)})
+            QTRY_VERIFY2(LayoutCheck::cutOff(shown).isEmpty(), qPrintable(LayoutCheck::cutOff(shown)));
+        if (designed)
+            QCOMPARE(ui->widget_form->minimumHeight(), 650);
+        QCOMPARE(ui->widget_form->height() >= 650, designed);
     }
 
     void handedOverFilesAreCheckedToo()

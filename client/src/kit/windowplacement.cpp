@@ -84,15 +84,23 @@ void keepOnScreen(QWidget *window)
         window->move(at);
 }
 
-void fitMinimumToScreen(QWidget *window)
+QSize room(const QWidget *window)
 {
     const QScreen *screen = homeOf(window);
     if (!screen)
-        return;
+        return QSize();
     const QRect available = availableArea(screen);
     const QSize frame = frameAllowance(window);
-    const QSize least = fitted(window->minimumSize(),
-                               QRect(available.topLeft(), available.size() - QSize(frame.width(), 0)), frame.height());
+    return fitted(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                  QRect(available.topLeft(), available.size() - QSize(frame.width(), 0)), frame.height());
+}
+
+void fitMinimumToScreen(QWidget *window)
+{
+    const QSize space = room(window);
+    if (space.isEmpty())
+        return;
+    const QSize least = window->minimumSize().boundedTo(space);
     if (least != window->minimumSize())
         window->setMinimumSize(least);
 }

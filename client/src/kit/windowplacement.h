@@ -31,6 +31,9 @@ void keepWithinScreen(QWidget *window);
 // the least size gives way to the area (the contents take less room rather than reach beyond
 // the screen's edge). A least size that fits is kept.
 void fitMinimumToScreen(QWidget *window);
+// The largest size a window may take on the available area of its parent's screen (without a
+// parent, the primary screen's) and still show whole with its frame; empty without a screen.
+QSize room(const QWidget *window);
 
 // The available area of a screen (the screen less its panels). A test stands in a screen of the
 // clinics' sizes with `setAvailableArea`; an empty area gives back each screen's own.

@@ -7,6 +7,7 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/windowplacement.h"
 #include "client/src/link/socket.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/pictures/pildipankdocinput.h"
@@ -19,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMovie>
+#include <QScrollArea>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -483,8 +486,30 @@ void Dicom3DSubmissionDialog::closeEvent(QCloseEvent *event)
 
 void Dicom3DSubmissionDialog::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        fitToScreen();
     QMainWindow::showEvent(event);
     emit dialogShown();
+}
+
+// The form's area is designed at least 650 high: with the title, the patient and the buttons
+// that is taller than a 1366 x 768 screen holds, and would leave the buttons below its edge. There
+// the form's area gives way, its fields scrolling within it; where the design fits it is kept.
+void Dicom3DSubmissionDialog::fitToScreen()
+{
+    const QSize room = WindowPlacement::room(this);
+    if (room.isEmpty())
+        return;
+    QScrollArea *form = ui->widget_form;
+    const int over = minimumSizeHint().height() - room.height();
+    if (over > 0 && form->isVisibleTo(this)) {
+        form->setMinimumHeight(qMax(form->minimumSizeHint().height(), form->minimumHeight() - over));
+        centralWidget()->layout()->activate();
+        layout()->activate();
+    }
+    if (height() > room.height())
+        resize(width(), qMax(room.height(), minimumHeight()));
+    WindowPlacement::keepWithinScreen(this);
 }
 
 // ---- progress ----

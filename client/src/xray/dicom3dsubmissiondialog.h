@@ -86,6 +86,7 @@ private slots:
 private:
     std::function<QString()> m_submitCheck;
     void build();
+    void fitToScreen();
     QString lastFilesDir() const;
     QStringList validateForm() const;
     QStringList validateFile(const QString &path, QString *seriesUid) const;
