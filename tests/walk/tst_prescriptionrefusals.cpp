@@ -210,10 +210,7 @@ private slots:
         if (!asked.isEmpty())
             qInfo("asked on the way: %s", qPrintable(asked.join(QLatin1String(" | "))));
         WALK_VERIFY2(refusal == told, QStringLiteral("the box says \"%1\"; asked on the way: %2").arg(refusal, asked.join(QLatin1String(" | "))));
-        const QString shot = m_walk.screenshot(QStringLiteral("refusal-") + drug.toLower());
-        QDir().mkpath(QStringLiteral("/work/shots"));
-        QFile::remove(QStringLiteral("/work/shots/x153-%1.png").arg(drug.toLower()));
-        QFile::copy(shot, QStringLiteral("/work/shots/x153-%1.png").arg(drug.toLower()));
+        m_walk.screenshot(QStringLiteral("refusal-") + drug.toLower());
         QVERIFY(answerBox(RefusalBox, QStringLiteral("OK")));
         QVERIFY(m_walk.waitUntil([&] { return !boxTitles().contains(RefusalBox); }));
 
