@@ -18,10 +18,6 @@
 
 namespace {
 
-const QString HealthLogin = QStringLiteral("Zuvelo - Logi sisse");
-// The demo's "mari" as the stand-in's Mobile-ID knows her (certs/person.crt).
-const QString HealthPersonalCode = QStringLiteral("48001010005");
-const QString HealthPhone = QStringLiteral("51234567");
 const QString HealthQuery = QStringLiteral("Päri kõiki dokumente");
 
 // The window's title names the patient: it is found by its class.
@@ -51,26 +47,6 @@ class HealthRecordWalk : public QObject
     }
 
     QString healthTitle() { return titleStarting(QStringLiteral("Digilugu - ")); }
-
-    // The login window's "Mobiil ID" page: the personal code and the phone typed, the stand-in's
-    // phone confirms after a poll or two, until the session window shows.
-    bool logInByMobileId()
-    {
-        const QJsonObject code = Walk::in(HealthLogin, "name", QStringLiteral("mobileIKInput"));
-        const QJsonObject phone = Walk::in(HealthLogin, "name", QStringLiteral("mobileNoInput"));
-        return m_walk.waitUntil([&] {
-                   return m_walk.find(QJsonObject{{QStringLiteral("name"), QStringLiteral("LoginForm")}})
-                       .value(QLatin1String("window")).toObject().value(QLatin1String("active")).toBool();
-               })
-               && m_walk.click(Walk::in(HealthLogin, "text", QStringLiteral("Mobiil ID")))
-               && m_walk.click(code) && m_walk.type(HealthPersonalCode)
-               && m_walk.waitUntil([&] { return m_walk.value(code) == HealthPersonalCode; }, 10000)
-               && m_walk.click(phone) && m_walk.type(HealthPhone)
-               && m_walk.waitUntil([&] { return m_walk.value(phone) == HealthPhone; }, 10000)
-               && m_walk.key(QStringLiteral("Return"))
-               && shown({{QStringLiteral("name"), QStringLiteral("MainWindow")}, {QStringLiteral("class"), QStringLiteral("MainWindow")}})
-               && m_walk.mainWindowSettled();
-    }
 
     // The card's "Digilugu päring": the window shows, no refusal over it.
     bool openHealthRecord()
@@ -112,7 +88,7 @@ private slots:
     void initTestCase()
     {
         WALK_START(m_walk);
-        QVERIFY(logInByMobileId());
+        QVERIFY(m_walk.logInByMobileId());
     }
 
     void cleanup()

@@ -763,24 +763,45 @@ QJsonObject Walk::reveal(const QJsonObject &what)
     return QJsonObject{{QStringLiteral("found"), false}};
 }
 
-bool Walk::logIn(const QString &user)
+bool Walk::loginWindowReady()
 {
-    const QJsonObject userField{{QStringLiteral("name"), QStringLiteral("userUserNameInput")}};
-    const QJsonObject passwordField{{QStringLiteral("name"), QStringLiteral("userPasswordInput")}};
-    const QString password = QStringLiteral("zuvelo");
     // The window manager places the login window and gives it the keyboard before a user types.
     return waitUntil([&] {
-               return find({{QStringLiteral("name"), QStringLiteral("LoginForm")}})
-                   .value(QLatin1String("window")).toObject().value(QLatin1String("active")).toBool();
-           })
-           && click({{QStringLiteral("window"), QStringLiteral("Zuvelo - Logi sisse")}, {QStringLiteral("text"), QStringLiteral("Parool")}})
-           && click(userField) && type(user) && waitUntil([&] { return value(userField) == user; }, 10000)
-           && click(passwordField) && type(password) && waitUntil([&] { return value(passwordField) == password; }, 10000)
-           && key(QStringLiteral("Return"))
+        return find({{QStringLiteral("name"), QStringLiteral("LoginForm")}})
+            .value(QLatin1String("window")).toObject().value(QLatin1String("active")).toBool();
+    });
+}
+
+bool Walk::typeInto(const QJsonObject &field, const QString &text)
+{
+    return click(field) && type(text) && waitUntil([&] { return value(field) == text; }, 10000);
+}
+
+bool Walk::loginAccepted()
+{
+    return key(QStringLiteral("Return"))
            && waitFor({{QStringLiteral("name"), QStringLiteral("MainWindow")}, {QStringLiteral("class"), QStringLiteral("MainWindow")}})
                   .value(QLatin1String("found"))
                   .toBool()
            && mainWindowSettled();
+}
+
+bool Walk::logIn(const QString &user)
+{
+    return loginWindowReady()
+           && click({{QStringLiteral("window"), QStringLiteral("Zuvelo - Logi sisse")}, {QStringLiteral("text"), QStringLiteral("Parool")}})
+           && typeInto({{QStringLiteral("name"), QStringLiteral("userUserNameInput")}}, user)
+           && typeInto({{QStringLiteral("name"), QStringLiteral("userPasswordInput")}}, QStringLiteral("zuvelo"))
+           && loginAccepted();
+}
+
+bool Walk::logInByMobileId()
+{
+    const QString login = QStringLiteral("Zuvelo - Logi sisse");
+    return loginWindowReady() && click(in(login, "text", QStringLiteral("Mobiil ID")))
+           && typeInto(in(login, "name", QStringLiteral("mobileIKInput")), QStringLiteral("48001010005"))
+           && typeInto(in(login, "name", QStringLiteral("mobileNoInput")), QStringLiteral("51234567"))
+           && loginAccepted();
 }
 
 bool Walk::mainWindowSettled()

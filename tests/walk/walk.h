@@ -97,9 +97,16 @@ public:
     // Keys of the keyboard: text typed letter by letter, or a chord ("ctrl+a", "Return").
     bool type(const QString &text);
     bool key(const QString &keys);
+    // A field clicked into and the text typed, until the field holds it (within 10 s).
+    bool typeInto(const QJsonObject &field, const QString &text);
     // Logs in on the login window's "Parool" page as `user` (the demo's password), until the
     // session window shows.
     bool logIn(const QString &user);
+    // Logs in on the login window's "Mobiil ID" page as the demo's "mari", whom the stand-in's
+    // Mobile-ID knows (certs/person.crt): her personal code and phone typed, the stand-in's phone
+    // confirming after a poll or two, until the session window shows. The national services
+    // (the health record, digital prescriptions) ask for a card user.
+    bool logInByMobileId();
     // Until the session window is placed, active and laid out.
     bool mainWindowSettled();
     // Found, shown and enabled, at rest (as waitFor).
@@ -162,6 +169,9 @@ private:
     bool startSupplier();
     bool startServer(quint16 port);
     bool startClient();
+    bool loginWindowReady();
+    // Return on the login window, until the session window is settled.
+    bool loginAccepted();
     bool connectProbe();
     QString readyLine(QProcess *process, const QString &pattern, int ms);
     QProcessEnvironment xEnvironment() const;
