@@ -15,7 +15,7 @@ namespace {
 
 const QString RefusalEditor = QStringLiteral("Retsept");
 const QString RefusalBox = QStringLiteral("Retseptid");
-// The editor's question when it is closed with what was typed not saved again.
+// The editor's question when it is closed with what was typed not saved.
 const QString RefusalClosing = QStringLiteral("Kas soovite akna sulgeda?");
 
 QJsonObject inEditor(const char *key, const QString &value)
@@ -220,11 +220,13 @@ private slots:
             QVERIFY(m_walk.key(QStringLiteral("Escape")));
         else
             QVERIFY(m_walk.closeByTitleBar(RefusalEditor));
-        // The form differs from what was stored last: the editor asks before it goes.
+        // What the form holds was stored: the editor goes without asking whether to lose it.
         const QJsonObject closing = Walk::in(RefusalClosing, "name", QStringLiteral("qt_msgbox_label"));
         QVERIFY(m_walk.waitUntil([&] { return refusalFound(m_walk.find(closing)) || !refusalFound(m_walk.find(save)); }));
-        if (refusalFound(m_walk.find(closing)))
+        const bool askedToClose = refusalFound(m_walk.find(closing));
+        if (askedToClose)
             QVERIFY(answerBox(RefusalClosing, QStringLiteral("Jah")));
+        WALK_VERIFY2(!askedToClose, QStringLiteral("the stored prescription's editor asked \"%1\" when closed").arg(RefusalClosing));
         QVERIFY(m_walk.waitGone(save));
         QVERIFY(m_walk.clientRunning());
         QVERIFY(refusalFound(m_walk.waitFor(Walk::in(m_cardTitle, "name", QStringLiteral("recipeAddButton")))));

@@ -748,6 +748,9 @@ bool RecipeDialog::store(int action, Data::Recipe *stored)
     m_refusal = resp.status() == Data::StatusSuccess ? QString() : resp.parameter(QStringLiteral("error")).toString();
     if (resp.status() != Data::StatusSuccess)
         return false;
+    // What the form holds is stored: closing it now loses nothing (a forwarding may still fail).
+    if (m_edits)
+        m_edits->reset();
     if (stored)
         *stored = resp.data().value<Data::Recipe>();
     return true;
