@@ -3,6 +3,7 @@
 #include "data/records/rights.h"
 #include "data/records/appoint.h"
 #include "data/stream/requesttype.h"
+#include "devserver/reservations.h"
 #include "devserver/server.h"
 #include "devserver/writechecks.h"
 
@@ -247,8 +248,17 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
     // The busy quarters of every doctor and day of the range (bit n: the quarter from 09:00 + 15n
     // minutes), read in one statement: a long search over many doctors would otherwise cost a
     // statement and a record decoding per visit.
-    const int Quarters = 32; // 09:00 .. 16:45
+    static constexpr int Quarters = 32; // 09:00 .. 16:45
     QHash<QPair<quint32, QDate>, quint32> busyDays;
+    // The quarters a time taken from its start (minutes of the day) for `length` quarters covers.
+    const auto quarters = [](int start, int length) {
+        quint32 bits = 0;
+        const int firstRow = (start - 9 * 60) / 15;
+        const int endRow = qMin(Quarters, firstRow + qMax(1, length));
+        for (int row = qMax(0, firstRow); row < endRow; ++row)
+            bits |= 1u << row;
+        return bits;
+    };
     QSqlQuery visits(server->store()->database());
     // Read once, front to back: a query that may step back keeps a copy of every row it passed.
     visits.setForwardOnly(true);
@@ -279,15 +289,18 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
                 first = false;
             }
             int start = 0;
-            if (!minuteOfDay(visits.value(2).toString(), &start))
-                continue;
-            const int firstRow = (start - 9 * 60) / 15;
-            const int endRow = qMin(Quarters, firstRow + qMax(1, visits.value(3).toInt()));
-            for (int row = qMax(0, firstRow); row < endRow; ++row)
-                busy |= 1u << row;
+            if (minuteOfDay(visits.value(2).toString(), &start))
+                busy |= quarters(start, visits.value(3).toInt());
         }
         if (busy != 0)
             busyDays[day] |= busy;
+    }
+    // A period held for a patient's reservation is not free either: the calendar shows it taken,
+    // and a time booked there would be the reservation's when the patient chooses it.
+    for (const Data::Appoint &held : heldVisits(*server, from, till)) {
+        const QTime start = held.appStart();
+        if (start.isValid())
+            busyDays[qMakePair(quint32(held.appDoc()), held.appDate())] |= quarters(start.hour() * 60 + start.minute(), held.appLength());
     }
     // The clock texts of the day's quarters, made once: thousands of periods share them.
     QVector<QString> startTexts, endTexts;

@@ -132,11 +132,18 @@ private slots:
     }
 
     // "Salvesta", no bill now: the diary lists the entry as typed, and the visit now holds the
-    // doctor's entry: "LISA uus kanne" starts no second one.
+    // doctor's entry: "LISA uus kanne" starts no second one. The card asks whether to make a
+    // sales bill, or, for a patient whose care the Fund pays (a child), which bill to make: the
+    // first patient the calendar's days offer is either, as the demo's week falls on the date.
     void theEntryIsSaved()
     {
         QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitSave"))));
-        const QJsonObject noBill{{QStringLiteral("window"), QStringLiteral("Arve salvestamine")}, {QStringLiteral("text"), QStringLiteral("Ei")}};
+        const QJsonObject noSalesBill{{QStringLiteral("window"), QStringLiteral("Arve salvestamine")}, {QStringLiteral("text"), QStringLiteral("Ei")}};
+        const QJsonObject noBillOfEither{{QStringLiteral("window"), QStringLiteral("Arve koostamine")},
+                                         {QStringLiteral("text"), QStringLiteral("Ei soovi arvet koostada")}};
+        const auto asked = [&](const QJsonObject &answer) { return m_walk.find(answer).value(QLatin1String("found")).toBool(); };
+        QVERIFY(m_walk.waitUntil([&] { return asked(noSalesBill) || asked(noBillOfEither); }));
+        const QJsonObject noBill = asked(noSalesBill) ? noSalesBill : noBillOfEither;
         QVERIFY(m_walk.click(noBill));
         QVERIFY(m_walk.waitGone(noBill));
         QVERIFY(m_walk.waitGone(doctorNamed(QStringLiteral("visitSave"))));
