@@ -116,6 +116,9 @@ private slots:
         QVERIFY(m_walk.type(DoctorCode.mid(1)));
         const QJsonObject code{{QStringLiteral("name"), QStringLiteral("visitHKView")}, {QStringLiteral("row"), 0}, {QStringLiteral("column"), 0}};
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(code).value(QLatin1String("text")).toString() == DoctorCode; }));
+        // Return in the filter, which has no use for it, opens nothing: the card's first button, the
+        // printout, is no default to press (its chooser, modal, would hold every click after).
+        QVERIFY(m_walk.key(QStringLiteral("Return")));
         QCOMPARE(m_walk.find({{QStringLiteral("name"), QStringLiteral("visitHKView")}, {QStringLiteral("row"), 0}, {QStringLiteral("column"), 3}})
                      .value(QLatin1String("text")).toString(),
                  DoctorCodeName);
@@ -124,6 +127,8 @@ private slots:
         QVERIFY(m_walk.clickAt(QPoint(cell.left() + 8, cell.center().y())));
         WALK_VERIFY2(m_walk.waitUntil([&] { return valueOf(QStringLiteral("visitHKSum")) == QLatin1String("70.00"); }, 10000),
                      QStringLiteral("the treatments' sum: \"%1\"").arg(valueOf(QStringLiteral("visitHKSum"))));
+        WALK_VERIFY2(!m_walk.find({{QStringLiteral("window"), QStringLiteral("Ravikaardi printimine")}}).value(QLatin1String("found")).toBool(),
+                     QStringLiteral("Return in the filter opened the printout's chooser"));
 
         QVERIFY(m_walk.reveal(doctorNamed(QStringLiteral("visitAddComment"))).value(QLatin1String("found")).toBool());
         QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitAddComment"))));
