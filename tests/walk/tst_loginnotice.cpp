@@ -135,8 +135,9 @@ private slots:
     {
         QVERIFY(m_walk.click(WindowNotice));
         WALK_VERIFY2(shown(NoticeListPanel), QStringLiteral("the notices did not open"));
-        // Gone at once, long before its own time would have taken it.
-        WALK_VERIFY2(!m_walk.find(WindowNotice).value(QLatin1String("found")).toBool(), QStringLiteral("the notice stays after the click"));
+        // Gone with the click, long before its own ten seconds would have taken it (it is taken away
+        // once the click's events are done, which may be after the list shows).
+        WALK_VERIFY2(m_walk.waitGone(WindowNotice, 4000), QStringLiteral("the notice stays after the click"));
         WALK_VERIFY2(shown(NoticeThreadRow), QStringLiteral("the notices do not list the colleague's thread"));
         m_walk.screenshot(QStringLiteral("window-notice-opened"));
     }
