@@ -128,3 +128,26 @@ inline QJsonObject diaryBlockField(Walk &walk, const QString &note, const QStrin
             return field;
     return {};
 }
+
+// The title of a shown window that begins with `start`; empty when none.
+inline QString windowTitleStarting(Walk &walk, const QString &start)
+{
+    for (const QJsonObject &window : walk.windows()) {
+        const QString title = window.value(QLatin1String("title")).toString();
+        if (title.startsWith(start))
+            return title;
+    }
+    return QString();
+}
+
+// The first visit of the signed-in doctor's calendar opened, its visit window's "Salvesta ja ava
+// ravikaart": the card's title once the card has settled; empty when it does not come.
+inline QString openFirstVisitsCard(Walk &walk)
+{
+    QString title;
+    if (!walk.doubleClick({{QStringLiteral("tip"), QStringLiteral("Klient: ")}})
+        || !walk.click(QJsonObject{{QStringLiteral("name"), QStringLiteral("buttonSaveTooth")}})
+        || !walk.waitUntil([&] { return !(title = windowTitleStarting(walk, QStringLiteral("Ravikaart - "))).isEmpty(); }))
+        return QString();
+    return walk.settledWindow(title).isEmpty() ? QString() : title;
+}

@@ -10,6 +10,7 @@
 // program itself writes none.
 
 #include "tests/support/machineservice.h"
+#include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
 #include <QtTest>
@@ -36,17 +37,7 @@ class HealthRecordWalk : public QObject
     bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
 
     // The title of the first shown window whose title starts so, empty when none is shown.
-    QString titleStarting(const QString &start)
-    {
-        for (const QJsonObject &window : m_walk.windows()) {
-            const QString title = window.value(QLatin1String("title")).toString();
-            if (title.startsWith(start))
-                return title;
-        }
-        return QString();
-    }
-
-    QString healthTitle() { return titleStarting(QStringLiteral("Digilugu - ")); }
+    QString healthTitle() { return windowTitleStarting(m_walk, QStringLiteral("Digilugu - ")); }
 
     // The card's "Digilugu päring": the window shows, no refusal over it.
     bool openHealthRecord()
@@ -99,10 +90,8 @@ private slots:
     // The first visit of the doctor's calendar, its treatment card.
     void theCardOpens()
     {
-        QVERIFY(m_walk.doubleClick({{QStringLiteral("tip"), QStringLiteral("Klient: ")}}));
-        QVERIFY(m_walk.click(QJsonObject{{QStringLiteral("name"), QStringLiteral("buttonSaveTooth")}}));
-        QVERIFY(m_walk.waitUntil([&] { return !(m_cardTitle = titleStarting(QStringLiteral("Ravikaart - "))).isEmpty(); }));
-        QVERIFY(!m_walk.settledWindow(m_cardTitle).isEmpty());
+        m_cardTitle = openFirstVisitsCard(m_walk);
+        QVERIFY(!m_cardTitle.isEmpty());
     }
 
     // What the card's documents offer of the paper referrals: the in-house and the diagnostics

@@ -7,6 +7,7 @@
 // prescription stored but not forwarded, by Esc and by its title bar.
 
 #include "tests/support/machineservice.h"
+#include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
 #include <QtTest>
@@ -47,16 +48,6 @@ class PrescriptionRefusalsWalk : public QObject
     QString m_cardTitle;
 
     // The title of the first shown window whose title starts so, empty when none is shown.
-    QString refusalTitleStarting(const QString &start)
-    {
-        for (const QJsonObject &window : m_walk.windows()) {
-            const QString title = window.value(QLatin1String("title")).toString();
-            if (title.startsWith(start))
-                return title;
-        }
-        return QString();
-    }
-
     // The shown message boxes, by title.
     QStringList boxTitles()
     {
@@ -166,10 +157,8 @@ private slots:
     // The first visit of the doctor's calendar, its treatment card.
     void theCardOpens()
     {
-        QVERIFY(m_walk.doubleClick({{QStringLiteral("tip"), QStringLiteral("Klient: ")}}));
-        QVERIFY(m_walk.click(QJsonObject{{QStringLiteral("name"), QStringLiteral("buttonSaveTooth")}}));
-        QVERIFY(m_walk.waitUntil([&] { return !(m_cardTitle = refusalTitleStarting(QStringLiteral("Ravikaart - "))).isEmpty(); }));
-        QVERIFY(!m_walk.settledWindow(m_cardTitle).isEmpty());
+        m_cardTitle = openFirstVisitsCard(m_walk);
+        QVERIFY(!m_cardTitle.isEmpty());
     }
 
     void theFundsRefusalIsTold_data()
