@@ -701,6 +701,34 @@ private slots:
             QVERIFY(!editor.form()->einvoiceGroupBox->isChecked());
     }
 
+    // The e-invoice's refusals are told before those of the e-mail beside it: a bill with no
+    // operator found and no recipient address first hears of the operator.
+    void einvoiceRefusalsComeFirst()
+    {
+        m_fixture->host.set("EInvoice/earveldaja", true, 0);
+        SMSFormWidget editor;
+        editor.setMessageKind(1, false, true);
+        editor.setBill(companyBill("10000001", true));
+        {
+            const QSignalBlocker quiet(editor.form()->einvoiceGroupBox);
+            editor.form()->einvoiceGroupBox->setChecked(true);
+        }
+        editor.form()->emailGroupBox->setChecked(true);
+        editor.form()->msgEmail->clear();
+        editor.form()->msgTextEdit->setPlainText(QStringLiteral("Arve"));
+        QSignalSpy ready(&editor, &SMSFormWidget::msgInfoReady);
+        editor.prepareMessages();
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.value(0).title, QStringLiteral("E-arved"));
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+
+        editor.form()->einvoiceOperator->setText(QStringLiteral("OP1"));
+        editor.prepareMessages();
+        QCOMPARE(m_boxes->boxes.value(1).text, QStringLiteral("Arve PDF puudub!"));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!editor.preparedMessage(1).first);
+    }
+
     // An operator that never answers does not leave the waiting layer over the form: when the
     // minute is up the layer goes and the user is told. The test ends the minute at once.
     void einvoiceOperatorThatNeverAnswers()

@@ -582,6 +582,23 @@ void SMSFormWidget::prepareMessages()
         working.setTargetPatientId(quint32(m_patient.id()));
 
     // Every channel is checked before anything is handed out.
+    // The e-invoice's own checks come first, as its sending leads the channels; it is sent only
+    // once the e-mail and the SMS have passed theirs too.
+    if (einvoice && !ui->einvoiceGroupBox->isHidden()) {
+        if (ui->einvoiceOperator->text().trimmed().isEmpty()) {
+            einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+            return;
+        }
+        if (m_attachments.isEmpty()) {
+            einvoiceWarning(tr("Arve PDF puudub!"));
+            return;
+        }
+        if (m_attachments.size() > 1) {
+            einvoiceWarning(tr("Saata saab ühe e-arve korraga!"));
+            return;
+        }
+    }
+    const bool waitForEinvoice = einvoice && !ui->einvoiceGroupBox->isHidden();
     const QString recipient = ui->msgEmail->text().trimmed();
     const QString subject = ui->msgSubject->text().trimmed();
     const QString sender = ui->input_senderEmailAddress->text().trimmed();
@@ -624,21 +641,6 @@ void SMSFormWidget::prepareMessages()
             return;
     }
 
-    if (einvoice && !ui->einvoiceGroupBox->isHidden()) {
-        if (ui->einvoiceOperator->text().trimmed().isEmpty()) {
-            einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
-            return;
-        }
-        if (m_attachments.isEmpty()) {
-            einvoiceWarning(tr("Arve PDF puudub!"));
-            return;
-        }
-        if (m_attachments.size() > 1) {
-            einvoiceWarning(tr("Saata saab ühe e-arve korraga!"));
-            return;
-        }
-    }
-    const bool waitForEinvoice = einvoice && !ui->einvoiceGroupBox->isHidden();
 
     if (email) {
         Data::SMS mail = working;
