@@ -585,6 +585,12 @@ private slots:
         QCOMPARE(m_fixture->host.writes, writes + 1);
         SMSFormWidget later;
         QCOMPARE(later.form()->emailRequisites->toPlainText(), QStringLiteral("Uued rekvisiidid"));
+        // A window closed before the pause ends keeps what was typed.
+        {
+            SMSFormWidget closing;
+            closing.form()->emailRequisites->setPlainText(QStringLiteral("Viimased rekvisiidid"));
+        }
+        QCOMPARE(m_fixture->host.levels[1].value("SMSSettings/emailReq").toString(), QStringLiteral("Viimased rekvisiidid"));
     }
 
     void attachments()

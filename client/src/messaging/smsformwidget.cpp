@@ -206,6 +206,9 @@ SMSFormWidget::SMSFormWidget(QWidget *parent)
 
 SMSFormWidget::~SMSFormWidget()
 {
+    // Requisites typed just before the window closes are kept as well.
+    if (m_requisitesTimer && m_requisitesTimer->isActive())
+        storeRequisites();
     delete ui;
 }
 
