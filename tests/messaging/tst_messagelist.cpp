@@ -1,6 +1,7 @@
 // The sent-message list (its statements, texts and colours, the cancel menu), the sender of the
 // editor's messages, the patient's message panel, and round trips through the stand-in's queue.
 
+#include "client/src/bills/billmessage.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -733,6 +734,50 @@ private slots:
         QCOMPARE(m_boxes->boxes.value(1).text, QStringLiteral("Arve PDF puudub!"));
         QCOMPARE(ready.count(), 0);
         QVERIFY(!editor.preparedMessage(1).first);
+    }
+
+    // The bill editor's e-mail window tells the bill the number of the e-invoice the operator
+    // accepted while the window was open.
+    void einvoiceNumberReachesTheBill()
+    {
+        m_fixture->host.set("EInvoice/earveldaja", true, 0);
+        BillMail mail;
+        mail.bill = companyBill("10000001", true);
+        mail.offerSms = false;
+        mail.message.setType(1);
+        mail.message.setText(QStringLiteral("Arve"));
+        QByteArrayList told;
+        bool answered = false;
+        int ticks = 0;
+        QTimer operatorAnswer;
+        operatorAnswer.setInterval(10);
+        connect(&operatorAnswer, &QTimer::timeout, this, [&] {
+            // A window that never shows is closed, so that the test ends.
+            if (++ticks > 1000) {
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            QWidget *window = QApplication::activeModalWidget();
+            SMSFormWidget *form = window ? window->findChild<SMSFormWidget *>() : nullptr;
+            if (!form || answered)
+                return;
+            answered = true;
+            QVERIFY(!form->form()->einvoiceGroupBox->isHidden());
+            Data::Response accepted(Data::EInvoiceType,
+                                    QVariant(QByteArray("<r xmlns:tns=\"urn:e\"><tns:response><tns:status>OK</tns:status>"
+                                                        "<tns:message>E-arve edastatud</tns:message><tns:receiver_invoice_id>EA-9"
+                                                        "</tns:receiver_invoice_id></tns:response></r>")));
+            accepted.setStatus(Data::StatusSuccess);
+            accepted.setParameter(QStringLiteral("action"), 3);
+            form->receivedResponse(accepted);
+        });
+        operatorAnswer.start();
+        BillMailDialog::send(nullptr, mail, [&](const QByteArray &id) { told << id; });
+        operatorAnswer.stop();
+        QVERIFY(answered);
+        QCOMPARE(told, QByteArrayList{"EA-9"});
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("E-arve edastatud"));
     }
 
     // An operator that never answers does not leave the waiting layer over the form: when the
