@@ -686,14 +686,8 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QString, operatorCode);
         QFETCH(QString, warning);
-        m_fixture->host.set("EInvoice/earveldaja", true, 0);
         SMSFormWidget editor;
-        editor.setMessageKind(1, false, true);
-        editor.setBill(companyBill("10000001", true));
-        {
-            const QSignalBlocker quiet(editor.form()->einvoiceGroupBox);
-            editor.form()->einvoiceGroupBox->setChecked(true);
-        }
+        einvoiceTicked(editor);
         Data::Response response(Data::EInvoiceType, QVariant(answer));
         response.setStatus(Data::StatusSuccess);
         response.setParameter(QStringLiteral("action"), 0);
@@ -712,14 +706,8 @@ private slots:
     // operator found and no recipient address first hears of the operator.
     void einvoiceRefusalsComeFirst()
     {
-        m_fixture->host.set("EInvoice/earveldaja", true, 0);
         SMSFormWidget editor;
-        editor.setMessageKind(1, false, true);
-        editor.setBill(companyBill("10000001", true));
-        {
-            const QSignalBlocker quiet(editor.form()->einvoiceGroupBox);
-            editor.form()->einvoiceGroupBox->setChecked(true);
-        }
+        einvoiceTicked(editor);
         editor.form()->emailGroupBox->setChecked(true);
         editor.form()->msgEmail->clear();
         editor.form()->msgTextEdit->setPlainText(QStringLiteral("Arve"));
@@ -946,6 +934,17 @@ private slots:
 
 private:
     // A bill of a payer with that registry or personal code.
+    // A company's bill in an e-mail editor with the e-invoice offered and ticked, its operator
+    // not yet asked.
+    void einvoiceTicked(SMSFormWidget &editor)
+    {
+        m_fixture->host.set("EInvoice/earveldaja", true, 0);
+        editor.setMessageKind(1, false, true);
+        editor.setBill(companyBill("10000001", true));
+        const QSignalBlocker quiet(editor.form()->einvoiceGroupBox);
+        editor.form()->einvoiceGroupBox->setChecked(true);
+    }
+
     static Data::Bill companyBill(const QByteArray &code, bool company)
     {
         Data::Bill bill(9);
