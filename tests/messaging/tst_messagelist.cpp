@@ -724,6 +724,48 @@ private slots:
         QVERIFY(!editor.preparedMessage(1).first);
     }
 
+    // An e-invoice the operator refuses hands out nothing of its sending: the e-mail prepared
+    // beside it is no longer there for a window that reads it after the form closes. Sent again
+    // and taken, the e-invoice hands the e-mail out.
+    void einvoiceRefusalTakesTheEmailAlong()
+    {
+        startServer();
+        ListStation station(*m_link);
+        station.host.set("EInvoice/earveldaja", true, 0);
+        m_link->server->run([](DevServer &server, Store &) { server.hold(Data::EInvoiceType); });
+        SMSFormWidget editor;
+        QSignalSpy ready(&editor, &SMSFormWidget::msgInfoReady);
+        einvoiceMailPrepared(editor);
+        QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->boxes.value(0).text));
+        QVERIFY(LinkFixture::waitFor([&] { return m_link->server->requests(Data::EInvoiceType).size() == 1; }));
+        QVERIFY(editor.preparedMessage(1).first);
+        editor.receivedResponse(operatorAnswer("ERR", QStringLiteral("Arve on juba saadetud")));
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Arve on juba saadetud"));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!editor.preparedMessage(1).first);
+        QVERIFY(!editor.preparedMessage(3).first);
+
+        editor.prepareMessages();
+        QVERIFY(LinkFixture::waitFor([&] { return m_link->server->requests(Data::EInvoiceType).size() == 2; }));
+        editor.receivedResponse(operatorAnswer("OK", QStringLiteral("E-arve edastatud")));
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(editor.preparedMessage(1).first);
+        QVERIFY(editor.preparedMessage(3).first);
+    }
+
+    // Without the link the e-invoice's sending fails at once, and the e-mail beside it is not
+    // handed out.
+    void einvoiceWithoutLink()
+    {
+        SMSFormWidget editor;
+        QSignalSpy ready(&editor, &SMSFormWidget::msgInfoReady);
+        einvoiceMailPrepared(editor);
+        QTRY_COMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.value(0).title, QStringLiteral("E-arved"));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!editor.preparedMessage(1).first);
+    }
+
     // The bill editor's e-mail window tells the bill the number of the e-invoice the operator
     // accepted while the window was open.
     void einvoiceNumberReachesTheBill()
@@ -737,9 +779,9 @@ private slots:
         QByteArrayList told;
         bool answered = false;
         int ticks = 0;
-        QTimer operatorAnswer;
-        operatorAnswer.setInterval(10);
-        connect(&operatorAnswer, &QTimer::timeout, this, [&] {
+        QTimer operatorTurn;
+        operatorTurn.setInterval(10);
+        connect(&operatorTurn, &QTimer::timeout, this, [&] {
             // A window that never shows is closed, so that the test ends.
             if (++ticks > 1000) {
                 if (QWidget *modal = QApplication::activeModalWidget())
@@ -752,17 +794,11 @@ private slots:
                 return;
             answered = true;
             QVERIFY(!form->form()->einvoiceGroupBox->isHidden());
-            Data::Response accepted(Data::EInvoiceType,
-                                    QVariant(QByteArray("<r xmlns:tns=\"urn:e\"><tns:response><tns:status>OK</tns:status>"
-                                                        "<tns:message>E-arve edastatud</tns:message><tns:receiver_invoice_id>EA-9"
-                                                        "</tns:receiver_invoice_id></tns:response></r>")));
-            accepted.setStatus(Data::StatusSuccess);
-            accepted.setParameter(QStringLiteral("action"), 3);
-            form->receivedResponse(accepted);
+            form->receivedResponse(operatorAnswer("OK", QStringLiteral("E-arve edastatud")));
         });
-        operatorAnswer.start();
+        operatorTurn.start();
         BillMailDialog::send(nullptr, mail, [&](const QByteArray &id) { told << id; });
-        operatorAnswer.stop();
+        operatorTurn.stop();
         QVERIFY(answered);
         QCOMPARE(told, QByteArrayList{"EA-9"});
         QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("E-arve edastatud"));
@@ -943,6 +979,36 @@ private:
         editor.setBill(companyBill("10000001", true));
         const QSignalBlocker quiet(editor.form()->einvoiceGroupBox);
         editor.form()->einvoiceGroupBox->setChecked(true);
+    }
+
+    // The e-invoice and an e-mail beside it, every field filled, handed to the operator.
+    void einvoiceMailPrepared(SMSFormWidget &editor)
+    {
+        einvoiceTicked(editor);
+        editor.form()->einvoiceOperator->setText(QStringLiteral("OP1"));
+        Data::SMSAttachment pdf;
+        pdf.setName(QStringLiteral("arve_9.pdf"));
+        pdf.setData("%PDF-1.4");
+        editor.addAttachment(pdf);
+        editor.form()->emailGroupBox->setChecked(true);
+        editor.form()->msgEmail->setText(QStringLiteral("raamatupidamine@firma.ee"));
+        editor.form()->msgSubject->setText(QStringLiteral("Arve"));
+        editor.form()->input_senderEmailAddress->setText(QStringLiteral("kliinik@demo.ee"));
+        editor.form()->msgTextEdit->setPlainText(QStringLiteral("Arve on lisatud"));
+        editor.prepareMessages();
+    }
+
+    // The operator's answer to a sending.
+    static Data::Response operatorAnswer(const char *status, const QString &message)
+    {
+        const QString xml = QStringLiteral("<r xmlns:tns=\"urn:e\"><tns:response><tns:status>%1</tns:status><tns:message>%2"
+                                           "</tns:message><tns:receiver_invoice_id>EA-9</tns:receiver_invoice_id>"
+                                           "</tns:response></r>")
+                                .arg(QLatin1String(status), message);
+        Data::Response answer(Data::EInvoiceType, QVariant(xml.toUtf8()));
+        answer.setStatus(Data::StatusSuccess);
+        answer.setParameter(QStringLiteral("action"), 3);
+        return answer;
     }
 
     static Data::Bill companyBill(const QByteArray &code, bool company)
