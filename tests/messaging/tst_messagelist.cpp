@@ -1,6 +1,7 @@
 // The sent-message list (its statements, texts and colours, the cancel menu), the sender of the
 // editor's messages, the patient's message panel, and round trips through the stand-in's queue.
 
+#include "client/src/bills/billmessage.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -585,6 +586,12 @@ private slots:
         QCOMPARE(m_fixture->host.writes, writes + 1);
         SMSFormWidget later;
         QCOMPARE(later.form()->emailRequisites->toPlainText(), QStringLiteral("Uued rekvisiidid"));
+        // A window closed before the pause ends keeps what was typed.
+        {
+            SMSFormWidget closing;
+            closing.form()->emailRequisites->setPlainText(QStringLiteral("Viimased rekvisiidid"));
+        }
+        QCOMPARE(m_fixture->host.levels[1].value("SMSSettings/emailReq").toString(), QStringLiteral("Viimased rekvisiidid"));
     }
 
     void attachments()
@@ -679,14 +686,8 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QString, operatorCode);
         QFETCH(QString, warning);
-        m_fixture->host.set("EInvoice/earveldaja", true, 0);
         SMSFormWidget editor;
-        editor.setMessageKind(1, false, true);
-        editor.setBill(companyBill("10000001", true));
-        {
-            const QSignalBlocker quiet(editor.form()->einvoiceGroupBox);
-            editor.form()->einvoiceGroupBox->setChecked(true);
-        }
+        einvoiceTicked(editor);
         Data::Response response(Data::EInvoiceType, QVariant(answer));
         response.setStatus(Data::StatusSuccess);
         response.setParameter(QStringLiteral("action"), 0);
@@ -699,6 +700,108 @@ private slots:
         }
         if (warning.startsWith(QLatin1String("Sellel")))
             QVERIFY(!editor.form()->einvoiceGroupBox->isChecked());
+    }
+
+    // The e-invoice's refusals are told before those of the e-mail beside it: a bill with no
+    // operator found and no recipient address first hears of the operator.
+    void einvoiceRefusalsComeFirst()
+    {
+        SMSFormWidget editor;
+        einvoiceTicked(editor);
+        editor.form()->emailGroupBox->setChecked(true);
+        editor.form()->msgEmail->clear();
+        editor.form()->msgTextEdit->setPlainText(QStringLiteral("Arve"));
+        QSignalSpy ready(&editor, &SMSFormWidget::msgInfoReady);
+        editor.prepareMessages();
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.value(0).title, QStringLiteral("E-arved"));
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+
+        editor.form()->einvoiceOperator->setText(QStringLiteral("OP1"));
+        editor.prepareMessages();
+        QCOMPARE(m_boxes->boxes.value(1).text, QStringLiteral("Arve PDF puudub!"));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!editor.preparedMessage(1).first);
+    }
+
+    // An e-invoice the operator refuses hands out nothing of its sending: the e-mail prepared
+    // beside it is no longer there for a window that reads it after the form closes. Sent again
+    // and taken, the e-invoice hands the e-mail out.
+    void einvoiceRefusalTakesTheEmailAlong()
+    {
+        startServer();
+        ListStation station(*m_link);
+        station.host.set("EInvoice/earveldaja", true, 0);
+        m_link->server->run([](DevServer &server, Store &) { server.hold(Data::EInvoiceType); });
+        SMSFormWidget editor;
+        QSignalSpy ready(&editor, &SMSFormWidget::msgInfoReady);
+        einvoiceMailPrepared(editor);
+        QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->boxes.value(0).text));
+        QVERIFY(LinkFixture::waitFor([&] { return m_link->server->requests(Data::EInvoiceType).size() == 1; }));
+        QVERIFY(editor.preparedMessage(1).first);
+        editor.receivedResponse(operatorAnswer("ERR", QStringLiteral("Arve on juba saadetud")));
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Arve on juba saadetud"));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!editor.preparedMessage(1).first);
+        QVERIFY(!editor.preparedMessage(3).first);
+
+        editor.prepareMessages();
+        QVERIFY(LinkFixture::waitFor([&] { return m_link->server->requests(Data::EInvoiceType).size() == 2; }));
+        editor.receivedResponse(operatorAnswer("OK", QStringLiteral("E-arve edastatud")));
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(editor.preparedMessage(1).first);
+        QVERIFY(editor.preparedMessage(3).first);
+    }
+
+    // Without the link the e-invoice's sending fails at once, and the e-mail beside it is not
+    // handed out.
+    void einvoiceWithoutLink()
+    {
+        SMSFormWidget editor;
+        QSignalSpy ready(&editor, &SMSFormWidget::msgInfoReady);
+        einvoiceMailPrepared(editor);
+        QTRY_COMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.value(0).title, QStringLiteral("E-arved"));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!editor.preparedMessage(1).first);
+    }
+
+    // The bill editor's e-mail window tells the bill the number of the e-invoice the operator
+    // accepted while the window was open.
+    void einvoiceNumberReachesTheBill()
+    {
+        m_fixture->host.set("EInvoice/earveldaja", true, 0);
+        BillMail mail;
+        mail.bill = companyBill("10000001", true);
+        mail.offerSms = false;
+        mail.message.setType(1);
+        mail.message.setText(QStringLiteral("Arve"));
+        QByteArrayList told;
+        bool answered = false;
+        int ticks = 0;
+        QTimer operatorTurn;
+        operatorTurn.setInterval(10);
+        connect(&operatorTurn, &QTimer::timeout, this, [&] {
+            // A window that never shows is closed, so that the test ends.
+            if (++ticks > 1000) {
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            QWidget *window = QApplication::activeModalWidget();
+            SMSFormWidget *form = window ? window->findChild<SMSFormWidget *>() : nullptr;
+            if (!form || answered)
+                return;
+            answered = true;
+            QVERIFY(!form->form()->einvoiceGroupBox->isHidden());
+            form->receivedResponse(operatorAnswer("OK", QStringLiteral("E-arve edastatud")));
+        });
+        operatorTurn.start();
+        BillMailDialog::send(nullptr, mail, [&](const QByteArray &id) { told << id; });
+        operatorTurn.stop();
+        QVERIFY(answered);
+        QCOMPARE(told, QByteArrayList{"EA-9"});
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("E-arve edastatud"));
     }
 
     // An operator that never answers does not leave the waiting layer over the form: when the
@@ -867,6 +970,47 @@ private slots:
 
 private:
     // A bill of a payer with that registry or personal code.
+    // A company's bill in an e-mail editor with the e-invoice offered and ticked, its operator
+    // not yet asked.
+    void einvoiceTicked(SMSFormWidget &editor)
+    {
+        m_fixture->host.set("EInvoice/earveldaja", true, 0);
+        editor.setMessageKind(1, false, true);
+        editor.setBill(companyBill("10000001", true));
+        const QSignalBlocker quiet(editor.form()->einvoiceGroupBox);
+        editor.form()->einvoiceGroupBox->setChecked(true);
+    }
+
+    // The e-invoice and an e-mail beside it, every field filled, handed to the operator.
+    void einvoiceMailPrepared(SMSFormWidget &editor)
+    {
+        einvoiceTicked(editor);
+        editor.form()->einvoiceOperator->setText(QStringLiteral("OP1"));
+        Data::SMSAttachment pdf;
+        pdf.setName(QStringLiteral("arve_9.pdf"));
+        pdf.setData("%PDF-1.4");
+        editor.addAttachment(pdf);
+        editor.form()->emailGroupBox->setChecked(true);
+        editor.form()->msgEmail->setText(QStringLiteral("raamatupidamine@firma.ee"));
+        editor.form()->msgSubject->setText(QStringLiteral("Arve"));
+        editor.form()->input_senderEmailAddress->setText(QStringLiteral("kliinik@demo.ee"));
+        editor.form()->msgTextEdit->setPlainText(QStringLiteral("Arve on lisatud"));
+        editor.prepareMessages();
+    }
+
+    // The operator's answer to a sending.
+    static Data::Response operatorAnswer(const char *status, const QString &message)
+    {
+        const QString xml = QStringLiteral("<r xmlns:tns=\"urn:e\"><tns:response><tns:status>%1</tns:status><tns:message>%2"
+                                           "</tns:message><tns:receiver_invoice_id>EA-9</tns:receiver_invoice_id>"
+                                           "</tns:response></r>")
+                                .arg(QLatin1String(status), message);
+        Data::Response answer(Data::EInvoiceType, QVariant(xml.toUtf8()));
+        answer.setStatus(Data::StatusSuccess);
+        answer.setParameter(QStringLiteral("action"), 3);
+        return answer;
+    }
+
     static Data::Bill companyBill(const QByteArray &code, bool company)
     {
         Data::Bill bill(9);

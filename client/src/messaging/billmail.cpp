@@ -69,11 +69,6 @@ void BillMailDialog::send(QWidget *parent, const BillMail &mail, const BillHooks
         form->setBill(mail.bill);
         form->setSMS(mail.message);
     }
-    if (einvoice) {
-        const QPair<bool, Data::SMS> prepared = form->preparedMessage(3);
-        if (prepared.first && prepared.second.type() == 3 && !prepared.second.from().isEmpty())
-            einvoice(prepared.second.from());
-    }
     if (mail.hidden) {
         form->prepareMessages();
         return;
@@ -82,4 +77,10 @@ void BillMailDialog::send(QWidget *parent, const BillMail &mail, const BillHooks
     window.setWindowModality(Qt::ApplicationModal);
     window.resize(757, 700);
     window.exec();
+    // An e-invoice exists only once the operator has accepted it, while the window was open.
+    if (einvoice) {
+        const QPair<bool, Data::SMS> prepared = form->preparedMessage(3);
+        if (prepared.first && prepared.second.type() == 3 && !prepared.second.from().isEmpty())
+            einvoice(prepared.second.from());
+    }
 }

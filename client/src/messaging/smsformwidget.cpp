@@ -206,6 +206,9 @@ SMSFormWidget::SMSFormWidget(QWidget *parent)
 
 SMSFormWidget::~SMSFormWidget()
 {
+    // Requisites typed just before the window closes are kept as well.
+    if (m_requisitesTimer && m_requisitesTimer->isActive())
+        storeRequisites();
     delete ui;
 }
 
@@ -582,6 +585,23 @@ void SMSFormWidget::prepareMessages()
         working.setTargetPatientId(quint32(m_patient.id()));
 
     // Every channel is checked before anything is handed out.
+    // The e-invoice's own checks come first, as its sending leads the channels; it is sent only
+    // once the e-mail and the SMS have passed theirs too.
+    if (einvoice && !ui->einvoiceGroupBox->isHidden()) {
+        if (ui->einvoiceOperator->text().trimmed().isEmpty()) {
+            einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+            return;
+        }
+        if (m_attachments.isEmpty()) {
+            einvoiceWarning(tr("Arve PDF puudub!"));
+            return;
+        }
+        if (m_attachments.size() > 1) {
+            einvoiceWarning(tr("Saata saab ühe e-arve korraga!"));
+            return;
+        }
+    }
+    const bool waitForEinvoice = einvoice && !ui->einvoiceGroupBox->isHidden();
     const QString recipient = ui->msgEmail->text().trimmed();
     const QString subject = ui->msgSubject->text().trimmed();
     const QString sender = ui->input_senderEmailAddress->text().trimmed();
@@ -624,21 +644,6 @@ void SMSFormWidget::prepareMessages()
             return;
     }
 
-    if (einvoice && !ui->einvoiceGroupBox->isHidden()) {
-        if (ui->einvoiceOperator->text().trimmed().isEmpty()) {
-            einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
-            return;
-        }
-        if (m_attachments.isEmpty()) {
-            einvoiceWarning(tr("Arve PDF puudub!"));
-            return;
-        }
-        if (m_attachments.size() > 1) {
-            einvoiceWarning(tr("Saata saab ühe e-arve korraga!"));
-            return;
-        }
-    }
-    const bool waitForEinvoice = einvoice && !ui->einvoiceGroupBox->isHidden();
 
     if (email) {
         Data::SMS mail = working;
@@ -688,6 +693,7 @@ void SMSFormWidget::prepareMessages()
         request.setParameter(QStringLiteral("invoice"), QVariant::fromValue(*m_bill));
         request.setParameter(QStringLiteral("company"), QVariant::fromValue(company));
         showEinvoiceBusy(tr("E-arve edastamine"));
+        m_einvoiceSending = true;
         if (Socket *link = Socket::instance())
             link->sendTo(request, this, &SMSFormWidget::receivedResponse);
         return;
@@ -1110,9 +1116,21 @@ void SMSFormWidget::receivedResponse(const Data::Response &response)
     m_einvoiceOverlay->hide();
     if (response.type() != Data::EInvoiceType)
         return;
+    const bool sending = m_einvoiceSending;
+    m_einvoiceSending = false;
+    // An e-invoice the operator refused takes the e-mail and the SMS prepared beside it along:
+    // nothing of that sending is handed out, also not to a window that reads them when it closes.
+    if (!readEinvoiceAnswer(response) && sending) {
+        m_emailMessage = qMakePair(false, Data::SMS());
+        m_smsMessage = qMakePair(false, Data::SMS());
+    }
+}
+
+bool SMSFormWidget::readEinvoiceAnswer(const Data::Response &response)
+{
     if (response.status() == Data::StatusFailed) {
         einvoiceWarning(response.data().toString());
-        return;
+        return false;
     }
     QString registryCode, name;
     einvoicePayer(&registryCode, &name);
@@ -1130,28 +1148,28 @@ void SMSFormWidget::receivedResponse(const Data::Response &response)
     if (!data.trimmed().startsWith('<') && data.contains("FOUND")) {
         if (data == "NOTFOUND") {
             noChannel();
-            return;
+            return false;
         }
         const QByteArray text = data.left(data.indexOf('\0') >= 0 ? data.indexOf('\0') : data.size());
         showFound(QString::fromUtf8(text.mid(text.lastIndexOf(':') + 1)));
-        return;
+        return true;
     }
     QDomDocument document;
     if (!document.setContent(QString::fromUtf8(data))) {
         einvoiceWarning(tr("Viga XML vastuse töötlemisel"));
-        return;
+        return false;
     }
     const QDomNodeList responses = document.elementsByTagName(QStringLiteral("tns:response"));
     if (responses.isEmpty()) {
         einvoiceWarning(tr("Viga XML vastuse töötlemisel\nPuudub element tns:response"));
-        return;
+        return false;
     }
     const QDomElement answer = responses.at(0).toElement();
     const QString status = Data::xmlPathText(answer, QStringLiteral("tns:status"));
     const QString message = Data::xmlPathText(answer, QStringLiteral("tns:message"));
     if (status != QLatin1String("OK")) {
         einvoiceWarning(message);
-        return;
+        return false;
     }
     if (response.parameter(QStringLiteral("action")).toInt() != 0) {
         einvoiceWarning(message);
@@ -1160,21 +1178,22 @@ void SMSFormWidget::receivedResponse(const Data::Response &response)
         m_einvoiceMessage = qMakePair(true, m_message);
         m_sendingOverlay->show();
         emit msgInfoReady();
-        return;
+        return true;
     }
     const QDomElement clients = answer.firstChildElement(QStringLiteral("tns:clients"));
     if (clients.isNull()) {
         einvoiceWarning(tr("Ei leitud asutusi"));
-        return;
+        return false;
     }
     for (QDomElement client = clients.firstChildElement(QStringLiteral("tns:client")); !client.isNull();
          client = client.nextSiblingElement(QStringLiteral("tns:client"))) {
         if (Data::xmlPathText(client, QStringLiteral("tns:registry_code")) == registryCode) {
             showFound(Data::xmlPathText(client, QStringLiteral("tns:destination_provider_code")));
-            return;
+            return true;
         }
     }
     noChannel();
+    return false;
 }
 
 // ---- encryption recipients ----

@@ -156,6 +156,8 @@ private:
     bool einvoicePayer(QString *registryCode, QString *name) const;
     void einvoiceWarning(const QString &text);
     void showEinvoiceBusy(const QString &subTitle);
+    // One answer of the operator; true when it found the payer's operator or took the e-invoice.
+    bool readEinvoiceAnswer(const Data::Response &response);
 
     Ui::SMSFormWidget *ui;
     Data::SMS m_message;
@@ -172,6 +174,8 @@ private:
     QString m_missingRecipientText;
     QTimer *m_requisitesTimer = nullptr;
     QTimer *m_einvoiceTimeout = nullptr;
+    // An e-invoice is with the operator; the e-mail and SMS prepared beside it wait for its answer.
+    bool m_einvoiceSending = false;
     LoadingOverlay *m_einvoiceOverlay = nullptr;
     LoadingOverlay *m_sendingOverlay = nullptr;
     MultipleSortFilterProxyModel *m_templateProxy = nullptr;
