@@ -666,7 +666,7 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("operatorCode");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("not found") << QByteArray("NOTFOUND") << "" << "Sellel asutusel puudub a-arve vastuvõtmise kanal!";
+        QTest::newRow("not found") << QByteArray("NOTFOUND") << "" << "Sellel asutusel puudub e-arve vastuvõtmise kanal!";
         QTest::newRow("found") << QByteArray("FOUND:x:OP1") << "OP1" << "";
         const QByteArray xml = "<r xmlns:tns=\"urn:e\"><tns:response><tns:status>OK</tns:status><tns:message>FOUND</tns:message>"
                                "<tns:clients><tns:client><tns:registry_code>1</tns:registry_code><tns:destination_provider_code>X"
@@ -675,7 +675,7 @@ private slots:
                                "</tns:response></r>";
         QTest::newRow("xml holding FOUND") << xml << "OP7" << "";
         QTest::newRow("xml without payer") << QByteArray(xml).replace("10000001", "2") << ""
-                                           << "Sellel asutusel puudub a-arve vastuvõtmise kanal!";
+                                           << "Sellel asutusel puudub e-arve vastuvõtmise kanal!";
         QTest::newRow("not xml") << QByteArray("<r><tns:response>") << "" << "Viga XML vastuse töötlemisel";
         QTest::newRow("refused") << QByteArray("<r xmlns:tns=\"urn:e\"><tns:response><tns:status>ERR</tns:status>"
                                                "<tns:message>Keelatud</tns:message></tns:response></r>")
@@ -715,7 +715,7 @@ private slots:
         editor.prepareMessages();
         QCOMPARE(m_boxes->boxes.size(), 1);
         QCOMPARE(m_boxes->boxes.value(0).title, QStringLiteral("E-arved"));
-        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Sellel asutusel puudub e-arve vastuvõtmise kanal!"));
 
         editor.form()->einvoiceOperator->setText(QStringLiteral("OP1"));
         editor.prepareMessages();
@@ -762,6 +762,7 @@ private slots:
         einvoiceMailPrepared(editor);
         QTRY_COMPARE(m_boxes->boxes.size(), 1);
         QCOMPARE(m_boxes->boxes.value(0).title, QStringLiteral("E-arved"));
+        QCOMPARE(m_boxes->boxes.value(0).text, LinkTexts::linkDown());
         QCOMPARE(ready.count(), 0);
         QVERIFY(!editor.preparedMessage(1).first);
     }

@@ -8,6 +8,7 @@
 #include "client/src/kit/multiplesortfilterproxymodel.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/linktexts.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/messagetemplates.h"
 #include "client/src/messaging/smswidget.h"
@@ -589,7 +590,7 @@ void SMSFormWidget::prepareMessages()
     // once the e-mail and the SMS have passed theirs too.
     if (einvoice && !ui->einvoiceGroupBox->isHidden()) {
         if (ui->einvoiceOperator->text().trimmed().isEmpty()) {
-            einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+            einvoiceWarning(tr("Sellel asutusel puudub e-arve vastuvõtmise kanal!"));
             return;
         }
         if (m_attachments.isEmpty()) {
@@ -1129,7 +1130,9 @@ void SMSFormWidget::receivedResponse(const Data::Response &response)
 bool SMSFormWidget::readEinvoiceAnswer(const Data::Response &response)
 {
     if (response.status() == Data::StatusFailed) {
-        einvoiceWarning(response.data().toString());
+        // A failure the link made itself carries no text: the request never reached the operator.
+        const QString reason = response.data().toString();
+        einvoiceWarning(reason.isEmpty() ? LinkTexts::linkDown() : reason);
         return false;
     }
     QString registryCode, name;
@@ -1142,7 +1145,7 @@ bool SMSFormWidget::readEinvoiceAnswer(const Data::Response &response)
     };
     const auto noChannel = [&] {
         ui->einvoiceGroupBox->setChecked(false);
-        einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+        einvoiceWarning(tr("Sellel asutusel puudub e-arve vastuvõtmise kanal!"));
     };
     // A document is XML whatever it holds; only a short text answer speaks of "FOUND".
     if (!data.trimmed().startsWith('<') && data.contains("FOUND")) {
