@@ -42,6 +42,7 @@
 #include <QInputDialog>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QTranslator>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QStyleOptionButton>
@@ -618,6 +619,23 @@ void openingCases()
     QTest::newRow("stored goods bill") << true << 2 << int(Data::Bill::PatientPayor);
     QTest::newRow("stored Fund bill") << true << 0 << int(Data::Bill::HealthInsuranceFundPayor);
 }
+
+// A translation of one context that shows each text it translates in brackets.
+class BracketingTranslator : public QTranslator
+{
+public:
+    explicit BracketingTranslator(const char *context) : m_context(context) {}
+
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        return m_context == context ? QStringLiteral("[%1]").arg(QString::fromUtf8(source)) : QString();
+    }
+
+    bool isEmpty() const override { return false; }
+
+private:
+    const QByteArray m_context;
+};
 
 // A steady cursor while it lives: a blink between two pictures is no difference of look.
 class SteadyCursor
@@ -2141,6 +2159,48 @@ private slots:
             const QRect area(button->mapTo(editor.get(), QPoint(0, 0)), button->size());
             QVERIFY2(editor->rect().contains(area), name);
         }
+    }
+
+    // A translation of the editor names every caption of its form, on each of its pages, under
+    // the window's own name.
+    void formCaptionsFollowTheirTranslation_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("bar button") << "billSave" << QString::fromUtf8("Salvesta ja jäta\narve avatuks");
+        QTest::newRow("Fund page label") << "label_6" << "Seeria";
+        QTest::newRow("Fund page group") << "diagnoseBox" << "Diagnoosid";
+        QTest::newRow("Fund page tooltip") << "diag1" << "sisesta diagnoos";
+        QTest::newRow("sales page label") << "label_31" << "Arve summa";
+        QTest::newRow("sales page payer") << "payorCompany" << "Firma";
+        QTest::newRow("goods page label") << "label_46" << QString::fromUtf8("Summa käibemaksuta");
+        QTest::newRow("goods page notice") << "labelEInvoiceGoods" << "See arve on e-arvena edastatud!";
+    }
+
+    void formCaptionsFollowTheirTranslation()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, source);
+        BracketingTranslator translator("billDialog");
+        qApp->installTranslator(&translator);
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40), 1), newBill(1, Data::Bill::PatientPayor));
+        editor->form();
+        qApp->removeTranslator(&translator);
+        QObject *shown = editor->findChild<QObject *>(widget);
+        QVERIFY(shown);
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(shown))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(shown))
+            text = button->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(shown))
+            text = group->title();
+        else
+            text = qobject_cast<QWidget *>(shown)->toolTip();
+        QCOMPARE(text, QStringLiteral("[%1]").arg(source));
+        // The pages' names in their tabs come from the same translation.
+        QVERIFY2(editor->form().billTab->tabText(1).startsWith(QStringLiteral("[M")), qPrintable(editor->form().billTab->tabText(1)));
     }
 
     void readOnlyFieldsAreGrey()
