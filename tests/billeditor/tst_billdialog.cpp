@@ -2203,6 +2203,34 @@ private slots:
         QVERIFY2(editor->form().billTab->tabText(1).startsWith(QStringLiteral("[M")), qPrintable(editor->form().billTab->tabText(1)));
     }
 
+    // On the goods page the keyboard passes the page tabs between the rows' buttons and the totals.
+    void goodsPageKeyboardOrder_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("payor");
+        QTest::newRow("new goods bill") << false << 2 << int(Data::Bill::PatientPayor);
+        QTest::newRow("stored goods bill") << true << 2 << int(Data::Bill::PatientPayor);
+    }
+
+    void goodsPageKeyboardOrder()
+    {
+        EditorSetup s;
+        auto editor = openCase(s);
+        Ui::billDialog &ui = editor->form();
+        const QStringList order = {"patientFirst_3", "patientLast_3", "patientSS_3", "patientAddressCode_3",
+                                   "patientAddress_3", "billView_3", "addRow3", "deleteRow3", "billTab", "billTotal_5",
+                                   "billTotal_6", "patientDiscount_2", "doctorCode_3", "doctorSpeciality_3", "doctorName_3"};
+        QStringList passed;
+        QWidget *widget = ui.patientFirst_3;
+        do {
+            if (order.contains(widget->objectName()))
+                passed << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != ui.patientFirst_3 && passed.size() <= order.size());
+        QCOMPARE(passed, order);
+    }
+
     void readOnlyFieldsAreGrey()
     {
         EditorSetup s;
