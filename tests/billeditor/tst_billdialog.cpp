@@ -31,6 +31,7 @@
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
+#include "tests/support/memorytranslator.h"
 #include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -42,7 +43,6 @@
 #include <QInputDialog>
 #include <QSqlQuery>
 #include <QTimer>
-#include <QTranslator>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QStyleOptionButton>
@@ -619,23 +619,6 @@ void openingCases()
     QTest::newRow("stored goods bill") << true << 2 << int(Data::Bill::PatientPayor);
     QTest::newRow("stored Fund bill") << true << 0 << int(Data::Bill::HealthInsuranceFundPayor);
 }
-
-// A translation of one context that shows each text it translates in brackets.
-class BracketingTranslator : public QTranslator
-{
-public:
-    explicit BracketingTranslator(const char *context) : m_context(context) {}
-
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        return m_context == context ? QStringLiteral("[%1]").arg(QString::fromUtf8(source)) : QString();
-    }
-
-    bool isEmpty() const override { return false; }
-
-private:
-    const QByteArray m_context;
-};
 
 // A steady cursor while it lives: a blink between two pictures is no difference of look.
 class SteadyCursor
@@ -2181,7 +2164,11 @@ private slots:
     {
         QFETCH(QString, widget);
         QFETCH(QString, source);
-        BracketingTranslator translator("billDialog");
+        MemoryTranslator translator;
+        const QByteArray sourceText = source.toUtf8();
+        translator.add("billDialog", sourceText.constData(), QStringLiteral("[%1]").arg(source));
+        translator.add("billDialog", "Müügiarve", QStringLiteral("[Müügiarve]"));
+        translator.add("billDialog", "Müügiarve (0)", QStringLiteral("[Müügiarve (0)]"));
         qApp->installTranslator(&translator);
         EditorSetup s;
         auto editor = s.open(visit(patientAged(40), 1), newBill(1, Data::Bill::PatientPayor));
@@ -2199,8 +2186,9 @@ private slots:
         else
             text = qobject_cast<QWidget *>(shown)->toolTip();
         QCOMPARE(text, QStringLiteral("[%1]").arg(source));
-        // The pages' names in their tabs come from the same translation.
-        QVERIFY2(editor->form().billTab->tabText(1).startsWith(QStringLiteral("[M")), qPrintable(editor->form().billTab->tabText(1)));
+        // The pages' tabs and the names their sums are written after come from the same translation.
+        QCOMPARE(editor->form().billTab->tabText(1), QStringLiteral("[Müügiarve (0)]"));
+        QCOMPARE(editor->form().billTab->tabWhatsThis(1), QStringLiteral("[Müügiarve]"));
     }
 
     // On the goods page the keyboard passes the page tabs between the rows' buttons and the totals.
