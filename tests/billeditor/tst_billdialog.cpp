@@ -605,13 +605,19 @@ QStringList pageStates(BillDialog &editor, bool answered = true, bool wholeWindo
     return states;
 }
 
-// The openings whose looks the styling and layout tests compare: new and stored bills of each
-// kind.
-void openingCases()
+// The columns of a table of openings (openCase opens its row).
+void openingColumns()
 {
     QTest::addColumn<bool>("stored");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("payor");
+}
+
+// The openings whose looks the styling and layout tests compare: new and stored bills of each
+// kind.
+void openingCases()
+{
+    openingColumns();
     QTest::newRow("new patient bill") << false << 1 << int(Data::Bill::PatientPayor);
     QTest::newRow("new goods bill") << false << 2 << int(Data::Bill::PatientPayor);
     QTest::newRow("new Fund bill") << false << 0 << int(Data::Bill::HealthInsuranceFundPayor);
@@ -2194,9 +2200,7 @@ private slots:
     // On the goods page the keyboard passes the page tabs between the rows' buttons and the totals.
     void goodsPageKeyboardOrder_data()
     {
-        QTest::addColumn<bool>("stored");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("payor");
+        openingColumns();
         QTest::newRow("new goods bill") << false << 2 << int(Data::Bill::PatientPayor);
         QTest::newRow("stored goods bill") << true << 2 << int(Data::Bill::PatientPayor);
     }
