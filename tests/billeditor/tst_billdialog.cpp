@@ -31,6 +31,7 @@
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
+#include "tests/support/memorytranslator.h"
 #include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -604,13 +605,19 @@ QStringList pageStates(BillDialog &editor, bool answered = true, bool wholeWindo
     return states;
 }
 
-// The openings whose looks the styling and layout tests compare: new and stored bills of each
-// kind.
-void openingCases()
+// The columns of a table of openings (openCase opens its row).
+void openingColumns()
 {
     QTest::addColumn<bool>("stored");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("payor");
+}
+
+// The openings whose looks the styling and layout tests compare: new and stored bills of each
+// kind.
+void openingCases()
+{
+    openingColumns();
     QTest::newRow("new patient bill") << false << 1 << int(Data::Bill::PatientPayor);
     QTest::newRow("new goods bill") << false << 2 << int(Data::Bill::PatientPayor);
     QTest::newRow("new Fund bill") << false << 0 << int(Data::Bill::HealthInsuranceFundPayor);
@@ -2141,6 +2148,79 @@ private slots:
             const QRect area(button->mapTo(editor.get(), QPoint(0, 0)), button->size());
             QVERIFY2(editor->rect().contains(area), name);
         }
+    }
+
+    // A translation of the editor names every caption of its form, on each of its pages, under
+    // the window's own name.
+    void formCaptionsFollowTheirTranslation_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("bar button") << "billSave" << QString::fromUtf8("Salvesta ja jäta\narve avatuks");
+        QTest::newRow("Fund page label") << "label_6" << "Seeria";
+        QTest::newRow("Fund page group") << "diagnoseBox" << "Diagnoosid";
+        QTest::newRow("Fund page tooltip") << "diag1" << "sisesta diagnoos";
+        QTest::newRow("sales page label") << "label_31" << "Arve summa";
+        QTest::newRow("sales page payer") << "payorCompany" << "Firma";
+        QTest::newRow("goods page label") << "label_46" << QString::fromUtf8("Summa käibemaksuta");
+        QTest::newRow("goods page notice") << "labelEInvoiceGoods" << "See arve on e-arvena edastatud!";
+    }
+
+    void formCaptionsFollowTheirTranslation()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, source);
+        MemoryTranslator translator;
+        const QByteArray sourceText = source.toUtf8();
+        translator.add("billDialog", sourceText.constData(), QStringLiteral("[%1]").arg(source));
+        translator.add("billDialog", "Müügiarve", QStringLiteral("[Müügiarve]"));
+        translator.add("billDialog", "Müügiarve (0)", QStringLiteral("[Müügiarve (0)]"));
+        qApp->installTranslator(&translator);
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40), 1), newBill(1, Data::Bill::PatientPayor));
+        editor->form();
+        qApp->removeTranslator(&translator);
+        QObject *shown = editor->findChild<QObject *>(widget);
+        QVERIFY(shown);
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(shown))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(shown))
+            text = button->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(shown))
+            text = group->title();
+        else
+            text = qobject_cast<QWidget *>(shown)->toolTip();
+        QCOMPARE(text, QStringLiteral("[%1]").arg(source));
+        // The pages' tabs and the names their sums are written after come from the same translation.
+        QCOMPARE(editor->form().billTab->tabText(1), QStringLiteral("[Müügiarve (0)]"));
+        QCOMPARE(editor->form().billTab->tabWhatsThis(1), QStringLiteral("[Müügiarve]"));
+    }
+
+    // On the goods page the keyboard passes the page tabs between the rows' buttons and the totals.
+    void goodsPageKeyboardOrder_data()
+    {
+        openingColumns();
+        QTest::newRow("new goods bill") << false << 2 << int(Data::Bill::PatientPayor);
+        QTest::newRow("stored goods bill") << true << 2 << int(Data::Bill::PatientPayor);
+    }
+
+    void goodsPageKeyboardOrder()
+    {
+        EditorSetup s;
+        auto editor = openCase(s);
+        Ui::billDialog &ui = editor->form();
+        const QStringList order = {"patientFirst_3", "patientLast_3", "patientSS_3", "patientAddressCode_3",
+                                   "patientAddress_3", "billView_3", "addRow3", "deleteRow3", "billTab", "billTotal_5",
+                                   "billTotal_6", "patientDiscount_2", "doctorCode_3", "doctorSpeciality_3", "doctorName_3"};
+        QStringList passed;
+        QWidget *widget = ui.patientFirst_3;
+        do {
+            if (order.contains(widget->objectName()))
+                passed << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != ui.patientFirst_3 && passed.size() <= order.size());
+        QCOMPARE(passed, order);
     }
 
     void readOnlyFieldsAreGrey()

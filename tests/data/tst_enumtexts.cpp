@@ -1,6 +1,7 @@
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
 #include "tests/data/streambytes.h"
+#include "tests/support/memorytranslator.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -10,26 +11,6 @@
 namespace {
 using StreamBytes::streamed;
 
-
-// Translations held in memory, keyed by context and source text.
-class MemoryTranslator : public QTranslator
-{
-public:
-    void add(const char *context, const char *source, const QString &translation)
-    {
-        m_texts.insert(qMakePair(QByteArray(context), QByteArray(source)), translation);
-    }
-
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        return m_texts.value(qMakePair(QByteArray(context), QByteArray(sourceText)));
-    }
-
-    bool isEmpty() const override { return m_texts.isEmpty(); }
-
-private:
-    QHash<QPair<QByteArray, QByteArray>, QString> m_texts;
-};
 
 } // namespace
 

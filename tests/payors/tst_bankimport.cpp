@@ -24,6 +24,7 @@
 #include "devserver/patients.h"
 #include "devserver/payments.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/support/memorytranslator.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -689,6 +690,25 @@ private slots:
         combo->setCurrentIndex(3);
         status.setModelData(combo, &model, model.index(0, 0));
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("kustutatud"));
+    }
+
+    // The bill list's text is looked up as the list's own, whole: the number's prefix and digits
+    // are two parts of it.
+    void billListTextFollowsItsTranslation()
+    {
+        MemoryTranslator translator;
+        translator.add("BillComboDelegate", "Arve nr %1%2 - %3€", QString::fromUtf8("Счёт %1%2 - %3€"));
+        qApp->installTranslator(&translator);
+        const auto removed = qScopeGuard([&translator] { qApp->removeTranslator(&translator); });
+        QWidget parent;
+        BillComboDelegate bills(&parent);
+        Data::Bill bill;
+        bill.setBillId(31);
+        bill.setBillPrefix("A");
+        bill.setBillNo("77");
+        bill.setBillPatientPaid(12.5);
+        bills.setBills({bill}, 5);
+        QCOMPARE(bills.bills()->index(0, 1).data().toString(), QString::fromUtf8("Счёт A77 - 12.50€"));
     }
 
     void sendingPaysEachMatchedLineOnce()

@@ -163,6 +163,11 @@ void BillDialog::buildPage(Page page)
         root = ui.tab_products;
         ui.Ui_billGoodsPage::setupUi(root);
         connect(ui.btnGoodsAdmin, &QToolButton::clicked, this, &BillDialog::btnAdmin);
+        // The window's keyboard order passes the page tabs between this page's row buttons and
+        // its totals (the tabs, with their bar, go in before what followed the buttons). Ordered
+        // after the tabs, a widget of a page would go after every page's widgets: the pages are
+        // the tabs' own.
+        QWidget::setTabOrder(ui.deleteRow3, ui.billTab);
         break;
     }
     connectSlotsOf(root->findChildren<QObject *>());

@@ -19,6 +19,7 @@
 #include "data/records/healthfund.h"
 #include "data/stream/response.h"
 
+#include "client/src/billeditor/billformtext.h"
 #include "ui_billdialog.h"
 #include "ui_billfundpage.h"
 #include "ui_billgoodspage.h"

@@ -471,8 +471,8 @@ void BillComboDelegate::setBills(const Data::BillList &bills, quint32 patientId)
 {
     m_bills->removeRows(0, m_bills->rowCount());
     for (const Data::Bill &bill : bills) {
-        QString text = tr("Arve nr %1 - %2€")
-                           .arg(QString::fromLatin1(Data::billPrefixedNumber(bill)),
+        QString text = tr("Arve nr %1%2 - %3€")
+                           .arg(QString::fromLatin1(bill.billPrefix()), QString::fromLatin1(bill.billNo()),
                                 Money::amountText(bill.billPatientPaid()));
         if (patientId == 0)
             text.prepend(bill.patient().fullName(false) + QLatin1Char(' '));
