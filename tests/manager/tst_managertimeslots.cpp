@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -324,7 +325,8 @@ private slots:
     }
 
     // The brushes show the pictures of their slot kinds, the same ones the calendar and the
-    // booking panel use.
+    // booking panel use; the page's other tools and the window's toolbar show pictures of their own,
+    // none of them a picture that is missing.
     void brushIcons_data()
     {
         QTest::addColumn<QByteArray>("button");
@@ -335,6 +337,18 @@ private slots:
         QTest::newRow("lunch") << QByteArray("buttonV3slotLunch") << QStringLiteral(":/images/images/apple_24x24.png");
         QTest::newRow("vacation") << QByteArray("buttonV3slotVacation") << QStringLiteral(":/images/images/palm_tree_24x24.png");
         QTest::newRow("clear") << QByteArray("buttonV3slotClear") << QStringLiteral(":/images/images/eraser_24x24.png");
+        QTest::newRow("conflicts") << QByteArray("buttonV3conflicts") << QStringLiteral(":/svg/images/view_delete.png");
+        QTest::newRow("zoom in") << QByteArray("buttonV3zoomIn") << QStringLiteral(":/images/images/zoom_in_32x32.png");
+        QTest::newRow("zoom reset") << QByteArray("buttonV3zoomReset") << QStringLiteral(":/images/images/view_1_1_32x32.png");
+        QTest::newRow("zoom out") << QByteArray("buttonV3zoomOut") << QStringLiteral(":/images/images/zoom_out_32x32.png");
+        QTest::newRow("hide list") << QByteArray("v3menuHide") << QStringLiteral(":/images/images/navigate_left.png");
+        QTest::newRow("show list") << QByteArray("v3menuShow") << QStringLiteral(":/images/images/navigate_right.png");
+        QTest::newRow("general") << QByteArray("buttonGeneral") << QStringLiteral(":/images/images/qa_24x24.png");
+        QTest::newRow("price list") << QByteArray("buttonPriceList") << QStringLiteral(":/images/images/chart_gantt.png");
+        QTest::newRow("work schedule") << QByteArray("buttonWorkSchedule") << QStringLiteral(":/images/images/history2_48x48.png");
+        QTest::newRow("statistics") << QByteArray("buttonStatistics") << QStringLiteral(":/images/images/chart_column_32x32.png");
+        QTest::newRow("reports") << QByteArray("buttonRaports") << QStringLiteral(":/images/images/chart_gantt.png");
+        QTest::newRow("web") << QByteArray("buttonHPAppReasons") << QStringLiteral(":/images/images/workplace_edit_48x48.png");
     }
 
     void brushIcons()
@@ -347,6 +361,9 @@ private slots:
         QVERIFY(!shown.isNull());
         QVERIFY(!QPixmap(icon).isNull());
         QCOMPARE(shown.pixmap(16, 16).toImage(), QIcon(icon).pixmap(16, 16).toImage());
+        // A picture's button still says its word where the word is all the user has to go by.
+        if (button == "buttonV3conflicts")
+            QCOMPARE(slotChild<QToolButton>(window, button.constData())->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     }
 
     // Confirming a deletion sends the schedule's rows once (212 action 8) and the doctor to tell;

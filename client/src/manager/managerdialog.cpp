@@ -15,6 +15,12 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 
+// The toolbar's and the time-slot page's own pictures.
+static void initManagerPictures()
+{
+    Q_INIT_RESOURCE(manager);
+}
+
 namespace {
 
 // The firm's report slots (Reports/name0 ... name49); one titled slot is enough for the page.
@@ -38,6 +44,7 @@ ManagerDialog::ManagerDialog(QWidget *parent)
 {
     // The time-slot brushes show the schedules' and the calendar's slot pictures.
     initScheduleResources();
+    initManagerPictures();
     ui->setupUi(this);
     connect(ui->tabWidget, &QStackedWidget::currentChanged, this, &ManagerDialog::tabChanged);
     setAttribute(Qt::WA_DeleteOnClose);
