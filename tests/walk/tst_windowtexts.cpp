@@ -1,15 +1,18 @@
-// Three windows as a manager's hands open them, each read as it shows and shot: the firm
+// Four windows as a manager's hands open them, each read as it shows and shot: the firm
 // settings' clinics page, whose users offered for a clinic show their occupation (closed by Esc
 // and by its title bar); the supplier ordering's product panel, whose photo buttons name the next
 // and the previous photo (its materials window, a main window that Esc leaves open, stays within
 // the screen with the panel open and is closed by its title bar); the treatment card's 3D upload
 // window, whose guide tells how to choose a study's files (a main window too: closed by its
-// "Loobu" and by its title bar).
+// "Loobu" and by its title bar); the manager's window, whose toolbar shows its pictures (closed
+// by Esc and by its title bar).
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QRect>
 #include <QSize>
@@ -20,6 +23,7 @@ namespace {
 const QString SettingsTitle = QStringLiteral("Seaded");
 const QString MaterialsTitle = QStringLiteral("Materjalide haldus");
 const QString Upload3dTitle = QStringLiteral("Kompuutertomograafia uuringu saatmine Pildipanka");
+const QString ManagerTitle = QStringLiteral("Juhataja");
 
 bool textsFound(const QJsonObject &answer)
 {
@@ -147,6 +151,46 @@ class WindowTextsWalk : public QObject
         return textsFound(m_walk.reveal(archive)) && m_walk.click(archive) && shown(guide());
     }
 
+    // ---- the manager's window ----
+
+    QJsonObject managerPart(const char *name) { return Walk::in(ManagerTitle, "name", QString::fromLatin1(name)); }
+
+    // "Juhataja": the window opens on its general page, its toolbar over it.
+    bool openManager()
+    {
+        return toolBarButton(ManagerTitle) && textsFound(m_walk.waitForClickable(managerPart("buttonStatistics")))
+               && !m_walk.settledWindow(ManagerTitle).isEmpty();
+    }
+
+    // The pixels of a button, as the program paints its window, in a strong colour: a picture
+    // has them, the grey of a bare button and the black of its word have none.
+    int colouredPixels(const char *name)
+    {
+        const QJsonObject button = m_walk.find(managerPart(name));
+        const QImage painted = m_walk.picture(button.value(QLatin1String("window")).toObject());
+        if (painted.isNull())
+            return -1;
+        const QRect drawn = Walk::rect(button, "rect").translated(-Walk::rect(button.value(QLatin1String("window")).toObject(), "geometry").topLeft());
+        int coloured = 0;
+        for (int x = drawn.left(); x <= drawn.right(); ++x) {
+            for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+                const QColor pixel = painted.pixelColor(x, y);
+                coloured += pixel.hsvSaturation() > 120 && pixel.value() > 60;
+            }
+        }
+        return coloured;
+    }
+
+    QString bare(const QList<const char *> &names)
+    {
+        QStringList without;
+        for (const char *name : names) {
+            if (colouredPixels(name) < 20)
+                without << QString::fromLatin1(name);
+        }
+        return without.join(QStringLiteral(", "));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -246,6 +290,25 @@ private slots:
         QVERIFY(m_walk.waitGone(guide()));
         QVERIFY(open3dUpload());
         QVERIFY(closedByTitleBar(Upload3dTitle, guide()));
+    }
+
+    // The manager's window: each button of its toolbar shows its picture; the window closes by
+    // Esc and by its title bar.
+    void theManagersButtonsShowTheirPictures()
+    {
+        QVERIFY(openManager());
+        const QList<const char *> toolbar{"buttonGeneral", "buttonPriceList", "buttonWorkSchedule", "buttonStatistics", "buttonRaports", "buttonHPAppReasons"};
+        // The pointer is away from the window: a button under it is drawn raised.
+        const QRect window = Walk::rect(m_walk.settledWindow(ManagerTitle), "frame");
+        QVERIFY(m_walk.moveTo(QPoint(window.left() + 2, window.bottom() + 30)));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return bare(toolbar).isEmpty(); }, 10000),
+                     QStringLiteral("toolbar buttons without a picture: %1").arg(bare(toolbar)));
+        m_walk.screenshot(QStringLiteral("manager-toolbar"));
+        closeByEscape(ManagerTitle, managerPart("buttonStatistics"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(openManager());
+        QVERIFY(closedByTitleBar(ManagerTitle, managerPart("buttonStatistics")));
     }
 };
 
