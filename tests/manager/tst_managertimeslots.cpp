@@ -785,6 +785,11 @@ private slots:
         QCOMPARE(page->clinic, quint16(2));
         // One doctor at a time on this sub-page.
         QCOMPARE(slotChild<QTreeView>(window, "v3docList")->selectionMode(), QAbstractItemView::SingleSelection);
+        // Another page and back: the panel drops what was not saved and shows the stored settings.
+        window.tabChanged(0);
+        page->reloads.clear();
+        window.tabChanged(6);
+        QCOMPARE(page->reloads.size(), 1);
     }
 
     // Without time slots the button opens the weekly page; the time-slot page cannot be reached.

@@ -147,8 +147,8 @@ void ManagerDialog::tabChanged(int id)
         else if (page == ui->tabHPAppReasons)
             prepareOnlineBooking();
     }
-    // The online-booking panel shows the stored settings each time the weekly page is shown.
-    if (page == ui->tabWorkSchedule && m_onlineBookingSettings)
+    // The online-booking panel shows the stored settings each time a schedule page is shown.
+    if ((page == ui->tabWorkSchedule || page == ui->tabWorkScheduleV3) && m_onlineBookingSettings)
         m_onlineBookingSettings->reload();
     // The time slots the server pushes reach the page while it is shown.
     disconnect(m_v3SlotPushes);
