@@ -395,15 +395,17 @@ void ManagerDialog::on_savePriceListCSV_clicked()
     const QString path = ModalDialogs::saveFileName(nullptr, tr("Salvesta fail"), start, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    if (Socket *link = Socket::instance())
-        link->setValue("Reports/saveFile", Data::UserLevel, path);
     std::unique_ptr<QIODevice> device = ManagerReports::openFile(path);
     QString error;
     if (!device || !ManagerReports::writeCsv(device.get(), text, &error)) {
         if (!device)
             error = tr("faili ei saa avada");
         Notifier::warning(this, tr("Salvesta fail"), tr("Faili salvestamine ebaõnnestus: %1").arg(error));
+        return;
     }
+    // The next dialog starts from the last file that was written.
+    if (Socket *link = Socket::instance())
+        link->setValue("Reports/saveFile", Data::UserLevel, path);
 }
 
 void ManagerDialog::on_priceSignLink_clicked()
