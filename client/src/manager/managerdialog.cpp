@@ -2,6 +2,7 @@
 
 #include "client/src/kit/questions.h"
 #include "client/src/kit/tabtitles.h"
+#include "client/src/kit/wiring.h"
 #include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/link/socket.h"
 #include "client/src/reports/managerreports.h"
@@ -23,6 +24,8 @@ static void initManagerPictures()
 
 namespace {
 
+Wiring::StaticHook<std::function<bool()>> specialtiesHook("ManagerDialog", "specialtiesEnabled");
+
 // The firm's report slots (Reports/name0 ... name49); one titled slot is enough for the page.
 constexpr int ManagerReportSlots = 50;
 
@@ -37,6 +40,18 @@ bool anyReportTitled()
 }
 
 } // namespace
+
+void ManagerDialog::setSpecialtiesEnabled(const std::function<bool()> &enabled)
+{
+    *specialtiesHook = enabled;
+}
+
+bool ManagerDialog::specialtiesEnabled()
+{
+    if (*specialtiesHook)
+        return (*specialtiesHook)();
+    return Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool();
+}
 
 ManagerDialog::ManagerDialog(QWidget *parent)
     : PersistentDialog(parent)
@@ -94,8 +109,7 @@ ManagerDialog::ManagerDialog(QWidget *parent)
     ui->tabWidget->setCurrentIndex(Socket::value("ManagerDialog/tabWidget", Data::UserLevel, 1).toInt());
     tabChanged(0);
 
-    if (Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool()
-        && !Socket::value("Specialtys/NLKirurgia", Data::FirmLevel, false).toBool())
+    if (specialtiesEnabled() && !Socket::value("Specialtys/NLKirurgia", Data::FirmLevel, false).toBool())
         ui->buttonStatistics->setVisible(false);
 
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
