@@ -324,6 +324,27 @@ private slots:
         QCOMPARE(grid->collapseFactor(), 1);
     }
 
+    // A new schedule's grid shows the weeks its pattern choice names, also for a doctor none of
+    // whose schedules was shown before: a one-week choice leaves the second week out of sight (and
+    // out of what is saved), a two-week choice brings it back.
+    void newScheduleShowsTheWeeksOfItsPattern()
+    {
+        TimeSlotFixture fixture;
+        ManagerDialog window;
+        window.tabChanged(6);
+        QCOMPARE(window.v3selectedDoctorIds(), QList<quint16>{3});
+        auto *pattern = slotChild<QComboBox>(window, "v3patternSelect");
+        auto *grid = slotChild<SlotScheduleView>(window, "slotView");
+        QCOMPARE(pattern->currentIndex(), 0);
+        slotChild<QAbstractButton>(window, "buttonV3newSchedule")->click();
+        QVERIFY(grid->isEnabled());
+        QVERIFY(!grid->isColumnHidden(6));
+        for (int column = 7; column < 14; ++column)
+            QVERIFY2(grid->isColumnHidden(column), qPrintable(QString::number(column)));
+        pattern->setCurrentIndex(1);
+        QVERIFY(!grid->isColumnHidden(13));
+    }
+
     // The brushes show the pictures of their slot kinds, the same ones the calendar and the
     // booking panel use; the page's other tools and the window's toolbar show pictures of their own,
     // none of them a picture that is missing.
