@@ -558,6 +558,9 @@ private slots:
             QVERIFY2(!icon.pixmap(16, 16).isNull(), qPrintable(name));
         }
         QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("defColorWork"))->icon().isNull());
+        // The button that opens the dialog shows its palette.
+        m_dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        QVERIFY(!m_dialog->findChild<QPushButton *>(QStringLiteral("calColPicker"))->icon().pixmap(16, 16).isNull());
     }
 
     void colourDialogStoresAllSevenOrNothing()

@@ -46,6 +46,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The dialog's own pictures.
+static void initUserSettingsPictures()
+{
+    Q_INIT_RESOURCE(usersettings);
+}
+
 namespace {
 
 int s_saveTimeoutMs = 10000;
@@ -829,6 +835,7 @@ QWidget *UserSettingsDialog::buildWorkPlanPage()
     m_visitLength = new QComboBox(box);
     m_visitLength->setObjectName(QStringLiteral("favVisitLength"));
     grid->addWidget(m_visitLength, 2, 1, 1, 3);
+    initUserSettingsPictures();
     auto *picker = new QPushButton(QIcon(QStringLiteral(":/images/images/palette2_32x32.png")), tr("Muuda Kalendri värve"), box);
     picker->setObjectName(QStringLiteral("calColPicker"));
     m_favChange = new QPushButton(QIcon(QStringLiteral(":/images/images/replace_16x16.png")), tr("muuda"), box);
