@@ -11,8 +11,6 @@
 #include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
-#include <QColor>
-#include <QImage>
 #include <QJsonArray>
 #include <QRect>
 #include <QSize>
@@ -162,30 +160,11 @@ class WindowTextsWalk : public QObject
                && !m_walk.settledWindow(ManagerTitle).isEmpty();
     }
 
-    // The pixels of a button, as the program paints its window, in a strong colour: a picture
-    // has them, the grey of a bare button and the black of its word have none.
-    int colouredPixels(const char *name)
-    {
-        const QJsonObject button = m_walk.find(managerPart(name));
-        const QImage painted = m_walk.picture(button.value(QLatin1String("window")).toObject());
-        if (painted.isNull())
-            return -1;
-        const QRect drawn = Walk::rect(button, "rect").translated(-Walk::rect(button.value(QLatin1String("window")).toObject(), "geometry").topLeft());
-        int coloured = 0;
-        for (int x = drawn.left(); x <= drawn.right(); ++x) {
-            for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-                const QColor pixel = painted.pixelColor(x, y);
-                coloured += pixel.hsvSaturation() > 120 && pixel.value() > 60;
-            }
-        }
-        return coloured;
-    }
-
     QString bare(const QList<const char *> &names)
     {
         QStringList without;
         for (const char *name : names) {
-            if (colouredPixels(name) < 20)
+            if (m_walk.colouredPixels(m_walk.find(managerPart(name))) < 20)
                 without << QString::fromLatin1(name);
         }
         return without.join(QStringLiteral(", "));
