@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -133,6 +134,33 @@ private slots:
         fixture.host.set("Specialtys/NLKirurgia", surgery);
         ManagerDialog window;
         QCOMPARE(!buttonOf(window, "buttonStatistics")->isHidden(), shown);
+    }
+
+    // The mode a user switches in the main window holds over the firm's setting: the button and the
+    // statistics' tabs follow the session.
+    void specialtyModeOfTheSession_data()
+    {
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("switched on") << true << false << 0;
+        QTest::newRow("switched off") << false << true << 7;
+    }
+    void specialtyModeOfTheSession()
+    {
+        QFETCH(bool, session);
+        QFETCH(bool, shown);
+        QFETCH(int, tabs);
+        ReportsFixture fixture;
+        fixture.offline();
+        fixture.host.set("Specialtys/enabled", !session);
+        fixture.host.set("Specialtys/NLKirurgia", false);
+        ManagerDialog::setSpecialtiesEnabled([session] { return session; });
+        ManagerDialog window;
+        window.tabChanged(3);
+        ManagerDialog::setSpecialtiesEnabled({});
+        QCOMPARE(!buttonOf(window, "buttonStatistics")->isHidden(), shown);
+        QCOMPARE(window.findChild<QTabWidget *>(QStringLiteral("statisticTabs"))->count(), tabs);
     }
 
     // The first opening prepares the price-list page (no stored page) and still shows "Üldine";

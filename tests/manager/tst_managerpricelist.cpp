@@ -285,6 +285,20 @@ private slots:
                                     "Üldine;;;;;\n"
                                     "\t\"Konsultatsioon; kordus\";9001;12,50;;20,00;\n";
         QCOMPARE(QString::fromUtf8(written), QString::fromUtf8(expected));
+
+        // A file that could not be written is told of, and the next dialog still starts from the
+        // last one that was.
+        RecordingNotifier notifier;
+        dialogs.saveFileName = [](QWidget *, const QString &, const QString &, const QString &) {
+            return QStringLiteral("/tmp/lukus.csv");
+        };
+        ModalDialogs::install(dialogs);
+        ManagerReports::setDeviceOpener([](const QString &) -> std::unique_ptr<QIODevice> { return nullptr; });
+        window.on_savePriceListCSV_clicked();
+        ModalDialogs::install({});
+        ManagerReports::setDeviceOpener(nullptr);
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(f.reports.host.levels[2].value("Reports/saveFile").toString(), QStringLiteral("/tmp/hinnakiri.csv"));
     }
 
     // The list goes across the page when more than two clinics give it columns; its PDF always does.

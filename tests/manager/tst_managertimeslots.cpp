@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -323,8 +324,30 @@ private slots:
         QCOMPARE(grid->collapseFactor(), 1);
     }
 
+    // A new schedule's grid shows the weeks its pattern choice names, also for a doctor none of
+    // whose schedules was shown before: a one-week choice leaves the second week out of sight (and
+    // out of what is saved), a two-week choice brings it back.
+    void newScheduleShowsTheWeeksOfItsPattern()
+    {
+        TimeSlotFixture fixture;
+        ManagerDialog window;
+        window.tabChanged(6);
+        QCOMPARE(window.v3selectedDoctorIds(), QList<quint16>{3});
+        auto *pattern = slotChild<QComboBox>(window, "v3patternSelect");
+        auto *grid = slotChild<SlotScheduleView>(window, "slotView");
+        QCOMPARE(pattern->currentIndex(), 0);
+        slotChild<QAbstractButton>(window, "buttonV3newSchedule")->click();
+        QVERIFY(grid->isEnabled());
+        QVERIFY(!grid->isColumnHidden(6));
+        for (int column = 7; column < 14; ++column)
+            QVERIFY2(grid->isColumnHidden(column), qPrintable(QString::number(column)));
+        pattern->setCurrentIndex(1);
+        QVERIFY(!grid->isColumnHidden(13));
+    }
+
     // The brushes show the pictures of their slot kinds, the same ones the calendar and the
-    // booking panel use.
+    // booking panel use; the page's other tools and the window's toolbar show pictures of their own,
+    // none of them a picture that is missing.
     void brushIcons_data()
     {
         QTest::addColumn<QByteArray>("button");
@@ -335,6 +358,18 @@ private slots:
         QTest::newRow("lunch") << QByteArray("buttonV3slotLunch") << QStringLiteral(":/images/images/apple_24x24.png");
         QTest::newRow("vacation") << QByteArray("buttonV3slotVacation") << QStringLiteral(":/images/images/palm_tree_24x24.png");
         QTest::newRow("clear") << QByteArray("buttonV3slotClear") << QStringLiteral(":/images/images/eraser_24x24.png");
+        QTest::newRow("conflicts") << QByteArray("buttonV3conflicts") << QStringLiteral(":/svg/images/view_delete.png");
+        QTest::newRow("zoom in") << QByteArray("buttonV3zoomIn") << QStringLiteral(":/images/images/zoom_in_32x32.png");
+        QTest::newRow("zoom reset") << QByteArray("buttonV3zoomReset") << QStringLiteral(":/images/images/view_1_1_32x32.png");
+        QTest::newRow("zoom out") << QByteArray("buttonV3zoomOut") << QStringLiteral(":/images/images/zoom_out_32x32.png");
+        QTest::newRow("hide list") << QByteArray("v3menuHide") << QStringLiteral(":/images/images/navigate_left.png");
+        QTest::newRow("show list") << QByteArray("v3menuShow") << QStringLiteral(":/images/images/navigate_right.png");
+        QTest::newRow("general") << QByteArray("buttonGeneral") << QStringLiteral(":/images/images/qa_24x24.png");
+        QTest::newRow("price list") << QByteArray("buttonPriceList") << QStringLiteral(":/images/images/chart_gantt.png");
+        QTest::newRow("work schedule") << QByteArray("buttonWorkSchedule") << QStringLiteral(":/images/images/history2_48x48.png");
+        QTest::newRow("statistics") << QByteArray("buttonStatistics") << QStringLiteral(":/images/images/chart_column_32x32.png");
+        QTest::newRow("reports") << QByteArray("buttonRaports") << QStringLiteral(":/images/images/chart_gantt.png");
+        QTest::newRow("web") << QByteArray("buttonHPAppReasons") << QStringLiteral(":/images/images/workplace_edit_48x48.png");
     }
 
     void brushIcons()
@@ -347,6 +382,9 @@ private slots:
         QVERIFY(!shown.isNull());
         QVERIFY(!QPixmap(icon).isNull());
         QCOMPARE(shown.pixmap(16, 16).toImage(), QIcon(icon).pixmap(16, 16).toImage());
+        // A picture's button still says its word where the word is all the user has to go by.
+        if (button == "buttonV3conflicts")
+            QCOMPARE(slotChild<QToolButton>(window, button.constData())->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     }
 
     // Confirming a deletion sends the schedule's rows once (212 action 8) and the doctor to tell;
@@ -768,6 +806,11 @@ private slots:
         QCOMPARE(page->clinic, quint16(2));
         // One doctor at a time on this sub-page.
         QCOMPARE(slotChild<QTreeView>(window, "v3docList")->selectionMode(), QAbstractItemView::SingleSelection);
+        // Another page and back: the panel drops what was not saved and shows the stored settings.
+        window.tabChanged(0);
+        page->reloads.clear();
+        window.tabChanged(6);
+        QCOMPARE(page->reloads.size(), 1);
     }
 
     // Without time slots the button opens the weekly page; the time-slot page cannot be reached.

@@ -26,6 +26,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <QIcon>
+#include <QPixmap>
 #include <QtTest>
 
 namespace {
@@ -282,6 +284,31 @@ private slots:
 
     // The panel beside the page follows the chosen user and clinic (or doctor) and shows the
     // stored settings again on every showing of the page; without a factory there is none.
+    // The tools show the pictures of their work kinds, the ones the schedules' grids paint with.
+    void toolPictures_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("web") << QByteArray("btnWorkWeb") << QStringLiteral(":/images/images/marker_24x24.png");
+        QTest::newRow("work") << QByteArray("btnWork") << QStringLiteral(":/images/images/marker_24x24.png");
+        QTest::newRow("first aid") << QByteArray("btnFirstAid") << QStringLiteral(":/images/images/first_aid_24x24.png");
+        QTest::newRow("lunch") << QByteArray("btnLunch") << QStringLiteral(":/images/images/apple_24x24.png");
+        QTest::newRow("clear") << QByteArray("btnClear") << QStringLiteral(":/images/images/eraser_24x24.png");
+    }
+    void toolPictures()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, icon);
+        WeeklyFixture fixture;
+        QVERIFY(fixture.signIn(Data::User::ManagerLevel, false));
+        ManagerDialog window;
+        window.tabChanged(2);
+        const QIcon shown = wsWidget<QToolButton>(window, button.constData())->icon();
+        QVERIFY(!QPixmap(icon).isNull());
+        QVERIFY(!shown.pixmap(24, 24).isNull());
+        QCOMPARE(shown.pixmap(24, 24).toImage(), QIcon(icon).pixmap(24, 24).toImage());
+    }
+
     void onlineBookingPanelFollowsTheChoice_data()
     {
         QTest::addColumn<bool>("profiles");

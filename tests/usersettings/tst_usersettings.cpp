@@ -548,6 +548,21 @@ private slots:
         QCOMPARE(length->currentData().toInt(), 1);
     }
 
+    // Each work kind but plain work wears the calendar's picture of its slots.
+    void colourDialogShowsTheSlotPictures()
+    {
+        std::unique_ptr<QDialog> dialog(m_dialog->makeColourDialog());
+        const QStringList names = {"WorkWeb", "Office", "Lunch", "FirstAid", "Vacation", "Other"};
+        for (const QString &name : names) {
+            const QIcon icon = dialog->findChild<QPushButton *>(QStringLiteral("defColor") + name)->icon();
+            QVERIFY2(!icon.pixmap(16, 16).isNull(), qPrintable(name));
+        }
+        QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("defColorWork"))->icon().isNull());
+        // The button that opens the dialog shows its palette.
+        m_dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        QVERIFY(!m_dialog->findChild<QPushButton *>(QStringLiteral("calColPicker"))->icon().pixmap(16, 16).isNull());
+    }
+
     void colourDialogStoresAllSevenOrNothing()
     {
         m_host.stored.insert({2, QByteArrayLiteral("Cal/calColorLunch")}, QStringLiteral("#112233"));

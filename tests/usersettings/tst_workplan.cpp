@@ -206,6 +206,9 @@ private slots:
         QCOMPARE(grid->m_clinicId, quint16(2));
         auto *save = child<QToolButton>(dialog.get(), "btnWorkSave");
         QVERIFY(!save->isEnabled());
+        // The tools wear the pictures of their work kinds.
+        for (const char *tool : {"btnWork", "btnFirstAid", "btnLunch", "btnClear"})
+            QVERIFY2(!child<QToolButton>(dialog.get(), tool)->icon().pixmap(24, 24).isNull(), tool);
 
         child<QToolButton>(dialog.get(), "btnWork")->click();
         QCOMPARE(grid->type(), 2);

@@ -1,6 +1,7 @@
 // Windows as a receptionist's hands open them, read for what they say and how they take a key:
-// a reservation from its held period in the calendar, a new work profile of "Minu seaded" and
-// the implant search of the "Otsing" menu; each closed by Esc and by its title bar.
+// a reservation from its held period in the calendar, a new work profile of "Minu seaded", the
+// calendar colours' dialog with its pictures and the implant search of the "Otsing" menu; each
+// closed by Esc and by its title bar (the colours' dialog, untitled, by Esc and its buttons).
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/walk.h"
@@ -198,6 +199,50 @@ private slots:
         QVERIFY(m_walk.closeByTitleBar(TextsSettingsTitle));
         QVERIFY(m_walk.waitGone(Walk::in(TextsSettingsTitle, "name", QStringLiteral("addWorkProfile"))));
         QVERIFY(m_walk.clientRunning());
+    }
+
+    // "Minu seaded", its "Töögraafik" page: "Muuda Kalendri värve" shows its palette; the colours'
+    // dialog shows each work kind with the calendar's picture of it. The dialog closes by Esc,
+    // its "Tühista" and its "Salvesta"; the settings by their title bar.
+    void theCalendarColoursShowTheirPictures()
+    {
+        const QJsonObject picker = Walk::in(TextsSettingsTitle, "name", QStringLiteral("calColPicker"));
+        QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QToolButton")}, {QStringLiteral("text"), QStringLiteral("Minu seaded")}}));
+        QVERIFY(m_walk.click(Walk::in(TextsSettingsTitle, "text", QStringLiteral("Töögraafik"))));
+        QVERIFY(m_walk.reveal(picker).value(QLatin1String("found")).toBool());
+        const QRect settings = Walk::rect(m_walk.settledWindow(TextsSettingsTitle), "frame");
+        const QPoint away(settings.left() + 2, settings.bottom() + 30);
+        QVERIFY(m_walk.moveTo(away));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return m_walk.colouredPixels(m_walk.find(picker)) >= 20; }, 10000),
+                     QStringLiteral("the colours' button shows no palette"));
+        const QStringList kinds{"Office", "Lunch", "FirstAid", "Vacation", "Other"};
+        const auto kind = [](const QString &name) { return textsOf(QStringLiteral("name"), QStringLiteral("defColor") + name); };
+        const auto bare = [&] {
+            QStringList without;
+            for (const QString &name : kinds) {
+                if (m_walk.colouredPixels(m_walk.find(kind(name))) < 20)
+                    without << name;
+            }
+            return without.join(QStringLiteral(", "));
+        };
+        const QStringList ways{QStringLiteral("Escape"), QStringLiteral("colourCancel"), QStringLiteral("colourSave")};
+        for (const QString &way : ways) {
+            QVERIFY(m_walk.click(picker));
+            QVERIFY(shown(kind(QStringLiteral("Office"))));
+            if (way == ways.first()) {
+                QVERIFY(m_walk.moveTo(away));
+                WALK_VERIFY2(m_walk.waitUntil([&] { return bare().isEmpty(); }, 10000),
+                             QStringLiteral("work kinds without their picture: %1").arg(bare()));
+                m_walk.screenshot(QStringLiteral("calendar-colours"));
+                QVERIFY(m_walk.key(way));
+            } else {
+                QVERIFY(m_walk.click(textsOf(QStringLiteral("name"), way)));
+            }
+            QVERIFY(m_walk.waitGone(kind(QStringLiteral("Office"))));
+            QVERIFY(m_walk.clientRunning());
+        }
+        QVERIFY(m_walk.closeByTitleBar(TextsSettingsTitle));
+        QVERIFY(m_walk.waitGone(picker));
     }
 
     // The implant search's list names the tooth's column by its word.

@@ -1,10 +1,11 @@
-// Three windows as a manager's hands open them, each read as it shows and shot: the firm
+// Four windows as a manager's hands open them, each read as it shows and shot: the firm
 // settings' clinics page, whose users offered for a clinic show their occupation (closed by Esc
 // and by its title bar); the supplier ordering's product panel, whose photo buttons name the next
 // and the previous photo (its materials window, a main window that Esc leaves open, stays within
 // the screen with the panel open and is closed by its title bar); the treatment card's 3D upload
 // window, whose guide tells how to choose a study's files (a main window too: closed by its
-// "Loobu" and by its title bar).
+// "Loobu" and by its title bar); the manager's window of a firm that keeps time slots, whose
+// toolbar and time-slot tools show their pictures (closed by Esc and by its title bar).
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
@@ -20,6 +21,7 @@ namespace {
 const QString SettingsTitle = QStringLiteral("Seaded");
 const QString MaterialsTitle = QStringLiteral("Materjalide haldus");
 const QString Upload3dTitle = QStringLiteral("Kompuutertomograafia uuringu saatmine Pildipanka");
+const QString ManagerTitle = QStringLiteral("Juhataja");
 
 bool textsFound(const QJsonObject &answer)
 {
@@ -147,13 +149,37 @@ class WindowTextsWalk : public QObject
         return textsFound(m_walk.reveal(archive)) && m_walk.click(archive) && shown(guide());
     }
 
+    // ---- the manager's window ----
+
+    QJsonObject managerPart(const char *name) { return Walk::in(ManagerTitle, "name", QString::fromLatin1(name)); }
+
+    // "Juhataja": the window opens on its general page, its toolbar over it.
+    bool openManager()
+    {
+        return toolBarButton(ManagerTitle) && textsFound(m_walk.waitForClickable(managerPart("buttonStatistics")))
+               && !m_walk.settledWindow(ManagerTitle).isEmpty();
+    }
+
+    QString bare(const QList<const char *> &names)
+    {
+        QStringList without;
+        for (const char *name : names) {
+            if (m_walk.colouredPixels(m_walk.find(managerPart(name))) < 20)
+                without << QString::fromLatin1(name);
+        }
+        return without.join(QStringLiteral(", "));
+    }
+
 private slots:
     void initTestCase()
     {
         WalkOptions options;
         options.supplier = true;
         m_screen = options.screen;
-        WALK_START_WITH(m_walk, "jaan", options);
+        WALK_START_OPTIONS(m_walk, options);
+        // The firm keeps its doctors' schedules as time slots, set before the manager logs in.
+        WALK_VERIFY2(m_walk.storeFirmSetting(QStringLiteral("admin"), "WorkSchedule/v3enabled", true), m_walk.error());
+        QVERIFY(m_walk.logIn(QStringLiteral("jaan")));
         m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1).value(0);
         QVERIFY(!m_patient.isEmpty());
     }
@@ -246,6 +272,54 @@ private slots:
         QVERIFY(m_walk.waitGone(guide()));
         QVERIFY(open3dUpload());
         QVERIFY(closedByTitleBar(Upload3dTitle, guide()));
+    }
+
+    // The manager's window: each button of its toolbar shows its picture, and so do the time-slot
+    // page's tools; the window closes by Esc and by its title bar.
+    void theManagersButtonsShowTheirPictures()
+    {
+        QVERIFY(openManager());
+        const QList<const char *> toolbar{"buttonGeneral", "buttonPriceList", "buttonWorkSchedule", "buttonStatistics", "buttonRaports", "buttonHPAppReasons"};
+        // The pointer is away from the window: a button under it is drawn raised.
+        const QRect window = Walk::rect(m_walk.settledWindow(ManagerTitle), "frame");
+        QVERIFY(m_walk.moveTo(QPoint(window.left() + 2, window.bottom() + 30)));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return bare(toolbar).isEmpty(); }, 10000),
+                     QStringLiteral("toolbar buttons without a picture: %1").arg(bare(toolbar)));
+        m_walk.screenshot(QStringLiteral("manager-toolbar"));
+
+        // "Töögraafik" opens the time-slot page: its list and zoom buttons show their pictures;
+        // "Lisa graafik" starts a schedule, and the clash button shows its picture beside its word.
+        QVERIFY(m_walk.click(managerPart("buttonWorkSchedule")));
+        QVERIFY(textsFound(m_walk.waitForClickable(managerPart("buttonV3newSchedule"))));
+        QVERIFY(m_walk.click(managerPart("buttonV3newSchedule")));
+        QVERIFY(textsFound(m_walk.waitForClickable(managerPart("buttonV3conflicts"))));
+        const QList<const char *> tools{"v3menuHide", "buttonV3zoomIn", "buttonV3zoomReset", "buttonV3zoomOut", "buttonV3conflicts"};
+        QVERIFY(m_walk.moveTo(QPoint(window.left() + 2, window.bottom() + 30)));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return bare(tools).isEmpty(); }, 10000),
+                     QStringLiteral("time-slot tools without a picture: %1").arg(bare(tools)));
+        const QJsonObject conflicts = m_walk.find(managerPart("buttonV3conflicts"));
+        QCOMPARE(conflicts.value(QLatin1String("text")).toString(), QStringLiteral("Konfliktid"));
+        // Its word is drawn beside the picture: the button is wider than the picture alone.
+        WALK_VERIFY2(Walk::rect(conflicts, "rect").width() > 60,
+                     QStringLiteral("the clash button is %1 wide").arg(Walk::rect(conflicts, "rect").width()));
+        m_walk.screenshot(QStringLiteral("manager-time-slot-tools"));
+        // The list's arrow hides the list; the other arrow, in its place, brings it back.
+        QVERIFY(m_walk.click(managerPart("v3menuHide")));
+        QVERIFY(m_walk.waitGone(managerPart("v3clinicSelect")));
+        QVERIFY(textsFound(m_walk.waitForClickable(managerPart("v3menuShow"))));
+        QVERIFY(m_walk.moveTo(QPoint(window.left() + 2, window.bottom() + 30)));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return bare({"v3menuShow"}).isEmpty(); }, 10000),
+                     QStringLiteral("the arrow that brings the list back has no picture"));
+        m_walk.screenshot(QStringLiteral("manager-time-slot-list-hidden"));
+        QVERIFY(m_walk.click(managerPart("v3menuShow")));
+        QVERIFY(textsFound(m_walk.waitFor(managerPart("v3clinicSelect"))));
+        QVERIFY(m_walk.click(managerPart("buttonV3reset")));
+        QVERIFY(textsFound(m_walk.waitForClickable(managerPart("buttonV3newSchedule"))));
+        closeByEscape(ManagerTitle, managerPart("buttonStatistics"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(openManager());
+        QVERIFY(closedByTitleBar(ManagerTitle, managerPart("buttonStatistics")));
     }
 };
 

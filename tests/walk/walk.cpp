@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QColor>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -898,6 +899,23 @@ QImage Walk::picture(const QJsonObject &window)
     const QImage image(file);
     QFile::remove(file);
     return image;
+}
+
+int Walk::colouredPixels(const QJsonObject &answer)
+{
+    const QJsonObject window = answer.value(QLatin1String("window")).toObject();
+    const QImage painted = picture(window);
+    if (painted.isNull())
+        return -1;
+    const QRect drawn = rect(answer, "rect").translated(-rect(window, "geometry").topLeft()).intersected(painted.rect());
+    int coloured = 0;
+    for (int x = drawn.left(); x <= drawn.right(); ++x) {
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            const QColor pixel = painted.pixelColor(x, y);
+            coloured += pixel.hsvSaturation() > 120 && pixel.value() > 60;
+        }
+    }
+    return coloured;
 }
 
 QString Walk::screenshot(const QString &name)

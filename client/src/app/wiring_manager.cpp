@@ -1,8 +1,9 @@
-// The manager's window and the money files: the doctors' online-booking rules, the document
-// templates' editor and the import mapping.
+// The manager's window and the money files: the session's specialty mode, the doctors'
+// online-booking rules, the document templates' editor and the import mapping.
 
 #include "client/src/app/wiring.h"
 
+#include "client/src/app/application.h"
 #include "client/src/booking/manageronlinebookingsettings.h"
 #include "client/src/manager/importexportsettingswidget.h"
 #include "client/src/manager/managerdialog.h"
@@ -13,6 +14,7 @@ namespace Install {
 
 void manager(Application &)
 {
+    ManagerDialog::setSpecialtiesEnabled([] { return Application::instance() && Application::instance()->specialtiesEnabled(); });
     ImportExportWindow::setMappingOpener(&ImportExportSettingsWidget::openDialog);
     // The manager's weekly page: the chosen doctor's online-booking rules beside it.
     ManagerDialog::setOnlineBookingFactory([](int kind, QWidget *parent) -> ManagerOnlineBookingPanel * {

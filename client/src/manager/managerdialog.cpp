@@ -2,6 +2,7 @@
 
 #include "client/src/kit/questions.h"
 #include "client/src/kit/tabtitles.h"
+#include "client/src/kit/wiring.h"
 #include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/link/socket.h"
 #include "client/src/reports/managerreports.h"
@@ -15,7 +16,15 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 
+// The toolbar's and the time-slot page's own pictures.
+static void initManagerPictures()
+{
+    Q_INIT_RESOURCE(manager);
+}
+
 namespace {
+
+Wiring::StaticHook<std::function<bool()>> specialtiesHook("ManagerDialog", "specialtiesEnabled");
 
 // The firm's report slots (Reports/name0 ... name49); one titled slot is enough for the page.
 constexpr int ManagerReportSlots = 50;
@@ -32,12 +41,25 @@ bool anyReportTitled()
 
 } // namespace
 
+void ManagerDialog::setSpecialtiesEnabled(const std::function<bool()> &enabled)
+{
+    *specialtiesHook = enabled;
+}
+
+bool ManagerDialog::specialtiesEnabled()
+{
+    if (*specialtiesHook)
+        return (*specialtiesHook)();
+    return Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool();
+}
+
 ManagerDialog::ManagerDialog(QWidget *parent)
     : PersistentDialog(parent)
     , ui(new Ui::ManagerDialog)
 {
     // The time-slot brushes show the schedules' and the calendar's slot pictures.
     initScheduleResources();
+    initManagerPictures();
     ui->setupUi(this);
     connect(ui->tabWidget, &QStackedWidget::currentChanged, this, &ManagerDialog::tabChanged);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -87,8 +109,7 @@ ManagerDialog::ManagerDialog(QWidget *parent)
     ui->tabWidget->setCurrentIndex(Socket::value("ManagerDialog/tabWidget", Data::UserLevel, 1).toInt());
     tabChanged(0);
 
-    if (Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool()
-        && !Socket::value("Specialtys/NLKirurgia", Data::FirmLevel, false).toBool())
+    if (specialtiesEnabled() && !Socket::value("Specialtys/NLKirurgia", Data::FirmLevel, false).toBool())
         ui->buttonStatistics->setVisible(false);
 
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
@@ -140,8 +161,8 @@ void ManagerDialog::tabChanged(int id)
         else if (page == ui->tabHPAppReasons)
             prepareOnlineBooking();
     }
-    // The online-booking panel shows the stored settings each time the weekly page is shown.
-    if (page == ui->tabWorkSchedule && m_onlineBookingSettings)
+    // The online-booking panel shows the stored settings each time a schedule page is shown.
+    if ((page == ui->tabWorkSchedule || page == ui->tabWorkScheduleV3) && m_onlineBookingSettings)
         m_onlineBookingSettings->reload();
     // The time slots the server pushes reach the page while it is shown.
     disconnect(m_v3SlotPushes);

@@ -53,6 +53,10 @@ public:
     // Whether the window's own preparation of a page has run (each runs once per window).
     bool isPrepared(QWidget *page) const { return m_preparedPages.value(page); }
     ManagerReports *reports() const { return m_reports; }
+    // The session's specialty mode, which a user may switch from the main window; the application
+    // tells it. Unset (a window's test), the firm's setting holds.
+    static void setSpecialtiesEnabled(const std::function<bool()> &enabled);
+    static bool specialtiesEnabled();
 
     // ---- documents ----
     // Runs the template editor modally on the view's current row; the application installs the

@@ -62,11 +62,6 @@ const PricePage PricePages[] = {
 };
 constexpr int StandardPriceViews = 5;
 
-bool specialtyMode()
-{
-    return Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool();
-}
-
 // Whether the server's list holds the pushed record as it was sent: its name, deletion and every
 // price of it (a deleted code that the server dropped counts as kept).
 bool cameBack(const Data::Price &sent, const Data::PriceList &list)
@@ -158,7 +153,7 @@ void ManagerDialog::setPriceTabProperties()
 
 void ManagerDialog::loadPriceListViews()
 {
-    const bool specialties = specialtyMode();
+    const bool specialties = ManagerDialog::specialtiesEnabled();
     const bool surgery = Socket::value("Specialtys/NLKirurgia", Data::FirmLevel, false).toBool();
     const QList<QTreeView *> standard{ui->treeType1, ui->treeType2, ui->treeType3, ui->treeType4, ui->treeType5};
     const QList<QWidget *> standardPages{ui->tab_165, ui->tab_15, ui->tab_14, ui->tab_12, ui->tab_2};
@@ -395,15 +390,17 @@ void ManagerDialog::on_savePriceListCSV_clicked()
     const QString path = ModalDialogs::saveFileName(nullptr, tr("Salvesta fail"), start, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    if (Socket *link = Socket::instance())
-        link->setValue("Reports/saveFile", Data::UserLevel, path);
     std::unique_ptr<QIODevice> device = ManagerReports::openFile(path);
     QString error;
     if (!device || !ManagerReports::writeCsv(device.get(), text, &error)) {
         if (!device)
             error = tr("faili ei saa avada");
         Notifier::warning(this, tr("Salvesta fail"), tr("Faili salvestamine ebaõnnestus: %1").arg(error));
+        return;
     }
+    // The next dialog starts from the last file that was written.
+    if (Socket *link = Socket::instance())
+        link->setValue("Reports/saveFile", Data::UserLevel, path);
 }
 
 void ManagerDialog::on_priceSignLink_clicked()

@@ -95,7 +95,7 @@ void ManagerDialog::prepareStatistics()
         tab->setProperty("view", QString::fromLatin1(StatisticsTabs[position].view));
         tab->setProperty("index", position);
     }
-    if (Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool()) {
+    if (specialtiesEnabled()) {
         QStringList allowed;
         if (Socket::value("Specialtys/NLKirurgia", Data::FirmLevel, false).toBool())
             allowed << QStringLiteral("statisticsVisits") << QStringLiteral("statisticsSurgery") << QStringLiteral("statisticsLine");

@@ -96,6 +96,8 @@ void ManagerDialog::on_buttonV3newSchedule_clicked()
         ui->v3eDate->setDate(today.addMonths(1));
     }
     ui->formV3pattern->show();
+    // The empty grid shows the weeks of the pattern offered, which is what the save reads.
+    v3patternChanged(ui->v3patternSelect->currentIndex());
     v3toggleEditMode(true);
     ui->slotView->setEnabled(!m_v3SelectedDoctorIds.isEmpty());
 }

@@ -116,18 +116,6 @@ void ManagerDialog::prepareTimeSlots()
     ui->v3sDate->setDate(Socket::dateTime().date());
     v3toggleEditMode(false);
     v3toggleDeleteConfirm(true);
-    // Buttons whose picture is not among the program's resources say what they do in words.
-    const QList<QPair<QToolButton *, QString>> plain{{ui->buttonV3zoomIn, QStringLiteral("+")},
-                                                    {ui->buttonV3zoomReset, QStringLiteral("1:1")},
-                                                    {ui->buttonV3zoomOut, QStringLiteral("\u2212")},
-                                                    {ui->v3menuHide, QStringLiteral("\u25C0")},
-                                                    {ui->v3menuShow, QStringLiteral("\u25B6")}};
-    for (const auto &button : plain) {
-        if (button.first->icon().availableSizes().isEmpty()) {
-            button.first->setText(button.second);
-            button.first->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
-    }
     ui->buttonV3zoomIn->setToolTip(tr("Suurenda"));
     ui->buttonV3zoomReset->setToolTip(tr("Algne suurus"));
     ui->buttonV3zoomOut->setToolTip(tr("Vähenda"));

@@ -122,11 +122,11 @@ void ManagerDialog::prepareWorkSchedule()
         const char *icon;
         int type;
     } toolList[] = {
-        {"btnWorkWeb", QT_TR_NOOP("Veeb."), ":/images/images/marker_32x32.png", 7},
-        {"btnWork", QT_TR_NOOP("Tööaeg"), ":/images/images/marker_32x32.png", 2},
-        {"btnFirstAid", QT_TR_NOOP("Esmaabi"), ":/images/images/first_aid_32x32.png", 4},
-        {"btnLunch", QT_TR_NOOP("Lõuna"), ":/images/images/apple_32x32.png", 3},
-        {"btnClear", QT_TR_NOOP("Vaba"), ":/images/images/eraser_32x32.png", 1},
+        {"btnWorkWeb", QT_TR_NOOP("Veeb."), ":/images/images/marker_24x24.png", 7},
+        {"btnWork", QT_TR_NOOP("Tööaeg"), ":/images/images/marker_24x24.png", 2},
+        {"btnFirstAid", QT_TR_NOOP("Esmaabi"), ":/images/images/first_aid_24x24.png", 4},
+        {"btnLunch", QT_TR_NOOP("Lõuna"), ":/images/images/apple_24x24.png", 3},
+        {"btnClear", QT_TR_NOOP("Vaba"), ":/images/images/eraser_24x24.png", 1},
     };
     int position = 0;
     for (const auto &tool : toolList) {

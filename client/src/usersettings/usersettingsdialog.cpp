@@ -14,6 +14,7 @@
 #include "client/src/kit/windowplacement.h"
 #include "client/src/link/socket.h"
 #include "client/src/payments/terminaldialog.h"
+#include "client/src/schedules/schedulepictures.h"
 #include "client/src/settings/settings.h"
 #include "data/core/password.h"
 #include "data/stream/requesttype.h"
@@ -45,6 +46,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The dialog's own pictures.
+static void initUserSettingsPictures()
+{
+    Q_INIT_RESOURCE(usersettings);
+}
+
 namespace {
 
 int s_saveTimeoutMs = 10000;
@@ -60,12 +67,12 @@ const struct
     const char *builtIn;
 } WorkColours[] = {
     {"Work", QT_TRANSLATE_NOOP("UserSettingsDialog", "Tööaeg"), "", "#ABFD9F"},
-    {"WorkWeb", QT_TRANSLATE_NOOP("UserSettingsDialog", "Tööaeg - Veebibroneering"), ":/images/images/earth_time_24x24.png", "#6ED45E"},
-    {"Office", QT_TRANSLATE_NOOP("UserSettingsDialog", "Sisene"), ":/images/images/hospital_64x64.png", "#9E96A9"},
-    {"Lunch", QT_TRANSLATE_NOOP("UserSettingsDialog", "Lõuna"), ":/images/images/apple_32x32.png", "#FEFCAB"},
-    {"FirstAid", QT_TRANSLATE_NOOP("UserSettingsDialog", "Esmaabi"), ":/images/images/first_aid_32x32.png", "#FED9C0"},
-    {"Vacation", QT_TRANSLATE_NOOP("UserSettingsDialog", "Puhkus"), ":/images/images/palm_tree_32x32.png", "#FEFCCC"},
-    {"Other", QT_TRANSLATE_NOOP("UserSettingsDialog", "Muu"), ":/images/images/pin2_green_32x32.png", "#EEEAAA"},
+    {"WorkWeb", QT_TRANSLATE_NOOP("UserSettingsDialog", "Tööaeg - Veebibroneering"), ":/calendar/images/earth_time_24x24.png", "#6ED45E"},
+    {"Office", QT_TRANSLATE_NOOP("UserSettingsDialog", "Sisene"), ":/calendar/images/hospital_64x64.png", "#9E96A9"},
+    {"Lunch", QT_TRANSLATE_NOOP("UserSettingsDialog", "Lõuna"), ":/calendar/images/apple_32x32.png", "#FEFCAB"},
+    {"FirstAid", QT_TRANSLATE_NOOP("UserSettingsDialog", "Esmaabi"), ":/calendar/images/first_aid_32x32.png", "#FED9C0"},
+    {"Vacation", QT_TRANSLATE_NOOP("UserSettingsDialog", "Puhkus"), ":/calendar/images/palm_tree_32x32.png", "#FEFCCC"},
+    {"Other", QT_TRANSLATE_NOOP("UserSettingsDialog", "Muu"), ":/calendar/images/pin2_green_32x32.png", "#EEEAAA"},
 };
 
 void paintButton(QPushButton *button, const QColor &colour)
@@ -828,6 +835,7 @@ QWidget *UserSettingsDialog::buildWorkPlanPage()
     m_visitLength = new QComboBox(box);
     m_visitLength->setObjectName(QStringLiteral("favVisitLength"));
     grid->addWidget(m_visitLength, 2, 1, 1, 3);
+    initUserSettingsPictures();
     auto *picker = new QPushButton(QIcon(QStringLiteral(":/images/images/palette2_32x32.png")), tr("Muuda Kalendri värve"), box);
     picker->setObjectName(QStringLiteral("calColPicker"));
     m_favChange = new QPushButton(QIcon(QStringLiteral(":/images/images/replace_16x16.png")), tr("muuda"), box);
@@ -891,6 +899,8 @@ QDialog *UserSettingsDialog::makeColourDialog()
     grid->addWidget(new QLabel(tr("Algne värv"), dialog), 0, 0);
     grid->addWidget(new QLabel(tr("Uus värv"), dialog), 0, 1);
     int row = 1;
+    // The work types carry the calendar's own pictures of their slots.
+    initScheduleResources();
     for (const auto &type : WorkColours) {
         const QColor builtIn(QLatin1String(type.builtIn));
         auto *initial = new QPushButton(tr(type.label), dialog);

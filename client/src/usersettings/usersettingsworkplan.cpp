@@ -9,6 +9,7 @@
 #include "client/src/calendar/timegrid.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/schedules/schedulepictures.h"
 #include "client/src/schedules/weeklyschedule.h"
 #include "client/src/schedules/workprofile.h"
 #include "client/src/schedules/workschedulemodel.h"
@@ -37,6 +38,8 @@ namespace {
 
 QToolButton *workPlanToolButton(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
+    // The work kinds' pictures are the schedules' own.
+    initScheduleResources();
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
@@ -120,10 +123,10 @@ void UserSettingsDialog::buildSchedulePart(QWidget *page, QGridLayout *pageLayou
         const char *icon;
         int type;
     } tools[] = {
-        {"btnWork", QT_TR_NOOP("Tööaeg"), ":/images/images/marker_32x32.png", 2},
-        {"btnFirstAid", QT_TR_NOOP("Esmaabi"), ":/images/images/first_aid_32x32.png", 4},
-        {"btnLunch", QT_TR_NOOP("Lõuna"), ":/images/images/apple_32x32.png", 3},
-        {"btnClear", QT_TR_NOOP("Vaba"), ":/images/images/eraser_32x32.png", 1},
+        {"btnWork", QT_TR_NOOP("Tööaeg"), ":/images/images/marker_24x24.png", 2},
+        {"btnFirstAid", QT_TR_NOOP("Esmaabi"), ":/images/images/first_aid_24x24.png", 4},
+        {"btnLunch", QT_TR_NOOP("Lõuna"), ":/images/images/apple_24x24.png", 3},
+        {"btnClear", QT_TR_NOOP("Vaba"), ":/images/images/eraser_24x24.png", 1},
     };
     int position = 0;
     for (const auto &tool : tools) {
