@@ -22,6 +22,14 @@ inline QStringList demoYoungPatients()
             QStringLiteral("Grete Tamm"), QStringLiteral("Oskar Vares")};
 }
 
+// Whether a visit's tool tip lines tell an adult's visit of dental care, for `fits` below: its card
+// opens on dental work (a prosthetics visit's on other work), and its entry asks no more than
+// whether to make a sales bill (a child's or a prosthetics visit's may ask which bill to make).
+inline bool dentalVisitOfAnAdult(const QStringList &visit)
+{
+    return !demoYoungPatients().contains(visit.value(0).mid(8)) && visit.contains(QStringLiteral("Profiil: Hambaravi"));
+}
+
 // Up to `wanted` such patients, in the calendar's order; fewer when the calendar shows fewer. Which
 // patients come first follows the date, as the demo's weeks fall on it: a walk that needs a kind of
 // patient or visit says so in `fits`, which is given the visit's tool tip lines.

@@ -73,9 +73,7 @@ private slots:
         // An adult's visit of dental care, whatever the date: its work types list the clinic's
         // filling (a prosthetics visit opens on other work), and the entry is asked about a sales
         // bill only.
-        m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1, [](const QStringList &visit) {
-                        return visit.contains(QStringLiteral("Profiil: Hambaravi")) && !demoYoungPatients().contains(visit.value(0).mid(8));
-                    }).value(0);
+        m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1, dentalVisitOfAnAdult).value(0);
         QVERIFY(!m_patient.isEmpty());
     }
 
