@@ -25,6 +25,7 @@
 #include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
+#include "data/core/personalcode.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
@@ -63,6 +64,7 @@ private slots:
     void closeAsksOnlyWhenChanged();
     void oneClickTicksACode();
     void changedEntrySumFollowsItsServices();
+    void childsChangedEntryCountsTheClinicsService();
     void savedCrownIsDrawnAndFilled();
     void sideMenuFieldsComeBackFromTheServer();
     void visitDialogOpensTheActiveVisitsCard();
@@ -304,6 +306,59 @@ void TestTreatmentCard::changedEntrySumFollowsItsServices()
     QTRY_VERIFY(codes->selectionModel()->isSelected(code));
     QCOMPARE(picker->sumEdit(0)->text(), QStringLiteral("70.00"));
     QCOMPARE(card->visitEditor()->picker()->codes().value(m_fillingType).size(), 1);
+    dispose(card);
+}
+
+// A child's entry: the card opens on the Fund's codes, which do not list the clinic's filling the
+// entry holds, and the entry opened with "Muuda" counts it at the clinic's price all the same.
+void TestTreatmentCard::childsChangedEntryCountsTheClinicsService()
+{
+    const quint16 doctor = quint16(Socket::user().id());
+    Data::Appoint visit;
+    m_server->run([&](DevServer &stand, Store &store) {
+        const QDate today = stand.now().date();
+        const QDate birth = today.addYears(-10);
+        const QString firstTen = QStringLiteral("6") + birth.toString(QStringLiteral("yyMMdd")) + QStringLiteral("042");
+        Data::Patient child;
+        child.setFirstName(QStringLiteral("Laura"));
+        child.setLastName(QStringLiteral("Lepik"));
+        child.setGender(1);
+        child.setBirthDate(birth);
+        child.setPatientCode((firstTen + QString::number(Data::personalCodeCheckDigit(firstTen))).toLatin1());
+        child.setCountry(49);
+        child.setDoctorId(doctor);
+        child = storePatient(store, child);
+        Data::Appoint appoint(0, today, child, doctor);
+        appoint.setAppStart(QTime(18, 0));
+        appoint.setAppLength(1);
+        appoint.setAppClinicId(2);
+        appoint.setAppProfile("A66");
+        appoint.setAppStatusId(2);
+        visit = storeAppointment(store, appoint);
+        visit.setAppPat(child);
+        Data::ToothVisit entry;
+        entry.setAppoint(visit);
+        entry.addTooth(36);
+        entry.setComment(QStringLiteral("Täidis"));
+        entry.setCreatedBy(doctor);
+        entry.setMapValue(QStringLiteral("cBy"), QString::number(doctor));
+        entry.addHKCode(m_fillingType, "5102", QStringLiteral("Plomm, kliiniku hind"), 1.0, Data::StringMap());
+        addToothEntry(store, entry);
+    });
+    QVERIFY(visit.appId() != 0);
+    QPointer<ToothDialog> card = openCardOnDiary(visit);
+    QVERIFY(card);
+    QPushButton *change = nullptr;
+    for (ToothVisitWidget *block : card->visitWidgets()) {
+        auto *button = block->findChild<QPushButton *>(QStringLiteral("btnChange"));
+        if (button && button->isVisibleTo(block) && button->isEnabled())
+            change = button;
+    }
+    QVERIFY(change);
+    change->click();
+    WorkMaterialsView *picker = card->visitEditor()->picker();
+    QCOMPARE(picker->page(), 0);
+    QCOMPARE(picker->sumEdit(0)->text(), QStringLiteral("70.00"));
     dispose(card);
 }
 

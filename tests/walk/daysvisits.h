@@ -11,8 +11,30 @@
 #include <QRect>
 #include <QStringList>
 
-// Up to `wanted` such patients, in the calendar's order; fewer when the calendar shows fewer.
-inline QStringList patientsOfBookedVisitsOwingNothing(Walk &walk, int wanted)
+#include <functional>
+
+// The demo's patients born from 2006 on, younger than 21 in these years, whose care the Fund pays:
+// a doctor's entry of theirs asks which bill to make, and the card of those under 19 opens on the
+// Fund's codes. Every other demo patient is an adult whose entry asks whether to make a sales bill.
+inline QStringList demoYoungPatients()
+{
+    return {QStringLiteral("Mari-Liis Kuusk"), QStringLiteral("Siim Lill"), QStringLiteral("Maarja Uibo"),
+            QStringLiteral("Grete Tamm"), QStringLiteral("Oskar Vares")};
+}
+
+// Whether a visit's tool tip lines tell an adult's visit of dental care, for `fits` below: its card
+// opens on dental work (a prosthetics visit's on other work), and its entry asks no more than
+// whether to make a sales bill (a child's or a prosthetics visit's may ask which bill to make).
+inline bool dentalVisitOfAnAdult(const QStringList &visit)
+{
+    return !demoYoungPatients().contains(visit.value(0).mid(8)) && visit.contains(QStringLiteral("Profiil: Hambaravi"));
+}
+
+// Up to `wanted` such patients, in the calendar's order; fewer when the calendar shows fewer. Which
+// patients come first follows the date, as the demo's weeks fall on it: a walk that needs a kind of
+// patient or visit says so in `fits`, which is given the visit's tool tip lines.
+inline QStringList patientsOfBookedVisitsOwingNothing(Walk &walk, int wanted,
+                                                      const std::function<bool(const QStringList &)> &fits = {})
 {
     const QStringList owing{QStringLiteral("Mari Tamm"), QStringLiteral("Jüri Saar"), QStringLiteral("Kadri Sepp"),
                             QStringLiteral("Andres Mägi")};
@@ -27,7 +49,7 @@ inline QStringList patientsOfBookedVisitsOwingNothing(Walk &walk, int wanted)
         const QStringList lines = walk.find(visit).value(QLatin1String("text")).toString().split(QLatin1Char('\n'));
         const QString patient = lines.value(0).mid(8);
         if (!patient.isEmpty() && !owing.contains(patient) && !patients.contains(patient)
-            && lines.contains(QStringLiteral("Staatus: Broneeritud"))
+            && lines.contains(QStringLiteral("Staatus: Broneeritud")) && (!fits || fits(lines))
             && walk.find({{QStringLiteral("tip"), QStringLiteral("Klient: ") + patient}}).value(QLatin1String("count")).toInt() == 1)
             patients << patient;
     }

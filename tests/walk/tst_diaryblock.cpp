@@ -129,7 +129,9 @@ private slots:
         WALK_START(m_walk);
         QVERIFY2(makeDoctorManager(), "the stand-in did not give the doctor the manager's level");
         QVERIFY(m_walk.logIn(DiaryDoctor));
-        m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1).value(0);
+        // An adult's dental visit, whatever the date: a child's entry or a prosthetics visit's asks
+        // which bill to make, in a box that would hold every step after.
+        m_patient = patientsOfBookedVisitsOwingNothing(m_walk, 1, dentalVisitOfAnAdult).value(0);
         QVERIFY(!m_patient.isEmpty());
     }
 

@@ -30,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QVector>
 
 #include <cmath>
 #include "client/src/kit/wiring.h"
@@ -193,29 +194,44 @@ struct WorkMaterialsView::Private
                                          &WorkMaterialsView::visitCodesView_changed);
     }
     // A stored entry read back from the card's working tables carries no prices: each such row
-    // takes the price its work type's list gives the code on the visit's date and the page now
-    // shown, as a row ticked in that list would, so that the entry's sum counts it.
+    // takes the price its work type's list gives the code on the visit's date, on the page now
+    // shown, as a row ticked in that list would, or else on the page that lists the code: a child's
+    // card opens on the Fund's codes, and the clinic's service typed on the clinic's page still
+    // costs what it did there, so that the entry's sum counts it.
     void priceUnpricedRows()
     {
-        PriceListVisitModel *lookup = nullptr;
+        QList<int> pages{prices->priceMode};
+        for (int page : {1, 0}) {
+            if (!pages.contains(page))
+                pages << page;
+        }
+        QVector<PriceListVisitModel *> lookups(pages.size(), nullptr);
+        const auto lookupOn = [&](int at) {
+            if (!lookups.at(at)) {
+                lookups[at] = new PriceListVisitModel(owner);
+                lookups[at]->priceMode = pages.at(at);
+                lookups[at]->setDate(prices->date());
+            }
+            return lookups.at(at);
+        };
         for (auto it = codes.begin(); it != codes.end(); ++it) {
             for (Data::BillRow &row : it.value()) {
                 if (std::fabs(row.price()) > 1e-12)
                     continue;
-                if (!lookup) {
-                    lookup = new PriceListVisitModel(owner);
-                    lookup->priceMode = prices->priceMode;
-                    lookup->setDate(prices->date());
+                for (int at = 0; at < pages.size(); ++at) {
+                    PriceListVisitModel *lookup = lookupOn(at);
+                    if (lookup->visitType() != it.key())
+                        lookup->setVisitType(it.key());
+                    const QModelIndexList hits = lookup->match(lookup->index(0, 0), Qt::EditRole,
+                                                               QString::fromUtf8(row.serviceCode()), 1, Qt::MatchExactly);
+                    if (!hits.isEmpty()) {
+                        row.setPrice(hits.first().siblingAtColumn(1).data().toString().toDouble());
+                        break;
+                    }
                 }
-                if (lookup->visitType() != it.key())
-                    lookup->setVisitType(it.key());
-                const QModelIndexList hits = lookup->match(lookup->index(0, 0), Qt::EditRole,
-                                                           QString::fromUtf8(row.serviceCode()), 1, Qt::MatchExactly);
-                if (!hits.isEmpty())
-                    row.setPrice(hits.first().siblingAtColumn(1).data().toString().toDouble());
             }
         }
-        delete lookup;
+        qDeleteAll(lookups);
     }
     Data::BillRow rowFor(const QModelIndex &index, quint8 type) const
     {
