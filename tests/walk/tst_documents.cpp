@@ -27,11 +27,6 @@ const QString DocumentsChooser = QStringLiteral("Dokumendi koostamine");
 const QString DocumentsReferral = QStringLiteral("Saatekiri");
 const QString DocumentsQuickBill = QStringLiteral("Kiirarve");
 
-QJsonObject documentsNamed(const QString &name)
-{
-    return {{QStringLiteral("name"), name}};
-}
-
 // The treatment document's window has no title of its own: it is found by its class.
 QJsonObject documentWindow()
 {
