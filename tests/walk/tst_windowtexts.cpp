@@ -4,12 +4,17 @@
 // and the previous photo (its materials window, a main window that Esc leaves open, stays within
 // the screen with the panel open and is closed by its title bar); the treatment card's 3D upload
 // window, whose guide tells how to choose a study's files (a main window too: closed by its
-// "Loobu" and by its title bar).
+// "Loobu" and by its title bar); the ordering's orders tab, whose "Filtreeri" shows its magnifier
+// and whose columns keep their width but the badges' (the materials window closed by its title
+// bar); the manager's time-slot editor, whose six brushes show their pictures (closed by Esc and
+// by its title bar).
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QRect>
 #include <QSize>
@@ -20,6 +25,35 @@ namespace {
 const QString SettingsTitle = QStringLiteral("Seaded");
 const QString MaterialsTitle = QStringLiteral("Materjalide haldus");
 const QString Upload3dTitle = QStringLiteral("Kompuutertomograafia uuringu saatmine Pildipanka");
+const QString ManagerTitle = QStringLiteral("Juhataja");
+
+// Where a screenshot shows a picture within `within`: a button's face, frame and text are greys,
+// its picture is coloured, or, on a button that shows a picture alone, unlike its face (`face`,
+// when valid). The bounding box of the picture's pixels, their count in `pixels`.
+QRect pictureIn(const QImage &shot, const QRect &within, int *pixels, const QColor &face = QColor())
+{
+    QRect part;
+    int count = 0;
+    const QRect inside = within.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor colour = shot.pixelColor(x, y);
+            const bool unlikeFace = face.isValid()
+                                    && qAbs(colour.red() - face.red()) + qAbs(colour.green() - face.green()) + qAbs(colour.blue() - face.blue()) > 90;
+            if ((colour.hsvSaturation() > 80 && colour.value() > 60) || unlikeFace) {
+                part |= QRect(x, y, 1, 1);
+                ++count;
+            }
+        }
+    }
+    *pixels = count;
+    return part;
+}
+
+QString placeText(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3 x %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
 
 bool textsFound(const QJsonObject &answer)
 {
@@ -84,20 +118,29 @@ class WindowTextsWalk : public QObject
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(offeredUsers()).value(QLatin1String("items")).toInt() > 0; }));
     }
 
+    // The place of a column head of the view lying at `view` by its text, as its header shows it;
+    // an empty rect when the header shows none.
+    QRect headOf(const QString &window, const QRect &view, const QString &text)
+    {
+        for (int index = 0;; ++index) {
+            const QJsonObject answer = m_walk.find({{QStringLiteral("window"), window}, {QStringLiteral("text"), text}, {QStringLiteral("index"), index}});
+            if (!textsFound(answer))
+                return QRect();
+            const QRect head = Walk::rect(answer, "rect");
+            if (answer.value(QLatin1String("class")).toString() == QLatin1String("QHeaderView") && view.contains(head.center()))
+                return head;
+        }
+    }
+
     // The column heads of the offered users' list, left to right, as the header shows them.
     QStringList offeredHeads(const QStringList &candidates)
     {
         const QRect view = Walk::rect(m_walk.find(offeredUsers()), "rect");
         QList<QPair<int, QString>> heads;
         for (const QString &text : candidates) {
-            for (int index = 0;; ++index) {
-                const QJsonObject answer = m_walk.find({{QStringLiteral("window"), SettingsTitle}, {QStringLiteral("text"), text}, {QStringLiteral("index"), index}});
-                if (!textsFound(answer))
-                    break;
-                const QRect head = Walk::rect(answer, "rect");
-                if (answer.value(QLatin1String("class")).toString() == QLatin1String("QHeaderView") && view.contains(head.center()))
-                    heads.append({head.left(), text});
-            }
+            const QRect head = headOf(SettingsTitle, view, text);
+            if (!head.isEmpty())
+                heads.append({head.left(), text});
         }
         std::sort(heads.begin(), heads.end());
         QStringList texts;
@@ -145,6 +188,46 @@ class WindowTextsWalk : public QObject
     {
         const QJsonObject archive{{QStringLiteral("window"), m_cardTitle}, {QStringLiteral("name"), QStringLiteral("open3DSubmission")}};
         return textsFound(m_walk.reveal(archive)) && m_walk.click(archive) && shown(guide());
+    }
+
+    // ---- the orders tab ----
+
+    QJsonObject ordersList() { return Walk::in(MaterialsTitle, "name", QStringLiteral("orders")); }
+    int orderRows() { return m_walk.find(ordersList()).value(QLatin1String("items")).toInt(); }
+
+    // The horizontal header over the view lying at `view`, holding `head`.
+    QRect headerOver(const QString &window, const QRect &view, const QRect &head)
+    {
+        for (int index = 0;; ++index) {
+            const QJsonObject answer = m_walk.find({{QStringLiteral("window"), window}, {QStringLiteral("class"), QStringLiteral("QHeaderView")},
+                                                    {QStringLiteral("index"), index}});
+            if (!textsFound(answer))
+                return QRect();
+            const QRect header = Walk::rect(answer, "rect");
+            if (view.contains(header.center()) && header.contains(head.center()) && header.width() > header.height())
+                return header;
+        }
+    }
+
+    // ---- the time-slot editor ----
+
+    QJsonObject inManager(const char *name) { return Walk::in(ManagerTitle, "name", QString::fromLatin1(name)); }
+
+    // "Juhataja", its "Töögraafik" (the time slots' editor, the firm planning by time slots), its
+    // "Lisa graafik": the brushes are there to paint a new schedule with.
+    bool openTimeSlotBrushes()
+    {
+        return toolBarButton(QStringLiteral("Juhataja")) && m_walk.click(inManager("buttonWorkSchedule"))
+               && m_walk.click(inManager("buttonV3newSchedule"))
+               && m_walk.waitUntil([&] { return m_walk.find(inManager("buttonV3slotWork")).value(QLatin1String("enabled")).toBool(); })
+               && textsFound(m_walk.waitFor(inManager("buttonV3slotClear")));
+    }
+
+    // "Tühista" leaves the new schedule unpainted: the editor closes without a question.
+    bool dropTheNewSchedule()
+    {
+        return m_walk.click(inManager("buttonV3reset"))
+               && m_walk.waitUntil([&] { return !m_walk.find(inManager("buttonV3slotWork")).value(QLatin1String("enabled")).toBool(); });
     }
 
 private slots:
@@ -246,6 +329,87 @@ private slots:
         QVERIFY(m_walk.waitGone(guide()));
         QVERIFY(open3dUpload());
         QVERIFY(closedByTitleBar(Upload3dTitle, guide()));
+    }
+
+    // The orders tab: its "Filtreeri" shows the magnifier left of its text; with a month's
+    // orders listed, the number, the dates, the sums and the state keep the header's width (their
+    // texts differ in width), the payment date takes what is left and the badges' column fits
+    // its badges. The materials window closes by its title bar.
+    void theOrdersTabShowsItsFilterPictureAndKeepsItsColumns()
+    {
+        openMaterials(false);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_walk.click(Walk::in(MaterialsTitle, "text", QStringLiteral("Tellimused"))));
+        const QJsonObject filter = Walk::in(MaterialsTitle, "name", QStringLiteral("filterButton"));
+        QVERIFY(shown(filter));
+        QCOMPARE(m_walk.find(filter).value(QLatin1String("text")).toString(), QStringLiteral("Filtreeri"));
+        // The supplier's orders of 12 and of 35 days ago: one of them is always of the last month.
+        QVERIFY(m_walk.click(Walk::in(MaterialsTitle, "name", QStringLiteral("dateLastMonth"))));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return orderRows() > 0; }), QStringLiteral("the last month lists no order"));
+        const QString shot = m_walk.screenshot(QStringLiteral("orders-tab"));
+        const QImage screen(shot);
+        QVERIFY2(!screen.isNull(), qPrintable(shot));
+
+        const QRect button = Walk::rect(m_walk.find(filter), "rect");
+        int pixels = 0;
+        const QRect picture = pictureIn(screen, button.adjusted(2, 2, -2, -2), &pixels);
+        WALK_VERIFY2(pixels >= 40 && picture.width() >= 8 && picture.width() <= 24 && picture.height() >= 8 && picture.height() <= 24
+                         && picture.right() < button.center().x(),
+                     QStringLiteral("\"Filtreeri\" at %1 shows %2 coloured pixels within %3").arg(placeText(button)).arg(pixels).arg(placeText(picture)));
+
+        const QRect view = Walk::rect(m_walk.find(ordersList()), "rect");
+        const QStringList kept{QStringLiteral("Number"), QStringLiteral("Kuupäev"), QStringLiteral("Summa"), QStringLiteral("Käibemaks"),
+                               QStringLiteral("Kogusumma"), QStringLiteral("Olek")};
+        QStringList widths;
+        QList<QRect> heads;
+        for (const QString &text : kept) {
+            heads << headOf(MaterialsTitle, view, text);
+            widths << QStringLiteral("%1 %2").arg(text).arg(heads.last().width());
+        }
+        const QRect payment = headOf(MaterialsTitle, view, QStringLiteral("Maksekuupäev"));
+        const QRect header = headerOver(MaterialsTitle, view, heads.first());
+        const int badges = header.right() - heads.last().right();
+        widths << QStringLiteral("Maksekuupäev %1").arg(payment.width()) << QStringLiteral("badges %1").arg(badges);
+        bool same = !heads.first().isEmpty();
+        for (const QRect &head : qAsConst(heads))
+            same = same && head.width() == heads.first().width();
+        WALK_VERIFY2(same && payment.width() > heads.first().width() && !header.isEmpty() && badges > 0,
+                     QStringLiteral("the orders' columns: %1").arg(widths.join(QStringLiteral(", "))));
+        qInfo("the orders' columns: %s", qPrintable(widths.join(QStringLiteral(", "))));
+        QVERIFY(closedByTitleBar(MaterialsTitle, ordersList()));
+    }
+
+    // The time-slot editor's six brushes show their slot kinds' pictures (a picture alone, in the
+    // middle of the button); the editor closes by
+    // Esc and by its title bar. The firm plans by time slots ("Tööplaan (versioon 3)" of its
+    // settings), which the server tells the signed-in client; the last function, as the calendar
+    // then shows the doctors of the time slots.
+    void theTimeSlotBrushesShowTheirPictures()
+    {
+        WALK_VERIFY2(m_walk.storeFirmSetting(QStringLiteral("admin"), "WorkSchedule/v3enabled", true), m_walk.error());
+        QVERIFY(openTimeSlotBrushes());
+        const QString shot = m_walk.screenshot(QStringLiteral("time-slot-brushes"));
+        const QImage screen(shot);
+        QVERIFY2(!screen.isNull(), qPrintable(shot));
+        for (const char *name : {"buttonV3slotWork", "buttonV3slotOffice", "buttonV3slotFirstAid", "buttonV3slotLunch",
+                                 "buttonV3slotVacation", "buttonV3slotClear"}) {
+            const QRect button = Walk::rect(m_walk.find(inManager(name)), "rect");
+            int pixels = 0;
+            // The face as it shows beside the picture, within the frame.
+            const QColor face = screen.pixelColor(button.left() + 3, button.top() + 3);
+            const QRect picture = pictureIn(screen, button.adjusted(3, 3, -3, -3), &pixels, face);
+            WALK_VERIFY2(!button.isEmpty() && pixels >= 30 && picture.width() >= 8 && picture.width() <= 24 && picture.height() >= 8
+                             && picture.height() <= 24 && qAbs(picture.center().x() - button.center().x()) <= 3,
+                         QStringLiteral("%1 at %2 shows %3 coloured pixels within %4").arg(QString::fromLatin1(name), placeText(button)).arg(pixels).arg(placeText(picture)));
+        }
+        QVERIFY(dropTheNewSchedule());
+        closeByEscape(ManagerTitle, inManager("buttonV3slotWork"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(openTimeSlotBrushes());
+        QVERIFY(dropTheNewSchedule());
+        QVERIFY(closedByTitleBar(ManagerTitle, inManager("buttonV3slotWork")));
     }
 };
 
