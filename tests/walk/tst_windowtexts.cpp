@@ -50,10 +50,6 @@ QRect pictureIn(const QImage &shot, const QRect &within, int *pixels, const QCol
     return part;
 }
 
-QString placeText(const QRect &rect)
-{
-    return QStringLiteral("%1,%2 %3 x %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
 
 bool textsFound(const QJsonObject &answer)
 {
@@ -356,7 +352,7 @@ private slots:
         const QRect picture = pictureIn(screen, button.adjusted(2, 2, -2, -2), &pixels);
         WALK_VERIFY2(pixels >= 40 && picture.width() >= 8 && picture.width() <= 24 && picture.height() >= 8 && picture.height() <= 24
                          && picture.right() < button.center().x(),
-                     QStringLiteral("\"Filtreeri\" at %1 shows %2 coloured pixels within %3").arg(placeText(button)).arg(pixels).arg(placeText(picture)));
+                     QStringLiteral("\"Filtreeri\" at %1 shows %2 pixels of a picture within %3").arg(Walk::placeText(button)).arg(pixels).arg(Walk::placeText(picture)));
 
         const QRect view = Walk::rect(m_walk.find(ordersList()), "rect");
         const QStringList kept{QStringLiteral("Number"), QStringLiteral("Kuupäev"), QStringLiteral("Summa"), QStringLiteral("Käibemaks"),
@@ -401,7 +397,7 @@ private slots:
             const QRect picture = pictureIn(screen, button.adjusted(3, 3, -3, -3), &pixels, face);
             WALK_VERIFY2(!button.isEmpty() && pixels >= 30 && picture.width() >= 8 && picture.width() <= 24 && picture.height() >= 8
                              && picture.height() <= 24 && qAbs(picture.center().x() - button.center().x()) <= 3,
-                         QStringLiteral("%1 at %2 shows %3 coloured pixels within %4").arg(QString::fromLatin1(name), placeText(button)).arg(pixels).arg(placeText(picture)));
+                         QStringLiteral("%1 at %2 shows %3 pixels of a picture within %4").arg(QString::fromLatin1(name), Walk::placeText(button)).arg(pixels).arg(Walk::placeText(picture)));
         }
         QVERIFY(dropTheNewSchedule());
         closeByEscape(ManagerTitle, inManager("buttonV3slotWork"));
