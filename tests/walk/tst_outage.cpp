@@ -81,12 +81,15 @@ class OutageWalk : public QObject
                && m_walk.waitGone(Walk::in(OutageEditor, "name", QStringLiteral("billSave")));
     }
 
-    // A message box titled `title` tells `text`; closed by `way`, it is gone.
-    bool boxTellsAndGoes(const QString &title, const QString &text, BoxWay way)
+    // A message box titled `title` tells `text` (shot as `shot` when named); closed by `way`, it
+    // is gone.
+    bool boxTellsAndGoes(const QString &title, const QString &text, BoxWay way, const QString &shot)
     {
         const QJsonObject told = Walk::in(title, "text", text);
         if (!shown(told))
             return false;
+        if (!shot.isEmpty())
+            m_walk.screenshot(shot);
         bool closed = false;
         switch (way) {
         case BoxWay::Ok:
@@ -103,13 +106,14 @@ class OutageWalk : public QObject
         return closed && m_walk.waitGone(told);
     }
 
-    // A press of `button` (of the window `window`, the main window when empty) that cannot go out,
-    // once for each way its box closes; `kept` holds after each.
-    void eachWayRefused(const QJsonObject &button, const QString &title, const QString &text, const std::function<bool()> &kept)
+    // A press of `button` that cannot go out, once for each way its box closes (the first box
+    // shot as `shot`); `kept` holds after each.
+    void eachWayRefused(const QJsonObject &button, const QString &title, const QString &text, const QString &shot,
+                        const std::function<bool()> &kept)
     {
         for (const BoxWay way : {BoxWay::Ok, BoxWay::Escape, BoxWay::TitleBar}) {
             QVERIFY(m_walk.click(button));
-            WALK_VERIFY2(boxTellsAndGoes(title, text, way), QStringLiteral("no box \"%1\" telling \"%2\" closed by way %3").arg(title, text).arg(int(way)));
+            WALK_VERIFY2(boxTellsAndGoes(title, text, way, way == BoxWay::Ok ? shot : QString()), QStringLiteral("no box \"%1\" telling \"%2\" closed by way %3").arg(title, text).arg(int(way)));
             QVERIFY(kept());
         }
     }
@@ -212,7 +216,7 @@ private slots:
         QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QAbstractButton")}, {QStringLiteral("text"), QStringLiteral("Meeldetuletused")}}));
         QVERIFY(m_walk.click(reminders("btn_openEditor")));
         QVERIFY(m_walk.typeInto(reminders("textEdit"), OutageReminder));
-        eachWayRefused(reminders("btn_save"), QStringLiteral("No connection"), OutageLinkDown,
+        eachWayRefused(reminders("btn_save"), QStringLiteral("No connection"), OutageLinkDown, QStringLiteral("reminder-unsent"),
                        [&] { return m_walk.value(reminders("textEdit")) == OutageReminder; });
     }
 
@@ -265,11 +269,13 @@ private slots:
         QVERIFY(m_walk.typeInto(templateText(), OutageTemplateText));
         QVERIFY2(m_walk.stopServer(), qPrintable(m_walk.error()));
         WALK_VERIFY2(shown(messages("linkStateBar")), QStringLiteral("the window does not show that the link is down"));
-        eachWayRefused(messages("buttonSave"), QStringLiteral("No connection"), OutageLinkDown, [&] { return templateKept(); });
+        eachWayRefused(messages("buttonSave"), QStringLiteral("No connection"), OutageLinkDown, QStringLiteral("template-unsent"),
+                       [&] { return templateKept(); });
         m_walk.screenshot(QStringLiteral("template-kept-without-the-link"));
 
         QVERIFY(m_walk.click(messages("buttonPosting")));
         eachWayRefused(messages("patientCountButton"), QStringLiteral("Viga"), QStringLiteral("Andmete laadimine ebaõnnestus"),
+                       QStringLiteral("mass-message-count-failed"),
                        [&] { return !m_walk.find(messages("patientCountLabel")).value(QLatin1String("found")).toBool(); });
     }
 
