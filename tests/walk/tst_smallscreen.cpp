@@ -14,11 +14,6 @@ namespace {
 const QSize SmallScreen(1366, 768);
 const QString Upload3dWindow = QStringLiteral("Kompuutertomograafia uuringu saatmine Pildipanka");
 
-QString rectText(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 class SmallScreenWalk : public QObject
 {
     Q_OBJECT
@@ -50,9 +45,9 @@ private slots:
         QVERIFY(m_walk.waitFor(cancel).value(QLatin1String("found")).toBool());
         const QRect screen(QPoint(), SmallScreen);
         const QRect frame = Walk::rect(m_walk.settledWindow(Upload3dWindow), "frame");
-        WALK_VERIFY2(!frame.isEmpty() && screen.contains(frame), QStringLiteral("the window's frame %1").arg(rectText(frame)));
+        WALK_VERIFY2(!frame.isEmpty() && screen.contains(frame), QStringLiteral("the window's frame %1").arg(Walk::placeText(frame)));
         const QRect button = Walk::rect(m_walk.find(cancel), "rect");
-        WALK_VERIFY2(screen.contains(button), QStringLiteral("\"Loobu\" at %1").arg(rectText(button)));
+        WALK_VERIFY2(screen.contains(button), QStringLiteral("\"Loobu\" at %1").arg(Walk::placeText(button)));
         m_walk.screenshot(QStringLiteral("upload3d-small-screen"));
         QVERIFY(m_walk.click(cancel));
         QVERIFY(m_walk.waitGone(cancel));

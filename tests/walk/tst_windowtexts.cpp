@@ -4,13 +4,17 @@
 // and the previous photo (its materials window, a main window that Esc leaves open, stays within
 // the screen with the panel open and is closed by its title bar); the treatment card's 3D upload
 // window, whose guide tells how to choose a study's files (a main window too: closed by its
-// "Loobu" and by its title bar); the manager's window of a firm that keeps time slots, whose
-// toolbar and time-slot tools show their pictures (closed by Esc and by its title bar).
+// "Loobu" and by its title bar); the ordering's orders tab, whose "Filtreeri" shows its magnifier
+// and whose columns keep their width but the badges' (the materials window closed by its title
+// bar); the manager's window of a firm that keeps time slots, whose toolbar and time-slot tools
+// show their pictures, its six brushes among them (closed by Esc and by its title bar).
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QRect>
 #include <QSize>
@@ -22,6 +26,27 @@ const QString SettingsTitle = QStringLiteral("Seaded");
 const QString MaterialsTitle = QStringLiteral("Materjalide haldus");
 const QString Upload3dTitle = QStringLiteral("Kompuutertomograafia uuringu saatmine Pildipanka");
 const QString ManagerTitle = QStringLiteral("Juhataja");
+
+// Where a screenshot shows a picture within `within`: a button's face, frame and text are greys,
+// its picture is coloured. The bounding box of the picture's pixels, their count in `pixels`.
+QRect pictureIn(const QImage &shot, const QRect &within, int *pixels)
+{
+    QRect part;
+    int count = 0;
+    const QRect inside = within.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour.hsvSaturation() > 80 && colour.value() > 60) {
+                part |= QRect(x, y, 1, 1);
+                ++count;
+            }
+        }
+    }
+    *pixels = count;
+    return part;
+}
+
 
 bool textsFound(const QJsonObject &answer)
 {
@@ -86,20 +111,29 @@ class WindowTextsWalk : public QObject
         QVERIFY(m_walk.waitUntil([&] { return m_walk.find(offeredUsers()).value(QLatin1String("items")).toInt() > 0; }));
     }
 
+    // The place of a column head of the view lying at `view` by its text, as its header shows it;
+    // an empty rect when the header shows none.
+    QRect headOf(const QString &window, const QRect &view, const QString &text)
+    {
+        for (int index = 0;; ++index) {
+            const QJsonObject answer = m_walk.find({{QStringLiteral("window"), window}, {QStringLiteral("text"), text}, {QStringLiteral("index"), index}});
+            if (!textsFound(answer))
+                return QRect();
+            const QRect head = Walk::rect(answer, "rect");
+            if (answer.value(QLatin1String("class")).toString() == QLatin1String("QHeaderView") && view.contains(head.center()))
+                return head;
+        }
+    }
+
     // The column heads of the offered users' list, left to right, as the header shows them.
     QStringList offeredHeads(const QStringList &candidates)
     {
         const QRect view = Walk::rect(m_walk.find(offeredUsers()), "rect");
         QList<QPair<int, QString>> heads;
         for (const QString &text : candidates) {
-            for (int index = 0;; ++index) {
-                const QJsonObject answer = m_walk.find({{QStringLiteral("window"), SettingsTitle}, {QStringLiteral("text"), text}, {QStringLiteral("index"), index}});
-                if (!textsFound(answer))
-                    break;
-                const QRect head = Walk::rect(answer, "rect");
-                if (answer.value(QLatin1String("class")).toString() == QLatin1String("QHeaderView") && view.contains(head.center()))
-                    heads.append({head.left(), text});
-            }
+            const QRect head = headOf(SettingsTitle, view, text);
+            if (!head.isEmpty())
+                heads.append({head.left(), text});
         }
         std::sort(heads.begin(), heads.end());
         QStringList texts;
@@ -168,6 +202,44 @@ class WindowTextsWalk : public QObject
                 without << QString::fromLatin1(name);
         }
         return without.join(QStringLiteral(", "));
+    }
+
+    // ---- the orders tab ----
+
+    QJsonObject ordersList() { return Walk::in(MaterialsTitle, "name", QStringLiteral("orders")); }
+    int orderRows() { return m_walk.find(ordersList()).value(QLatin1String("items")).toInt(); }
+
+    // The horizontal header over the view lying at `view`, holding `head`.
+    QRect headerOver(const QString &window, const QRect &view, const QRect &head)
+    {
+        for (int index = 0;; ++index) {
+            const QJsonObject answer = m_walk.find({{QStringLiteral("window"), window}, {QStringLiteral("class"), QStringLiteral("QHeaderView")},
+                                                    {QStringLiteral("index"), index}});
+            if (!textsFound(answer))
+                return QRect();
+            const QRect header = Walk::rect(answer, "rect");
+            if (view.contains(header.center()) && header.contains(head.center()) && header.width() > header.height())
+                return header;
+        }
+    }
+
+    // ---- the time-slot editor ----
+
+    // "Juhataja", its "Töögraafik" (the time slots' editor, the firm planning by time slots), its
+    // "Lisa graafik": the brushes are there to paint a new schedule with.
+    bool openTimeSlotBrushes()
+    {
+        return toolBarButton(QStringLiteral("Juhataja")) && m_walk.click(managerPart("buttonWorkSchedule"))
+               && m_walk.click(managerPart("buttonV3newSchedule"))
+               && m_walk.waitUntil([&] { return m_walk.find(managerPart("buttonV3slotWork")).value(QLatin1String("enabled")).toBool(); })
+               && textsFound(m_walk.waitFor(managerPart("buttonV3slotClear")));
+    }
+
+    // "Tühista" leaves the new schedule unpainted: the editor closes without a question.
+    bool dropTheNewSchedule()
+    {
+        return m_walk.click(managerPart("buttonV3reset"))
+               && m_walk.waitUntil([&] { return !m_walk.find(managerPart("buttonV3slotWork")).value(QLatin1String("enabled")).toBool(); });
     }
 
 private slots:
@@ -320,6 +392,99 @@ private slots:
             return;
         QVERIFY(openManager());
         QVERIFY(closedByTitleBar(ManagerTitle, managerPart("buttonStatistics")));
+    }
+
+    // The orders tab: its "Filtreeri" shows the magnifier left of its text; with a month's
+    // orders listed, the number, the dates, the sums and the state keep the header's width (their
+    // texts differ in width), the payment date takes what is left and the badges' column fits
+    // its badges. The materials window closes by its title bar.
+    void theOrdersTabShowsItsFilterPictureAndKeepsItsColumns()
+    {
+        openMaterials(false);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_walk.click(Walk::in(MaterialsTitle, "text", QStringLiteral("Tellimused"))));
+        const QJsonObject filter = Walk::in(MaterialsTitle, "name", QStringLiteral("filterButton"));
+        QVERIFY(shown(filter));
+        QCOMPARE(m_walk.find(filter).value(QLatin1String("text")).toString(), QStringLiteral("Filtreeri"));
+        // The supplier's orders of 12 and of 35 days ago: one of them is always of the last month.
+        QVERIFY(m_walk.click(Walk::in(MaterialsTitle, "name", QStringLiteral("dateLastMonth"))));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return orderRows() > 0; }), QStringLiteral("the last month lists no order"));
+        const QString shot = m_walk.screenshot(QStringLiteral("orders-tab"));
+        const QImage screen(shot);
+        QVERIFY2(!screen.isNull(), qPrintable(shot));
+
+        const QRect button = Walk::rect(m_walk.find(filter), "rect");
+        int pixels = 0;
+        const QRect picture = pictureIn(screen, button.adjusted(2, 2, -2, -2), &pixels);
+        WALK_VERIFY2(pixels >= 40 && picture.width() >= 8 && picture.width() <= 24 && picture.height() >= 8 && picture.height() <= 24
+                         && picture.right() < button.center().x(),
+                     QStringLiteral("\"Filtreeri\" at %1 shows %2 pixels of a picture within %3").arg(Walk::placeText(button)).arg(pixels).arg(Walk::placeText(picture)));
+
+        const QRect view = Walk::rect(m_walk.find(ordersList()), "rect");
+        const QStringList kept{QStringLiteral("Number"), QStringLiteral("Kuupäev"), QStringLiteral("Summa"), QStringLiteral("Käibemaks"),
+                               QStringLiteral("Kogusumma"), QStringLiteral("Olek")};
+        QStringList widths;
+        QList<QRect> heads;
+        for (const QString &text : kept) {
+            heads << headOf(MaterialsTitle, view, text);
+            widths << QStringLiteral("%1 %2").arg(text).arg(heads.last().width());
+        }
+        const QRect payment = headOf(MaterialsTitle, view, QStringLiteral("Maksekuupäev"));
+        const QRect header = headerOver(MaterialsTitle, view, heads.first());
+        const int badges = header.right() - heads.last().right();
+        widths << QStringLiteral("Maksekuupäev %1").arg(payment.width()) << QStringLiteral("badges %1").arg(badges);
+        bool same = !heads.first().isEmpty();
+        for (const QRect &head : qAsConst(heads))
+            same = same && head.width() == heads.first().width();
+        WALK_VERIFY2(same && payment.width() > heads.first().width() && !header.isEmpty() && badges > 0,
+                     QStringLiteral("the orders' columns: %1").arg(widths.join(QStringLiteral(", "))));
+        qInfo("the orders' columns: %s", qPrintable(widths.join(QStringLiteral(", "))));
+        QVERIFY(closedByTitleBar(MaterialsTitle, ordersList()));
+    }
+
+    // The time-slot editor's six brushes show their slot kinds' pictures, each with its kind's word
+    // beside it; the editor closes by Esc and by its title bar.
+    void theTimeSlotBrushesShowTheirPictures()
+    {
+        QVERIFY(openTimeSlotBrushes());
+        const QString shot = m_walk.screenshot(QStringLiteral("time-slot-brushes"));
+        const QImage screen(shot);
+        QVERIFY2(!screen.isNull(), qPrintable(shot));
+        const QList<QPair<const char *, QString>> brushes{{"buttonV3slotWork", QStringLiteral("Tööaeg")},
+                                                          {"buttonV3slotOffice", QStringLiteral("Sisene")},
+                                                          {"buttonV3slotFirstAid", QStringLiteral("Esmaabi")},
+                                                          {"buttonV3slotLunch", QStringLiteral("Lõuna")},
+                                                          {"buttonV3slotVacation", QStringLiteral("Puhkus")},
+                                                          {"buttonV3slotClear", QStringLiteral("Vaba")}};
+        for (const auto &brush : brushes) {
+            const QJsonObject found = m_walk.find(managerPart(brush.first));
+            QCOMPARE(found.value(QLatin1String("text")).toString(), brush.second);
+            const QRect button = Walk::rect(found, "rect");
+            int pixels = 0;
+            // The picture comes first, in the place of an icon at the button's left, coloured (the
+            // office's is white but for its red cross); the word follows it, in dark grey.
+            const QRect iconPlace(button.left() + 2, button.top() + 2, 26, button.height() - 4);
+            const QRect picture = pictureIn(screen, iconPlace, &pixels);
+            int word = 0;
+            const QRect rest(iconPlace.right() + 1, button.top() + 3, button.right() - 3 - iconPlace.right(), button.height() - 6);
+            for (int y = rest.top(); y <= rest.bottom(); ++y)
+                for (int x = rest.left(); x <= rest.right(); ++x)
+                    word += screen.pixelColor(x, y).value() < 100 ? 1 : 0;
+            WALK_VERIFY2(!button.isEmpty() && pixels >= 12 && picture.width() >= 5 && picture.height() >= 5 && word >= 20,
+                         QStringLiteral("%1 at %2 shows %3 pixels of a picture within %4 and %5 dark pixels of its word")
+                             .arg(QString::fromLatin1(brush.first), Walk::placeText(button))
+                             .arg(pixels)
+                             .arg(Walk::placeText(picture))
+                             .arg(word));
+        }
+        QVERIFY(dropTheNewSchedule());
+        closeByEscape(ManagerTitle, managerPart("buttonV3slotWork"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(openTimeSlotBrushes());
+        QVERIFY(dropTheNewSchedule());
+        QVERIFY(closedByTitleBar(ManagerTitle, managerPart("buttonV3slotWork")));
     }
 };
 

@@ -682,6 +682,11 @@ QRect Walk::rect(const QJsonObject &answer, const char *key)
     return QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
 }
 
+QString Walk::placeText(const QRect &place)
+{
+    return QStringLiteral("%1,%2 %3 x %4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+}
+
 QPoint Walk::middle(const QJsonObject &answer)
 {
     const QRect shown = rect(answer);

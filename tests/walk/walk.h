@@ -130,6 +130,8 @@ public:
     // The middle of an answer's shown part, a null point when nothing is shown.
     static QPoint middle(const QJsonObject &answer);
     static QRect rect(const QJsonObject &answer, const char *key = "visible");
+    // A place as a failed check tells it: "x,y w x h".
+    static QString placeText(const QRect &place);
 
     // The whole screen into the walk's folder: <name>-screen.png as the X server shows it, and
     // <name>.png with each window as the program paints it over its place; the latter's path.
