@@ -131,7 +131,8 @@ private slots:
     }
 
     // "Juhataja", its "Töögraafik": the doctor chosen, "Lisa graafik" of two weeks, the rows
-    // folded by the zoom's "−", the brush "Tööaeg" with its room typed into the box it asks.
+    // folded by the zoom's "−", the brush "Tööaeg" with its room typed into the box it asks (its
+    // "Save").
     void aNewScheduleIsOpenWithABrush()
     {
         QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QToolButton")}, {QStringLiteral("text"), GridsManagerTitle}}));
@@ -148,8 +149,16 @@ private slots:
         QVERIFY(m_walk.click(gridsIn("name", QStringLiteral("buttonV3zoomOut"))));
         QVERIFY(m_walk.waitUntil([&] { return !rowShown(1); }));
 
-        QVERIFY(m_walk.click(gridsIn("name", QStringLiteral("buttonV3slotWork"))));
+        // The room's box closes by Esc and by its title bar too, each time asked again by the brush.
         const QJsonObject room = Walk::in(GridsRoomTitle, "class", QStringLiteral("QLineEdit"));
+        QVERIFY(m_walk.click(gridsIn("name", QStringLiteral("buttonV3slotWork"))));
+        QVERIFY(m_walk.waitFor(room).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.key(QStringLiteral("Escape")));
+        QVERIFY(m_walk.waitGone(room));
+        QVERIFY(m_walk.click(gridsIn("name", QStringLiteral("buttonV3slotWork"))));
+        QVERIFY(m_walk.closeByTitleBar(GridsRoomTitle));
+        QVERIFY(m_walk.waitGone(room));
+        QVERIFY(m_walk.click(gridsIn("name", QStringLiteral("buttonV3slotWork"))));
         QVERIFY(m_walk.typeInto(room, GridsRoom));
         QVERIFY(m_walk.click(Walk::in(GridsRoomTitle, "class", QStringLiteral("QPushButton"))));
         QVERIFY(m_walk.waitGone(room));
