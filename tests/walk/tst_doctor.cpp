@@ -1,7 +1,8 @@
 // The doctor's half of the front desk's morning as her hands go: a visit's treatment card opened
 // active from the calendar, a new entry of a tooth with a filling put on one of its surfaces and a
 // treatment of the price list, saved; the card closed and opened again shows the entry as typed,
-// in the diary and opened for change.
+// in the diary and opened for change; the tooth's endodontic editor, opened from the entry, refuses
+// a sixth comment with a warning of the limit.
 
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
@@ -20,6 +21,8 @@ const QString DoctorFilling = QStringLiteral("Amalgaamtäidis (AT)");
 const QString DoctorCode = QStringLiteral("5102");
 const QString DoctorCodeName = QStringLiteral("Plomm, kliiniku hind");
 const QString DoctorNote = QStringLiteral("Amalgaamtäidis hambale 36, pind 4, ilma tüsistusteta");
+const QString DoctorWarningTitle = QStringLiteral("Zuvelo");
+const QString DoctorCommentLimit = QStringLiteral("Märkida saab maksimaalselt 5 kommentaari.");
 
 QJsonObject doctorNamed(const QString &name)
 {
@@ -34,6 +37,7 @@ class DoctorWalk : public QObject
     QString m_patient;
 
     bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
+    bool present(const QJsonObject &what) { return m_walk.find(what).value(QLatin1String("found")).toBool(); }
     QString valueOf(const QString &name) { return m_walk.value(doctorNamed(name)); }
     bool enabled(const QString &name) { return m_walk.find(doctorNamed(name)).value(QLatin1String("enabled")).toBool(); }
 
@@ -48,6 +52,17 @@ class DoctorWalk : public QObject
 
     // The probe's answer for a widget of that block; an empty object when none.
     QJsonObject entryField(const QString &name) { return diaryBlockField(m_walk, DoctorNote, name); }
+
+    // The diary entry's "Muuda": the editor holds the entry's note.
+    bool openEntryForChange()
+    {
+        const QJsonObject change = entryField(QStringLiteral("btnChange"));
+        if (!change.value(QLatin1String("found")).toBool())
+            return false;
+        const QJsonObject changeButton{{QStringLiteral("name"), QStringLiteral("btnChange")}, {QStringLiteral("index"), change.value(QLatin1String("index"))}};
+        return m_walk.reveal(changeButton).value(QLatin1String("found")).toBool() && m_walk.click(changeButton)
+               && m_walk.waitUntil([&] { return valueOf(QStringLiteral("visitAddComment")) == DoctorNote; });
+    }
 
     // The entry in the diary as it was typed: its tooth, the surface among its surfaces, the
     // treatment's code and name, the note.
@@ -171,12 +186,7 @@ private slots:
     // and its note; "Tühista" leaves it as it was.
     void theEntryOpensForChangeAsTyped()
     {
-        const QJsonObject change = entryField(QStringLiteral("btnChange"));
-        QVERIFY(change.value(QLatin1String("found")).toBool());
-        const QJsonObject changeButton{{QStringLiteral("name"), QStringLiteral("btnChange")}, {QStringLiteral("index"), change.value(QLatin1String("index"))}};
-        QVERIFY(m_walk.reveal(changeButton).value(QLatin1String("found")).toBool());
-        QVERIFY(m_walk.click(changeButton));
-        QVERIFY(m_walk.waitUntil([&] { return valueOf(QStringLiteral("visitAddComment")) == DoctorNote; }));
+        QVERIFY(openEntryForChange());
         QVERIFY(m_walk.find(doctorNamed(DoctorToothButton)).value(QLatin1String("value")).toBool());
         QCOMPARE(valueOf(QStringLiteral("visitHKSum")), QStringLiteral("70.00"));
         QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitUndo"))));
@@ -184,6 +194,55 @@ private slots:
         QVERIFY(m_walk.click(yes));
         QVERIFY(m_walk.waitGone(doctorNamed(QStringLiteral("visitUndo"))));
         checkEntry();
+    }
+
+    // The entry's "Muuda" again, a click on the tooth's endodontic picture opens its editor; its
+    // comment tool and six clicks on the tooth: the sixth is refused with a warning of the limit,
+    // which closes by Esc, by its title bar and by its "OK" (a click on the tooth after each brings
+    // it back). "Katkesta" leaves the editor without the comments, "Tühista" the entry unchanged.
+    void theEndodonticEditorWarnsOfASixthComment()
+    {
+        QVERIFY(openEntryForChange());
+        const QJsonObject picture = doctorNamed(QStringLiteral("visitAddTypeView"));
+        QVERIFY(m_walk.reveal(picture).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.click(picture));
+        const QJsonObject tooth = doctorNamed(QStringLiteral("endoView"));
+        QVERIFY(m_walk.waitFor(tooth).value(QLatin1String("found")).toBool());
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("comToolButton"))));
+        const QRect area = Walk::rect(m_walk.waitFor(tooth));
+        QVERIFY(!area.isEmpty());
+        const QJsonObject warning = Walk::in(DoctorWarningTitle, "text", DoctorCommentLimit);
+        const auto note = [&](int at) { return m_walk.clickAt(QPoint(area.left() + area.width() * (at + 2) / 10, area.center().y())); };
+        for (int at = 0; at < 5; ++at) {
+            QVERIFY(note(at));
+            QVERIFY(!present(warning));
+        }
+        QVERIFY(note(5));
+        WALK_VERIFY2(shown(warning), QStringLiteral("no warning \"%1\" at the sixth comment").arg(DoctorCommentLimit));
+        QCOMPARE(m_walk.find(warning).value(QLatin1String("text")).toString(), DoctorCommentLimit);
+        QCOMPARE(m_walk.find(warning).value(QLatin1String("class")).toString(), QStringLiteral("QLabel"));
+        QVERIFY(m_walk.find(warning).value(QLatin1String("window")).toObject().value(QLatin1String("modal")).toBool());
+        m_walk.screenshot(QStringLiteral("endo-comment-limit"));
+        QVERIFY(m_walk.key(QStringLiteral("Escape")));
+        QVERIFY(m_walk.waitGone(warning));
+        QVERIFY(note(6));
+        QVERIFY(shown(warning));
+        QVERIFY(m_walk.closeByTitleBar(DoctorWarningTitle));
+        QVERIFY(m_walk.waitGone(warning));
+        QVERIFY(note(7));
+        QVERIFY(shown(warning));
+        QVERIFY(m_walk.click(Walk::in(DoctorWarningTitle, "text", QStringLiteral("OK"))));
+        QVERIFY(m_walk.waitGone(warning));
+
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("buttonCancel"))));
+        const QJsonObject leave{{QStringLiteral("window"), QStringLiteral("Kas soovite väljuda endo režiimist?")}, {QStringLiteral("text"), QStringLiteral("Jah")}};
+        QVERIFY(m_walk.click(leave));
+        QVERIFY(m_walk.waitGone(tooth));
+        QVERIFY(m_walk.click(doctorNamed(QStringLiteral("visitUndo"))));
+        QVERIFY(m_walk.click({{QStringLiteral("window"), QStringLiteral("Visiidi tühistamine?")}, {QStringLiteral("text"), QStringLiteral("Jah")}}));
+        QVERIFY(m_walk.waitGone(doctorNamed(QStringLiteral("visitUndo"))));
+        checkEntry();
+        QVERIFY(m_walk.clientRunning());
     }
 };
 
