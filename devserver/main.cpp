@@ -1,6 +1,7 @@
 // The stand-in practice server: devserver --port N --data DIR
 
 #include "data/core/registry.h"
+#include "devserver/answerwords.h"
 #include "devserver/identity.h"
 #include "devserver/install.h"
 #include "devserver/medicalrecords.h"
@@ -79,6 +80,9 @@ int main(int argc, char **argv)
                       QStringLiteral("Folder of the radiology worklist files that a modality worklist server serves "
                                      "(one per scheduled study); none: no files."),
                       QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("answer-words"),
+                      QStringLiteral("Take \"keep N\" (the next answer to a request of type N kept) and \"send\" (the kept "
+                                     "answers sent) on the standard input, for a walk that holds an answer.")});
     parser.process(app);
 
     const QDir data(parser.value(QStringLiteral("data")));
@@ -118,6 +122,8 @@ int main(int argc, char **argv)
         QDir().mkpath(folder);
         RadiologyWorklist::of(server)->worklistFolder = folder;
     }
+    if (parser.isSet(QStringLiteral("answer-words")))
+        takeAnswerWords(server);
     Identities *identities = Identities::of(server);
     identities->directoryLogins = parser.isSet(QStringLiteral("allow-directory-logins"));
     QStringList people = parser.values(QStringLiteral("person"));

@@ -3,7 +3,10 @@
 // saved as a PDF and read back. Every figure is the same in the editor, the treatment card's bill
 // list, the pay window and on the paper; the calendar names the visit's status after each step;
 // a gift card sold by card at the terminal prints its bill with the terminal's card line, and that
-// paper holds no whole card number (the stand-in terminal sends a whole one).
+// paper holds no whole card number (the stand-in terminal sends a whole one). A bill of thousands
+// paid in part to the cent is made an instalment contract at the pay window: the contract's window
+// shows the first payment to the cent, and so does the contract stored, opened again from the
+// patient's treatment card; each window closed by each of its ways.
 
 #include "tests/support/machineservice.h"
 #include "tests/support/pdfreader.h"
@@ -26,6 +29,12 @@ const QString MoneyTotal = QStringLiteral("76.30");
 const QString GiftSale = QStringLiteral("Kinkekaart");
 // The gift-card sales' bill recipient (the demo's first patient): a sale then makes a bill.
 const int GiftBillRecipient = 1;
+const QString ContractTitle = QStringLiteral("Lepingud");
+// 200 times "5102": 15 260.00 with the VAT, of which the patient pays a part of seven figures.
+const QString ContractBillTotal = QStringLiteral("15260.00");
+const QString ContractFirstPayment = QStringLiteral("12345.67");
+const QString ContractRest = QStringLiteral("2914.33");
+const QString ContractMail = QStringLiteral("maksja@example.ee");
 
 
 class BillMoneyWalk : public QObject
@@ -116,6 +125,66 @@ class BillMoneyWalk : public QObject
         return text;
     }
 
+    // The contract's window as it shows the first payment: the field and the schedule's first row.
+    QString firstPaymentShown() { return m_walk.value(Walk::in(ContractTitle, "name", QStringLiteral("contractFirstPaymentAmount"))); }
+    QString firstInstalmentShown() { return cell(ContractTitle, QStringLiteral("contractPaymentsView"), 0, 2); }
+
+    // Both read the cents of the bill's payment, within a user's patience.
+    bool showsTheFirstPayment()
+    {
+        return m_walk.waitUntil([&] { return firstPaymentShown() == ContractFirstPayment && firstInstalmentShown() == ContractFirstPayment; },
+                                10000);
+    }
+
+    QString contractShows()
+    {
+        return QStringLiteral("the first payment reads \"%1\", the schedule's first row \"%2\"").arg(firstPaymentShown(), firstInstalmentShown());
+    }
+
+    bool contractShown()
+    {
+        for (const QJsonObject &window : m_walk.windows())
+            if (window.value(QLatin1String("title")).toString() == ContractTitle
+                && window.value(QLatin1String("class")).toString() == QLatin1String("ContractsWidget"))
+                return true;
+        return false;
+    }
+
+    // The contract's window closed by Esc, its title bar or its "katkesta".
+    bool closeContract(const QString &way)
+    {
+        const bool closed = way == QLatin1String("Esc")         ? m_walk.key(QStringLiteral("Escape"))
+                            : way == QLatin1String("title bar") ? m_walk.closeByTitleBar(ContractTitle)
+                                                                : m_walk.click(Walk::in(ContractTitle, "name", QStringLiteral("btnCancel")));
+        return closed && m_walk.waitUntil([&] { return !contractShown(); }) && m_walk.clientRunning();
+    }
+
+    // The pay window's "Koosta leping" with the part-paid bill chosen.
+    bool openContractFromTheBill()
+    {
+        return m_walk.click(Walk::in(MoneyPayTitle, "name", QStringLiteral("addContract")))
+               && m_walk.waitFor(Walk::in(ContractTitle, "name", QStringLiteral("contractFirstPaymentAmount"))).value(QLatin1String("found")).toBool()
+               && !m_walk.settledWindow(ContractTitle).isEmpty();
+    }
+
+    // The patient's treatment card, its documents' contract of the bill's sum opened: the window
+    // once drawn.
+    bool openStoredContract(const QString &card)
+    {
+        QJsonObject row{{QStringLiteral("window"), card}, {QStringLiteral("name"), QStringLiteral("contractsView")}, {QStringLiteral("column"), 0}};
+        const bool listed = m_walk.waitUntil([&] {
+            for (int r = 0; r < m_walk.find(Walk::in(card, "name", QStringLiteral("contractsView"))).value(QLatin1String("items")).toInt(); ++r)
+                if (qFuzzyCompare(cell(card, QStringLiteral("contractsView"), r, 4).toDouble(), ContractBillTotal.toDouble())) {
+                    row.insert(QStringLiteral("row"), r);
+                    return true;
+                }
+            return false;
+        });
+        return listed && m_walk.reveal(row).value(QLatin1String("found")).toBool() && m_walk.click(row)
+               && m_walk.waitFor(Walk::in(ContractTitle, "name", QStringLiteral("contractNumber"))).value(QLatin1String("found")).toBool()
+               && !m_walk.settledWindow(ContractTitle).isEmpty();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -124,8 +193,8 @@ private slots:
         WALK_VERIFY2(m_walk.start(), m_walk.error());
         WALK_VERIFY2(m_walk.storeFirmSetting(QStringLiteral("admin"), "Modules/giftCardBills", GiftBillRecipient), m_walk.error());
         QVERIFY(m_walk.logIn(QStringLiteral("kati")));
-        m_patients = patientsOfBookedVisitsOwingNothing(m_walk, 2);
-        QCOMPARE(m_patients.size(), 2);
+        m_patients = patientsOfBookedVisitsOwingNothing(m_walk, 3);
+        QCOMPARE(m_patients.size(), 3);
     }
 
     void cleanup()
@@ -284,6 +353,102 @@ private slots:
         QVERIFY(m_walk.waitGone(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
         WALK_VERIFY2(namesStatus(m_patients.at(0), QStringLiteral("Arve tasutud")),
                      QStringLiteral("the paid visit reads \"%1\"").arg(statusOf(m_patients.at(0))));
+    }
+
+    // A bill of 200 fillings ("Kogus" typed into its row), 12 345.67 of it paid in cash: the
+    // pay window asks the rest once the bill is chosen again.
+    void aLargeBillIsPaidInPart()
+    {
+        const QString patient = m_patients.at(2);
+        QVERIFY(makeBill(patient));
+        const QJsonObject quantity{{QStringLiteral("window"), MoneyEditor}, {QStringLiteral("name"), QStringLiteral("billView_2")},
+                                   {QStringLiteral("row"), 0}, {QStringLiteral("column"), 7}};
+        QVERIFY(m_walk.doubleClick(quantity));
+        QVERIFY(m_walk.key(QStringLiteral("ctrl+a")));
+        QVERIFY(m_walk.type(QStringLiteral("200")));
+        QVERIFY(m_walk.key(QStringLiteral("Return")));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return m_walk.value(Walk::in(MoneyEditor, "name", QStringLiteral("billTotal_3"))) == ContractBillTotal; }, 10000),
+                     QStringLiteral("the bill's total reads %1").arg(m_walk.value(Walk::in(MoneyEditor, "name", QStringLiteral("billTotal_3")))));
+        QVERIFY(m_walk.click(Walk::in(MoneyEditor, "name", QStringLiteral("billApprovePay"))));
+        const QJsonObject list = Walk::in(MoneyPayTitle, "name", QStringLiteral("unpaidView"));
+        QVERIFY(shown(list));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.chosenRows(list) == QList<int>{0} && payValue("amountToPay1") == ContractBillTotal; }));
+        QVERIFY(pay("methodCash", ContractFirstPayment));
+        QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QPushButton")}, {QStringLiteral("text"), QStringLiteral("Ei")}}));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.chosenRows(list).isEmpty() && payValue("amountToPay1") == QLatin1String("0.00"); }));
+        QVERIFY(m_walk.click({{QStringLiteral("window"), MoneyPayTitle}, {QStringLiteral("name"), QStringLiteral("unpaidView")},
+                              {QStringLiteral("row"), 0}, {QStringLiteral("column"), 2}}));
+        WALK_VERIFY2(m_walk.waitUntil([&] { return payValue("amountToPay1") == ContractRest; }), QStringLiteral("asks %1").arg(payValue("amountToPay1")));
+    }
+
+    void theContractFromTheBillShowsTheCents_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("title bar") << QStringLiteral("title bar");
+        QTest::newRow("katkesta") << QStringLiteral("katkesta");
+    }
+
+    // "Koosta leping" of the pay window: the contract's first payment is what the bill was paid,
+    // to the cent, in its field and in the schedule; the window left each way stores nothing.
+    void theContractFromTheBillShowsTheCents()
+    {
+        QFETCH(QString, way);
+        QVERIFY(openContractFromTheBill());
+        WALK_VERIFY2(showsTheFirstPayment(), contractShows());
+        m_walk.screenshot(QStringLiteral("contract-from-bill"));
+        QVERIFY(closeContract(way));
+        QVERIFY(m_walk.waitFor(Walk::in(MoneyPayTitle, "name", QStringLiteral("addContract"))).value(QLatin1String("found")).toBool());
+    }
+
+    // The contract made ("Koosta leping" of its window, the payer's e-mail typed and the clinic's
+    // contract document chosen):
+    // stored, its window ends; the pay window is closed.
+    void theContractIsMade()
+    {
+        QVERIFY(openContractFromTheBill());
+        WALK_VERIFY2(showsTheFirstPayment(), contractShows());
+        // The contract is mailed to its payer: she types the address the patient gives.
+        const QJsonObject mail = Walk::in(ContractTitle, "name", QStringLiteral("contractEmail"));
+        QVERIFY(m_walk.click(mail));
+        QVERIFY(m_walk.key(QStringLiteral("ctrl+a")));
+        QVERIFY(m_walk.type(ContractMail));
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.value(mail) == ContractMail; }, 10000));
+        QVERIFY(m_walk.click(Walk::in(ContractTitle, "name", QStringLiteral("btnCreate"))));
+        const QString chooser = QStringLiteral("Lepingu koostamine");
+        QVERIFY(m_walk.click({{QStringLiteral("window"), chooser}, {QStringLiteral("text"), QStringLiteral("Raviteenuse leping")}}));
+        QVERIFY(m_walk.click({{QStringLiteral("window"), chooser}, {QStringLiteral("class"), QStringLiteral("QPushButton")},
+                              {QStringLiteral("text"), QStringLiteral("OK")}}));
+        // The document made is handed to the desktop's viewer; a machine without one says so.
+        const QJsonObject noViewer{{QStringLiteral("class"), QStringLiteral("QMessageBox")}, {QStringLiteral("window"), ContractTitle}};
+        QVERIFY(m_walk.waitUntil([&] { return m_walk.find(noViewer).value(QLatin1String("found")).toBool() || !contractShown(); }));
+        if (m_walk.find(noViewer).value(QLatin1String("found")).toBool())
+            QVERIFY(m_walk.click({{QStringLiteral("class"), QStringLiteral("QPushButton")}, {QStringLiteral("text"), QStringLiteral("OK")}}));
+        QVERIFY(m_walk.waitUntil([&] { return !contractShown(); }));
+        QVERIFY(m_walk.click(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
+        QVERIFY(m_walk.waitGone(Walk::in(MoneyPayTitle, "name", QStringLiteral("btnCancel"))));
+    }
+
+    void theStoredContractShowsTheCents_data()
+    {
+        theContractFromTheBillShowsTheCents_data();
+    }
+
+    // The patient's treatment card, its documents' contract: as the stand-in stored it, the first
+    // payment to the cent.
+    void theStoredContractShowsTheCents()
+    {
+        QFETCH(QString, way);
+        const QString card = openCardFromVisitMenu(m_walk, m_patients.at(2));
+        QVERIFY(!card.isEmpty());
+        QVERIFY(m_walk.click(Walk::in(card, "text", QStringLiteral("Dokumendid"))));
+        QVERIFY(openStoredContract(card));
+        QVERIFY(!m_walk.value(Walk::in(ContractTitle, "name", QStringLiteral("contractNumber"))).isEmpty());
+        WALK_VERIFY2(showsTheFirstPayment(), contractShows());
+        m_walk.screenshot(QStringLiteral("contract-stored"));
+        QVERIFY(closeContract(way));
+        QVERIFY(m_walk.key(QStringLiteral("Escape")));
+        QVERIFY(m_walk.waitUntil([&] { return windowTitleStarting(m_walk, QStringLiteral("Ravikaart - ")).isEmpty(); }));
     }
 };
 

@@ -5,7 +5,14 @@
 // confirmation of Diklofenak with a text that is no XML and the interactions query of Naprokseen
 // with XML without its body: the warning says which, is closed by OK, and the editor, its
 // prescription stored but not forwarded, by Esc and by its title bar.
+//
+// A sick-leave certificate of the same card's documents forwarded open ("edasta avatud TVL") while
+// the stand-in keeps the Fund's first answer back, as a slow service does: Esc and the title bar's
+// close leave the certificate's window waiting; the answer let through, the window ends by itself
+// and the certificate, opened again from the list, shows the number the Fund gave and that it is
+// forwarded, and closes by Esc and by its title bar.
 
+#include "data/stream/requesttype.h"
 #include "tests/support/machineservice.h"
 #include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
@@ -18,6 +25,9 @@ const QString RefusalEditor = QStringLiteral("Retsept");
 const QString RefusalBox = QStringLiteral("Retseptid");
 // The editor's question when it is closed with what was typed not saved.
 const QString RefusalClosing = QStringLiteral("Kas soovite akna sulgeda?");
+const QString SickLeaveTitle = QStringLiteral("Töövõimetusleht");
+// The box that tells the forwarding's end.
+const QString SickLeaveSaved = QStringLiteral("Töövõimetuslehe salvestamine");
 
 QJsonObject inEditor(const char *key, const QString &value)
 {
@@ -142,10 +152,31 @@ class PrescriptionRefusalsWalk : public QObject
         return refusal;
     }
 
+    // The documents' list of sick-leave certificates, its first row opened at its start date: the
+    // window once drawn.
+    bool openListedSheet()
+    {
+        const QJsonObject row{{QStringLiteral("window"), m_cardTitle}, {QStringLiteral("name"), QStringLiteral("disabilityView")},
+                              {QStringLiteral("row"), 0}, {QStringLiteral("column"), 3}};
+        return refusalFound(m_walk.reveal(row)) && m_walk.click(row)
+               && refusalFound(m_walk.waitFor(Walk::in(SickLeaveTitle, "name", QStringLiteral("tvlNumber"))))
+               && !m_walk.settledWindow(SickLeaveTitle).isEmpty();
+    }
+
+    bool sheetShown()
+    {
+        for (const QJsonObject &window : m_walk.windows())
+            if (window.value(QLatin1String("title")).toString() == SickLeaveTitle)
+                return true;
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
-        WALK_START(m_walk);
+        WalkOptions options;
+        options.answerWords = true;
+        WALK_START_OPTIONS(m_walk, options);
         QVERIFY(m_walk.logInByMobileId());
     }
 
@@ -219,6 +250,83 @@ private slots:
         QVERIFY(m_walk.waitGone(save));
         QVERIFY(m_walk.clientRunning());
         QVERIFY(refusalFound(m_walk.waitFor(Walk::in(m_cardTitle, "name", QStringLiteral("recipeAddButton")))));
+    }
+
+    // A new certificate of the documents ("Töövõimetuslehed"), its diagnosis chosen, forwarded open
+    // while the Fund's first answer is kept back: the window shows the wait over the form, and
+    // neither Esc nor the title bar's close ends it. Moved aside by its title bar, it is still
+    // there, waiting: the window manager's word of the move comes after the key and the close.
+    void theSheetWaitsForTheFundsAnswer()
+    {
+        QVERIFY(!m_cardTitle.isEmpty());
+        const QJsonObject add = Walk::in(m_cardTitle, "name", QStringLiteral("disabilityAddButton"));
+        QVERIFY(m_walk.click(Walk::in(m_cardTitle, "text", QStringLiteral("Dokumendid"))));
+        QVERIFY(refusalFound(m_walk.reveal(add)));
+        QVERIFY(m_walk.click(add));
+        const QJsonObject diagnosis = Walk::in(SickLeaveTitle, "name", QStringLiteral("diagnosis"));
+        QVERIFY(refusalFound(m_walk.waitFor(diagnosis)));
+        QVERIFY(!m_walk.settledWindow(SickLeaveTitle).isEmpty());
+        WALK_VERIFY2(boxTitles().isEmpty(), QStringLiteral("boxes over the new sheet: %1").arg(boxTitles().join(QLatin1String(", "))));
+        // The code typed and its row of the catalogue's list clicked, as in the prescription.
+        const QJsonObject listed{{QStringLiteral("window"), QString()}, {QStringLiteral("text"), QStringLiteral("K02.1")}};
+        QVERIFY(retype(diagnosis, QStringLiteral("K02.1")));
+        QVERIFY(m_walk.click(listed));
+        QVERIFY(m_walk.waitGone(listed));
+        QCOMPARE(m_walk.value(diagnosis), QStringLiteral("K02.1"));
+
+        // The demo firm queries the Fund over its own X-tee access (request 94).
+        QVERIFY2(m_walk.keepNextAnswer(Data::XteeType), qPrintable(m_walk.error()));
+        QVERIFY(m_walk.click(Walk::in(SickLeaveTitle, "name", QStringLiteral("tvlOpen"))));
+        const QJsonObject waiting = Walk::in(SickLeaveTitle, "class", QStringLiteral("MispXteeDialog"));
+        QVERIFY(refusalFound(m_walk.waitFor(waiting)));
+        QVERIFY(m_walk.key(QStringLiteral("Escape")));
+        QVERIFY(m_walk.closeByTitleBar(SickLeaveTitle));
+        WALK_VERIFY2(m_walk.moveByTitleBar(SickLeaveTitle, QPoint(-60, 0)),
+                     QStringLiteral("the waiting sheet is gone after Esc and its title bar's close: %1").arg(m_walk.error()));
+        WALK_VERIFY2(refusalFound(m_walk.find(waiting)), QStringLiteral("the sheet no longer waits for the Fund"));
+        m_walk.screenshot(QStringLiteral("sickleave-waiting"));
+    }
+
+    // The answer let through: the forwarding goes on to its end, told by a box; its OK ends the
+    // window, accepted, without a key or a click on it.
+    void theFundsAnswerEndsTheSheet()
+    {
+        QVERIFY(sheetShown());
+        QVERIFY2(m_walk.sendKeptAnswers(), qPrintable(m_walk.error()));
+        const QString told = QStringLiteral("Töövõimetuslehe edastamine Tervisekassasse õnnestus!");
+        WALK_VERIFY2(m_walk.waitUntil([&] { return boxText(SickLeaveSaved) == told; }),
+                     QStringLiteral("the boxes: %1, \"%2\"").arg(boxTitles().join(QLatin1String(", ")), boxText(boxTitles().value(0))));
+        m_walk.screenshot(QStringLiteral("sickleave-forwarded"));
+        QVERIFY(answerBox(SickLeaveSaved, QStringLiteral("OK")));
+        QVERIFY(m_walk.waitUntil([&] { return !sheetShown(); }));
+        QVERIFY(m_walk.clientRunning());
+    }
+
+    void theForwardedSheetShowsItsNumber_data()
+    {
+        QTest::addColumn<Leave>("leave");
+        QTest::newRow("Esc") << Leave::Escape;
+        QTest::newRow("title bar") << Leave::TitleBar;
+    }
+
+    // Opened again from the list: the number the Fund gave and the Fund's state, as stored.
+    void theForwardedSheetShowsItsNumber()
+    {
+        QFETCH(Leave, leave);
+        QVERIFY(openListedSheet());
+        const QString number = m_walk.value(Walk::in(SickLeaveTitle, "name", QStringLiteral("tvlNumber")));
+        WALK_VERIFY2(number.startsWith(QLatin1String("31")) && number.size() == 10,
+                     QStringLiteral("the sheet's number reads \"%1\"").arg(number));
+        const QString state = m_walk.find(Walk::in(SickLeaveTitle, "name", QStringLiteral("labelInfo"))).value(QLatin1String("text")).toString();
+        WALK_VERIFY2(state == QStringLiteral("Töövõimetusleht on Tervisekassasse edastatud aga see on avatud"),
+                     QStringLiteral("the sheet's state reads \"%1\"").arg(state));
+        m_walk.screenshot(QStringLiteral("sickleave-reopened"));
+        if (leave == Leave::Escape)
+            QVERIFY(m_walk.key(QStringLiteral("Escape")));
+        else
+            QVERIFY(m_walk.closeByTitleBar(SickLeaveTitle));
+        QVERIFY(m_walk.waitUntil([&] { return !sheetShown(); }));
+        QVERIFY(m_walk.clientRunning());
     }
 };
 

@@ -338,6 +338,7 @@ bool Walk::start(const WalkOptions &options)
         return fail(QStringLiteral("no temporary folder"));
     for (const char *sub : {"home/config", "home/cache", "tmp", "data/certs", "client/machine/Quorvalent"})
         QDir().mkpath(m_folder.filePath(QLatin1String(sub)));
+    m_answerWords = options.answerWords;
     return startDisplay(options) && startKeyboard() && startWindowManager() && startStandIns(options) && startClient()
            && connectProbe();
 }
@@ -451,6 +452,8 @@ bool Walk::startServer(quint16 port)
     if (m_supplierPort)
         arguments << QStringLiteral("--supplier-url") << QStringLiteral("https://localhost:%1").arg(m_supplierPort)
                   << QStringLiteral("--supplier-credentials") << m_folder.filePath(QStringLiteral("data/supplier-credentials"));
+    if (m_answerWords)
+        arguments << QStringLiteral("--answer-words");
     m_server = spawn(name, QStringLiteral(ZUVELO_DEVSERVER_PROGRAM), arguments, plain);
     if (!m_server)
         return false;
@@ -475,6 +478,29 @@ bool Walk::restartServer()
     if (m_server && m_server->state() != QProcess::NotRunning)
         return fail(QStringLiteral("the stand-in server still runs"));
     return startServer(m_serverPort);
+}
+
+bool Walk::keepNextAnswer(int type)
+{
+    return tellServer("keep " + QByteArray::number(type) + '\n', QStringLiteral("(keeping %1)\n").arg(type));
+}
+
+bool Walk::sendKeptAnswers()
+{
+    return tellServer("send\n", QStringLiteral("(sent)\n"));
+}
+
+bool Walk::tellServer(const QByteArray &line, const QString &told)
+{
+    if (!m_answerWords)
+        return fail(QStringLiteral("the stand-in takes no words: the walk starts it without WalkOptions::answerWords"));
+    if (!m_server || m_server->state() != QProcess::Running)
+        return fail(QStringLiteral("no stand-in server runs"));
+    if (m_server->write(line) != line.size() || !m_server->waitForBytesWritten(int(patience(10000))))
+        return fail(QStringLiteral("the stand-in did not take \"%1\"").arg(QString::fromLatin1(line.trimmed())));
+    if (readyLine(m_server, told, int(patience(10000))).isEmpty())
+        return fail(QStringLiteral("the stand-in did not answer \"%1\"").arg(QString::fromLatin1(line.trimmed())));
+    return true;
 }
 
 bool Walk::startClient()
@@ -870,6 +896,32 @@ bool Walk::closeByTitleBar(const QString &title)
     if (window.isEmpty())
         return fail(QStringLiteral("the window \"%1\" was not placed and framed").arg(title));
     return clickAt(closeButton(window));
+}
+
+bool Walk::moveByTitleBar(const QString &title, const QPoint &by)
+{
+    const QJsonObject window = settledWindow(title);
+    const QRect frame = rect(window, "frame");
+    const QPoint before = rect(window, "geometry").topLeft();
+    if (window.isEmpty() || frame.isEmpty() || before.y() <= frame.top())
+        return fail(QStringLiteral("the window \"%1\" was not placed and framed").arg(title));
+    const QString xdotool = program("xdotool");
+    const QPoint grip(frame.left() + frame.width() / 3, frame.top() + (before.y() - frame.top()) / 2);
+    if (!moveTo(grip) || !run({xdotool, QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    // openbox starts a move once the pointer is past its threshold: it goes there in two steps.
+    const bool moved = moveTo(grip + by / 2) && moveTo(grip + by);
+    if (!run({xdotool, QStringLiteral("mouseup"), QStringLiteral("1")}) || !moved)
+        return false;
+    const bool there = waitUntil([&] {
+        for (const QJsonObject &shown : windows())
+            if (shown.value(QLatin1String("title")).toString() == title)
+                return rect(shown, "geometry").topLeft() != before;
+        return false;
+    });
+    if (!there)
+        return fail(QStringLiteral("the window \"%1\" did not move").arg(title));
+    return !settledWindow(title).isEmpty();
 }
 
 QPoint Walk::closeButton(const QJsonObject &window)

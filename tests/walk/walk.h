@@ -38,6 +38,8 @@ struct WalkOptions
     // The supplier's ordering service (zuvelo-supplier) beside the practice server, as ./run
     // starts it, with the accounts' passwords in a file of the walk's own.
     bool supplier = false;
+    // The stand-in takes the walk's word to keep an answer and to send it (keepNextAnswer()).
+    bool answerWords = false;
 };
 
 class Walk
@@ -113,6 +115,10 @@ public:
     QJsonObject waitForClickable(const QJsonObject &what);
     // The title bar's close button of the window with this title, as the window manager draws it.
     bool closeByTitleBar(const QString &title);
+    // The window with this title dragged by its title bar, `by` aside, until the program has it
+    // there: what the program was sent before (a key, a close from the title bar) it has taken by
+    // then, as the window manager's word of the move comes after.
+    bool moveByTitleBar(const QString &title, const QPoint &by);
     // The shown window with this title once the window manager has placed and framed it (when
     // it frames it), the program has drawn it, and two looks in a row agree on its place; an
     // empty object when it did not come to rest within `ms`.
@@ -154,6 +160,11 @@ public:
     // port and data folder (each start's log is a file of its own).
     bool stopServer();
     bool restartServer();
+    // With WalkOptions::answerWords: the stand-in's next answer to a request of this type is kept
+    // until sendKeptAnswers(), as a slow service's is; false with error() when the stand-in did not
+    // say that it holds.
+    bool keepNextAnswer(int type);
+    bool sendKeptAnswers();
     // Whether the client's process still runs: a program that ended stops answering the probe
     // too, but only this tells an end from a client that is busy.
     bool clientRunning();
@@ -174,6 +185,8 @@ private:
     bool startStandIns(const WalkOptions &options);
     bool startSupplier();
     bool startServer(quint16 port);
+    // A line to the stand-in server's input, until it answers with a line that matches `told`.
+    bool tellServer(const QByteArray &line, const QString &told);
     bool startClient();
     bool loginWindowReady();
     // Return on the login window, until the session window is settled.
@@ -191,6 +204,7 @@ private:
     quint16 m_supplierPort = 0;
     QProcess *m_server = nullptr;
     int m_serverStarts = 0;
+    bool m_answerWords = false;
     std::vector<std::unique_ptr<QProcess>> m_processes; // stopped last started first
     QProcess *m_client = nullptr;
     // The process group of the walk's programs (led by the first one started), 0 before it.
