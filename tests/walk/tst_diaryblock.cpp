@@ -15,8 +15,6 @@
 #include "tests/walk/daysvisits.h"
 #include "tests/walk/walk.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QtTest>
 
@@ -55,16 +53,6 @@ class DiaryBlockWalk : public QObject
 
     bool shown(const QJsonObject &what) { return m_walk.waitFor(what).value(QLatin1String("found")).toBool(); }
     bool present(const QJsonObject &what) { return m_walk.find(what).value(QLatin1String("found")).toBool(); }
-
-    // The screen now, kept beside the walk's folder for the reader of the round.
-    void keepShot(const QString &name)
-    {
-        const QString path = m_walk.screenshot(name);
-        QDir().mkpath(QStringLiteral("/work/shots"));
-        const QString kept = QStringLiteral("/work/shots/x152-%1.png").arg(name);
-        QFile::remove(kept);
-        QFile::copy(path, kept);
-    }
 
     // A widget of the block that holds the walk's note, by name, asked for by its index; an empty
     // object when the diary holds no such block.
@@ -168,7 +156,7 @@ private slots:
     {
         WALK_VERIFY2(openBlockMenu(), QStringLiteral("the block's menu shows no \"%1\"").arg(DiaryChangeTooth));
         QCOMPARE(m_walk.find(menuEntry(DiaryChangeTooth)).value(QLatin1String("text")).toString(), DiaryChangeTooth);
-        keepShot(QStringLiteral("diary-block-menu"));
+        m_walk.screenshot(QStringLiteral("diary-block-menu"));
         QVERIFY(m_walk.key(QStringLiteral("Escape")));
         QVERIFY(m_walk.waitGone(menuEntry(DiaryChangeTooth)));
     }
@@ -179,7 +167,7 @@ private slots:
         QVERIFY(openPicker());
         const QJsonObject own = Walk::in(DiaryPickerTitle, "name", DiaryToothButton);
         QVERIFY(m_walk.find(own).value(QLatin1String("value")).toBool());
-        keepShot(QStringLiteral("diary-tooth-picker"));
+        m_walk.screenshot(QStringLiteral("diary-tooth-picker"));
         QVERIFY(m_walk.key(QStringLiteral("Escape")));
         QVERIFY(m_walk.waitGone(own));
         QVERIFY(openPicker());
@@ -195,7 +183,7 @@ private slots:
         const QJsonObject warning = Walk::in(DiaryWarningTitle, "text", DiaryOneTooth);
         WALK_VERIFY2(pickTwoTeeth(), QStringLiteral("no warning \"%1\"").arg(DiaryOneTooth));
         QCOMPARE(m_walk.find(warning).value(QLatin1String("text")).toString(), DiaryOneTooth);
-        keepShot(QStringLiteral("diary-one-tooth"));
+        m_walk.screenshot(QStringLiteral("diary-one-tooth"));
         QVERIFY(m_walk.key(QStringLiteral("Escape")));
         QVERIFY(m_walk.waitGone(warning));
         QVERIFY(pickTwoTeeth());
