@@ -15,6 +15,7 @@
 #include "devserver/patients.h"
 #include "devserver/server.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/support/droppedanswer.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/pdfreader.h"
 #include "tests/support/recordingnotifier.h"
@@ -105,6 +106,31 @@ struct DocumentsFixture
         link.server->run([&](DevServer &server, Store &) { list = DocumentTemplates::of(server)->filed(); });
         return list;
     }
+};
+
+// The editor of a template just added to the stand-in's list: a treatment document titled "Uus dokument".
+struct NewTemplateEditor
+{
+    DocumentsModel model;
+    QTableView view;
+    int row = 0;
+    QPointer<DocumentDialog> dialog;
+
+    explicit NewTemplateEditor(DocumentsFixture &f) : model(f.templates())
+    {
+        view.setModel(&model);
+        model.insertRows(model.rowCount(), 1);
+        row = model.rowCount() - 1;
+        view.setCurrentIndex(model.index(row, 0));
+        dialog = new DocumentDialog(&view);
+        dialog->findChild<QComboBox *>(QStringLiteral("typeCombo"))->setCurrentIndex(3);
+        title()->setText(QStringLiteral("Uus dokument"));
+        dialog->textEdit()->setPlainText(QStringLiteral("Tere, [patientName]"));
+    }
+    ~NewTemplateEditor() { delete dialog.data(); }
+
+    QLineEdit *title() const { return dialog->findChild<QLineEdit *>(QStringLiteral("titleEdit")); }
+    Data::Document shown() const { return model.index(row, 0).data(Qt::UserRole).value<Data::Document>(); }
 };
 
 Data::Appoint appointment(quint32 id)
@@ -304,17 +330,9 @@ private slots:
     void newTemplateIsStored()
     {
         DocumentsFixture f;
-        DocumentsModel model(f.templates());
-        QTableView view;
-        view.setModel(&model);
-        model.insertRows(model.rowCount(), 1);
-        const int row = model.rowCount() - 1;
-        view.setCurrentIndex(model.index(row, 0));
-        QPointer<DocumentDialog> dialog = new DocumentDialog(&view);
-        QSignalSpy finished(dialog.data(), &QDialog::finished);
-        dialog->findChild<QComboBox *>(QStringLiteral("typeCombo"))->setCurrentIndex(3);
-        dialog->findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Uus dokument"));
-        dialog->textEdit()->setPlainText(QStringLiteral("Tere, [patientName]"));
+        NewTemplateEditor editor(f);
+        DocumentDialog *dialog = editor.dialog;
+        QSignalSpy finished(dialog, &QDialog::finished);
         // The answer could come before the next line: it is delayed so that the save is seen running.
         f.link.server->run([](DevServer &server, Store &) { server.delay(Data::DocumentType, 300); });
         dialog->accept();
@@ -323,12 +341,51 @@ private slots:
         dialog->reject();
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), 1);
-        const Data::Document stored = model.index(row, 0).data(Qt::UserRole).value<Data::Document>();
+        const Data::Document stored = editor.shown();
         QVERIFY(stored.id() != 0);
         QCOMPARE(stored.type(), quint8(3));
         QCOMPARE(stored.titleText(), QStringLiteral("Uus dokument"));
         QCOMPARE(f.link.server->requests(Data::DocumentType).last().action(), int(Data::AddAction));
         QCOMPARE(f.templates().last().titleText(), QStringLiteral("Uus dokument"));
+    }
+
+    // A new template the server stored but whose answer was lost: saved again, it is stored once,
+    // also when its title was changed before the second save.
+    void aLostTemplateSaveIsStoredOnce_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("same form") << QStringLiteral("Uus dokument");
+        QTest::newRow("changed form") << QStringLiteral("Uus dokument, parandatud");
+    }
+
+    void aLostTemplateSaveIsStoredOnce()
+    {
+        QFETCH(QString, second);
+        DocumentsFixture f;
+        const int before = f.templates().size();
+        NewTemplateEditor editor(f);
+        QSignalSpy finished(editor.dialog.data(), &QDialog::finished);
+        {
+            DroppedAnswer dropped(*f.link.server, *f.link.socket, Data::DocumentType, true);
+            editor.dialog->accept();
+            QTRY_COMPARE(f.notifier.boxes.size(), 1);
+            QCOMPARE(dropped.sent(), 1);
+        }
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Dokumendi salvestamine ebaõnnestus"));
+        QVERIFY(!editor.dialog->isSaving());
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(f.templates().size(), before + 1);
+
+        editor.title()->setText(second);
+        editor.dialog->accept();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), 1);
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        const Data::DocumentList after = f.templates();
+        QCOMPARE(after.size(), before + 1);
+        QCOMPARE(after.last().titleText(), second);
+        QCOMPARE(editor.shown().id(), after.last().id());
+        QCOMPARE(editor.shown().titleText(), second);
     }
 
     void pdfTemplateFile()

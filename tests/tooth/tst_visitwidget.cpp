@@ -1124,6 +1124,65 @@ private slots:
         QVERIFY(!shownIn(widget->form()->btnEtervis));
     }
 
+    // A cancellation whose answer is late may have cancelled the document all the same: the block
+    // sends no second one meanwhile, and the first's late success is recorded.
+    void lateCancellationIsNotReplaced()
+    {
+        VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);
+        int asked = 0;
+        Questions::setAsk([&asked](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            ++asked;
+            return QMessageBox::Yes;
+        });
+        ToothVisitWidget::setTimeouts(300, 5000);
+        Data::ToothVisit stored;
+        stored.setAppoint(f.appoint());
+        stored.addTooth(21);
+        stored.setCreatedBy(2);
+        stored.updateMapValue(QStringLiteral("xtee"), QStringLiteral("1"));
+        stored.updateMapValue(QStringLiteral("xteeId"), QStringLiteral("EE-31"));
+        Entry entry;
+        entry.tooth = 21;
+        entry.params = QStringLiteral("xtee=1&xteeId=EE-31");
+        entry.serverId = f.storeOnServer(stored);
+        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::XteeType); });
+        f.host.show();
+        ToothVisitWidget *widget = f.block(f.addEntry(entry));
+        const auto cancellations = [&f] {
+            int count = 0;
+            for (const Data::Request &request : f.link->server->requests(Data::XteeType))
+                count += request.parameter(QStringLiteral("action")).toInt() == 22 ? 1 : 0;
+            return count;
+        };
+        widget->form()->btnEtervis->click();
+        auto *overlay = f.host.findChild<LoadingOverlay *>();
+        QVERIFY(overlay);
+        QTRY_VERIFY(overlay->isHidden());
+        QTRY_COMPARE(cancellations(), 1);
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.last().title, QStringLiteral("Tühistamise tulemus pole teada"));
+
+        widget->form()->btnEtervis->click();
+        QCOMPARE(f.notifier.boxes.size(), 2);
+        QCOMPARE(f.notifier.boxes.last().title, QStringLiteral("Tühistamise tulemus pole teada"));
+        QCOMPARE(f.notifier.boxes.last().text,
+                 QStringLiteral("Eelmise tühistamise tulemus pole veel teada; vastus võetakse arvesse, kui see saabub."));
+        QCOMPARE(asked, 1);
+        QVERIFY(overlay->isHidden());
+        // Answered in order: had a second cancellation gone out, the stand-in would have it by now.
+        f.link->socket->wait(Data::Request(Data::ToothVisitType, QString()), 3000);
+        QCOMPARE(cancellations(), 1);
+
+        f.link->server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        QTRY_COMPARE(f.host.nullified.size(), 1);
+        QCOMPARE(f.host.nullified.first().first, QStringLiteral("id"));
+        QCOMPARE(f.host.nullified.first().second, QStringList{QString::number(entry.serverId)});
+        QCOMPARE(f.notifier.boxes.last().title, QStringLiteral("Tühistamine õnnestus"));
+        QVERIFY(!shownIn(widget->form()->btnEtervis));
+        QVERIFY(widget->entries().first().mapValue(QStringLiteral("xtee")).isNull());
+    }
+
     void declinedCancellationSendsNothing()
     {
         VisitFixture f(Data::User::DoctorLevel | Data::User::ManagerLevel);

@@ -709,16 +709,6 @@ QString RecipeDialog::saveFailedText() const
     return m_refusal.isEmpty() ? tr(SaveFailed) : tr(SaveFailed) + QStringLiteral("\n\n") + m_refusal;
 }
 
-namespace {
-
-// The server answered: it stored the save or said why not. Otherwise the outcome is unknown.
-bool recipeAnswered(const Data::Response &resp)
-{
-    return resp.status() == Data::StatusSuccess || !resp.parameter(QStringLiteral("error")).toString().isEmpty();
-}
-
-} // namespace
-
 bool RecipeDialog::store(int action, Data::Recipe *stored)
 {
     Socket *link = Socket::instance();
@@ -730,7 +720,7 @@ bool RecipeDialog::store(int action, Data::Recipe *stored)
     // learned before, and the change then changes what it stored: never a second prescription.
     if (m_saves.unknown() && !m_saves.isSame(request)) {
         const Data::Response first = link->call(this, m_saves.first(), 10000);
-        if (!recipeAnswered(first)) {
+        if (!SaveAttempts::answered(first)) {
             m_refusal.clear();
             return false;
         }
@@ -743,7 +733,7 @@ bool RecipeDialog::store(int action, Data::Recipe *stored)
         }
     }
     const Data::Response resp = link->call(this, m_saves.next(request), 10000);
-    if (recipeAnswered(resp))
+    if (SaveAttempts::answered(resp))
         m_saves.settle();
     m_refusal = resp.status() == Data::StatusSuccess ? QString() : resp.parameter(QStringLiteral("error")).toString();
     if (resp.status() != Data::StatusSuccess)

@@ -282,16 +282,6 @@ void SickLeaveDialog::readCommon()
     m_tvl.setParameter(QStringLiteral("diag"), m_fields.diagnosis->text());
 }
 
-namespace {
-
-// The server answered: it stored the save or said why not. Otherwise the outcome is unknown.
-bool sickLeaveAnswered(const Data::Response &resp)
-{
-    return resp.status() == Data::StatusSuccess || !resp.parameter(QStringLiteral("error")).toString().isEmpty();
-}
-
-} // namespace
-
 bool SickLeaveDialog::saveRequest(int timeoutMs)
 {
     Socket *link = Socket::instance();
@@ -305,7 +295,7 @@ bool SickLeaveDialog::saveRequest(int timeoutMs)
         // save is learned before, and the change then changes what it stored.
         if (m_saves.unknown() && !m_saves.isSame(request)) {
             const Data::Response first = link->call(this, m_saves.first(), wait);
-            if (!sickLeaveAnswered(first)) {
+            if (!SaveAttempts::answered(first)) {
                 Notifier::warning(this, tr(SickLeaveSaveTitle), tr(SickLeaveSaveFailed));
                 return false;
             }
@@ -318,7 +308,7 @@ bool SickLeaveDialog::saveRequest(int timeoutMs)
             }
         }
         resp = link->call(this, m_saves.next(request), wait);
-        if (sickLeaveAnswered(resp))
+        if (SaveAttempts::answered(resp))
             m_saves.settle();
     }
     if (resp.status() != Data::StatusSuccess) {
@@ -342,7 +332,7 @@ bool SickLeaveDialog::cancelRequest()
         // A cancellation whose answer was lost, asked again, is answered by what the first did.
         const Data::Request request(Data::TVLType, Data::DeleteAction, QVariant::fromValue(m_tvl), QString());
         resp = link->call(this, m_cancels.next(request), 10000);
-        if (sickLeaveAnswered(resp))
+        if (SaveAttempts::answered(resp))
             m_cancels.settle();
     }
     if (resp.status() != Data::StatusSuccess) {

@@ -27,3 +27,8 @@ void SaveAttempts::settle()
     m_fingerprint.clear();
     m_first = Data::Request();
 }
+
+bool SaveAttempts::answered(const Data::Response &response)
+{
+    return response.status() == Data::StatusSuccess || !response.parameter(QStringLiteral("error")).toString().isEmpty();
+}

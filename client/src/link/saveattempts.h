@@ -12,6 +12,7 @@
 // the changed content then changes what was stored instead of storing a second record.
 
 #include "data/stream/request.h"
+#include "data/stream/response.h"
 
 #include <QByteArray>
 
@@ -22,6 +23,9 @@ public:
     Data::Request next(const Data::Request &request);
     // The outcome is known (the server stored or refused it): the next save is a new one.
     void settle();
+    // Whether the server answered a save: it stored it or said why not. A failure without the
+    // server's reason is a wait given up or a link that fell: the outcome is unknown.
+    static bool answered(const Data::Response &response);
 
     // A save went out whose outcome is not known.
     bool unknown() const { return !m_hash.isEmpty(); }

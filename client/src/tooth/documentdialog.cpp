@@ -233,56 +233,20 @@ QString DocumentDialog::fillTemplate(QString text, int clinicId, int userId, uns
     return text;
 }
 
+// Each request waits under the link's own time-out: a save's answer that did not come in time
+// leaves the link's table, so that the same save sent again keeps its first request id.
 void DocumentDialog::sendTracked(const Data::Request &request, Answer slot)
 {
-    const QByteArray hash = request.hash();
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, hash] { timedOut(hash); });
-    m_pending.insert(hash, Pending{slot, timer});
-    timer->start(timeoutMs());
-    Socket::instance()->sendTo(request, this, slot);
-}
-
-bool DocumentDialog::answerExpected(const Data::Response &response)
-{
-    const auto found = m_pending.find(response.hash());
-    if (found == m_pending.end())
-        return false;
-    delete found->timer;
-    m_pending.erase(found);
-    return true;
+    m_awaited.append(slot);
+    Socket::instance()->send(request, timeoutMs()).then(this, [this, slot](const Data::Response &response) {
+        m_awaited.removeOne(slot);
+        (this->*slot)(response);
+    });
 }
 
 bool DocumentDialog::awaiting(Answer slot) const
 {
-    for (const Pending &pending : m_pending) {
-        if (pending.slot == slot)
-            return true;
-    }
-    return false;
-}
-
-void DocumentDialog::timedOut(const QByteArray &hash)
-{
-    const auto found = m_pending.find(hash);
-    if (found == m_pending.end())
-        return;
-    const Answer slot = found->slot;
-    found->timer->deleteLater();
-    m_pending.erase(found);
-    if (slot == &DocumentDialog::recievedDocumentSave) {
-        if (m_overlay)
-            m_overlay->hide();
-        Notifier::warning(this, Title, tr("Dokumendi üleslaadimine ebaõnnestus"));
-    } else if (slot == &DocumentDialog::documentSaveDone) {
-        m_saving = false;
-        critical(tr("Dokumendi salvestamine ebaõnnestus"));
-    } else if (slot == &DocumentDialog::downloadFileDone) {
-        m_downloadButton->setText(tr("Lae dokument alla"));
-        m_downloadButton->setEnabled(true);
-        critical(tr("Dokumendi allalaadimine ebaõnnestus"));
-    }
+    return m_awaited.contains(slot);
 }
 
 void DocumentDialog::done(int result)
@@ -328,6 +292,8 @@ void DocumentDialog::done(int result)
     if (m_saving)
         return;
     Data::Document document = currentTemplate();
+    if (document.id() == 0)
+        document.setId(m_learned.id());
     if (result == QDialog::Accepted) {
         Data::Request request(Data::DocumentType, QString());
         request.setAction(document.id() == 0 ? Data::AddAction : Data::ChangeAction);
@@ -354,19 +320,54 @@ void DocumentDialog::done(int result)
         }
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(document));
         m_saving = true;
-        sendTracked(request, &DocumentDialog::documentSaveDone);
+        // A save whose answer was lost may have been stored. Saved again as it was, it goes under
+        // its first id and the server answers from its memory; changed, the lost one is learned
+        // first, and the change then changes what it stored: never a second template.
+        if (m_saves.unknown() && !m_saves.isSame(request)) {
+            m_afterLearning = request;
+            sendTracked(m_saves.first(), &DocumentDialog::lostSaveLearned);
+            return;
+        }
+        sendTracked(m_saves.next(request), &DocumentDialog::documentSaveDone);
         return;
     }
-    if (document.id() == 0 && m_view)
-        m_view->model()->removeRows(m_mapper->currentIndex(), 1);
+    if (m_view) {
+        // A new template a lost save did store stays in the list as the server holds it.
+        if (m_learned.id() != 0)
+            m_view->model()->setData(m_view->model()->index(m_mapper->currentIndex(), 0),
+                                     QVariant::fromValue(m_learned), Qt::UserRole);
+        else if (document.id() == 0)
+            m_view->model()->removeRows(m_mapper->currentIndex(), 1);
+    }
     QDialog::done(result);
+}
+
+void DocumentDialog::lostSaveLearned(Data::Response response)
+{
+    if (!SaveAttempts::answered(response)) {
+        m_saving = false;
+        critical(tr("Dokumendi salvestamine ebaõnnestus"));
+        return;
+    }
+    m_saves.settle();
+    Data::Request request = m_afterLearning;
+    m_afterLearning = Data::Request();
+    Data::Document document = request.parameter(QStringLiteral("data")).value<Data::Document>();
+    const Data::Document stored = response.parameter(QStringLiteral("data")).value<Data::Document>();
+    if (response.status() == Data::StatusSuccess && document.id() == 0 && stored.id() != 0) {
+        m_learned = stored;
+        document.setId(stored.id());
+        request.setAction(Data::ChangeAction);
+        request.setParameter(QStringLiteral("data"), QVariant::fromValue(document));
+    }
+    sendTracked(m_saves.next(request), &DocumentDialog::documentSaveDone);
 }
 
 void DocumentDialog::documentSaveDone(Data::Response response)
 {
-    if (!answerExpected(response))
-        return;
     m_saving = false;
+    if (SaveAttempts::answered(response))
+        m_saves.settle();
     if (response.status() == Data::StatusSuccess) {
         m_view->model()->setData(m_view->model()->index(m_mapper->currentIndex(), 0),
                                  response.parameter(QStringLiteral("data")), Qt::UserRole);
@@ -378,8 +379,6 @@ void DocumentDialog::documentSaveDone(Data::Response response)
 
 void DocumentDialog::recievedDocumentSave(Data::Response response)
 {
-    if (!answerExpected(response))
-        return;
     if (m_overlay)
         m_overlay->hide();
     if (response.status() != Data::StatusSuccess) {
@@ -420,8 +419,6 @@ void DocumentDialog::downloadFile()
 
 void DocumentDialog::downloadFileDone(Data::Response response)
 {
-    if (!answerExpected(response))
-        return;
     m_downloadButton->setText(tr("Lae dokument alla"));
     m_downloadButton->setEnabled(true);
     if (response.status() != Data::StatusSuccess) {

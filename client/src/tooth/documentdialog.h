@@ -1,13 +1,13 @@
 #pragma once
 
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/image.h"
 #include "data/stream/response.h"
 
 #include <QDialog>
-#include <QHash>
+#include <QList>
 #include <QPointer>
-#include <QTimer>
 
 class FavoriteEdit;
 class LoadingOverlay;
@@ -46,15 +46,15 @@ public slots:
     void downloadFileDone(Data::Response response);
     void documentSaveDone(Data::Response response);
     void recievedDocumentSave(Data::Response response);
+    // The answer to a lost save sent again before its changed form goes.
+    void lostSaveLearned(Data::Response response);
 
 private:
     void setUpCommon();
     // The method an awaited answer goes to.
     using Answer = void (DocumentDialog::*)(Data::Response);
     void sendTracked(const Data::Request &request, Answer slot);
-    bool answerExpected(const Data::Response &response);
     bool awaiting(Answer slot) const;
-    void timedOut(const QByteArray &hash);
     Data::Document currentTemplate() const;
     void critical(const QString &text);
 
@@ -71,12 +71,13 @@ private:
     unsigned m_patientId = 0;
     // Over the parent window, gone with the dialog.
     QPointer<LoadingOverlay> m_overlay;
-    // Every request still awaited, by its hash: a download may run while a save waits, and
-    // neither answer may be taken for the other's.
-    struct Pending
-    {
-        Answer slot = nullptr;
-        QTimer *timer = nullptr;
-    };
-    QHash<QByteArray, Pending> m_pending;
+    // The methods of the requests still awaited: a download may run while a save waits, and each
+    // answer goes to its own request's method.
+    QList<Answer> m_awaited;
+    // A template save whose answer was lost, until its outcome is known.
+    SaveAttempts m_saves;
+    // The save asked for while the lost one is learned first.
+    Data::Request m_afterLearning;
+    // What a lost save of a new template stored, once learned: the next save changes it.
+    Data::Document m_learned;
 };

@@ -947,6 +947,14 @@ void ToothVisitWidget::pushEntries()
 
 void ToothVisitWidget::on_btnEtervis_clicked()
 {
+    // A cancellation whose answer is late may still have cancelled the document: a second one
+    // would take the first's place, so that a late success of the first were lost, and the
+    // register would refuse it for a document no longer there. The first's answer decides.
+    if (!m_pendingCancel.isEmpty()) {
+        Notifier::warning(nullptr, tr("Tühistamise tulemus pole teada"),
+                          tr("Eelmise tühistamise tulemus pole veel teada; vastus võetakse arvesse, kui see saabub."));
+        return;
+    }
     if (Questions::ask(nullptr, tr("Visiidi tühistamine (E-tervis)"),
                        tr("Oled kindel, et soovid E-tervises visiidi tühistada ? "), QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::No)
