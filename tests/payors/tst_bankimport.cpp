@@ -692,6 +692,55 @@ private slots:
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("kustutatud"));
     }
 
+    // A typed text that names no row is the cell's value as a number (0 when it is none); it stays
+    // out of the codes the next editor offers.
+    void typedCodesLeaveTheChoicesAlone_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<uint>("written");
+        QTest::addColumn<QStringList>("choices");
+        const QStringList statuses = {QStringLiteral("töötlemata"), QStringLiteral("töödeldud"), QStringLiteral("ignoreeri"),
+                                      QStringLiteral("kustuta")};
+        const QStringList kinds = {QStringLiteral("arve"), QStringLiteral("ettemaks")};
+        QTest::newRow("status, a code's number") << 0 << QStringLiteral("2") << 2u << statuses;
+        QTest::newRow("status, no number") << 0 << QStringLiteral("x") << 0u << statuses;
+        QTest::newRow("status, a choice's text") << 0 << QStringLiteral("kustuta") << 3u << statuses;
+        QTest::newRow("kind, a code's number") << 16 << QStringLiteral("3") << 3u << kinds;
+        QTest::newRow("kind, no number") << 16 << QStringLiteral("x") << 0u << kinds;
+    }
+
+    void typedCodesLeaveTheChoicesAlone()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(uint, written);
+        QFETCH(QStringList, choices);
+        CacheDatabase cache;
+        fillLines({statementLine(1, QStringLiteral("1"), 5, 0, 0, 0)});
+        Import20022Model model(nullptr);
+        QWidget parent;
+        std::unique_ptr<QAbstractItemDelegate> delegate(
+            model.makeEditor(column == 0 ? StatementLines::Status : StatementLines::Kind, &parent));
+        const QModelIndex cell = model.index(0, column);
+        QVERIFY(model.flags(cell) & Qt::ItemIsEditable);
+        for (int round = 0; round < 2; ++round) {
+            std::unique_ptr<QWidget> editor(delegate->createEditor(&parent, {}, cell));
+            auto *combo = qobject_cast<ComboBox *>(editor.get());
+            QVERIFY(combo);
+            QStringList offered;
+            for (int row = 0; row < combo->count(); ++row)
+                offered << combo->itemText(row);
+            QCOMPARE(offered, choices);
+            delegate->setEditorData(combo, cell);
+            combo->lineEdit()->selectAll();
+            QTest::keyClicks(combo->lineEdit(), typed);
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+            delegate->setModelData(combo, &model, cell);
+            QCOMPARE(model.index(0, column).data(Qt::EditRole).toUInt(), written);
+        }
+    }
+
     // The bill list's text is looked up as the list's own, whole: the number's prefix and digits
     // are two parts of it.
     void billListTextFollowsItsTranslation()

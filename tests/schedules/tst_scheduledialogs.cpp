@@ -22,6 +22,7 @@
 #include "ui_timeslotsearchdialog.h"
 #include "ui_workprofile.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QPointer>
 #include <QSpinBox>
@@ -467,6 +468,58 @@ private slots:
         fresh.form()->cancelProfile->click();
         QCOMPARE(asked, 1);
         QVERIFY(!fresh.isVisible());
+    }
+
+    // Esc and the title bar's close ask as the cancel button does before typed changes are lost.
+    void closingAsksWhenChanged_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        for (bool escape : {true, false}) {
+            const char *way = escape ? "Esc" : "title bar";
+            QTest::addRow("%s, nothing typed", way) << escape << false << int(QMessageBox::No);
+            QTest::addRow("%s, typed, kept", way) << escape << true << int(QMessageBox::No);
+            QTest::addRow("%s, typed, dropped", way) << escape << true << int(QMessageBox::Yes);
+        }
+    }
+
+    void closingAsksWhenChanged()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        Workstation station(*m_link, QStringLiteral("mari"));
+        QStringList asked;
+        Questions::setAsk([&asked, answer](QWidget *, const QString &, const QString &text,
+                                           QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            asked << text;
+            return QMessageBox::StandardButton(answer);
+        });
+        WorkProfile dialog(newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8)));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.form()->weekdayCombo->setCurrentIndex(dialog.form()->weekdayCombo->findData(1));
+        QSpinBox *pause = dialog.form()->breakDur;
+        pause->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), pause);
+        if (typed) {
+            pause->selectAll();
+            QTest::keyClicks(pause, QStringLiteral("45"));
+        }
+        QCOMPARE(dialog.isChanged(), typed);
+        if (escape) {
+            QTest::keyClick(pause, Qt::Key_Escape);
+        } else {
+            QCloseEvent event;
+            QApplication::sendEvent(dialog.windowHandle(), &event);
+        }
+        const bool kept = typed && answer == QMessageBox::No;
+        QCOMPARE(asked, typed ? QStringList{QStringLiteral("Kas oled kindel, et soovid tühistada muudatused?")} : QStringList());
+        QCOMPARE(dialog.isVisible(), kept);
+        if (kept)
+            QCOMPARE(pause->value(), 45);
+        QVERIFY(m_link->server->requests(Data::WorkScheduleProfileListType).isEmpty());
     }
 
     // Return confirms what was typed into a field of the day; it presses none of the dialog's

@@ -435,7 +435,12 @@ QWidget *CodeComboDelegate::createEditor(QWidget *parent, const QStyleOptionView
 {
     auto *editor = new ComboBox(parent);
     editor->setEditable(true);
-    editor->setModel(m_codes);
+    // Return on a text that names no code adds it as a row of the editor's list (its value is
+    // what the cell gets); the row goes with this editor, so the next one offers the codes alone.
+    auto *rows = new QStandardItemModel(0, 2, editor);
+    for (int row = 0; row < m_codes->rowCount(); ++row)
+        rows->appendRow({m_codes->item(row, 0)->clone(), m_codes->item(row, 1)->clone()});
+    editor->setModel(rows);
     editor->setModelColumn(1);
     editor->setDataColumn(0);
     return editor;

@@ -16,6 +16,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QHBoxLayout>
@@ -639,6 +640,7 @@ void WorkProfile::answered(quint32 doctor, const Data::Response &response, bool 
         return;
     }
     emit refreshView();
+    m_discard = true;
     close();
 }
 
@@ -654,6 +656,7 @@ void WorkProfile::refreshCallBack(Data::Response response)
 {
     Q_UNUSED(response)
     emit refreshView();
+    m_discard = true;
     close();
 }
 
@@ -679,14 +682,33 @@ void WorkProfile::on_deleteProfile_clicked()
 
 void WorkProfile::on_cancelProfile_clicked()
 {
-    if (!m_changed) {
-        close();
-        return;
-    }
+    close();
+}
+
+bool WorkProfile::mayDiscard()
+{
+    if (!m_changed || m_discard)
+        return true;
     const auto answer = Questions::ask(nullptr, QString(), tr("Kas oled kindel, et soovid tühistada muudatused?"),
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::No)
-        close();
+    m_discard = answer != QMessageBox::No;
+    return m_discard;
+}
+
+// Esc and the title bar's close lose typed changes as the cancel button would: they ask the same.
+void WorkProfile::reject()
+{
+    if (mayDiscard())
+        PersistentDialog::reject();
+}
+
+void WorkProfile::closeEvent(QCloseEvent *event)
+{
+    if (!mayDiscard()) {
+        event->ignore();
+        return;
+    }
+    PersistentDialog::closeEvent(event);
 }
 
 void WorkProfile::showWaitLabel()

@@ -89,8 +89,14 @@ public slots:
     void on_resetDay_clicked();
     void on_addRow_clicked();
     void saveFinished(Data::Response data);
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // True when nothing typed is lost by closing, or the user agreed to lose it.
+    bool mayDiscard();
     void updateEnabledState();
     // Whether the signed-in user may write this profile for every doctor it names.
     bool mayWrite() const;
@@ -116,6 +122,8 @@ private:
     Ui::WorkProfile *ui;
     Data::WorkScheduleProfile m_profile;
     bool m_changed = false;
+    // Closing loses nothing more: saved, deleted, or the loss agreed to.
+    bool m_discard = false;
     bool m_initialised = false;
     quint8 m_currentDay = 0;
     Days m_days;
