@@ -178,16 +178,24 @@ private slots:
         m_walk.screenshot(QStringLiteral("work-profile-typed-start"));
     }
 
+    // Esc on the changed profile asks before what was typed is lost: "Ei" keeps the window with
+    // the typed start, "Jah" closes it.
     void theWorkProfileClosesByEscape()
     {
         const QJsonObject start = Walk::in(TextsProfileTitle, "name", QStringLiteral("dayStart"));
         QVERIFY(shown(start));
+        const QJsonObject question = textsOf(QStringLiteral("text"), QStringLiteral("Kas oled kindel, et soovid tühistada muudatused?"));
         QVERIFY(m_walk.key(QStringLiteral("Escape")));
-        // A changed profile asks before what was typed is lost.
-        const QJsonObject yes = textsOf(QStringLiteral("text"), QStringLiteral("Jah"));
-        QVERIFY(m_walk.waitUntil([&] { return present(yes) || !present(start); }));
-        if (present(yes))
-            QVERIFY(m_walk.click(yes));
+        QVERIFY(shown(question));
+        m_walk.screenshot(QStringLiteral("work-profile-escape-asks"));
+        QVERIFY(m_walk.click(textsOf(QStringLiteral("text"), QStringLiteral("Ei"))));
+        QVERIFY(m_walk.waitGone(question));
+        QVERIFY(present(start));
+        QCOMPARE(m_walk.value(start), QStringLiteral("09:30"));
+        QVERIFY(m_walk.click(start));
+        QVERIFY(m_walk.key(QStringLiteral("Escape")));
+        QVERIFY(shown(question));
+        QVERIFY(m_walk.click(textsOf(QStringLiteral("text"), QStringLiteral("Jah"))));
         QVERIFY(m_walk.waitGone(start));
     }
 
