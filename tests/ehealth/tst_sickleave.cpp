@@ -534,6 +534,46 @@ private slots:
         QCOMPARE(idle.result(), int(QDialog::Rejected));
     }
 
+    // A test run that fails (here its answer is kept back until the link gives up) leaves no
+    // test mark on what the server stores: neither on the Fund state stored after it nor on the
+    // sheet saved again.
+    void aFailedTestRunStoresNoTestMark_data()
+    {
+        QTest::addColumn<bool>("finishing");
+        QTest::newRow("finishing") << true;
+        QTest::newRow("open, then saved") << false;
+    }
+
+    void aFailedTestRunStoresNoTestMark()
+    {
+        QFETCH(bool, finishing);
+        SickLeaveFixture f;
+        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
+        f.opened << dialog;
+        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::MISPType); });
+        if (finishing)
+            dialog->on_tvlFinish_clicked();
+        else
+            dialog->on_tvlOpen_clicked();
+        QTRY_COMPARE(f.link->server->requests(Data::MISPType).size(), 1);
+        QVERIFY(!f.link->socket->expireWaiting(Data::MISPType).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.texts().isEmpty()
+                                     && f.texts().last().startsWith(QStringLiteral(
+                                         "Töövõimetuslehe salvestamine õnnestus, kuid töövõimetuslehe edastamine")),
+                                 10000);
+        QCOMPARE(f.saves().size(), finishing ? 2 : 1);
+        if (!finishing) {
+            find<QToolButton>(*dialog, "tvlSave")->click();
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            QCOMPARE(f.saves().size(), 2);
+        }
+        const Data::TVL stored = f.stored(dialog->tvl().m_id);
+        QVERIFY(!stored.isTest());
+        QVERIFY(!stored.m_xtee);
+        QCOMPARE(stored.m_endReason, quint8(0));
+    }
+
     void fundWarnings_data()
     {
         QTest::addColumn<QString>("diagnosis");

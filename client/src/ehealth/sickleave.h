@@ -148,6 +148,8 @@ protected:
     bool checkForm();
     // The common fields into the certificate.
     void readCommon();
+    // The certificate as the server is to store it.
+    Data::TVL toStore() const;
     // The save request; on success the answer becomes the certificate.
     bool saveRequest(int timeoutMs);
     // Cancellation, with its messages; true when the server cancelled it.
