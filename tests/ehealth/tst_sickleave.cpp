@@ -534,6 +534,60 @@ private slots:
         QCOMPARE(idle.result(), int(QDialog::Rejected));
     }
 
+    // The Fund took the sheet, but the server did not store its new state (refused, or stored
+    // with its answer lost): the dialog keeps the Fund's state and number and says so, and its
+    // "salvesta" stores them, under the first request id when the answer was lost, without
+    // submitting the sheet again.
+    void anUnstoredFundStateIsKeptAndSavedAgain_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("refused") << false;
+        QTest::newRow("answer lost") << true;
+    }
+
+    void anUnstoredFundStateIsKeptAndSavedAgain()
+    {
+        QFETCH(bool, lost);
+        SickLeaveFixture f;
+        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
+        f.opened << dialog;
+        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::MISPType); });
+        dialog->on_tvlOpen_clicked();
+        QTRY_COMPARE(f.link->server->requests(Data::MISPType).size(), 1);
+        const quint32 id = dialog->tvl().m_id;
+        QVERIFY(id != 0);
+        const QString failed = QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti.");
+        {
+            std::unique_ptr<DroppedAnswer> dropped;
+            if (lost)
+                dropped = std::make_unique<DroppedAnswer>(*f.link->server, *f.link->socket, Data::TVLType, true);
+            f.link->server->run([lost](DevServer &server, Store &) {
+                if (!lost)
+                    SickLeaveBook::of(server)->failSaves = 1;
+                server.sendKeptAnswers();
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(f.texts().contains(failed), 10000);
+        }
+        const QByteArray number = QByteArray::number(3100000000u + id);
+        QCOMPARE(f.stored(id).m_xtee, lost);
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QVERIFY(dialog->tvl().m_xtee);
+        QCOMPARE(dialog->tvl().m_number, number);
+        QCOMPARE(find<QLineEdit>(*dialog, "tvlNumber")->text(), QString::fromLatin1(number));
+        QVERIFY(isOn(*dialog, "tvlSave") && !isOn(*dialog, "tvlOpen"));
+
+        find<QToolButton>(*dialog, "tvlSave")->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const Data::TVL stored = f.stored(id);
+        QVERIFY(stored.m_xtee);
+        QCOMPARE(stored.m_number, number);
+        QCOMPARE(f.submitted().size(), 2);
+        const QList<Data::Request> saves = f.saves();
+        QCOMPARE(saves.size(), 3);
+        QCOMPARE(saves[2].hash() == saves[1].hash(), lost);
+    }
+
     // A test run that fails (here its answer is kept back until the link gives up) leaves no
     // test mark on what the server stores: neither on the Fund state stored after it nor on the
     // sheet saved again.

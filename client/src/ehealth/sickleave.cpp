@@ -371,9 +371,15 @@ bool SickLeaveDialog::stateUpdate(bool forwarded)
     m_tvl.m_xtee = forwarded;
     Socket *link = Socket::instance();
     Data::Response resp;
-    if (link)
-        resp = link->call(this, Data::Request(Data::TVLType, Data::ChangeAction, QVariant::fromValue(toStore()), QString()),
-                          10000);
+    if (link) {
+        // The Fund has taken what it was sent: a state the server did not store stays the
+        // dialog's, and its next save (the user is asked to try again) is this one again, under
+        // its first id when its answer was lost.
+        const Data::Request request(Data::TVLType, Data::ChangeAction, QVariant::fromValue(toStore()), QString());
+        resp = link->call(this, m_saves.next(request), 10000);
+        if (sickLeaveAnswered(resp))
+            m_saves.settle();
+    }
     if (resp.status() != Data::StatusSuccess) {
         Notifier::warning(boxParent(), tr(SickLeaveSaveTitle), tr(SickLeaveSaveFailed));
         return false;

@@ -154,7 +154,8 @@ protected:
     bool saveRequest(int timeoutMs);
     // Cancellation, with its messages; true when the server cancelled it.
     bool cancelRequest();
-    // Stores the Fund state; false (with its message) when the server did not.
+    // Stores the Fund state; false (with its message) when the server did not, the state then
+    // kept for the next save.
     bool stateUpdate(bool forwarded);
     void startInsuredCheck();
     // A new query frame for a forwarding; false (with the message) when it cannot query.
