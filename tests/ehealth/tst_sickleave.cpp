@@ -162,6 +162,21 @@ struct SickLeaveFixture : EHealthFixture
             all << box.text;
         return all;
     }
+    // A new sheet saved and forwarded (open, or finished), the stand-in keeping its first answer
+    // back.
+    TVLDialogNew *forwardedHeld(bool finish)
+    {
+        auto *dialog = new TVLDialogNew(Data::TVL(), appoint(), nullptr);
+        opened << dialog;
+        dialog->findChild<QLineEdit *>(QStringLiteral("diagnosis"))->setText(QStringLiteral("J06.9"));
+        link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::MISPType); });
+        if (finish)
+            dialog->on_tvlFinish_clicked();
+        else
+            dialog->on_tvlOpen_clicked();
+        LinkFixture::waitFor([this] { return link->server->requests(Data::MISPType).size() == 1; });
+        return dialog;
+    }
     // A new certificate as stored by the dialog, from the stand-in.
     Data::TVL stored(quint32 id)
     {
@@ -549,12 +564,8 @@ private slots:
     {
         QFETCH(bool, lost);
         SickLeaveFixture f;
-        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
-        f.opened << dialog;
-        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
-        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::MISPType); });
-        dialog->on_tvlOpen_clicked();
-        QTRY_COMPARE(f.link->server->requests(Data::MISPType).size(), 1);
+        TVLDialogNew *dialog = f.forwardedHeld(false);
+        QCOMPARE(f.link->server->requests(Data::MISPType).size(), 1);
         const quint32 id = dialog->tvl().m_id;
         QVERIFY(id != 0);
         const QString failed = QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti.");
@@ -602,15 +613,8 @@ private slots:
     {
         QFETCH(bool, finishing);
         SickLeaveFixture f;
-        auto *dialog = new TVLDialogNew(Data::TVL(), f.appoint(), nullptr);
-        f.opened << dialog;
-        find<QLineEdit>(*dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
-        f.link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::MISPType); });
-        if (finishing)
-            dialog->on_tvlFinish_clicked();
-        else
-            dialog->on_tvlOpen_clicked();
-        QTRY_COMPARE(f.link->server->requests(Data::MISPType).size(), 1);
+        TVLDialogNew *dialog = f.forwardedHeld(finishing);
+        QCOMPARE(f.link->server->requests(Data::MISPType).size(), 1);
         QVERIFY(!f.link->socket->expireWaiting(Data::MISPType).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!f.texts().isEmpty()
                                      && f.texts().last().startsWith(QStringLiteral(
