@@ -162,6 +162,21 @@ struct SickLeaveFixture : EHealthFixture
             all << box.text;
         return all;
     }
+    // A new sheet saved and forwarded (open, or finished), the stand-in keeping its first answer
+    // back.
+    TVLDialogNew *forwardedHeld(bool finish)
+    {
+        auto *dialog = new TVLDialogNew(Data::TVL(), appoint(), nullptr);
+        opened << dialog;
+        dialog->findChild<QLineEdit *>(QStringLiteral("diagnosis"))->setText(QStringLiteral("J06.9"));
+        link->server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::MISPType); });
+        if (finish)
+            dialog->on_tvlFinish_clicked();
+        else
+            dialog->on_tvlOpen_clicked();
+        LinkFixture::waitFor([this] { return link->server->requests(Data::MISPType).size() == 1; });
+        return dialog;
+    }
     // A new certificate as stored by the dialog, from the stand-in.
     Data::TVL stored(quint32 id)
     {
@@ -532,6 +547,89 @@ private slots:
         QTest::keyClick(&idle, Qt::Key_Escape);
         QVERIFY(!idle.isVisible());
         QCOMPARE(idle.result(), int(QDialog::Rejected));
+    }
+
+    // The Fund took the sheet, but the server did not store its new state (refused, or stored
+    // with its answer lost): the dialog keeps the Fund's state and number and says so, and its
+    // "salvesta" stores them, under the first request id when the answer was lost, without
+    // submitting the sheet again.
+    void anUnstoredFundStateIsKeptAndSavedAgain_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("refused") << false;
+        QTest::newRow("answer lost") << true;
+    }
+
+    void anUnstoredFundStateIsKeptAndSavedAgain()
+    {
+        QFETCH(bool, lost);
+        SickLeaveFixture f;
+        TVLDialogNew *dialog = f.forwardedHeld(false);
+        QCOMPARE(f.link->server->requests(Data::MISPType).size(), 1);
+        const quint32 id = dialog->tvl().m_id;
+        QVERIFY(id != 0);
+        const QString failed = QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti.");
+        {
+            std::unique_ptr<DroppedAnswer> dropped;
+            if (lost)
+                dropped = std::make_unique<DroppedAnswer>(*f.link->server, *f.link->socket, Data::TVLType, true);
+            f.link->server->run([lost](DevServer &server, Store &) {
+                if (!lost)
+                    SickLeaveBook::of(server)->failSaves = 1;
+                server.sendKeptAnswers();
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(f.texts().contains(failed), 10000);
+        }
+        const QByteArray number = QByteArray::number(3100000000u + id);
+        QCOMPARE(f.stored(id).m_xtee, lost);
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QVERIFY(dialog->tvl().m_xtee);
+        QCOMPARE(dialog->tvl().m_number, number);
+        QCOMPARE(find<QLineEdit>(*dialog, "tvlNumber")->text(), QString::fromLatin1(number));
+        QVERIFY(isOn(*dialog, "tvlSave") && !isOn(*dialog, "tvlOpen"));
+
+        find<QToolButton>(*dialog, "tvlSave")->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const Data::TVL stored = f.stored(id);
+        QVERIFY(stored.m_xtee);
+        QCOMPARE(stored.m_number, number);
+        QCOMPARE(f.submitted().size(), 2);
+        const QList<Data::Request> saves = f.saves();
+        QCOMPARE(saves.size(), 3);
+        QCOMPARE(saves[2].hash() == saves[1].hash(), lost);
+    }
+
+    // A test run that fails (here its answer is kept back until the link gives up) leaves no
+    // test mark on what the server stores: neither on the Fund state stored after it nor on the
+    // sheet saved again.
+    void aFailedTestRunStoresNoTestMark_data()
+    {
+        QTest::addColumn<bool>("finishing");
+        QTest::newRow("finishing") << true;
+        QTest::newRow("open, then saved") << false;
+    }
+
+    void aFailedTestRunStoresNoTestMark()
+    {
+        QFETCH(bool, finishing);
+        SickLeaveFixture f;
+        TVLDialogNew *dialog = f.forwardedHeld(finishing);
+        QCOMPARE(f.link->server->requests(Data::MISPType).size(), 1);
+        QVERIFY(!f.link->socket->expireWaiting(Data::MISPType).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.texts().isEmpty()
+                                     && f.texts().last().startsWith(QStringLiteral(
+                                         "Töövõimetuslehe salvestamine õnnestus, kuid töövõimetuslehe edastamine")),
+                                 10000);
+        QCOMPARE(f.saves().size(), finishing ? 2 : 1);
+        if (!finishing) {
+            find<QToolButton>(*dialog, "tvlSave")->click();
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            QCOMPARE(f.saves().size(), 2);
+        }
+        const Data::TVL stored = f.stored(dialog->tvl().m_id);
+        QVERIFY(!stored.isTest());
+        QVERIFY(!stored.m_xtee);
+        QCOMPARE(stored.m_endReason, quint8(0));
     }
 
     void fundWarnings_data()

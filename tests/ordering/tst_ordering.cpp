@@ -965,6 +965,49 @@ private slots:
         QCOMPARE(model->productQuantity(11), 3);
     }
 
+    // A quantity typed in the catalogue while the basket is still unread waits for the basket: a
+    // product already in it changes its line rather than getting a second one. A basket that
+    // cannot be read gets no change at all.
+    void aCatalogueChangeWaitsForTheUnreadBasket()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        CitoBasketItemsModel *basket = context.basketItemsModel();
+        CitoOrderProductsModel catalogue(&context, nullptr);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 3)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        BasketItemChangeResponse change;
+        change.setOk(true);
+        change.setItems({line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 5)});
+        f.scriptRecord(Data::CitoBasketType, change);
+        f.link.server->run([](DevServer &server, Store &) { server.keepNextAnswer(Data::CitoBasketItemListType); });
+        basket->reload();
+        QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, 1));
+        // The basket's answer comes only once the change is waiting.
+        QTimer release;
+        release.setInterval(5);
+        QObject::connect(&release, &QTimer::timeout, [&f, &release] {
+            release.stop();
+            f.link.server->run([](DevServer &server, Store &) { server.sendKeptAnswers(); });
+        });
+        release.start();
+        catalogue.setBasketQuantity(11, 5);
+        const QList<Data::Request> changes = f.requests(Data::CitoBasketType);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().action(), int(Data::ChangeAction));
+        QCOMPARE(changes.first().parameter(QStringLiteral("basketItemId")).toString(), QStringLiteral("b1"));
+        QVERIFY(!changes.first().parameter(QStringLiteral("productId")).isValid());
+        QCOMPARE(basket->rowCount(), 1);
+        QCOMPARE(basket->productQuantity(11), 5);
+
+        CitoContext unread(2);
+        f.script(Data::CitoBasketItemListType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        QVERIFY(!unread.basketItemsModel()->setProductQuantity(11, 6).ok());
+        QCOMPARE(f.requests(Data::CitoBasketType).size(), 1);
+        QCOMPARE(f.requests(Data::CitoBasketItemListType).size(), 2);
+    }
+
     // The supplier may have taken a change whose answer never came: the lines and totals are read again.
     void unansweredChangeReloadsLinesAndTotals()
     {
@@ -1967,6 +2010,9 @@ private slots:
         refused.setMessage(message);
         refused.setAvailableQuantity(12);
         f.scriptRecord(Data::CitoBasketType, refused);
+        // A change waits for the basket, read first.
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList());
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
         bool dialogShown = false;
         MaterialsOrderQuantityDialog::setRunHook([&](MaterialsOrderQuantityDialog *) { dialogShown = true; });
         QStandardItemModel lines(1, 7);

@@ -282,6 +282,16 @@ void SickLeaveDialog::readCommon()
     m_tvl.setParameter(QStringLiteral("diag"), m_fields.diagnosis->text());
 }
 
+Data::TVL SickLeaveDialog::toStore() const
+{
+    // A test run marks one submission to the Fund; a stored sheet never carries the mark, also
+    // when that run failed or was never sent.
+    Data::TVL stored = m_tvl;
+    if (stored.isTest())
+        stored.setTest(false);
+    return stored;
+}
+
 bool SickLeaveDialog::saveRequest(int timeoutMs)
 {
     Socket *link = Socket::instance();
@@ -289,7 +299,7 @@ bool SickLeaveDialog::saveRequest(int timeoutMs)
     Data::Response resp;
     if (link) {
         Data::Request request(Data::TVLType, m_tvl.m_id != 0 ? Data::ChangeAction : Data::AddAction,
-                              QVariant::fromValue(m_tvl), QString());
+                              QVariant::fromValue(toStore()), QString());
         // A save whose answer was lost may have been stored. Saved again as it was, it goes under
         // its first id and the server answers from its memory; with the form changed, that first
         // save is learned before, and the change then changes what it stored.
@@ -304,7 +314,7 @@ bool SickLeaveDialog::saveRequest(int timeoutMs)
             if (first.status() == Data::StatusSuccess && m_tvl.m_id == 0 && stored.m_id != 0) {
                 m_tvl.m_id = stored.m_id;
                 m_tvl.m_action = 3;
-                request = Data::Request(Data::TVLType, Data::ChangeAction, QVariant::fromValue(m_tvl), QString());
+                request = Data::Request(Data::TVLType, Data::ChangeAction, QVariant::fromValue(toStore()), QString());
             }
         }
         resp = link->call(this, m_saves.next(request), wait);
@@ -330,7 +340,7 @@ bool SickLeaveDialog::cancelRequest()
     Data::Response resp;
     if (link) {
         // A cancellation whose answer was lost, asked again, is answered by what the first did.
-        const Data::Request request(Data::TVLType, Data::DeleteAction, QVariant::fromValue(m_tvl), QString());
+        const Data::Request request(Data::TVLType, Data::DeleteAction, QVariant::fromValue(toStore()), QString());
         resp = link->call(this, m_cancels.next(request), 10000);
         if (SaveAttempts::answered(resp))
             m_cancels.settle();
@@ -351,9 +361,15 @@ bool SickLeaveDialog::stateUpdate(bool forwarded)
     m_tvl.m_xtee = forwarded;
     Socket *link = Socket::instance();
     Data::Response resp;
-    if (link)
-        resp = link->call(this, Data::Request(Data::TVLType, Data::ChangeAction, QVariant::fromValue(m_tvl), QString()),
-                          10000);
+    if (link) {
+        // The Fund has taken what it was sent: a state the server did not store stays the
+        // dialog's, and its next save (the user is asked to try again) is this one again, under
+        // its first id when its answer was lost.
+        const Data::Request request(Data::TVLType, Data::ChangeAction, QVariant::fromValue(toStore()), QString());
+        resp = link->call(this, m_saves.next(request), 10000);
+        if (SaveAttempts::answered(resp))
+            m_saves.settle();
+    }
     if (resp.status() != Data::StatusSuccess) {
         Notifier::warning(boxParent(), tr(SickLeaveSaveTitle), tr(SickLeaveSaveFailed));
         return false;

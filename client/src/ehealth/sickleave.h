@@ -148,11 +148,14 @@ protected:
     bool checkForm();
     // The common fields into the certificate.
     void readCommon();
+    // The certificate as the server is to store it.
+    Data::TVL toStore() const;
     // The save request; on success the answer becomes the certificate.
     bool saveRequest(int timeoutMs);
     // Cancellation, with its messages; true when the server cancelled it.
     bool cancelRequest();
-    // Stores the Fund state; false (with its message) when the server did not.
+    // Stores the Fund state; false (with its message) when the server did not, the state then
+    // kept for the next save.
     bool stateUpdate(bool forwarded);
     void startInsuredCheck();
     // A new query frame for a forwarding; false (with the message) when it cannot query.

@@ -257,11 +257,24 @@ void TVLDialogNew::receivedResponse(Data::Response resp)
     if (forwarded != m_tvl.m_xtee || m_tvl.m_endReason == 6) {
         if (!ok)
             m_tvl.m_endReason = 0;
-        if (!stateUpdate(forwarded))
+        if (!stateUpdate(forwarded)) {
+            keepUnstoredState();
             return;
+        }
     }
     if (ok)
         closeAccepted();
+}
+
+void TVLDialogNew::keepUnstoredState()
+{
+    // What the Fund took stays the dialog's until the server stores it: the form shows the Fund's
+    // number, which a save reads back, and "salvesta" stores it all; forwarding it again would
+    // submit it twice.
+    ui->tvlNumber->setText(QString::fromLatin1(m_tvl.m_number));
+    ui->tvlSave->setEnabled(true);
+    if (m_tvl.m_xtee)
+        ui->tvlOpen->setEnabled(false);
 }
 
 void TVLDialogNew::on_tvlNext_clicked()

@@ -34,6 +34,8 @@ public slots:
 private:
     void focusFirst();
     void startForwarding(MispXteeDialog::Query query);
+    // After a Fund state the server did not store.
+    void keepUnstoredState();
     // The Fund's check, then the submission, of the certificate just saved.
     void forwardSaved();
     void finish(bool ok, const Data::Response &resp);

@@ -133,7 +133,7 @@ void CitoBasketItemsModel::reload()
     m_pendingHash = request.hash();
     m_loaded = false;
     m_requestTimer.start();
-    m_context->send(request).then(this, &CitoBasketItemsModel::receiveBasketList);
+    m_pendingRead = m_context->send(request).then(this, &CitoBasketItemsModel::receiveBasketList);
 }
 
 void CitoBasketItemsModel::receiveBasketList(const Data::Response &response)
@@ -184,6 +184,15 @@ Data::Cito::BasketItemChangeResponse CitoBasketItemsModel::setProductQuantity(qi
 {
     if (quantity < 0)
         return {};
+    // Unread, the basket would take a product already in it for one without a line and ask for a
+    // second line: the change waits for the basket first, and is not sent when it cannot be read.
+    if (!m_loaded) {
+        if (m_pendingHash.isEmpty())
+            reload();
+        receiveBasketList(m_pendingRead.waitForResult(ChangeWaitMs, Data::Response()));
+        if (!m_loaded)
+            return {};
+    }
     Data::Request request(Data::CitoBasketType);
     const int row = rowOfProduct(productId);
     if (row >= 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/lib/future/future.h"
 #include "data/stream/response.h"
 #include "data/supplier/citorecords.h"
 
@@ -58,6 +59,8 @@ private:
     CitoContext *m_context;
     Data::Cito::BasketItemList m_items;
     QByteArray m_pendingHash;
+    // The basket's read under way, which a change waits for.
+    Future<Data::Response> m_pendingRead;
     QElapsedTimer m_requestTimer;
     bool m_loaded = false;
 };
