@@ -134,6 +134,17 @@ QVariantMap smartIdStatus(const QString &state, const QString &endResult = QStri
     return QVariantMap{{QStringLiteral("action"), QStringLiteral("SmartIDStatus")}, {QStringLiteral("data"), status}};
 }
 
+// The user's answer to the save dialog: the path typed into its file-name field. The dialog's
+// selectFile() leaves that field alone once the field has the keyboard, which it takes when the
+// dialog's window is activated: whether that came first would decide which file is written.
+void typeFileName(QFileDialog *files, const QString &path)
+{
+    if (auto *field = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        field->setText(path);
+    else
+        files->selectFile(path);
+}
+
 } // namespace
 
 class TestSignDialog : public QObject
@@ -427,7 +438,7 @@ void TestSignDialog::idCardSigningSavesContainer()
         ModalAnswer<QFileDialog> save([&](QFileDialog *files) {
             caption = files->windowTitle();
             proposed = files->selectedFiles().value(0);
-            files->selectFile(folder.filePath(name));
+            typeFileName(files, folder.filePath(name));
             static_cast<QDialog *>(files)->accept();
         });
         emit link->linkActivated(QStringLiteral("#"));
@@ -749,7 +760,7 @@ void TestSignDialog::containerSaveFailures()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ModalAnswer<QFileDialog> save([&](QFileDialog *files) {
-        files->selectFile(folder.filePath(QStringLiteral("fail/dokument.bdoc")));
+        typeFileName(files, folder.filePath(QStringLiteral("fail/dokument.bdoc")));
         static_cast<QDialog *>(files)->accept();
     });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not save signed container:"));
