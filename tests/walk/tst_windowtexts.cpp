@@ -27,27 +27,6 @@ const QString MaterialsTitle = QStringLiteral("Materjalide haldus");
 const QString Upload3dTitle = QStringLiteral("Kompuutertomograafia uuringu saatmine Pildipanka");
 const QString ManagerTitle = QStringLiteral("Juhataja");
 
-// Where a screenshot shows a picture within `within`: a button's face, frame and text are greys,
-// its picture is coloured. The bounding box of the picture's pixels, their count in `pixels`.
-QRect pictureIn(const QImage &shot, const QRect &within, int *pixels)
-{
-    QRect part;
-    int count = 0;
-    const QRect inside = within.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor colour = shot.pixelColor(x, y);
-            if (colour.hsvSaturation() > 80 && colour.value() > 60) {
-                part |= QRect(x, y, 1, 1);
-                ++count;
-            }
-        }
-    }
-    *pixels = count;
-    return part;
-}
-
-
 bool textsFound(const QJsonObject &answer)
 {
     return answer.value(QLatin1String("found")).toBool();
@@ -410,15 +389,16 @@ private slots:
         // The supplier's orders of 12 and of 35 days ago: one of them is always of the last month.
         QVERIFY(m_walk.click(Walk::in(MaterialsTitle, "name", QStringLiteral("dateLastMonth"))));
         WALK_VERIFY2(m_walk.waitUntil([&] { return orderRows() > 0; }), QStringLiteral("the last month lists no order"));
-        const QString shot = m_walk.screenshot(QStringLiteral("orders-tab"));
-        const QImage screen(shot);
-        QVERIFY2(!screen.isNull(), qPrintable(shot));
+        m_walk.screenshot(QStringLiteral("orders-tab"));
 
-        const QRect button = Walk::rect(m_walk.find(filter), "rect");
+        const QJsonObject found = m_walk.find(filter);
+        const QRect button = Walk::rect(found, "rect");
+        const QImage face = m_walk.painted(found);
+        QVERIFY2(!face.isNull(), "the materials window could not be painted");
         int pixels = 0;
-        const QRect picture = pictureIn(screen, button.adjusted(2, 2, -2, -2), &pixels);
+        const QRect picture = Walk::colouredPart(face, face.rect().adjusted(2, 2, -2, -2), &pixels);
         WALK_VERIFY2(pixels >= 40 && picture.width() >= 8 && picture.width() <= 24 && picture.height() >= 8 && picture.height() <= 24
-                         && picture.right() < button.center().x(),
+                         && picture.right() < face.width() / 2,
                      QStringLiteral("\"Filtreeri\" at %1 shows %2 pixels of a picture within %3").arg(Walk::placeText(button)).arg(pixels).arg(Walk::placeText(picture)));
 
         const QRect view = Walk::rect(m_walk.find(ordersList()), "rect");
@@ -448,9 +428,7 @@ private slots:
     void theTimeSlotBrushesShowTheirPictures()
     {
         QVERIFY(openTimeSlotBrushes());
-        const QString shot = m_walk.screenshot(QStringLiteral("time-slot-brushes"));
-        const QImage screen(shot);
-        QVERIFY2(!screen.isNull(), qPrintable(shot));
+        m_walk.screenshot(QStringLiteral("time-slot-brushes"));
         const QList<QPair<const char *, QString>> brushes{{"buttonV3slotWork", QStringLiteral("Tööaeg")},
                                                           {"buttonV3slotOffice", QStringLiteral("Sisene")},
                                                           {"buttonV3slotFirstAid", QStringLiteral("Esmaabi")},
@@ -461,17 +439,18 @@ private slots:
             const QJsonObject found = m_walk.find(managerPart(brush.first));
             QCOMPARE(found.value(QLatin1String("text")).toString(), brush.second);
             const QRect button = Walk::rect(found, "rect");
+            const QImage face = m_walk.painted(found);
             int pixels = 0;
             // The picture comes first, in the place of an icon at the button's left, coloured (the
             // office's is white but for its red cross); the word follows it, in dark grey.
-            const QRect iconPlace(button.left() + 2, button.top() + 2, 26, button.height() - 4);
-            const QRect picture = pictureIn(screen, iconPlace, &pixels);
+            const QRect iconPlace(2, 2, 26, face.height() - 4);
+            const QRect picture = Walk::colouredPart(face, iconPlace, &pixels);
             int word = 0;
-            const QRect rest(iconPlace.right() + 1, button.top() + 3, button.right() - 3 - iconPlace.right(), button.height() - 6);
+            const QRect rest(iconPlace.right() + 1, 3, face.width() - 3 - iconPlace.right() - 1, face.height() - 6);
             for (int y = rest.top(); y <= rest.bottom(); ++y)
                 for (int x = rest.left(); x <= rest.right(); ++x)
-                    word += screen.pixelColor(x, y).value() < 100 ? 1 : 0;
-            WALK_VERIFY2(!button.isEmpty() && pixels >= 12 && picture.width() >= 5 && picture.height() >= 5 && word >= 20,
+                    word += face.pixelColor(x, y).value() < 100 ? 1 : 0;
+            WALK_VERIFY2(!face.isNull() && pixels >= 12 && picture.width() >= 5 && picture.height() >= 5 && word >= 20,
                          QStringLiteral("%1 at %2 shows %3 pixels of a picture within %4 and %5 dark pixels of its word")
                              .arg(QString::fromLatin1(brush.first), Walk::placeText(button))
                              .arg(pixels)

@@ -958,20 +958,40 @@ QImage Walk::picture(const QJsonObject &window)
     return image;
 }
 
-int Walk::colouredPixels(const QJsonObject &answer)
+QImage Walk::painted(const QJsonObject &answer)
 {
     const QJsonObject window = answer.value(QLatin1String("window")).toObject();
-    const QImage painted = picture(window);
-    if (painted.isNull())
-        return -1;
-    const QRect drawn = rect(answer, "rect").translated(-rect(window, "geometry").topLeft()).intersected(painted.rect());
+    const QImage whole = picture(window);
+    if (whole.isNull())
+        return QImage();
+    return whole.copy(rect(answer, "rect").translated(-rect(window, "geometry").topLeft()).intersected(whole.rect()));
+}
+
+QRect Walk::colouredPart(const QImage &image, const QRect &within, int *count)
+{
+    QRect part;
     int coloured = 0;
-    for (int x = drawn.left(); x <= drawn.right(); ++x) {
-        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-            const QColor pixel = painted.pixelColor(x, y);
-            coloured += pixel.hsvSaturation() > 120 && pixel.value() > 60;
+    const QRect inside = within.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.hsvSaturation() > 80 && pixel.value() > 60) {
+                part |= QRect(x, y, 1, 1);
+                ++coloured;
+            }
         }
     }
+    *count = coloured;
+    return part;
+}
+
+int Walk::colouredPixels(const QJsonObject &answer)
+{
+    const QImage widget = painted(answer);
+    if (widget.isNull())
+        return -1;
+    int coloured = 0;
+    colouredPart(widget, widget.rect(), &coloured);
     return coloured;
 }
 

@@ -146,9 +146,14 @@ public:
     QImage screen();
     // A shown window (an answer's "window") as the program paints it: Xvfb may show it black.
     QImage picture(const QJsonObject &window);
-    // The pixels of a found widget, as the program paints its window, in a strong colour: a
-    // picture has them, the grey of a bare button and the black of its words none; -1 when the
-    // window could not be painted.
+    // A found widget as the program paints its window (a null image when it could not be painted).
+    QImage painted(const QJsonObject &answer);
+    // The pixels of `image` within `within` in a strong colour: a picture has them, the grey of a
+    // bare button and the black or grey of its words none. Their bounding box, their count in
+    // `count`.
+    static QRect colouredPart(const QImage &image, const QRect &within, int *count);
+    // The coloured pixels of a found widget as the program paints it; -1 when the window could not
+    // be painted.
     int colouredPixels(const QJsonObject &answer);
     // In cleanup(): a failed walk keeps its folder and tells of its screenshot and logs; with
     // ZUVELO_WALK_KEEP set, every walk does, with a screenshot after each step.
