@@ -229,6 +229,32 @@ private slots:
         QCOMPARE(int(model.masterId()), master);
     }
 
+    // A Fund code of the card's list without a Fund price shows the clinic's price of the list's
+    // day (an old visit's), not of the server's today.
+    void fundCodeWithoutAPriceTakesTheClinicPriceOfItsDay()
+    {
+        Fixture f;
+        Prices::registerTablePricing();
+        PriceFixture::master(1, QDate(2024, 1, 1), QStringLiteral("1"));
+        PriceFixture::master(2, QDate(2025, 1, 1), QStringLiteral("1"));
+        PriceFixture::code(10, 1, 0, QStringLiteral("5102"), QStringLiteral("Plomm"), 2);
+        const int clinic = 5;
+        f.host.currentClinic = ClinicListModel::clinic(clinic);
+        QCOMPARE(Socket::clinic().id(), 5u);
+        for (int master : {1, 2})
+            PriceFixture::price(master, QStringLiteral("5102"), 0, 0);
+        PriceFixture::price(1, QStringLiteral("5102"), clinic, 50);
+        PriceFixture::price(2, QStringLiteral("5102"), clinic, 60);
+        PriceListVisitModel model;
+        model.setDate(QDate(2024, 6, 1));
+        model.setVisitType(52);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("50.00"));
+        model.setDate(QDate(2025, 3, 1));
+        model.setVisitType(52);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("60.00"));
+    }
+
     void codeVat()
     {
         Fixture f;

@@ -293,11 +293,12 @@ QVariant PriceListVisitModel::data(const QModelIndex &index, int role) const
         if (std::fabs(price) > 1e-12)
             return Money::text(Money::toCents(price));
         const QString code = QSqlQueryModel::data(index.siblingAtColumn(0)).toString();
-        const QDate today = Socket::dateTime().date();
-        const QPair<QString, qint64> key(code, today.toJulianDay());
+        // The list's own day (an old visit's) prices it, as its master does; today when it has none.
+        const QDate day = m_date.isValid() ? m_date : Socket::dateTime().date();
+        const QPair<QString, qint64> key(code, day.toJulianDay());
         auto found = m_fallback.constFind(key);
         if (found == m_fallback.cend()) {
-            const QString text = clinicPrice(code.toUtf8(), quint8(Socket::clinic().id()), today);
+            const QString text = clinicPrice(code.toUtf8(), quint8(Socket::clinic().id()), day);
             found = m_fallback.insert(key, Money::text(Money::toCents(text.toDouble())));
         }
         return *found;
